@@ -1,0 +1,250 @@
+#include "SRDataObject.h"
+
+#include <cassert>
+#include <limits>
+#include <new>
+
+namespace
+{
+// Product of the dimensions. A negative dimension or a product beyond what
+// can be addressed cannot be allocated: that is the standard allocation error.
+std::uint64_t countElements(const SRDataObject::Dimensions& dimensions)
+{
+    if (dimensions.empty())
+        return 0;
+    std::uint64_t count = 1;
+    for (std::int64_t dimension : dimensions)
+    {
+        if (dimension < 0)
+            throw std::bad_alloc();
+        const auto size = static_cast<std::uint64_t>(dimension);
+        if (size != 0 && count > std::numeric_limits<std::uint64_t>::max() / size)
+            throw std::bad_alloc();
+        count *= size;
+    }
+    return count;
+}
+} // namespace
+
+SRDataObject::SRDataObject(double value) : SRDataObject(Dimensions{1}, SRDataTypeDouble)
+{
+    Doubles()[0] = value;
+    fillCursor_ = 1;
+}
+
+SRDataObject::SRDataObject(const std::string& text) : SRDataObject(Dimensions{1}, SRDataTypeString)
+{
+    Strings()[0] = text;
+    fillCursor_ = 1;
+}
+
+SRDataObject::SRDataObject(const char* text) : SRDataObject(std::string(text)) {}
+
+SRDataObject::SRDataObject(const Dimensions& dimensions, int type)
+{
+    Resize(dimensions, type);
+}
+
+SRDataObject::SRDataObject(std::uint64_t count, int type)
+{
+    Resize(Dimensions{static_cast<std::int64_t>(count)}, type);
+}
+
+SRDataObject::SRDataObject(const SRDataObject& other)
+{
+    Assign(other);
+}
+
+SRDataObject& SRDataObject::operator=(const SRDataObject& other)
+{
+    if (this != &other)
+    {
+        SRDataObject copy(other); // build first, so a failed copy leaves this value intact
+        FreeElements();
+        dimensions_ = std::move(copy.dimensions_);
+        elementCount_ = copy.elementCount_;
+        fillCursor_ = copy.fillCursor_;
+        type_ = copy.type_;
+        elements_ = copy.elements_;
+        copy.elements_ = nullptr;
+        copy.elementCount_ = 0;
+    }
+    return *this;
+}
+
+SRDataObject::~SRDataObject()
+{
+    FreeElements();
+}
+
+void SRDataObject::Resize(const Dimensions& dimensions, int type)
+{
+    const std::uint64_t count = countElements(dimensions);
+    void* elements = nullptr;
+    if (count > 0)
+    {
+        switch (type)
+        {
+        case SRDataTypeString: elements = new std::string[count]; break;
+        case SRDataTypeDouble: elements = new double[count](); break;
+        case SRDataTypeComplex: elements = new SRComplex[count](); break;
+        case SRDataTypeObject: elements = new SRDataObject*[count](); break;
+        default: break;
+        }
+    }
+    FreeElements();
+    dimensions_ = dimensions;
+    type_ = type;
+    fillCursor_ = 0;
+    elementCount_ = count;
+    elements_ = elements;
+}
+
+void SRDataObject::Assign(const SRDataObject& other)
+{
+    if (this == &other)
+        return;
+    Resize(other.dimensions_, other.type_);
+    if (elements_ != nullptr)
+    {
+        switch (type_)
+        {
+        case SRDataTypeString:
+            for (std::uint64_t i = 0; i < elementCount_; ++i)
+                Strings()[i] = other.Strings()[i];
+            break;
+        case SRDataTypeDouble:
+            for (std::uint64_t i = 0; i < elementCount_; ++i)
+                Doubles()[i] = other.Doubles()[i];
+            break;
+        case SRDataTypeComplex:
+            for (std::uint64_t i = 0; i < elementCount_; ++i)
+                Complexes()[i] = other.Complexes()[i];
+            break;
+        case SRDataTypeObject:
+            for (std::uint64_t i = 0; i < elementCount_; ++i)
+            {
+                const SRDataObject* nested = other.Objects()[i];
+                Objects()[i] = nested ? new SRDataObject(*nested) : nullptr;
+            }
+            break;
+        default: break;
+        }
+    }
+    fillCursor_ = elementCount_;
+}
+
+void SRDataObject::FreeElements()
+{
+    if (elements_ == nullptr)
+        return;
+    switch (type_)
+    {
+    case SRDataTypeString: delete[] Strings(); break;
+    case SRDataTypeDouble: delete[] Doubles(); break;
+    case SRDataTypeComplex: delete[] Complexes(); break;
+    case SRDataTypeObject:
+        for (std::uint64_t i = 0; i < elementCount_; ++i)
+            delete Objects()[i];
+        delete[] Objects();
+        break;
+    default: break;
+    }
+    elements_ = nullptr;
+}
+
+bool SRDataObject::operator==(const SRDataObject& other) const
+{
+    if (type_ != other.type_ || dimensions_ != other.dimensions_)
+        return false;
+    if (elements_ == nullptr || other.elements_ == nullptr)
+        return elements_ == other.elements_;
+    for (std::uint64_t i = 0; i < elementCount_; ++i)
+    {
+        switch (type_)
+        {
+        case SRDataTypeString:
+            if (Strings()[i] != other.Strings()[i])
+                return false;
+            break;
+        case SRDataTypeDouble:
+            if (!(Doubles()[i] == other.Doubles()[i]))
+                return false;
+            break;
+        case SRDataTypeComplex:
+            if (!(Complexes()[i].real == other.Complexes()[i].real
+                  && Complexes()[i].imaginary == other.Complexes()[i].imaginary))
+                return false;
+            break;
+        case SRDataTypeObject:
+        {
+            const SRDataObject* mine = Objects()[i];
+            const SRDataObject* theirs = other.Objects()[i];
+            if ((mine == nullptr) != (theirs == nullptr))
+                return false;
+            if (mine != nullptr && !(*mine == *theirs))
+                return false;
+            break;
+        }
+        default: break;
+        }
+    }
+    return true;
+}
+
+std::string* SRDataObject::Strings()
+{
+    assert(type_ == SRDataTypeString);
+    return static_cast<std::string*>(elements_);
+}
+
+const std::string* SRDataObject::Strings() const
+{
+    assert(type_ == SRDataTypeString);
+    return static_cast<const std::string*>(elements_);
+}
+
+double* SRDataObject::Doubles()
+{
+    assert(type_ == SRDataTypeDouble);
+    return static_cast<double*>(elements_);
+}
+
+const double* SRDataObject::Doubles() const
+{
+    assert(type_ == SRDataTypeDouble);
+    return static_cast<const double*>(elements_);
+}
+
+SRComplex* SRDataObject::Complexes()
+{
+    assert(type_ == SRDataTypeComplex);
+    return static_cast<SRComplex*>(elements_);
+}
+
+const SRComplex* SRDataObject::Complexes() const
+{
+    assert(type_ == SRDataTypeComplex);
+    return static_cast<const SRComplex*>(elements_);
+}
+
+SRDataObject** SRDataObject::Objects()
+{
+    assert(type_ == SRDataTypeObject);
+    return static_cast<SRDataObject**>(elements_);
+}
+
+SRDataObject* const* SRDataObject::Objects() const
+{
+    assert(type_ == SRDataTypeObject);
+    return static_cast<SRDataObject* const*>(elements_);
+}
+
+void SRDataObject::SetObject(std::uint64_t index, SRDataObject* value)
+{
+    assert(index < elementCount_);
+    SRDataObject*& slot = Objects()[index];
+    if (slot != value)
+        delete slot;
+    slot = value;
+}
