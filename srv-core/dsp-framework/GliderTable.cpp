@@ -1,0 +1,9 @@
+#include "GliderTable.h"
+
+void GliderTable::Add(const std::string&, Glider*)
+{
+}
+
+void GliderTable::ReconfigureAll()
+{
+}
