@@ -69,7 +69,16 @@ public:
             log.push_back("A7 returns");
         }
     }
-    void OnB(const DataParm& parm, const SRDataObject& value) { log.push_back(Describe(parm, value)); }
+    void OnB(const DataParm& parm, const SRDataObject& value)
+    {
+        log.push_back(Describe(parm, value));
+        if (value.GetType() == SRDataTypeDouble && value.Doubles()[0] == 8.0)
+        {
+            // Replaces the very value this call was given.
+            SetDataParm("B1", 9.0);
+            log.push_back("B1 still reads " + std::to_string(static_cast<int>(value.Doubles()[0])));
+        }
+    }
     void OnShared(const DataParm& parm, const SRDataObject& value) { log.push_back(Describe(parm, value)); }
     void OnFilter(const DataParm& parm, const SRDataObject& value) { log.push_back(Describe(parm, value)); }
     void SampleRateChanged(const DataParm& parm, const SRDataObject& value) override
@@ -179,6 +188,15 @@ TEST_F(DataParmRegistryTest, SetInsideACallbackRunsAfterItReturns)
     EXPECT_EQ(block.log, (std::vector<std::string>{"A7=5", "A7 returns", "B1=50"}));
     EXPECT_FALSE(block.IsDataParmPending("B1"));
     EXPECT_EQ(block.phaseSeen, UpdatePhaseDataParmChange);
+}
+
+TEST_F(DataParmRegistryTest, ValueGivenToACallbackOutlivesASetOfTheSameParameter)
+{
+    block.SetDataParm("B1", 7.0);
+    block.SetDataParm("B1", 8.0);
+    EXPECT_EQ(block.log, (std::vector<std::string>{"B1=7", "B1=8", "B1 still reads 8"}));
+    EXPECT_EQ(*block.GetDataParm("B1"), SRDataObject(9.0));
+    EXPECT_EQ(*block.b1Doubles, 9.0);
 }
 
 TEST_F(DataParmRegistryTest, ChangeRedeliversEveryParameterOfTheSameCallback)
