@@ -1,5 +1,18 @@
 #include "GliderRegistry.h"
 
+GliderRegistry::GliderRegistry()
+{
+    activeHead_.previousActive_ = &activeHead_;
+    activeHead_.nextActive_ = &activeHead_;
+}
+
+GliderRegistry::~GliderRegistry()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    while (activeHead_.nextActive_ != &activeHead_)
+        unlink(*activeHead_.nextActive_);
+}
+
 void GliderRegistry::SetUpdateIntervals(std::int32_t stepIntervalFrames, std::int32_t cleanUpIntervalFrames)
 {
     stepIntervalFrames_ = stepIntervalFrames;
@@ -8,10 +21,128 @@ void GliderRegistry::SetUpdateIntervals(std::int32_t stepIntervalFrames, std::in
     cleanUpCountdownFrames_ = 0;
 }
 
-void GliderRegistry::Step(std::int32_t)
+void GliderRegistry::AdvanceFrame()
 {
+    if (--stepCountdownFrames_ <= 0)
+    {
+        stepCountdownFrames_ += stepIntervalFrames_;
+        Step(0);
+    }
+    if (--cleanUpCountdownFrames_ <= 0)
+    {
+        cleanUpCountdownFrames_ += cleanUpIntervalFrames_;
+        RemoveFinished();
+    }
+}
+
+void GliderRegistry::Step(std::int32_t budgetGliders)
+{
+    std::unique_lock<std::recursive_mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    Glider* const head = &activeHead_;
+    if (activeCount_ == 0 || head->nextActive_ == head)
+        return;
+
+    if (budgetGliders <= 0)
+    {
+        for (Glider* g = head->nextActive_; g != head; g = g->nextActive_)
+            g->step();
+        return;
+    }
+
+    Glider* g = head->nextActive_;
+    Glider* firstNotStepped = head;
+    while (g != head)
+    {
+        g->step();
+        Glider* next = g->nextActive_;
+        if (--budgetGliders <= 0)
+        {
+            // A group moves together: finish it even past the budget.
+            while (next != head && g->groupMaster_ != nullptr && next->groupMaster_ == g->groupMaster_)
+            {
+                g = next;
+                g->step();
+                next = g->nextActive_;
+            }
+            firstNotStepped = next;
+            break;
+        }
+        g = next;
+    }
+    if (firstNotStepped == head)
+        return;
+
+    // Rotate the ring so that the next call starts at the first glider not stepped.
+    head->previousActive_->nextActive_ = head->nextActive_;
+    head->nextActive_->previousActive_ = head->previousActive_;
+    head->previousActive_ = firstNotStepped->previousActive_;
+    head->nextActive_ = firstNotStepped;
+    firstNotStepped->previousActive_->nextActive_ = head;
+    firstNotStepped->previousActive_ = head;
 }
 
 void GliderRegistry::RemoveFinished()
 {
+    std::unique_lock<std::recursive_mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    Glider* const head = &activeHead_;
+    for (Glider* g = head->nextActive_; g != head;)
+    {
+        Glider* next = g->nextActive_;
+        const double distance = g->value_ - g->target_;
+        if (g->kind_ == GliderKindStep || g->jumpsToTarget() || (distance < 0 ? -distance : distance) < g->tolerance_)
+        {
+            unlink(*g);
+            g->value_ = *g->writeTarget_;
+        }
+        g = next;
+    }
+}
+
+void GliderRegistry::link(Glider& g)
+{
+    if (g.active_)
+        return;
+    Glider* master = g.groupMaster_;
+    Glider* lastMember = master != nullptr ? master->lastActiveMember_ : nullptr;
+    // Members of one group stay next to each other, so a budgeted step never splits them.
+    Glider* after = (lastMember != nullptr && lastMember->active_) ? lastMember : activeHead_.previousActive_;
+    g.previousActive_ = after;
+    g.nextActive_ = after->nextActive_;
+    after->nextActive_->previousActive_ = &g;
+    after->nextActive_ = &g;
+    if (master != nullptr)
+        master->lastActiveMember_ = &g;
+    g.active_ = true;
+    ++activeCount_;
+}
+
+void GliderRegistry::unlink(Glider& g)
+{
+    if (!g.active_)
+        return;
+    Glider* master = g.groupMaster_;
+    if (master != nullptr && master->lastActiveMember_ == &g)
+    {
+        Glider* previous = g.previousActive_;
+        master->lastActiveMember_ = (previous != &activeHead_ && previous->groupMaster_ == master) ? previous : nullptr;
+    }
+    g.previousActive_->nextActive_ = g.nextActive_;
+    g.nextActive_->previousActive_ = g.previousActive_;
+    g.previousActive_ = nullptr;
+    g.nextActive_ = nullptr;
+    g.active_ = false;
+    --activeCount_;
+}
+
+void GliderRegistry::forgetMaster(const Glider& master)
+{
+    for (Glider* g = activeHead_.nextActive_; g != &activeHead_; g = g->nextActive_)
+    {
+        if (g->groupMaster_ == &master)
+            g->groupMaster_ = nullptr;
+    }
 }

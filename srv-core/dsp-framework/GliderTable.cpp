@@ -1,9 +1,81 @@
 #include "GliderTable.h"
 
-void GliderTable::Add(const std::string&, Glider*)
+#include "GliderRegistry.h"
+
+GliderTable::GliderTable(AlgoBase* owner) : owner_(owner)
 {
+    listHead_.previousInTable_ = &listHead_;
+    listHead_.nextInTable_ = &listHead_;
+}
+
+GliderTable::~GliderTable()
+{
+    auto lock = GliderRegistry::lockIfPresent(registry_);
+    while (listHead_.nextInTable_ != &listHead_)
+    {
+        Glider& g = *listHead_.nextInTable_;
+        if (registry_ != nullptr)
+            registry_->unlink(g);
+        remove(g);
+        g.ownerTable_ = nullptr;
+    }
+}
+
+void GliderTable::Add(const std::string& name, Glider* glider)
+{
+    auto lock = GliderRegistry::lockIfPresent(registry_);
+    Glider& g = *glider;
+    g.name_ = name;
+    g.ownerTable_ = this;
+    g.previousInTable_ = listHead_.previousInTable_;
+    g.nextInTable_ = &listHead_;
+    listHead_.previousInTable_->nextInTable_ = &g;
+    listHead_.previousInTable_ = &g;
+    gliderByName_.emplace(name, &g);
+}
+
+Glider* GliderTable::Find(const std::string& name) const
+{
+    auto found = gliderByName_.find(name);
+    return found != gliderByName_.end() ? found->second : nullptr;
+}
+
+void GliderTable::ConfigureGroup(Glider& g, int kind, double lengthSeconds, double tolerance)
+{
+    auto lock = GliderRegistry::lockIfPresent(registry_);
+    g.Configure(kind, lengthSeconds, tolerance);
+    Glider* master = g.groupMaster_;
+    if (master == nullptr)
+        return;
+    for (Glider* member = listHead_.nextInTable_; member != &listHead_; member = member->nextInTable_)
+    {
+        if (member->groupMaster_ == master)
+            member->Configure(kind, lengthSeconds, tolerance);
+    }
 }
 
 void GliderTable::ReconfigureAll()
 {
+    auto lock = GliderRegistry::lockIfPresent(registry_);
+    for (Glider* g = listHead_.nextInTable_; g != &listHead_; g = g->nextInTable_)
+        g->Configure(g->kind_, g->lengthSeconds_, g->tolerance_);
+}
+
+int GliderTable::GetCount() const
+{
+    int count = 0;
+    for (const Glider* g = listHead_.nextInTable_; g != &listHead_; g = g->nextInTable_)
+        ++count;
+    return count;
+}
+
+void GliderTable::remove(Glider& g)
+{
+    g.previousInTable_->nextInTable_ = g.nextInTable_;
+    g.nextInTable_->previousInTable_ = g.previousInTable_;
+    g.previousInTable_ = nullptr;
+    g.nextInTable_ = nullptr;
+    auto entry = gliderByName_.find(g.name_);
+    if (entry != gliderByName_.end() && entry->second == &g)
+        gliderByName_.erase(entry);
 }

@@ -1,34 +1,60 @@
 #pragma once
 
+#include "Glider.h"
+
+#include <map>
 #include <string>
 
 class AlgoBase;
-class Glider;
 class GliderRegistry;
 
-// The gliders of one block, listed under their registration names.
+// The gliders of one block, in registration order, and the first glider
+// registered under each name.
 //
-// Placeholder: carries the owner block, the registry and the operations the
-// block base calls; the list itself is filled in with the gliders.
+// A member of every AlgoBase. The gliders stay owned by the block; the table
+// only links them. Configuring thread only (block construction, parameter
+// callbacks, sample-rate changes); the registry's mutex guards the gliders'
+// coefficients against the processing thread.
 class GliderTable
 {
 public:
-    explicit GliderTable(AlgoBase* owner) : owner_(owner) {}
+    // owner: the block whose local sample rate the gliders use (may be null in tests).
+    explicit GliderTable(AlgoBase* owner);
+    // Gliders still in the table are detached from it (and from the active list).
+    ~GliderTable();
+
     GliderTable(const GliderTable&) = delete;
     GliderTable& operator=(const GliderTable&) = delete;
 
-    AlgoBase* GetOwner() const { return owner_; }
-    // The algorithm's registry (from the construction record), or null.
+    // The algorithm's registry (from the construction record); null means no gliding.
     void SetRegistry(GliderRegistry* registry) { registry_ = registry; }
     GliderRegistry* GetRegistry() const { return registry_; }
+    AlgoBase* GetOwner() const { return owner_; }
 
-    // Enters glider under name (the name map keeps the first glider of a name).
+    // Appends glider (not null, in no table yet) under name; the first glider
+    // added under a name becomes its entry.
     void Add(const std::string& name, Glider* glider);
-    // Configures every glider again with its own kind, length and tolerance;
-    // called after the owner block's sample rate changed.
+    // The entry of name, or null.
+    Glider* Find(const std::string& name) const;
+
+    // Configures g with kind, length and tolerance and then, when g has a group
+    // master, every glider of this table with the same master (g included).
+    void ConfigureGroup(Glider& g, int kind, double lengthSeconds, double tolerance);
+    // Configures every glider again with its own kind, length and tolerance:
+    // after a change of the owner's sample rate.
     void ReconfigureAll();
 
+    // Number of gliders in the table.
+    int GetCount() const;
+
 private:
+    friend class Glider;
+
+    // Takes g out of the list and of the name map; the caller holds the registry's mutex.
+    void remove(Glider& g);
+
     GliderRegistry* registry_ = nullptr;
+    Glider listHead_; // sentinel of the circular list of the table's gliders
     AlgoBase* owner_;
+    std::map<std::string, Glider*> gliderByName_;
 };
