@@ -12,7 +12,6 @@
 #include "AlgorithmFactory.h"
 #include "DataParmFunctor.h"
 
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
