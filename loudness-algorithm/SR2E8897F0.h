@@ -1,0 +1,76 @@
+#pragma once
+
+#include "AlgoBase.h"
+
+#include <cstdint>
+#include <vector>
+
+// DecimatorBlock: filters every channel with an FIR filter and forms an output
+// only on every R-th execution; in between the outputs hold their last values.
+//
+// y[n] = sum over j of c[j] * x[n - j] ("Normal"), or the largest of the
+// products c[j] * x[n - j] ("Max"), evaluated on the executions at which the
+// phase counter is 0: the first one after Start when the phase offset is 0.
+// With one coefficient 1.0 and R = 1 the block passes its input through.
+//
+// Data parameters:
+//   "39B54326"  FIR coefficients c0 ... cN-1, a one-dimensional list of numbers.
+//               A list of another length empties the history.
+//   "B3DDD87A"  downsampling rate R, a number >= 1 (truncated towards zero).
+//   "37F8E895"  "Normal" or "Max" (exact); "Normal" after construction.
+//   "5DBDE7C6"  phase offset in executions, read by Start (truncated); 0 after construction.
+//   "19185CE8"  any value: clears the history.
+// Refusals (thrown texts; the block keeps its previous settings):
+//   "E4C40828" construction with unequal input and output counts,
+//   "EEE934EE" coefficients that are not a one-dimensional list of numbers,
+//   "B818C2D7" a rate below 1 (or not a number, or beyond 32 bits),
+//   "16661943" a type other than "Normal" and "Max".
+// Not ready while R or N is 0.
+//
+// Start clears the history, so a restarted stream does not begin with the
+// previous stream's samples in its filter memory.
+//
+// Threads: callbacks and lifecycle on the configuring thread; Execute on the
+// processing thread, never at the same time. Execute is real-time safe; memory
+// is allocated only when the number of coefficients changes.
+class SR2E8897F0 : public AlgoBase
+{
+public:
+    // 1 to 128 inputs and as many outputs.
+    explicit SR2E8897F0(const BlockConstructionRecord& record);
+
+    const char* GetNotReadyReason() override;
+    // Realigns the phase, resets the write position and clears the history.
+    void Start() override;
+
+    // One execution: stores this frame's inputs in the history and, on an
+    // output frame, writes the filtered value of every channel.
+    void Execute() noexcept;
+
+    // Settings in force, for inspection.
+    std::int32_t GetCoefficientCount() const { return coefficientCount_; }
+    std::int32_t GetDownsamplingRate() const { return downsamplingRate_; }
+    std::int32_t GetPhaseCounter() const { return phaseCounter_; }
+    std::int32_t GetCombinationType() const { return combinationType_; }
+
+private:
+    void onCoefficientsChanged(const DataParm& parm, const SRDataObject& value);
+    void onRateChanged(const DataParm& parm, const SRDataObject& value);
+    void onTypeChanged(const DataParm& parm, const SRDataObject& value);
+    void onClearRequested(const DataParm& parm, const SRDataObject& value);
+    void clearHistory();
+
+    std::vector<double> coefficients_; // c0 ... cN-1
+    std::int32_t coefficientCount_ = 0; // N
+    // channel count x N; row c holds the last N inputs of channel c as a ring
+    // that is written backwards, so (writePosition_ + j) mod N is the input j executions ago.
+    std::vector<double> history_;
+    std::int32_t writePosition_ = 0;    // 0 ... N - 1
+    std::int32_t downsamplingRate_ = 0; // R; 0 until set
+    std::int32_t phaseCounter_ = 0;     // an output is formed when it is 0
+    double* phaseOffset_ = nullptr;     // elements of "5DBDE7C6"; null unless it holds a number
+    std::int32_t channelCount_;
+    std::int32_t combinationType_ = 0; // 0 "Normal" (sum of products), 1 "Max" (largest product)
+};
+
+using DecimatorBlock = SR2E8897F0;

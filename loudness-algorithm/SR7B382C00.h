@@ -1,0 +1,64 @@
+#pragma once
+
+#include "AlgoBase.h"
+#include "KWeightingCoefficients.h"
+
+#include <cstdint>
+#include <vector>
+
+// KWeightingBlock: the frequency weighting of ITU-R BS.1770 on every channel:
+// the high-shelf pre-filter (stage 1) followed by the RLB high-pass (stage 2).
+//
+// The block keeps the two 48 kHz reference sections and maps them to its local
+// sample rate (KWeightingCoefficients.h) whenever the rate or the filter type
+// changes, so it serves 44.1 and 48 kHz alike (and the half-rate chains of
+// 88.2 and 96 kHz).
+//
+// Data parameter "45333ECD": "RLB" (stage 2 only), "HIGH_SHELF" (stage 1 only)
+// or "RLB_PLUS_HIGH_SHELF" (both; set by the constructor). Compared exactly;
+// another text is refused with "A58512B1" and changes nothing. Its callback
+// runs only once the sample rate is known, and again after every rate change.
+// Construction with unequal input and output counts fails with "E4C40828".
+// The block is always ready. Latency: none (each output is this frame's).
+//
+// Start clears the filter state. A change of type while streaming keeps each
+// section's state: a section that comes into use continues from where it stopped.
+//
+// Threads: callbacks and lifecycle on the configuring thread; Execute on the
+// processing thread, never at the same time. Execute is real-time safe.
+class SR7B382C00 : public AlgoBase
+{
+public:
+    // 1 to 128 inputs and as many outputs.
+    explicit SR7B382C00(const BlockConstructionRecord& record);
+
+    const char* GetNotReadyReason() override { return nullptr; }
+    // Recomputes both sections for the new local sample rate.
+    void SampleRateChanged(const DataParm& parm, const SRDataObject& value) override;
+    // Clears the state of both sections.
+    void Start() override;
+
+    // One execution: filters this frame's input of every channel into its output.
+    void Execute() noexcept;
+
+    // 0 "RLB", 1 "HIGH_SHELF", 2 "RLB_PLUS_HIGH_SHELF".
+    std::int32_t GetFilterType() const { return filterType_; }
+    // The sections in force, normalised to a0 = 1.
+    const BiquadCoefficients& GetRlbCoefficients() const { return rlb_; }
+    const BiquadCoefficients& GetShelfCoefficients() const { return shelf_; }
+
+private:
+    void onTypeChanged(const DataParm& parm, const SRDataObject& value);
+    void computeCoefficients();
+
+    std::int32_t channelCount_;
+    std::int32_t filterType_ = 2;
+    BiquadCoefficients rlb_;
+    // channel count x 4: x[n-1], x[n-2], y[n-1], y[n-2] of the RLB section per channel
+    std::vector<double> rlbState_;
+    BiquadCoefficients shelf_;
+    // channel count x 4, the same for the shelf section
+    std::vector<double> shelfState_;
+};
+
+using KWeightingBlock = SR7B382C00;

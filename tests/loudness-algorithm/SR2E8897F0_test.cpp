@@ -1,0 +1,285 @@
+#include "SR2E8897F0.h"
+
+#include "BlockTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* kCoefficients = "39B54326";
+constexpr const char* kRate = "B3DDD87A";
+constexpr const char* kType = "37F8E895";
+constexpr const char* kPhaseOffset = "5DBDE7C6";
+constexpr const char* kClear = "19185CE8";
+
+// The 79-tap half-band low-pass that the 88.2 and 96 kHz modes set, c0 ... c39;
+// the filter is symmetric, c(78 - k) = c(k).
+const double kHalfTaps[40] = {
+    0.002471110350657384,   -0.001668714819778968, -0.002436735663478885,  -7.199415853747146e-05,
+    0.002008387230489758,   -0.0002945417900533706, -0.003212359252830634, -0.0007481304790933982,
+    0.003516099540224228,   0.001400758855536018,  -0.004225966138763611,  -0.002709746760389714,
+    0.004504252213328594,   0.0041302803859335,    -0.004670776364597517,  -0.005968772748679734,
+    0.004385564084091733,   0.008034296257611562,  -0.003653393884047522,  -0.01038416405043563,
+    0.002267771042207351,   0.01290531427679183,   -0.0001087251756480806, -0.0155495999360586,
+    -0.003034317818265415,  0.01821457318506641,   0.007424147133427908,   -0.02080877216797915,
+    -0.013488460854761,     0.02322834793960558,   0.02198775828604578,    -0.02536995812617778,
+    -0.03458367107769717,   0.02714709031290189,   0.0556140875360592,     -0.0284765786224006,
+    -0.1011633868785547,    0.02930024913658131,   0.3166454011808784,     0.470422219588269};
+
+std::vector<double> halfBandTaps()
+{
+    std::vector<double> taps(79);
+    for (int k = 0; k < 40; ++k)
+    {
+        taps[k] = kHalfTaps[k];
+        taps[78 - k] = kHalfTaps[k];
+    }
+    return taps;
+}
+
+class DecimatorTest : public ::testing::Test
+{
+protected:
+    // Five channels, as in the loudness graph.
+    BlockTestRig<SR2E8897F0> rig{5, 48000.0};
+    SR2E8897F0& block = rig.block;
+
+    void configure(const std::vector<double>& taps, double rate)
+    {
+        block.SetDataParm(kCoefficients, numberList(taps));
+        block.SetDataParm(kRate, rate);
+    }
+};
+
+TEST_F(DecimatorTest, SingleUnitTapAtRateOnePassesEveryChannelThrough)
+{
+    configure({1.0}, 1.0);
+    rig.Start();
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 0.5);
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        std::vector<double> inputs(5);
+        for (double& x : inputs)
+            x = noise(random);
+        EXPECT_EQ(rig.RunFrame(inputs), inputs) << "frame " << frame;
+    }
+}
+
+TEST_F(DecimatorTest, HalfBandTapsSumAsPublished)
+{
+    double sum = 0.0;
+    for (double c : halfBandTaps())
+        sum += c;
+    EXPECT_NEAR(sum, 0.995535663946688, 1e-15);
+}
+
+TEST_F(DecimatorTest, ImpulseAtRateTwoGivesTheEvenTapsAndHoldsBetween)
+{
+    const std::vector<double> taps = halfBandTaps();
+    configure(taps, 2.0);
+    rig.Start();
+    double previous = 0.0;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        const double y = rig.Run(frame == 0 ? 1.0 : 0.0);
+        if (frame % 2 == 1)
+            EXPECT_EQ(y, previous) << "frame " << frame; // no output formed: the last one holds
+        else
+            EXPECT_EQ(y, frame < 79 ? taps[frame] : 0.0) << "frame " << frame;
+        previous = y;
+    }
+}
+
+TEST_F(DecimatorTest, RateTwoMatchesAPlainFirOnEveryOtherFrame)
+{
+    const std::vector<double> taps = halfBandTaps();
+    configure(taps, 2.0);
+    rig.Start();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    std::vector<double> x;
+    double held = 0.0;
+    for (int n = 0; n < 400; ++n)
+    {
+        x.push_back(noise(random));
+        const double y = rig.Run(x.back());
+        if (n % 2 == 0)
+        {
+            held = 0.0;
+            for (int j = 0; j < 79 && j <= n; ++j)
+                held += taps[j] * x[n - j];
+        }
+        ASSERT_NEAR(y, held, 1e-15) << "frame " << n;
+    }
+    EXPECT_EQ(x.size(), 400u);
+}
+
+TEST_F(DecimatorTest, MaxTakesTheLargestSignedProduct)
+{
+    block.SetDataParm(kType, "Max");
+    configure({1.0, 1.0}, 1.0);
+    rig.Start();
+    rig.Run(3.0);
+    EXPECT_EQ(rig.Run(-5.0), 3.0);
+
+    rig.Stop();
+    rig.Start();
+    rig.Run(-3.0);
+    EXPECT_EQ(rig.Run(-5.0), -3.0); // no magnitudes: the less negative product wins
+}
+
+struct PhaseCase
+{
+    std::string name;
+    double offset;
+    int firstOutputFrame;
+};
+
+void PrintTo(const PhaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DecimatorPhaseTest : public DecimatorTest, public ::testing::WithParamInterface<PhaseCase>
+{
+};
+
+TEST_P(DecimatorPhaseTest, OffsetMovesTheFirstOutputFrame)
+{
+    configure({1.0}, 2.0);
+    block.SetDataParm(kPhaseOffset, GetParam().offset);
+    rig.Start();
+    // The outputs are cleared at Start, so they read 0 until the first output frame.
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(rig.Run(1.0), frame >= GetParam().firstOutputFrame ? 1.0 : 0.0) << "frame " << frame;
+}
+
+// With R = 2 the counter starts at (2 - offset) rem 2: offset 3 starts it at -1,
+// which counts up through 0 on frame 1.
+INSTANTIATE_TEST_SUITE_P(Offsets, DecimatorPhaseTest,
+                         ::testing::Values(PhaseCase{"None", 0.0, 0}, PhaseCase{"One", 1.0, 1},
+                                           PhaseCase{"Two", 2.0, 0}, PhaseCase{"Three", 3.0, 1},
+                                           PhaseCase{"OnePointNineTruncates", 1.9, 1}),
+                         [](const ::testing::TestParamInfo<PhaseCase>& info) { return info.param.name; });
+
+struct RateCase
+{
+    std::string name;
+    std::function<std::unique_ptr<SRDataObject>()> value;
+    std::string expectedError;
+    int expectedRate;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DecimatorRateTest : public DecimatorTest, public ::testing::WithParamInterface<RateCase>
+{
+};
+
+TEST_P(DecimatorRateTest, AcceptsWholeFactorsAndRefusesTheRest)
+{
+    block.SetDataParm(kRate, 3.0);
+    EXPECT_EQ(thrownText([&] { block.SetDataParm(kRate, GetParam().value()); }), GetParam().expectedError);
+    EXPECT_EQ(block.GetDownsamplingRate(), GetParam().expectedRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factors, DecimatorRateTest,
+    ::testing::Values(RateCase{"Two", [] { return std::make_unique<SRDataObject>(2.0); }, "", 2},
+                      RateCase{"TwoPointSevenTruncates", [] { return std::make_unique<SRDataObject>(2.7); }, "", 2},
+                      RateCase{"One", [] { return std::make_unique<SRDataObject>(1.0); }, "", 1},
+                      RateCase{"Half", [] { return std::make_unique<SRDataObject>(0.5); }, "B818C2D7", 3},
+                      RateCase{"Zero", [] { return std::make_unique<SRDataObject>(0.0); }, "B818C2D7", 3},
+                      RateCase{"Negative", [] { return std::make_unique<SRDataObject>(-2.0); }, "B818C2D7", 3},
+                      RateCase{"NotANumber", [] { return std::make_unique<SRDataObject>(std::nan("")); }, "B818C2D7",
+                               3},
+                      RateCase{"BeyondTheCounter", [] { return std::make_unique<SRDataObject>(1e12); }, "B818C2D7",
+                               3},
+                      RateCase{"Text", [] { return std::make_unique<SRDataObject>("2"); }, "B818C2D7", 3}),
+    [](const ::testing::TestParamInfo<RateCase>& info) { return info.param.name; });
+
+TEST_F(DecimatorTest, RefusedSettingsLeaveTheBlockAsItWas)
+{
+    configure({0.5, 0.5}, 1.0);
+    auto matrix = std::make_unique<SRDataObject>(SRDataObject::Dimensions{2, 2}, SRDataTypeDouble);
+    EXPECT_EQ(thrownText([&] { block.SetDataParm(kCoefficients, std::move(matrix)); }), "EEE934EE");
+    auto texts = std::make_unique<SRDataObject>(std::uint64_t{2}, SRDataTypeString);
+    EXPECT_EQ(thrownText([&] { block.SetDataParm(kCoefficients, std::move(texts)); }), "EEE934EE");
+    EXPECT_EQ(block.GetCoefficientCount(), 2);
+
+    EXPECT_EQ(thrownText([&] { block.SetDataParm(kType, "max"); }), "16661943");
+    EXPECT_EQ(block.GetCombinationType(), 0);
+    EXPECT_EQ(thrownText([&] { block.SetDataParm(kType, "Max"); }), "");
+    EXPECT_EQ(block.GetCombinationType(), 1);
+}
+
+TEST_F(DecimatorTest, ReadinessNeedsRateAndCoefficients)
+{
+    EXPECT_STREQ(block.GetNotReadyReason(), "The DownsamplingRate has not been set.");
+    block.SetDataParm(kRate, 1.0);
+    EXPECT_STREQ(block.GetNotReadyReason(), "The filter-coefficients have not been set.");
+    block.SetDataParm(kCoefficients, numberList({}));
+    EXPECT_STREQ(block.GetNotReadyReason(), "The filter-coefficients have not been set.");
+    block.SetDataParm(kCoefficients, numberList({1.0}));
+    EXPECT_EQ(block.GetNotReadyReason(), nullptr);
+    block.SetDataParm(kCoefficients, numberList({}));
+    rig.aux.PrepareBlocks();
+    rig.aux.ConfirmSampleRates();
+    EXPECT_EQ(thrownText([&] { rig.aux.CheckBlocksReady(0); }),
+              "Block under-test is not ready because: The filter-coefficients have not been set.");
+}
+
+TEST_F(DecimatorTest, NewListKeepsHistoryOnlyWhenItsLengthIsUnchanged)
+{
+    configure({1.0, 0.0}, 1.0); // y = x[n]
+    rig.Start();
+    EXPECT_EQ(rig.Run(5.0), 5.0);
+    block.SetDataParm(kCoefficients, numberList({0.0, 1.0})); // y = x[n - 1], history kept
+    EXPECT_EQ(rig.Run(7.0), 5.0);
+    block.SetDataParm(kCoefficients, numberList({0.0, 1.0, 0.0})); // other length: history emptied
+    EXPECT_EQ(rig.Run(9.0), 0.0);
+    EXPECT_EQ(rig.Run(11.0), 9.0);
+
+    block.SetDataParm(kClear, 1.0);
+    EXPECT_EQ(rig.Run(13.0), 0.0);
+}
+
+TEST_F(DecimatorTest, RestartedStreamBeginsWithEmptyHistory)
+{
+    configure({0.0, 1.0}, 1.0); // one frame of delay
+    rig.Start();
+    rig.Run(5.0);
+    EXPECT_EQ(rig.Run(6.0), 5.0);
+    rig.Stop();
+    rig.Start();
+    EXPECT_EQ(rig.Run(7.0), 0.0); // not the 6.0 of the previous stream
+    EXPECT_EQ(rig.Run(8.0), 7.0);
+}
+
+TEST(DecimatorConstruction, RefusesUnequalChannelCounts)
+{
+    EXPECT_EQ(thrownText([] { SR2E8897F0 block(makeRecord(5, 4)); }), "E4C40828");
+    EXPECT_EQ(thrownText([] { SR2E8897F0 block(makeRecord(129, 129)); }),
+              "Number of input/output channels out of range.");
+}
+
+TEST(DecimatorConstruction, SetsTypeAndPhaseOffsetDefaults)
+{
+    SR2E8897F0 block(makeRecord(2, 2));
+    EXPECT_EQ(block.GetDataParm(kType)->Strings()[0], "Normal");
+    EXPECT_EQ(block.GetDataParm(kPhaseOffset)->Doubles()[0], 0.0);
+    EXPECT_EQ(block.GetParmProperty(kPhaseOffset, "DataType")->Doubles()[0], 2.0);
+    EXPECT_EQ(block.GetParmProperty(kClear, "UpdateOrder")->Doubles()[0], -1.0);
+    EXPECT_EQ(block.GetParameterNames(),
+              (std::vector<std::string>{"19185CE8", "37F8E895", "39B54326", "5DBDE7C6", "B3DDD87A"}));
+}
+} // namespace
