@@ -1,6 +1,7 @@
 #include "SR2E8897F0.h"
 
 #include "BlockTestRig.h"
+#include "LowPassTaps79.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,6 @@ constexpr const char* kRate = "B3DDD87A";
 constexpr const char* kType = "37F8E895";
 constexpr const char* kPhaseOffset = "5DBDE7C6";
 constexpr const char* kClear = "19185CE8";
-
-// The 79-tap half-band low-pass that the 88.2 and 96 kHz modes set, c0 ... c39;
-// the filter is symmetric, c(78 - k) = c(k).
-const double kHalfTaps[40] = {
-    0.002471110350657384,   -0.001668714819778968, -0.002436735663478885,  -7.199415853747146e-05,
-    0.002008387230489758,   -0.0002945417900533706, -0.003212359252830634, -0.0007481304790933982,
-    0.003516099540224228,   0.001400758855536018,  -0.004225966138763611,  -0.002709746760389714,
-    0.004504252213328594,   0.0041302803859335,    -0.004670776364597517,  -0.005968772748679734,
-    0.004385564084091733,   0.008034296257611562,  -0.003653393884047522,  -0.01038416405043563,
-    0.002267771042207351,   0.01290531427679183,   -0.0001087251756480806, -0.0155495999360586,
-    -0.003034317818265415,  0.01821457318506641,   0.007424147133427908,   -0.02080877216797915,
-    -0.013488460854761,     0.02322834793960558,   0.02198775828604578,    -0.02536995812617778,
-    -0.03458367107769717,   0.02714709031290189,   0.0556140875360592,     -0.0284765786224006,
-    -0.1011633868785547,    0.02930024913658131,   0.3166454011808784,     0.470422219588269};
-
-std::vector<double> halfBandTaps()
-{
-    std::vector<double> taps(79);
-    for (int k = 0; k < 40; ++k)
-    {
-        taps[k] = kHalfTaps[k];
-        taps[78 - k] = kHalfTaps[k];
-    }
-    return taps;
-}
 
 class DecimatorTest : public ::testing::Test
 {
@@ -71,17 +47,17 @@ TEST_F(DecimatorTest, SingleUnitTapAtRateOnePassesEveryChannelThrough)
     }
 }
 
-TEST_F(DecimatorTest, HalfBandTapsSumAsPublished)
+TEST_F(DecimatorTest, LowPassTapsSumAsPublished)
 {
     double sum = 0.0;
-    for (double c : halfBandTaps())
+    for (double c : lowPassTaps79())
         sum += c;
     EXPECT_NEAR(sum, 0.995535663946688, 1e-15);
 }
 
 TEST_F(DecimatorTest, ImpulseAtRateTwoGivesTheEvenTapsAndHoldsBetween)
 {
-    const std::vector<double> taps = halfBandTaps();
+    const std::vector<double> taps = lowPassTaps79();
     configure(taps, 2.0);
     rig.Start();
     double previous = 0.0;
@@ -98,7 +74,7 @@ TEST_F(DecimatorTest, ImpulseAtRateTwoGivesTheEvenTapsAndHoldsBetween)
 
 TEST_F(DecimatorTest, RateTwoMatchesAPlainFirOnEveryOtherFrame)
 {
-    const std::vector<double> taps = halfBandTaps();
+    const std::vector<double> taps = lowPassTaps79();
     configure(taps, 2.0);
     rig.Start();
     std::mt19937 random(11);
