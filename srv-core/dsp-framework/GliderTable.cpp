@@ -25,6 +25,9 @@ void GliderTable::Add(const std::string& name, Glider* glider)
 {
     auto lock = GliderRegistry::lockIfPresent(registry_);
     Glider& g = *glider;
+    // A glider registered again moves: linking it twice would break both lists.
+    if (g.ownerTable_ != nullptr)
+        g.ownerTable_->remove(g);
     g.name_ = name;
     g.ownerTable_ = this;
     g.previousInTable_ = listHead_.previousInTable_;

@@ -31,8 +31,8 @@ public:
     GliderRegistry* GetRegistry() const { return registry_; }
     AlgoBase* GetOwner() const { return owner_; }
 
-    // Appends glider (not null, in no table yet) under name; the first glider
-    // added under a name becomes its entry.
+    // Appends glider (not null) under name, taking it out of the table it was
+    // in; the first glider added under a name becomes its entry.
     void Add(const std::string& name, Glider* glider);
     // The entry of name, or null.
     Glider* Find(const std::string& name) const;

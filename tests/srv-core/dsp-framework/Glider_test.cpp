@@ -413,6 +413,11 @@ TEST_F(GliderTest, RegistrationPropertiesAndNameEntry)
     EXPECT_EQ(block->b.GetName(), "gain");
     EXPECT_EQ(block->GetParmProperty("GLD_gain", "IsGlider")->Doubles()[0], 1.0);
     EXPECT_EQ(block->GetParmProperty("GLD_gain", "UpdateOrder")->Doubles()[0], 10001.0);
+
+    block->RegisterGlider("again", &block->a); // registered again: it moves, it is not linked twice
+    EXPECT_EQ(block->GetGliderTable().GetCount(), 2);
+    EXPECT_EQ(block->GetGliderTable().Find("again"), &block->a);
+    EXPECT_EQ(block->GetGliderTable().Find("gain"), nullptr);
 }
 
 TEST_F(GliderTest, ConfiguringTheMasterConfiguresItsGroup)
