@@ -419,10 +419,11 @@ TEST_F(ManagerTest, GlidingIsOnOnlyWhileStreaming)
 TEST_F(ManagerTest, SetAlgorithmDirectWhileStreamingStopsTheOldAlgorithmFirst)
 {
     startStreaming(SRAlgorithmManager::kStrategyDirect);
-    const TestAlgorithm* old = &algorithm();
+    // Mark the old algorithm; its memory may be reused by the new one, so its address proves nothing.
+    manager_->SetParameter("Gain_A", "Gain", new SRDataObject(2.5));
     manager_->SetAlgorithmDirect(kAlgorithmName);
 
-    EXPECT_NE(&algorithm(), old);
+    EXPECT_EQ(gain("Gain_A"), 1.0);
     EXPECT_FALSE(manager_->IsStreaming());
     EXPECT_THROW(processOneFrame(1.0), const char*);
     manager_->SetSampleRate(kSampleRateHz);
