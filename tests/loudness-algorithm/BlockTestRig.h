@@ -5,6 +5,7 @@
 // under test through real connections, and BlocksAux runs the sample-rate
 // distribution and the lifecycle passes over the two.
 
+#include "ThrownText.h"
 #include "AlgoBase.h"
 #include "BlocksAux.h"
 #include "SRDataObject.h"
@@ -22,20 +23,6 @@ inline BlockConstructionRecord makeRecord(std::int32_t inputs, std::int32_t outp
     record.numOutputs = outputs;
     record.chunkSize = 1;
     return record;
-}
-
-// The error text an operation throws, or "" when it throws none.
-inline std::string thrownText(const std::function<void()>& operation)
-{
-    try
-    {
-        operation();
-    }
-    catch (const char* text)
-    {
-        return text;
-    }
-    return "";
 }
 
 // A one-dimensional list of numbers.

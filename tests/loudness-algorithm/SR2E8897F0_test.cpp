@@ -164,7 +164,7 @@ class DecimatorRateTest : public DecimatorTest, public ::testing::WithParamInter
 TEST_P(DecimatorRateTest, AcceptsWholeFactorsAndRefusesTheRest)
 {
     block.SetDataParm(kRate, 3.0);
-    EXPECT_EQ(thrownText([&] { block.SetDataParm(kRate, GetParam().value()); }), GetParam().expectedError);
+    EXPECT_EQ(ThrownText([&] { block.SetDataParm(kRate, GetParam().value()); }), GetParam().expectedError);
     EXPECT_EQ(block.GetDownsamplingRate(), GetParam().expectedRate);
 }
 
@@ -187,14 +187,14 @@ TEST_F(DecimatorTest, RefusedSettingsLeaveTheBlockAsItWas)
 {
     configure({0.5, 0.5}, 1.0);
     auto matrix = std::make_unique<SRDataObject>(SRDataObject::Dimensions{2, 2}, SRDataTypeDouble);
-    EXPECT_EQ(thrownText([&] { block.SetDataParm(kCoefficients, std::move(matrix)); }), "EEE934EE");
+    EXPECT_EQ(ThrownText([&] { block.SetDataParm(kCoefficients, std::move(matrix)); }), "EEE934EE");
     auto texts = std::make_unique<SRDataObject>(std::uint64_t{2}, SRDataTypeString);
-    EXPECT_EQ(thrownText([&] { block.SetDataParm(kCoefficients, std::move(texts)); }), "EEE934EE");
+    EXPECT_EQ(ThrownText([&] { block.SetDataParm(kCoefficients, std::move(texts)); }), "EEE934EE");
     EXPECT_EQ(block.GetCoefficientCount(), 2);
 
-    EXPECT_EQ(thrownText([&] { block.SetDataParm(kType, "max"); }), "16661943");
+    EXPECT_EQ(ThrownText([&] { block.SetDataParm(kType, "max"); }), "16661943");
     EXPECT_EQ(block.GetCombinationType(), 0);
-    EXPECT_EQ(thrownText([&] { block.SetDataParm(kType, "Max"); }), "");
+    EXPECT_EQ(ThrownText([&] { block.SetDataParm(kType, "Max"); }), "");
     EXPECT_EQ(block.GetCombinationType(), 1);
 }
 
@@ -210,7 +210,7 @@ TEST_F(DecimatorTest, ReadinessNeedsRateAndCoefficients)
     block.SetDataParm(kCoefficients, numberList({}));
     rig.aux.PrepareBlocks();
     rig.aux.ConfirmSampleRates();
-    EXPECT_EQ(thrownText([&] { rig.aux.CheckBlocksReady(0); }),
+    EXPECT_EQ(ThrownText([&] { rig.aux.CheckBlocksReady(0); }),
               "Block under-test is not ready because: The filter-coefficients have not been set.");
 }
 
@@ -243,8 +243,8 @@ TEST_F(DecimatorTest, RestartedStreamBeginsWithEmptyHistory)
 
 TEST(DecimatorConstruction, RefusesUnequalChannelCounts)
 {
-    EXPECT_EQ(thrownText([] { SR2E8897F0 block(makeRecord(5, 4)); }), "E4C40828");
-    EXPECT_EQ(thrownText([] { SR2E8897F0 block(makeRecord(129, 129)); }),
+    EXPECT_EQ(ThrownText([] { SR2E8897F0 block(makeRecord(5, 4)); }), "E4C40828");
+    EXPECT_EQ(ThrownText([] { SR2E8897F0 block(makeRecord(129, 129)); }),
               "Number of input/output channels out of range.");
 }
 

@@ -181,12 +181,12 @@ TEST_F(KWeightingTest, TypeTextsAreComparedExactly)
     const double shelfB0 = rig.block.GetShelfCoefficients().b0;
     for (const char* text : {"rlb", "RLB_PLUS_HIGH_SHELF ", "", "HIGH SHELF"})
     {
-        EXPECT_EQ(thrownText([&] { rig.block.SetDataParm(kTypeParm, text); }), "A58512B1") << '"' << text << '"';
+        EXPECT_EQ(ThrownText([&] { rig.block.SetDataParm(kTypeParm, text); }), "A58512B1") << '"' << text << '"';
         EXPECT_EQ(rig.block.GetFilterType(), 2);
         EXPECT_EQ(rig.block.GetShelfCoefficients().b0, shelfB0);
     }
     auto number = std::make_unique<SRDataObject>(1.0);
-    EXPECT_EQ(thrownText([&] { rig.block.SetDataParm(kTypeParm, std::move(number)); }), "A58512B1");
+    EXPECT_EQ(ThrownText([&] { rig.block.SetDataParm(kTypeParm, std::move(number)); }), "A58512B1");
 }
 
 TEST_F(KWeightingTest, SwitchingTypeKeepsEachSectionsState)
@@ -218,6 +218,6 @@ TEST_F(KWeightingTest, StartClearsBothSections)
 
 TEST(KWeightingConstruction, RefusesUnequalChannelCounts)
 {
-    EXPECT_EQ(thrownText([] { SR7B382C00 block(makeRecord(5, 6)); }), "E4C40828");
+    EXPECT_EQ(ThrownText([] { SR7B382C00 block(makeRecord(5, 6)); }), "E4C40828");
 }
 } // namespace

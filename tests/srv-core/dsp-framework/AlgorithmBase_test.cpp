@@ -1,3 +1,4 @@
+#include "ThrownText.h"
 #include "AlgorithmBase.h"
 
 #include "AlgoBase.h"
@@ -52,20 +53,6 @@ public:
 private:
     std::vector<std::unique_ptr<PlainBlock>> blocks_;
 };
-
-template <class Action>
-std::string thrownText(Action&& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const char* text)
-    {
-        return text;
-    }
-    return "(nothing thrown)";
-}
 
 // ---------------------------------------------------------------------------
 // Generated names.
@@ -203,7 +190,7 @@ TEST_P(RefusedPlacement, ChangesNothing)
     algorithm.AddBlock(&algorithm.MakeBlock(-1, "A"));
     PlainBlock& block = algorithm.MakeBlock(GetParam().index, "", "Gain");
 
-    EXPECT_EQ(thrownText([&] { algorithm.AddBlock(&block); }),
+    EXPECT_EQ(ThrownText([&] { algorithm.AddBlock(&block); }),
               "A block can only be placed at execution index -1 (appended) or at 1 and above.");
     EXPECT_STREQ(block.GetInstanceName(), "");
     EXPECT_EQ(block.GetExecutionIndex(), GetParam().index);
@@ -218,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Indices, RefusedPlacement, ::testing::ValuesIn(kRefused
 TEST(AlgorithmBase, NullBlockIsRefused)
 {
     BlockListAlgorithm algorithm;
-    EXPECT_EQ(thrownText([&] { algorithm.AddBlock(nullptr); }), "An AlgoBase pointer must be provided.");
+    EXPECT_EQ(ThrownText([&] { algorithm.AddBlock(nullptr); }), "An AlgoBase pointer must be provided.");
     EXPECT_EQ(algorithm.ListLength(), 1u);
 }
 
@@ -229,9 +216,9 @@ TEST(AlgorithmBase, UnknownNameIsReportedWithTheName)
 {
     BlockListAlgorithm algorithm;
     algorithm.AddBlock(&algorithm.MakeBlock(-1, "A"));
-    EXPECT_EQ(thrownText([&] { algorithm.GetBlockIndex("2C4E5490"); }),
+    EXPECT_EQ(ThrownText([&] { algorithm.GetBlockIndex("2C4E5490"); }),
               "The specified block (2C4E5490) does not exist.");
-    EXPECT_EQ(thrownText([&] { algorithm.GetBlockIndex("a"); }), "The specified block (a) does not exist.");
+    EXPECT_EQ(ThrownText([&] { algorithm.GetBlockIndex("a"); }), "The specified block (a) does not exist.");
 }
 
 TEST(AlgorithmBase, IndexOutsideTheListIsAnOutOfRangeError)

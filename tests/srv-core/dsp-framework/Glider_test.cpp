@@ -1,3 +1,4 @@
+#include "ThrownText.h"
 #include "AlgoBase.h"
 #include "Glider.h"
 #include "GliderRegistry.h"
@@ -57,20 +58,6 @@ std::unique_ptr<SRDataObject> nested(const std::string& kindName, double lengthS
     value->SetObject(2, tolerance != nullptr ? new SRDataObject(*tolerance)
                                              : new SRDataObject(std::uint64_t{0}, SRDataTypeDouble));
     return value;
-}
-
-// The error text an operation throws, or "" when it throws none.
-std::string thrownText(const std::function<void()>& operation)
-{
-    try
-    {
-        operation();
-    }
-    catch (const char* text)
-    {
-        return text;
-    }
-    return "";
 }
 
 class GliderTest : public ::testing::Test
@@ -349,7 +336,7 @@ TEST_P(GliderParmTest, ConfiguresOrRefusesLeavingTheGliderUnchanged)
 {
     const ParmCase& p = GetParam();
     registerGain("Exp2", "0.5"); // the settings a refused value must leave in place
-    const std::string error = thrownText([&] { block->SetDataParm("GLD_gain", p.makeValue()); });
+    const std::string error = ThrownText([&] { block->SetDataParm("GLD_gain", p.makeValue()); });
     EXPECT_EQ(error, p.expectedError);
     EXPECT_EQ(block->a.GetKind(), p.expectedKind);
     EXPECT_DOUBLE_EQ(block->a.GetLengthSeconds(), p.expectedLengthSeconds);
@@ -387,19 +374,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GliderTest, GliderParameterWithoutGliderIsRefused)
 {
     block->RegisterGlider("ghost", nullptr);
-    EXPECT_EQ(thrownText([&] { block->SetDataParm("GLD_ghost", texts({"Linear", "0.05"})); }),
+    EXPECT_EQ(ThrownText([&] { block->SetDataParm("GLD_ghost", texts({"Linear", "0.05"})); }),
               "No glider named 'ghost' has been registered.");
 }
 
 TEST_F(GliderTest, RegistrationErrors)
 {
     GliderTestBlock withoutRate(record, false);
-    EXPECT_EQ(thrownText([&] { withoutRate.RegisterGlider("gain", &withoutRate.a); }),
+    EXPECT_EQ(ThrownText([&] { withoutRate.RegisterGlider("gain", &withoutRate.a); }),
               "A block must register one or more parameter-callbacks BEFORE calling RegisterGlider(...).");
 
     Glider loose;
     Glider unregisteredMaster;
-    EXPECT_EQ(thrownText([&] { loose.SetGroupMaster(&unregisteredMaster); }),
+    EXPECT_EQ(ThrownText([&] { loose.SetGroupMaster(&unregisteredMaster); }),
               "The glider-group master must be Register'ed before using it with SetGroupMaster().");
     EXPECT_EQ(loose.GetGroupMaster(), nullptr);
 }

@@ -1,3 +1,4 @@
+#include "ThrownText.h"
 #include "ModeTable.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,7 @@ const ModeRecord kOtherMode = {0, nullptr, 0, nullptr};
 
 std::string thrownText(const ModeTable& table, const std::string& name)
 {
-    try
-    {
-        table.Find(name);
-    }
-    catch (const char* text)
-    {
-        return text;
-    }
-    return "(nothing thrown)";
+    return ThrownText([&] { table.Find(name); });
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // records the lifecycle calls it receives and can be told to refuse a sample
 // rate or to report itself not ready.
 
+#include "ThrownText.h"
 #include "AlgoBase.h"
 
 #include <cstdint>
@@ -19,21 +20,6 @@ inline BlockConstructionRecord MakeRecord(std::int32_t inputs, std::int32_t outp
     record.chunkSize = chunkSize;
     record.updatePhase = updatePhase;
     return record;
-}
-
-// The text a call throws, or "<nothing thrown>".
-template <class Call>
-std::string ThrownText(Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const char* text)
-    {
-        return text;
-    }
-    return "<nothing thrown>";
 }
 
 class ProbeBlock : public AlgoBase

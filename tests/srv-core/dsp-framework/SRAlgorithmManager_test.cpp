@@ -1,3 +1,4 @@
+#include "ThrownText.h"
 #include "SRAlgorithmManager.h"
 
 #include "ModeTable.h"
@@ -79,20 +80,6 @@ protected:
         return algorithm;
     }
 };
-
-template <class Action>
-std::string thrownText(Action&& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const char* text)
-    {
-        return text;
-    }
-    return "(nothing thrown)";
-}
 
 double scalarOf(const SRDataObject* value)
 {
@@ -181,7 +168,7 @@ TEST_P(ManagerRefusal, ThrowsItsTextVerbatim)
     if (refusal.setup == Setup::Streaming)
         startStreaming(SRAlgorithmManager::kStrategyDirect);
 
-    EXPECT_EQ(thrownText([&] { refusal.action(*manager_, factory_->lastCreated); }), refusal.text);
+    EXPECT_EQ(ThrownText([&] { refusal.action(*manager_, factory_->lastCreated); }), refusal.text);
     EXPECT_EQ(manager_->IsStreaming(), refusal.setup == Setup::Streaming);
 }
 
@@ -324,11 +311,11 @@ TEST_F(ManagerTest, ChannelCountsFollowTheAlgorithm)
 TEST_F(ManagerTest, UnknownAlgorithmLeavesTheManagerLockedUntilALaterSuccess)
 {
     selectAlgorithm(SRAlgorithmManager::kStrategyDirect);
-    EXPECT_EQ(thrownText([&] { manager_->SetAlgorithm("Algo_Test_Missing"); }), "E2E9C299");
+    EXPECT_EQ(ThrownText([&] { manager_->SetAlgorithm("Algo_Test_Missing"); }), "E2E9C299");
 
     EXPECT_EQ(manager_->GetNumInputChannels(), -1);
     EXPECT_EQ(manager_->GetParameter("Gain_A", "Gain"), nullptr);
-    EXPECT_EQ(thrownText([&] { manager_->StartStreaming(); }),
+    EXPECT_EQ(ThrownText([&] { manager_->StartStreaming(); }),
               "ERROR: SRAlgorithmManager::StartStreaming() called while algorithm is exchanged");
 
     manager_->SetAlgorithm(kAlgorithmName);
@@ -361,7 +348,7 @@ TEST_F(ManagerTest, StopStreamingTwiceRefusesTheSecond)
     startStreaming(SRAlgorithmManager::kStrategyDirect);
     manager_->StopStreaming();
     EXPECT_EQ(algorithm().GainA().stops, 1);
-    EXPECT_EQ(thrownText([&] { manager_->StopStreaming(); }),
+    EXPECT_EQ(ThrownText([&] { manager_->StopStreaming(); }),
               "ERROR: SRAlgorithmManager::StopStreaming() called while not streaming. call started streaming before?");
     EXPECT_EQ(algorithm().GainA().stops, 1);
     EXPECT_FALSE(manager_->IsStreaming());
@@ -384,7 +371,7 @@ TEST_F(ManagerTest, StartFailureLeavesStreamingOff)
     // Without a sample rate the blocks' infrastructure is not ready.
     manager_->SetParameterUpdateStrategy(SRAlgorithmManager::kStrategyDirect);
     manager_->SetAlgorithm(kAlgorithmName);
-    EXPECT_EQ(thrownText([&] { manager_->StartStreaming(); }),
+    EXPECT_EQ(ThrownText([&] { manager_->StartStreaming(); }),
               "Block Input's infrastructure is not ready (did you set the samplerate?)");
     EXPECT_FALSE(manager_->IsStreaming());
     EXPECT_THROW(processOneFrame(1.0), const char*);
@@ -400,7 +387,7 @@ TEST_F(ManagerTest, SampleRateReachesEveryBlockAndRestartsPrepareAgain)
     manager_->StopStreaming();
     manager_->SetSampleRate(44100.0);
     EXPECT_EQ(algorithm().GainB().GetSampleRate(), 44100.0);
-    EXPECT_EQ(thrownText([&] { manager_->SetSampleRate(0.0); }), "Invalid sample-rate.");
+    EXPECT_EQ(ThrownText([&] { manager_->SetSampleRate(0.0); }), "Invalid sample-rate.");
 
     manager_->StartStreaming();
     EXPECT_EQ(algorithm().GainB().starts, 2);
@@ -516,7 +503,7 @@ TEST_F(ManagerTest, FailingQueuedChangeEndsTheDrainAndLeavesTheRestQueued)
     manager_->SetParameter("Nope", "Gain", new SRDataObject(3.0));
     manager_->SetParameter("Gain_B", "Gain", new SRDataObject(4.0));
 
-    EXPECT_EQ(thrownText([&] { manager_->ProcessCommandQueue(); }), "The specified block (Nope) does not exist.");
+    EXPECT_EQ(ThrownText([&] { manager_->ProcessCommandQueue(); }), "The specified block (Nope) does not exist.");
     EXPECT_EQ(gain("Gain_A"), 2.0);
     EXPECT_EQ(gain("Gain_B"), 1.0);
 
@@ -531,9 +518,9 @@ TEST_F(ManagerTest, RingTakes9999QueuedChangesAndRefusesTheNext)
         manager_->SetParameter("Gain_A", "Gain", new SRDataObject(static_cast<double>(i)));
     // The refused value is freed, as are the queued ones when the manager goes
     // (the sanitizer build's leak checker watches both).
-    EXPECT_EQ(thrownText([&] { manager_->SetParameter("Gain_A", "Gain", new SRDataObject(1.0)); }),
+    EXPECT_EQ(ThrownText([&] { manager_->SetParameter("Gain_A", "Gain", new SRDataObject(1.0)); }),
               "SRRingBuffer::push_back: The ring buffer is full. Data was not written.");
-    EXPECT_EQ(thrownText([&] { manager_->SetMode("Mode_Half"); }),
+    EXPECT_EQ(ThrownText([&] { manager_->SetMode("Mode_Half"); }),
               "SRRingBuffer::push_back: The ring buffer is full. Data was not written.");
 
     manager_->ProcessCommandQueue();
@@ -581,7 +568,7 @@ TEST_F(ManagerTest, ParameterPropertyIsNullOnEveryError)
 TEST_F(ManagerTest, GetParameterOfUnknownParameterThrows)
 {
     selectAlgorithm(SRAlgorithmManager::kStrategyDirect);
-    EXPECT_EQ(thrownText([&] { manager_->GetParameter("Gain_A", "Loss"); }),
+    EXPECT_EQ(ThrownText([&] { manager_->GetParameter("Gain_A", "Loss"); }),
               "No parameter of name 'Loss' has been registered.");
 }
 
@@ -659,7 +646,7 @@ TEST_P(ModeFailure, KeepsTheEntriesBeforeAndNamesModeAndEntry)
 {
     const ModeFailureCase& failure = GetParam();
     selectAlgorithm(SRAlgorithmManager::kStrategyDirect);
-    EXPECT_EQ(thrownText([&] { manager_->SetModeDirect(failure.mode); }), failure.text);
+    EXPECT_EQ(ThrownText([&] { manager_->SetModeDirect(failure.mode); }), failure.text);
     EXPECT_EQ(gain("Gain_A"), failure.gainA);
     EXPECT_EQ(gain("Gain_B"), failure.gainB);
 }
@@ -693,7 +680,7 @@ TEST_F(ManagerTest, CutValueStreamInAModeRaisesTheStreamError)
 TEST_F(ManagerTest, UnknownModeChangesNothing)
 {
     selectAlgorithm(SRAlgorithmManager::kStrategyDirect);
-    EXPECT_EQ(thrownText([&] { manager_->SetMode("Mode_test"); }), "DEFFB9A3");
+    EXPECT_EQ(ThrownText([&] { manager_->SetMode("Mode_test"); }), "DEFFB9A3");
     EXPECT_EQ(gain("Gain_A"), 1.0);
 }
 } // namespace

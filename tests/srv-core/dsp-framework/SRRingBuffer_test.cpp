@@ -1,3 +1,4 @@
+#include "ThrownText.h"
 #include "SRRingBuffer.h"
 
 #include "SRDataObject.h"
@@ -32,15 +33,7 @@ CommandItem updateCommand(double value)
 
 std::string thrownText(SRRingBuffer& ring, CommandItem item)
 {
-    try
-    {
-        ring.push_back(std::move(item));
-    }
-    catch (const char* text)
-    {
-        return text;
-    }
-    return "(nothing thrown)";
+    return ThrownText([&] { ring.push_back(std::move(item)); });
 }
 
 double payloadValue(const CommandItem& item)
