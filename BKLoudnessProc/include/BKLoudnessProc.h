@@ -1,0 +1,193 @@
+// BKLoudnessProc: two-pass loudness measurement and correction of a programme.
+//
+// A caller creates one processor per programme with CreateBKLoudnessProc, configures it once,
+// runs it over the whole programme in mode 1 (analysis), then again in mode 2 (correction) on the
+// same object, reads the results of each pass and frees it with DestroyBKLoudnessProc.
+//
+// Analysis measures the source as ITU-R BS.1770-4 and EBU R 128 prescribe: K-weighting, channel
+// weights 1, 1, 1, 0, 1.41, 1.41 for L R C LFE Ls Rs, integrated loudness over 400 ms blocks at
+// 100 ms steps with the -70 LUFS absolute and -10 LU relative gates, loudness range per EBU Tech 3342,
+// maximum momentary and short-term loudness evaluated every 10 ms or finer, and the true peak of
+// every channel from a band-limited reconstruction accurate to 0.01 dB for content up to 0.45 of the
+// sample rate.
+//
+// Correction applies one static gain that brings the integrated loudness to the target (within the
+// Max Boost, Max Reduction and short-term ceiling limits), followed by a linked look-ahead true-peak
+// limiter. The output of both passes is delayed by exactly the processing latency: 29 frames at
+// 44100 Hz, 31 at 48000 Hz, 61 at 96000 Hz (at other accepted rates: 0.65 ms rounded up, at least 26).
+//
+// Threading: one object is used by one thread at a time; different objects are independent.
+// Real-time safety: Configure allocates; Begin, Process, GetResults and GetSummary never allocate,
+// lock or block, and Process runs in time proportional to its frame count.
+// No exception leaves the library.
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#  if defined(BK_LOUDNESS_PROC_BUILD)
+#    define BK_LOUDNESS_PROC_EXPORT __declspec(dllexport)
+#  else
+#    define BK_LOUDNESS_PROC_EXPORT __declspec(dllimport)
+#  endif
+#else
+#  define BK_LOUDNESS_PROC_EXPORT __attribute__((visibility("default")))
+#endif
+
+// Stream format passed to BKLoudnessProc::Configure.
+struct LoudnessProcFormat {
+    float sampleRate;      // Hz; 44100, 48000 or 96000 in the product (see Configure for all accepted rates)
+    int32_t channelMode;   // 1 mono, 2 stereo, 6 for 5.1 in the order L R C LFE Ls Rs
+};
+static_assert(sizeof(LoudnessProcFormat) == 8, "LoudnessProcFormat is an 8-byte ABI record");
+
+// Correction settings passed to BKLoudnessProc::Configure: thirteen 32-bit words.
+// Words marked "fixed" are written by the caller with constant values; the processor does not read them.
+struct LoudnessProcSettings {
+    float targetLoudnessLufs;       // word 0: target integrated loudness, -60 to 0 LUFS
+    float fixedWord1;               // word 1: fixed (-5.0)
+    float truePeakThresholdDbtp;    // word 2: limiter threshold, -30 to +3 dBTP
+    int32_t limiterProfile;         // word 3: 0 "Linear PCM", 1 "AC3 Protect" (see LoudnessLimiterProfile)
+    int32_t fixedWord4;             // word 4: fixed (4)
+    int32_t fixedWord5;             // word 5: fixed (2)
+    float fixedWord6;               // word 6: fixed (-3.0)
+    int32_t unusedWord7;            // word 7: 0
+    float fixedWord8;               // word 8: fixed (18.0)
+    float shortTermMaxLufs;         // word 9: ceiling for the corrected maximum short-term loudness,
+                                    //         -60 LUFS or above; 0 (or any value >= 0) means no ceiling
+    float maxBoostDb;               // word 10: largest gain, >= 0 dB; >= 100 means unbounded ("Disregard")
+    float maxReductionDb;           // word 11: largest attenuation as a negative gain, <= 0 dB;
+                                    //          <= -100 means unbounded ("Disregard")
+    float shortTermMaxCopyLufs;     // word 12: the caller repeats word 9 here; not read
+};
+static_assert(sizeof(LoudnessProcSettings) == 52, "LoudnessProcSettings is a 52-byte ABI record");
+
+// Profiles of the limiter selected by LoudnessProcSettings::limiterProfile.
+//   LinearPcm:  for programmes delivered as linear PCM. Ceiling 0.1 dB below the threshold, enough
+//               to absorb the limiter's own detector tolerance, so the output's true peak stays at or
+//               below the threshold. Release time constant 50 ms, no hold: transparent on short peaks.
+//   Ac3Protect: for programmes that will be encoded with a lossy codec such as AC-3, whose decoded
+//               waveform overshoots the PCM it was given. Ceiling 1.0 dB below the threshold as
+//               headroom for that overshoot, a 10 ms hold and a 200 ms release, so that the gain
+//               moves slowly and the codec does not see fast gain modulation.
+enum class LoudnessLimiterProfile : int32_t {
+    LinearPcm = 0,
+    Ac3Protect = 1,
+};
+
+// Detailed results of one pass, filled by BKLoudnessProc::GetResults: eighteen 32-bit words.
+// Loudness values use the same finite floors as LoudnessSummary.
+struct LoudnessResults {
+    float integratedLufs;           // gated integrated loudness; -99 when no block passed the gates
+    float loudnessRangeLu;          // EBU Tech 3342 loudness range; 0 when there are no short-term values
+    float rangeLowLufs;             // 10th percentile of the gated short-term values; -99 when none
+    float rangeHighLufs;            // 95th percentile of the gated short-term values; -99 when none
+    float maxMomentaryLufs;         // highest momentary (400 ms) loudness
+    float maxShortTermLufs;         // highest short-term (3 s) loudness
+    float maxTruePeakDbtp;          // highest true peak over all channels
+    float relativeGateLufs;         // relative gate of the integrated loudness; -99 when none
+    float correctionGainDb;         // static gain: planned (analysis) or applied (correction)
+    float maxLimiterReductionDb;    // deepest limiter gain reduction (<= 0); 0 after analysis
+    uint32_t gatedBlockCount;       // 400 ms blocks above both gates
+    uint32_t blockCount;            // complete 400 ms blocks
+    float programmeSeconds;         // measured length of the pass in seconds
+    uint32_t warningBits;           // as LoudnessSummary::warningBits
+    int32_t mode;                   // 1 analysis (the source), 2 correction (the corrected output)
+    int32_t channelCount;           // 1, 2 or 6
+    float sampleRate;               // Hz
+    float maxSamplePeakDbfs;        // highest sample peak over all channels
+};
+static_assert(sizeof(LoudnessResults) == 72, "LoudnessResults is a 72-byte ABI record");
+
+// Summary of one pass, filled by BKLoudnessProc::GetSummary: nineteen 32-bit words.
+// After analysis it describes the source; once a correction pass has begun, the corrected output
+// (as emitted, without the leading latency frames). Every value is finite and within -99 to +99,
+// so it fits the two-digit fields of a Broadcast-Wave bext chunk; channels that are silent or absent
+// read -99.
+struct LoudnessSummary {
+    float integratedLufs;           // word 0: integrated loudness, LUFS (-99 when nothing passed the gates)
+    float loudnessRangeLu;          // word 1: loudness range, LU (0 to 99)
+    float truePeakDbtp[6];          // words 2-7: true peak of each channel in processor order, dBTP
+    float samplePeakDbfs[6];        // words 8-13: sample peak of each channel, dBFS
+    float maxMomentaryLufs;         // word 14: maximum momentary loudness, LUFS
+    float maxShortTermLufs;         // word 15: maximum short-term loudness, LUFS
+    float correctionGainDb;         // word 16: static correction gain, dB (planned after analysis)
+    uint32_t warningBits;           // word 17: 0 (+0.0f) when there is no warning; otherwise
+                                    //          LoudnessWarningFlag | one or more LoudnessWarning* bits
+    float maxLimiterReductionDb;    // word 18: deepest limiter gain reduction, dB (<= 0)
+};
+static_assert(sizeof(LoudnessSummary) == 76, "LoudnessSummary is a 76-byte ABI record");
+
+// Word 17 of a summary with a warning carries the bit pattern of 1.0f in its upper bits, so that it
+// reads as non-zero both as an integer and as a float; the reasons sit in the low bits.
+inline constexpr uint32_t LoudnessWarningFlag = 0x3F800000u;
+// The gain that would reach the target (within +-0.5 LU) is outside Max Boost, Max Reduction or the
+// short-term ceiling.
+inline constexpr uint32_t LoudnessWarningTargetUnreachable = 1u << 0;
+// The short-term ceiling cannot be kept (the gain it needs lies beyond Max Reduction), or after
+// correction the output's maximum short-term loudness lies more than 0.1 LU above it.
+inline constexpr uint32_t LoudnessWarningShortTermCeiling = 1u << 1;
+// No 400 ms block of the source passed the gates (silence, or shorter than 400 ms): nothing to correct.
+inline constexpr uint32_t LoudnessWarningSourceNotMeasurable = 1u << 2;
+// After correction the output's integrated loudness lies more than 0.5 LU from the target.
+inline constexpr uint32_t LoudnessWarningOutputMissesTarget = 1u << 3;
+// After correction the output's true peak lies above the limiter threshold.
+inline constexpr uint32_t LoudnessWarningTruePeakOverThreshold = 1u << 4;
+// The correction pass started without an analysis pass; it applies no gain, only the limiter.
+inline constexpr uint32_t LoudnessWarningNoAnalysis = 1u << 5;
+
+// Result codes of the processor's operations.
+enum class BKLoudnessProcResult : int32_t {
+    Ok = 0,
+    InvalidArgument = -1,      // null pointer, mode other than 1 or 2, frame count outside 1..one second
+    UnsupportedFormat = -2,    // Configure: sample rate or channel mode not supported; settings out of range
+    NotConfigured = -3,        // no successful Configure yet
+    NoPass = -4,               // Process before Begin; GetResults of a pass that never began
+    OutOfMemory = -5,          // Configure could not allocate; the previous configuration stays in force
+};
+
+// Receives the processed audio of one Process call: `frames` frames of every channel, in processor
+// order, valid only during the call. Its return value is ignored.
+typedef int32_t (*LoudnessProcessedCallback)(void* context, const float* const* processed, int32_t frames);
+
+// The processor. Its five operations occupy the first five virtual slots in this order; it has no
+// virtual destructor: free it only with DestroyBKLoudnessProc.
+class BKLoudnessProc {
+public:
+    // Validates and applies the format and settings; allocates every buffer the passes need and
+    // leaves the processor idle. Accepted sample rates: whole numbers of Hz from 8000 to 384000 that
+    // are multiples of 10 Hz. Channel modes: 1, 2, 6. Returns Ok, InvalidArgument, UnsupportedFormat
+    // or OutOfMemory; on failure the previous configuration (if any) stays in force.
+    virtual BKLoudnessProcResult Configure(const LoudnessProcFormat* format, const LoudnessProcSettings* settings) = 0;
+
+    // Starts a pass. Mode 1 (analysis) clears the source measurement. Mode 2 (correction) plans the
+    // gain from the source measured so far and clears the output measurement and the limiter. Either
+    // mode restarts the latency delay from silence. The callback (may be null) receives every
+    // Process call's output: in mode 1 the unprocessed input, in mode 2 the corrected audio, both
+    // delayed by the latency. Returns Ok, InvalidArgument or NotConfigured.
+    virtual BKLoudnessProcResult Begin(int32_t mode, LoudnessProcessedCallback callback, void* context) = 0;
+
+    // Feeds `frames` frames (1 to one second of frames) of every channel in processor order; calls
+    // the callback exactly once with exactly `frames` frames before returning. `scratch` is the
+    // caller's 80-byte area and is not used. Results do not depend on how a programme is split into
+    // calls. Returns Ok, InvalidArgument, NotConfigured or NoPass (then nothing is processed and the
+    // callback is not called).
+    virtual BKLoudnessProcResult Process(const float* const* channels, int32_t frames, void* scratch) = 0;
+
+    // Fills `results` for the pass of `mode` (1 analysis, 2 correction) as measured so far.
+    // Returns Ok, InvalidArgument, NotConfigured or NoPass (then the record holds floors).
+    virtual BKLoudnessProcResult GetResults(int32_t mode, LoudnessResults* results) = 0;
+
+    // Fills `summary` for the pass begun last (see LoudnessSummary). Returns Ok, InvalidArgument,
+    // NotConfigured or NoPass (then the record holds floors and no warning).
+    virtual BKLoudnessProcResult GetSummary(LoudnessSummary* summary) = 0;
+
+protected:
+    ~BKLoudnessProc() = default;
+};
+
+// Creates a processor; null when memory is short.
+extern "C" BK_LOUDNESS_PROC_EXPORT BKLoudnessProc* CreateBKLoudnessProc(void);
+
+// Frees a processor made by CreateBKLoudnessProc; null is ignored.
+extern "C" BK_LOUDNESS_PROC_EXPORT void DestroyBKLoudnessProc(BKLoudnessProc* processor);

@@ -1,0 +1,79 @@
+#include "LoudnessHistogram.h"
+
+#include "LoudnessUnits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bkloudness {
+
+void LoudnessHistogram::prepare()
+{
+    counts_.assign(binCount, 0);
+    powerSums_.assign(binCount, 0.0);
+    reset();
+}
+
+void LoudnessHistogram::reset() noexcept
+{
+    std::fill(counts_.begin(), counts_.end(), 0u);
+    std::fill(powerSums_.begin(), powerSums_.end(), 0.0);
+    absolute_ = {};
+    offered_ = 0;
+}
+
+void LoudnessHistogram::add(double power) noexcept
+{
+    ++offered_;
+    const double lufs = powerToLufs(power);
+    if (!(lufs > absoluteGateLufs))
+        return;
+    const double position = (lufs - lowestLufs) / binWidthLu;
+    const int bin = position >= binCount ? binCount - 1 : static_cast<int>(position);
+    ++counts_[bin];
+    powerSums_[bin] += power;
+    absolute_.powerSum += power;
+    ++absolute_.count;
+}
+
+double LoudnessHistogram::binCentreLufs(int bin) noexcept
+{
+    return lowestLufs + (bin + 0.5) * binWidthLu;
+}
+
+int LoudnessHistogram::firstBinAbove(double gateLufs) const noexcept
+{
+    // The first bin whose centre lies strictly above the gate.
+    const double position = (gateLufs - lowestLufs) / binWidthLu - 0.5;
+    if (!(position >= 0.0))
+        return 0;
+    if (position >= binCount)
+        return binCount;
+    int bin = static_cast<int>(std::floor(position));
+    while (bin < binCount && !(binCentreLufs(bin) > gateLufs))
+        ++bin;
+    return bin;
+}
+
+LoudnessHistogram::Selection LoudnessHistogram::above(double gateLufs) const noexcept
+{
+    Selection selection;
+    for (int bin = firstBinAbove(gateLufs); bin < binCount; ++bin) {
+        selection.count += counts_[bin];
+        selection.powerSum += powerSums_[bin];
+    }
+    return selection;
+}
+
+double LoudnessHistogram::loudnessAtRank(double gateLufs, uint64_t rank) const noexcept
+{
+    uint64_t seen = 0;
+    for (int bin = firstBinAbove(gateLufs); bin < binCount; ++bin) {
+        seen += counts_[bin];
+        if (seen > rank)
+            return binCentreLufs(bin);
+    }
+    return binCentreLufs(binCount - 1);
+}
+
+} // namespace bkloudness

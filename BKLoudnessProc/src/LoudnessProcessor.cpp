@@ -1,0 +1,182 @@
+#include "LoudnessProcessor.h"
+
+#include "DenormalGuard.h"
+#include "LoudnessUnits.h"
+#include "SummaryWriter.h"
+
+#include <algorithm>
+#include <new>
+
+namespace bkloudness {
+
+BKLoudnessProcResult LoudnessProcessor::Configure(const LoudnessProcFormat* format, const LoudnessProcSettings* settings)
+{
+    if (format == nullptr || settings == nullptr)
+        return BKLoudnessProcResult::InvalidArgument;
+    const std::optional<ProcessorFormat> checkedFormat = makeProcessorFormat(*format);
+    const std::optional<CorrectionSettings> checkedSettings = makeCorrectionSettings(*settings);
+    if (!checkedFormat || !checkedSettings)
+        return BKLoudnessProcResult::UnsupportedFormat;
+    try {
+        auto engine = std::make_unique<Engine>();
+        engine->format = *checkedFormat;
+        engine->settings = *checkedSettings;
+        engine->source.prepare(engine->format);
+        engine->output.prepare(engine->format);
+        if (!engine->limiter.prepare(engine->format.sampleRateHz, engine->format.channels, engine->format.maxFrames,
+                                     engine->format.latencyFrames))
+            return BKLoudnessProcResult::UnsupportedFormat;
+        engine->delay.prepare(engine->format.channels, engine->format.latencyFrames, engine->format.maxFrames);
+        engine->processed.assign(static_cast<size_t>(engine->format.channels),
+                                 std::vector<float>(static_cast<size_t>(engine->format.maxFrames), 0.0f));
+        for (auto& channel : engine->processed)
+            engine->processedPointers.push_back(channel.data());
+        engine_ = std::move(engine);
+    } catch (const std::bad_alloc&) {
+        return BKLoudnessProcResult::OutOfMemory;
+    }
+    pass_ = Pass::None;
+    analysed_ = false;
+    corrected_ = false;
+    callback_ = nullptr;
+    context_ = nullptr;
+    plan_ = {};
+    return BKLoudnessProcResult::Ok;
+}
+
+BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCallback callback, void* context)
+{
+    if (mode != 1 && mode != 2)
+        return BKLoudnessProcResult::InvalidArgument;
+    if (!engine_)
+        return BKLoudnessProcResult::NotConfigured;
+    Engine& e = *engine_;
+    callback_ = callback;
+    context_ = context;
+    if (mode == 1) {
+        e.source.reset();
+        e.delay.reset();
+        pass_ = Pass::Analysis;
+        analysed_ = true;
+        corrected_ = false;
+        return BKLoudnessProcResult::Ok;
+    }
+    std::optional<LoudnessMeasurement> source;
+    if (analysed_)
+        source = e.source.measure();
+    plan_ = planCorrection(source, e.settings);
+    const LimiterProfile profile = limiterProfile(e.settings.profile);
+    e.limiter.start(dbToAmplitude(e.settings.thresholdDbtp - profile.marginDb), profile);
+    e.output.reset();
+    primingLeft_ = e.format.latencyFrames;
+    pass_ = Pass::Correction;
+    corrected_ = true;
+    return BKLoudnessProcResult::Ok;
+}
+
+BKLoudnessProcResult LoudnessProcessor::Process(const float* const* channels, int32_t frames, void* /*scratch*/)
+{
+    if (!engine_)
+        return BKLoudnessProcResult::NotConfigured;
+    if (pass_ == Pass::None)
+        return BKLoudnessProcResult::NoPass;
+    if (channels == nullptr || frames < 1 || frames > engine_->format.maxFrames)
+        return BKLoudnessProcResult::InvalidArgument;
+    for (int c = 0; c < engine_->format.channels; ++c)
+        if (channels[c] == nullptr)
+            return BKLoudnessProcResult::InvalidArgument;
+    {
+        const DenormalGuard guard;
+        if (pass_ == Pass::Analysis)
+            analyse(channels, frames);
+        else
+            correct(channels, frames);
+    }
+    if (callback_ != nullptr)
+        callback_(context_, engine_->processedPointers.data(), frames);
+    return BKLoudnessProcResult::Ok;
+}
+
+void LoudnessProcessor::analyse(const float* const* channels, int frames) noexcept
+{
+    Engine& e = *engine_;
+    e.source.process(channels, frames);
+    e.delay.process(channels, frames, e.processedPointers.data());
+}
+
+void LoudnessProcessor::correct(const float* const* channels, int frames) noexcept
+{
+    Engine& e = *engine_;
+    e.limiter.process(channels, frames, static_cast<float>(dbToAmplitude(plan_.gainDb)), e.processedPointers.data());
+    // The first latencyFrames frames of the pass are the delay's silence, not the programme.
+    const auto skip = static_cast<int>(std::min<int64_t>(primingLeft_, frames));
+    primingLeft_ -= skip;
+    if (skip < frames) {
+        const float* measured[maxChannels];
+        for (int c = 0; c < e.format.channels; ++c)
+            measured[c] = e.processedPointers[c] + skip;
+        e.output.process(measured, frames - skip);
+    }
+}
+
+PassFacts LoudnessProcessor::analysisFacts() const noexcept
+{
+    const Engine& e = *engine_;
+    const CorrectionPlan plan = planCorrection(e.source.measure(), e.settings);
+    PassFacts facts;
+    facts.mode = 1;
+    facts.gainDb = plan.gainDb;
+    facts.warningBits = plan.warningBits;
+    facts.sampleRateHz = e.format.sampleRateHz;
+    return facts;
+}
+
+PassFacts LoudnessProcessor::correctionFacts() const noexcept
+{
+    const Engine& e = *engine_;
+    PassFacts facts;
+    facts.mode = 2;
+    facts.gainDb = plan_.gainDb;
+    facts.lowestLimiterGain = e.limiter.lowestGain();
+    facts.warningBits = plan_.warningBits | checkCorrectedOutput(e.output.measure(), e.settings);
+    facts.sampleRateHz = e.format.sampleRateHz;
+    return facts;
+}
+
+BKLoudnessProcResult LoudnessProcessor::GetResults(int32_t mode, LoudnessResults* results)
+{
+    if (results == nullptr || (mode != 1 && mode != 2))
+        return BKLoudnessProcResult::InvalidArgument;
+    *results = emptyResults(mode);
+    if (!engine_)
+        return BKLoudnessProcResult::NotConfigured;
+    if (mode == 1 && analysed_) {
+        *results = makeResults(engine_->source.measure(), analysisFacts());
+        return BKLoudnessProcResult::Ok;
+    }
+    if (mode == 2 && corrected_) {
+        *results = makeResults(engine_->output.measure(), correctionFacts());
+        return BKLoudnessProcResult::Ok;
+    }
+    return BKLoudnessProcResult::NoPass;
+}
+
+BKLoudnessProcResult LoudnessProcessor::GetSummary(LoudnessSummary* summary)
+{
+    if (summary == nullptr)
+        return BKLoudnessProcResult::InvalidArgument;
+    *summary = emptySummary();
+    if (!engine_)
+        return BKLoudnessProcResult::NotConfigured;
+    if (corrected_) {
+        *summary = makeSummary(engine_->output.measure(), correctionFacts());
+        return BKLoudnessProcResult::Ok;
+    }
+    if (analysed_) {
+        *summary = makeSummary(engine_->source.measure(), analysisFacts());
+        return BKLoudnessProcResult::Ok;
+    }
+    return BKLoudnessProcResult::NoPass;
+}
+
+} // namespace bkloudness

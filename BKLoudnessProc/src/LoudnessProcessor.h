@@ -1,0 +1,62 @@
+// The processor object behind CreateBKLoudnessProc.
+#pragma once
+
+#include "BKLoudnessProc.h"
+#include "CorrectionPlan.h"
+#include "FrameDelay.h"
+#include "LoudnessMeter.h"
+#include "ProcessorFormat.h"
+#include "SummaryWriter.h"
+#include "TruePeakLimiter.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bkloudness {
+
+// Runs the analysis pass (source meter, output = delayed input) and the correction pass (static
+// gain and true-peak limiter, output meter on the corrected signal) described in BKLoudnessProc.h.
+class LoudnessProcessor final : public BKLoudnessProc {
+public:
+    LoudnessProcessor() = default;
+    ~LoudnessProcessor() = default;
+
+    BKLoudnessProcResult Configure(const LoudnessProcFormat* format, const LoudnessProcSettings* settings) override;
+    BKLoudnessProcResult Begin(int32_t mode, LoudnessProcessedCallback callback, void* context) override;
+    BKLoudnessProcResult Process(const float* const* channels, int32_t frames, void* scratch) override;
+    BKLoudnessProcResult GetResults(int32_t mode, LoudnessResults* results) override;
+    BKLoudnessProcResult GetSummary(LoudnessSummary* summary) override;
+
+private:
+    enum class Pass { None, Analysis, Correction };
+
+    // Everything Configure allocates; replaced whole so that a failed Configure changes nothing.
+    struct Engine {
+        ProcessorFormat format;
+        CorrectionSettings settings;
+        LoudnessMeter source;
+        LoudnessMeter output;
+        TruePeakLimiter limiter;
+        FrameDelay delay;
+        std::vector<std::vector<float>> processed;   // the callback's audio of one Process call
+        std::vector<float*> processedPointers;
+    };
+
+    void analyse(const float* const* channels, int frames) noexcept;
+    void correct(const float* const* channels, int frames) noexcept;
+    PassFacts analysisFacts() const noexcept;
+    PassFacts correctionFacts() const noexcept;
+
+    std::unique_ptr<Engine> engine_;
+    Pass pass_ = Pass::None;
+    bool analysed_ = false;            // an analysis pass began since Configure
+    bool corrected_ = false;           // a correction pass began since the last analysis began
+    LoudnessProcessedCallback callback_ = nullptr;
+    void* context_ = nullptr;
+    CorrectionPlan plan_;
+    int64_t primingLeft_ = 0;          // leading output frames of the correction pass still to leave unmeasured
+};
+
+} // namespace bkloudness
