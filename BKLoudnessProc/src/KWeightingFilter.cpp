@@ -1,54 +1,47 @@
 #include "KWeightingFilter.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace bkloudness {
 
 namespace {
 
-// Analog prototypes of the two stages. BS.1770-4 gives the filter only as 48 kHz coefficients
-// (Tables 1 and 2); these centre frequencies, quality factors and gains are the prototype whose
-// bilinear transform, pre-warped at the centre frequency, reproduces those coefficients to better
-// than 1e-8 at 48 kHz (checked by the tests), so the same response is obtained at any rate.
-constexpr double shelfCentreHz = 1681.974450955533;
-constexpr double shelfGainDb = 3.999843853973347;
-constexpr double shelfQ = 0.7071752369554196;
-// Exponent that places the shelf's mid-band gain (Vb = Vh^e) where the 48 kHz coefficients put it.
-constexpr double shelfBandGainExponent = 0.4996667741545416;
-constexpr double highPassCentreHz = 38.13547087602444;
-constexpr double highPassQ = 0.5003270373238773;
+// ITU-R BS.1770-4, Table 1: stage 1 (shelving) at 48 kHz.
+constexpr BiquadCoefficients standardShelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                                           0.73248077421585};
+// ITU-R BS.1770-4, Table 2: stage 2 (high-pass) at 48 kHz.
+constexpr BiquadCoefficients standardHighPass{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+constexpr double standardRateHz = 48000.0;
+
+// The section as designed at fromRateHz, moved to toRateHz: with z = (k + s) / (k - s), k = 2 fs,
+// the digital section becomes the analog section N(s) / D(s), which the bilinear transform at the
+// new rate turns back into a digital one.
+BiquadCoefficients resample(const BiquadCoefficients& c, double fromRateHz, double toRateHz) noexcept
+{
+    const double k = 2.0 * fromRateHz;
+    // N(s) = n2 s^2 + n1 s + n0 and D(s) = d2 s^2 + d1 s + d0 (up to a common factor).
+    const double n2 = c.b0 - c.b1 + c.b2, n1 = 2.0 * k * (c.b0 - c.b2), n0 = k * k * (c.b0 + c.b1 + c.b2);
+    const double d2 = 1.0 - c.a1 + c.a2, d1 = 2.0 * k * (1.0 - c.a2), d0 = k * k * (1.0 + c.a1 + c.a2);
+    const double q = 2.0 * toRateHz;
+    const double qq = q * q;
+    const double norm = d2 * qq + d1 * q + d0;
+    BiquadCoefficients r;
+    r.b0 = (n2 * qq + n1 * q + n0) / norm;
+    r.b1 = 2.0 * (n0 - n2 * qq) / norm;
+    r.b2 = (n2 * qq - n1 * q + n0) / norm;
+    r.a1 = 2.0 * (d0 - d2 * qq) / norm;
+    r.a2 = (d2 * qq - d1 * q + d0) / norm;
+    return r;
+}
 
 } // namespace
 
 BiquadCoefficients KWeightingFilter::designShelf(double sampleRateHz) noexcept
 {
-    const double k = std::tan(std::numbers::pi * shelfCentreHz / sampleRateHz);
-    const double vh = std::pow(10.0, shelfGainDb / 20.0);
-    const double vb = std::pow(vh, shelfBandGainExponent);
-    const double a0 = 1.0 + k / shelfQ + k * k;
-    BiquadCoefficients c;
-    c.b0 = (vh + vb * k / shelfQ + k * k) / a0;
-    c.b1 = 2.0 * (k * k - vh) / a0;
-    c.b2 = (vh - vb * k / shelfQ + k * k) / a0;
-    c.a1 = 2.0 * (k * k - 1.0) / a0;
-    c.a2 = (1.0 - k / shelfQ + k * k) / a0;
-    return c;
+    return sampleRateHz == standardRateHz ? standardShelf : resample(standardShelf, standardRateHz, sampleRateHz);
 }
 
 BiquadCoefficients KWeightingFilter::designHighPass(double sampleRateHz) noexcept
 {
-    const double k = std::tan(std::numbers::pi * highPassCentreHz / sampleRateHz);
-    const double a0 = 1.0 + k / highPassQ + k * k;
-    BiquadCoefficients c;
-    // BS.1770 keeps the numerator 1, -2, 1 unnormalised; the -0.691 dB term of the loudness
-    // formula accounts for the resulting gain at 1 kHz.
-    c.b0 = 1.0;
-    c.b1 = -2.0;
-    c.b2 = 1.0;
-    c.a1 = 2.0 * (k * k - 1.0) / a0;
-    c.a2 = (1.0 - k / highPassQ + k * k) / a0;
-    return c;
+    return sampleRateHz == standardRateHz ? standardHighPass : resample(standardHighPass, standardRateHz, sampleRateHz);
 }
 
 void KWeightingFilter::prepare(double sampleRateHz) noexcept
@@ -76,9 +69,9 @@ double KWeightingFilter::processSumOfSquares(const float* input, int frames) noe
         const double y = s.b0 * x + s1;
         s1 = s.b1 * x - s.a1 * y + s2;
         s2 = s.b2 * x - s.a2 * y;
-        const double z = y + h1;
-        h1 = -2.0 * y - h.a1 * z + h2;
-        h2 = y - h.a2 * z;
+        const double z = h.b0 * y + h1;
+        h1 = h.b1 * y - h.a1 * z + h2;
+        h2 = h.b2 * y - h.a2 * z;
         sum += z * z;
     }
     shelfState1_ = s1;

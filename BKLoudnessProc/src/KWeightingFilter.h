@@ -10,7 +10,13 @@ struct BiquadCoefficients {
 };
 
 // Stage 1 (high shelf, the acoustic effect of the head) followed by stage 2 (the RLB high-pass),
-// both designed for the sample rate, in double precision with transposed direct form II.
+// in double precision with transposed direct form II.
+//
+// BS.1770-4 gives both stages only as 48 kHz coefficients (Tables 1 and 2). For another rate each
+// stage is taken back to the analog domain through the inverse bilinear transform at 48 kHz and
+// brought to the new rate through the bilinear transform: the frequency response then matches the
+// standard's within 0.02 dB over the audio band at any rate (0.001 dB below 500 Hz), and 48 kHz
+// gets the standard's coefficients themselves.
 class KWeightingFilter {
 public:
     // Designs both stages for sampleRateHz (> 0) and clears the state.
@@ -21,9 +27,6 @@ public:
 
     // Filters `frames` samples and returns the sum of the squared K-weighted samples.
     double processSumOfSquares(const float* input, int frames) noexcept;
-
-    const BiquadCoefficients& shelf() const noexcept { return shelf_; }
-    const BiquadCoefficients& highPass() const noexcept { return highPass_; }
 
     static BiquadCoefficients designShelf(double sampleRateHz) noexcept;
     static BiquadCoefficients designHighPass(double sampleRateHz) noexcept;

@@ -43,14 +43,15 @@ double LoudnessHistogram::binCentreLufs(int bin) noexcept
 
 int LoudnessHistogram::firstBinAbove(double gateLufs) const noexcept
 {
-    // The first bin whose centre lies strictly above the gate.
+    // The first bin whose centre lies strictly above the gate. The top bin also holds every block
+    // louder than the histogram's range, so it always counts as above.
     const double position = (gateLufs - lowestLufs) / binWidthLu - 0.5;
     if (!(position >= 0.0))
         return 0;
-    if (position >= binCount)
-        return binCount;
+    if (position >= binCount - 1)
+        return binCount - 1;
     int bin = static_cast<int>(std::floor(position));
-    while (bin < binCount && !(binCentreLufs(bin) > gateLufs))
+    while (bin < binCount - 1 && !(binCentreLufs(bin) > gateLufs))
         ++bin;
     return bin;
 }

@@ -9,7 +9,8 @@ namespace bkloudness {
 // Counts blocks in 0.01 LU bins from -70 to +30 LUFS and keeps, per bin, the exact sum of the
 // blocks' powers. Means over the bins are therefore exact; only the decision whether a block lies
 // above a relative gate is made per bin (by its centre), i.e. to within 0.005 LU. Memory is fixed
-// (about 120 kB) whatever the programme's length. Blocks louder than +30 LUFS share the top bin.
+// (about 120 kB) whatever the programme's length. Blocks louder than +30 LUFS share the top bin,
+// which every gate admits.
 class LoudnessHistogram {
 public:
     static constexpr double binWidthLu = 0.01;

@@ -270,16 +270,23 @@ public:
         return pass;
     }
 
-    // Analysis of the programme, then correction with the plug-in's latency compensation: the
-    // returned output is aligned with the input and as long as it.
-    Channels analyseAndCorrect(const Channels& channels, int rate, const std::vector<int>& splits = {0})
+    // The correction pass with the plug-in's latency compensation (a flush of `latency` silent
+    // frames, the first `latency` output frames dropped): the returned output is aligned with the
+    // input and as long as it.
+    Channels correct(const Channels& channels, int rate, const std::vector<int>& splits = {0})
     {
-        run(1, channels, rate, splits);
         const int latency = expectedLatency(rate);
         Pass corrected = run(2, channels, rate, splits, latency);
         for (auto& channel : corrected.output)
             channel.erase(channel.begin(), channel.begin() + latency);
         return corrected.output;
+    }
+
+    // Analysis of the programme, then its correction as above.
+    Channels analyseAndCorrect(const Channels& channels, int rate, const std::vector<int>& splits = {0})
+    {
+        run(1, channels, rate, splits);
+        return correct(channels, rate, splits);
     }
 
     LoudnessSummary summary()

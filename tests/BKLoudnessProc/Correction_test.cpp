@@ -1,0 +1,312 @@
+// The correction pass: target, limits, warnings, latency and the summary, through the public
+// interface, with libebur128 as the independent reader of the corrected output.
+#include "Ebur128Reference.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using bktest::Channels;
+using bktest::ProcessorDriver;
+
+uint32_t warningReasons(const LoudnessSummary& s)
+{
+    return s.warningBits & ~LoudnessWarningFlag;
+}
+
+struct TargetCase {
+    std::string name;
+    double sourceLufs;
+    int rate;
+    int channels;
+};
+
+class CorrectionToTarget : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(CorrectionToTarget, BringsNoiseToMinus23Lufs)
+{
+    const TargetCase& c = GetParam();
+    bktest::Programme programme(c.rate, c.channels);
+    programme.pinkNoise(12.0, -20.0, 23);
+    bktest::scaleToLoudness(programme.channels(), c.rate, c.sourceLufs);
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(c.rate, c.channels), BKLoudnessProcResult::Ok);
+    const Channels corrected = driver.analyseAndCorrect(programme.channels(), c.rate, {4799, 48000, 13});
+    EXPECT_NEAR(bktest::readWithEbur128(corrected, c.rate).integratedLufs, -23.0, 0.1);
+    const LoudnessSummary s = driver.summary();
+    EXPECT_NEAR(s.integratedLufs, -23.0, 0.1);
+    EXPECT_NEAR(s.correctionGainDb, -23.0 - c.sourceLufs, 0.05);
+    EXPECT_EQ(s.warningBits, 0u);
+    EXPECT_EQ(s.maxLimiterReductionDb, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CorrectionToTarget,
+                         testing::Values(TargetCase{"QuietStereo48k", -35.0, 48000, 2}, TargetCase{"LoudStereo48k", -10.0, 48000, 2},
+                                         TargetCase{"QuietSurround44k", -35.0, 44100, 6}, TargetCase{"LoudMono96k", -10.0, 96000, 1}),
+                         [](const testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
+
+// A programme of quiet dialogue-like noise with one loud scene: integrated loudness about
+// -24 LUFS, maximum short-term loudness about -14 LUFS.
+void quietProgrammeWithLoudScene(bktest::Programme& p)
+{
+    p.pinkNoise(9.0, -30.0, 41).pinkNoise(4.0, -17.0, 42).pinkNoise(9.0, -30.0, 43);
+}
+
+struct LimitCase {
+    std::string name;
+    void (*build)(bktest::Programme&);
+    double sourceLufs;                                 // the programme is scaled to this
+    std::function<void(LoudnessProcSettings&)> limits;
+    double expectedGainDb;                             // NaN: follows from the short-term ceiling
+    uint32_t expectedWarnings;
+};
+
+class CorrectionLimits : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(CorrectionLimits, HonoursTheLimitsAndWarnsWhenTheTargetIsOutOfReach)
+{
+    constexpr int rate = 48000;
+    const LimitCase& c = GetParam();
+    bktest::Programme programme(rate, 2);
+    c.build(programme);
+    bktest::scaleToLoudness(programme.channels(), rate, c.sourceLufs);
+    LoudnessProcSettings settings = bktest::defaultSettings();
+    c.limits(settings);
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 2, settings), BKLoudnessProcResult::Ok);
+    driver.run(1, programme.channels(), rate);
+    const LoudnessSummary source = driver.summary();
+    const Channels corrected = driver.correct(programme.channels(), rate);
+    const LoudnessSummary output = driver.summary();
+
+    const double expectedGain = std::isnan(c.expectedGainDb) ? settings.shortTermMaxLufs - source.maxShortTermLufs : c.expectedGainDb;
+    EXPECT_NEAR(output.correctionGainDb, expectedGain, 0.05);
+    EXPECT_NEAR(bktest::readWithEbur128(corrected, rate).integratedLufs, c.sourceLufs + expectedGain, 0.1);
+    EXPECT_EQ(warningReasons(source), c.expectedWarnings) << "after analysis";
+    EXPECT_EQ(warningReasons(output) & c.expectedWarnings, c.expectedWarnings) << "after correction";
+    if (settings.shortTermMaxLufs < 0.0f && !(c.expectedWarnings & LoudnessWarningShortTermCeiling)) {
+        EXPECT_LE(output.maxShortTermLufs, settings.shortTermMaxLufs + 0.1);
+    }
+}
+
+void steadyNoise(bktest::Programme& p)
+{
+    p.pinkNoise(12.0, -20.0, 31);
+}
+
+const double followsFromCeiling = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CorrectionLimits,
+    testing::Values(LimitCase{"MaxBoostStopsShortOfTarget", steadyNoise, -35.0, [](LoudnessProcSettings& s) { s.maxBoostDb = 6.0f; }, 6.0,
+                              LoudnessWarningTargetUnreachable},
+                    LimitCase{"MaxReductionStopsShortOfTarget", steadyNoise, -10.0, [](LoudnessProcSettings& s) { s.maxReductionDb = -6.0f; }, -6.0,
+                              LoudnessWarningTargetUnreachable},
+                    LimitCase{"ShortfallWithinHalfALuIsNoWarning", steadyNoise, -35.0, [](LoudnessProcSettings& s) { s.maxBoostDb = 11.7f; }, 11.7, 0u},
+                    LimitCase{"DisregardedLimitsReachAnyTarget", steadyNoise, -52.0,
+                              [](LoudnessProcSettings& s) {
+                                  s.maxBoostDb = 100.0f;
+                                  s.maxReductionDb = -100.0f;
+                              },
+                              29.0, 0u},
+                    LimitCase{"ShortTermCeilingLowersTheGain", quietProgrammeWithLoudScene, -24.0, [](LoudnessProcSettings& s) { s.shortTermMaxLufs = s.shortTermMaxCopyLufs = -20.0f; },
+                              followsFromCeiling, LoudnessWarningTargetUnreachable},
+                    LimitCase{"ShortTermCeilingAboveTheProgrammeChangesNothing", quietProgrammeWithLoudScene, -30.0,
+                              [](LoudnessProcSettings& s) { s.shortTermMaxLufs = s.shortTermMaxCopyLufs = -6.0f; }, 7.0, 0u},
+                    LimitCase{"MaxReductionWinsOverTheShortTermCeiling", quietProgrammeWithLoudScene, -14.0,
+                              [](LoudnessProcSettings& s) {
+                                  s.shortTermMaxLufs = s.shortTermMaxCopyLufs = -30.0f;
+                                  s.maxReductionDb = -10.0f;
+                              },
+                              -10.0, LoudnessWarningTargetUnreachable | LoudnessWarningShortTermCeiling}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+
+class CorrectionLatency : public testing::TestWithParam<int> {};
+
+// An impulse comes out exactly the reported latency later, in both passes.
+TEST_P(CorrectionLatency, DelaysAnImpulseByExactlyTheLatency)
+{
+    const int rate = GetParam();
+    const int latency = bktest::expectedLatency(rate);
+    bktest::Programme programme(rate, 2);
+    programme.silence(0.5);
+    programme.channels()[0][1234] = 0.5f;
+    programme.channels()[1][4321] = -0.25f;
+    // No gain: the impulses alone read about -50 LUFS and would otherwise be raised to the target.
+    LoudnessProcSettings settings = bktest::defaultSettings();
+    settings.maxBoostDb = 0.0f;
+    settings.maxReductionDb = 0.0f;
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 2, settings), BKLoudnessProcResult::Ok);
+    for (int32_t mode : {1, 2}) {
+        const ProcessorDriver::Pass pass = driver.run(mode, programme.channels(), rate, {1000, 7});
+        for (size_t i = 0; i < pass.output[0].size(); ++i) {
+            ASSERT_EQ(pass.output[0][i], i == static_cast<size_t>(1234 + latency) ? 0.5f : 0.0f) << "mode " << mode << " frame " << i;
+            ASSERT_EQ(pass.output[1][i], i == static_cast<size_t>(4321 + latency) ? -0.25f : 0.0f) << "mode " << mode << " frame " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, CorrectionLatency, testing::Values(44100, 48000, 96000));
+
+class CorrectionCeiling : public testing::TestWithParam<int32_t> {};
+
+// A full-scale mono sine reads -3 LUFS; a target of 0 LUFS asks for +3 dB, which the limiter must
+// absorb: the output stays under the threshold by the independent reference, the summary says
+// so, and the loudness lost to the limiter is reported.
+TEST_P(CorrectionCeiling, HoldsTheThresholdOnAFullScaleSine)
+{
+    constexpr int rate = 48000;
+    LoudnessProcSettings settings = bktest::defaultSettings();
+    settings.targetLoudnessLufs = 0.0f;
+    settings.limiterProfile = GetParam();
+    bktest::Programme programme(rate, 1);
+    programme.sine(997.0, 1.0, 0.0, 0.4);
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 1, settings), BKLoudnessProcResult::Ok);
+    const Channels corrected = driver.analyseAndCorrect(programme.channels(), rate, {4801, 13});
+    const LoudnessSummary s = driver.summary();
+    const std::vector<float> tail(corrected[0].end() - 4800, corrected[0].end());
+    EXPECT_LE(bktest::amplitudeToDb(bktest::referenceTruePeak(tail)), -1.0);
+    EXPECT_LE(s.truePeakDbtp[0], -1.0f);
+    EXPECT_NEAR(s.correctionGainDb, 3.0, 0.05);
+    EXPECT_LT(s.maxLimiterReductionDb, -3.5f);
+    EXPECT_EQ(warningReasons(s), LoudnessWarningOutputMissesTarget);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CorrectionCeiling, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int32_t>& info) { return info.param == 0 ? "LinearPcm" : "Ac3Protect"; });
+
+// The output (both passes) and every result must not depend on how the programme is split.
+TEST(CorrectionSplits, OutputAndSummariesIdenticalForAnySplit)
+{
+    constexpr int rate = 44100;
+    bktest::Programme programme(rate, 2);
+    // Raised by about 8 dB (from -16.5 LUFS), the tone burst and the noise's peaks need the limiter.
+    programme.pinkNoise(1.5, -26.0, 5).sine(3000, 0.1, -8.0).pinkNoise(0.5, -26.0, 6);
+    LoudnessProcSettings settings = bktest::defaultSettings();
+    settings.targetLoudnessLufs = -8.0f;
+    auto runWith = [&](const std::vector<int>& splits, LoudnessSummary& analysis, LoudnessSummary& correction) {
+        ProcessorDriver driver;
+        EXPECT_EQ(driver.configure(rate, 2, settings), BKLoudnessProcResult::Ok);
+        const ProcessorDriver::Pass first = driver.run(1, programme.channels(), rate, splits);
+        analysis = driver.summary();
+        const ProcessorDriver::Pass second = driver.run(2, programme.channels(), rate, splits, bktest::expectedLatency(rate));
+        correction = driver.summary();
+        Channels both = first.output;
+        for (size_t c = 0; c < both.size(); ++c)
+            both[c].insert(both[c].end(), second.output[c].begin(), second.output[c].end());
+        return both;
+    };
+    LoudnessSummary analysisWhole{}, correctionWhole{};
+    const Channels whole = runWith({rate}, analysisWhole, correctionWhole);
+    EXPECT_LT(correctionWhole.maxLimiterReductionDb, 0.0f) << "the limiter should act in this programme";
+    for (const std::vector<int>& splits : {std::vector<int>{1}, std::vector<int>{1, 2, 4, 8, 12, 13, 25}, std::vector<int>{4799, 3, 30011}}) {
+        LoudnessSummary analysis{}, correction{};
+        EXPECT_EQ(runWith(splits, analysis, correction), whole);
+        EXPECT_EQ(std::memcmp(&analysis, &analysisWhole, sizeof analysis), 0);
+        EXPECT_EQ(std::memcmp(&correction, &correctionWhole, sizeof correction), 0);
+    }
+}
+
+// Summary words that MivoHost and the editor read: finite, within the bext fields' two digits,
+// -99 for what was not measured, and +0.0f for "no warning".
+TEST(CorrectionSummary, MonoProgrammeFloorsTheAbsentChannels)
+{
+    constexpr int rate = 48000;
+    bktest::Programme programme(rate, 1);
+    programme.pinkNoise(5.0, -26.0, 77);
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 1), BKLoudnessProcResult::Ok);
+    driver.analyseAndCorrect(programme.channels(), rate);
+    const LoudnessSummary s = driver.summary();
+    EXPECT_GT(s.truePeakDbtp[0], -30.0f);
+    for (int c = 1; c < 6; ++c) {
+        EXPECT_EQ(s.truePeakDbtp[c], -99.0f);
+        EXPECT_EQ(s.samplePeakDbfs[c], -99.0f);
+    }
+    const float noWarning = +0.0f;
+    EXPECT_EQ(std::memcmp(&s.warningBits, &noWarning, sizeof noWarning), 0);
+}
+
+TEST(CorrectionSummary, SilentProgrammeGivesFloorsAndWarnings)
+{
+    constexpr int rate = 48000;
+    bktest::Programme programme(rate, 6);
+    programme.silence(2.0);
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 6), BKLoudnessProcResult::Ok);
+    driver.run(1, programme.channels(), rate);
+    for (const LoudnessSummary& s : {driver.summary(), (driver.correct(programme.channels(), rate), driver.summary())}) {
+        const float* words = reinterpret_cast<const float*>(&s);
+        for (int w = 0; w < 19; ++w) {
+            if (w == 17)
+                continue;
+            EXPECT_TRUE(std::isfinite(words[w])) << "word " << w;
+            EXPECT_GE(words[w], -99.0f) << "word " << w;
+            EXPECT_LE(words[w], 99.0f) << "word " << w;
+        }
+        EXPECT_EQ(s.integratedLufs, -99.0f);
+        EXPECT_EQ(s.loudnessRangeLu, 0.0f);
+        EXPECT_EQ(s.maxMomentaryLufs, -99.0f);
+        EXPECT_EQ(s.truePeakDbtp[3], -99.0f);
+        EXPECT_EQ(s.correctionGainDb, 0.0f);
+        EXPECT_TRUE(warningReasons(s) & LoudnessWarningSourceNotMeasurable);
+        EXPECT_EQ(s.warningBits & LoudnessWarningFlag, LoudnessWarningFlag);
+        // Read as a float, a warning word is a plain non-zero number.
+        float asFloat = 0.0f;
+        std::memcpy(&asFloat, &s.warningBits, sizeof asFloat);
+        EXPECT_GE(asFloat, 1.0f);
+    }
+}
+
+TEST(CorrectionSummary, CorrectionWithoutAnalysisAppliesNoGainAndWarns)
+{
+    constexpr int rate = 48000;
+    bktest::Programme programme(rate, 2);
+    programme.pinkNoise(2.0, -40.0, 8);
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 2), BKLoudnessProcResult::Ok);
+    const int latency = bktest::expectedLatency(rate);
+    const ProcessorDriver::Pass pass = driver.run(2, programme.channels(), rate, {48000}, latency);
+    for (int64_t i = 0; i < programme.frames(); i += 101)
+        ASSERT_EQ(pass.output[0][i + latency], programme.channels()[0][i]);
+    const LoudnessSummary s = driver.summary();
+    EXPECT_EQ(s.correctionGainDb, 0.0f);
+    EXPECT_TRUE(warningReasons(s) & LoudnessWarningNoAnalysis);
+}
+
+// The records describe the right pass: the analysis results stay available after correction.
+TEST(CorrectionResults, EachPassKeepsItsOwnRecord)
+{
+    constexpr int rate = 48000;
+    bktest::Programme programme(rate, 2);
+    programme.pinkNoise(6.0, -20.0, 12);
+    bktest::scaleToLoudness(programme.channels(), rate, -30.0);
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 2), BKLoudnessProcResult::Ok);
+    driver.analyseAndCorrect(programme.channels(), rate);
+    const LoudnessResults analysis = driver.results(1);
+    const LoudnessResults correction = driver.results(2);
+    EXPECT_EQ(analysis.mode, 1);
+    EXPECT_EQ(correction.mode, 2);
+    EXPECT_NEAR(analysis.integratedLufs, -30.0, 0.05);
+    EXPECT_NEAR(correction.integratedLufs, -23.0, 0.1);
+    EXPECT_NEAR(analysis.correctionGainDb, 7.0, 0.05);
+    EXPECT_EQ(analysis.correctionGainDb, correction.correctionGainDb);
+    EXPECT_EQ(analysis.channelCount, 2);
+    EXPECT_EQ(analysis.sampleRate, 48000.0f);
+    EXPECT_NEAR(analysis.programmeSeconds, 6.0, 1e-3);
+    // 400 ms blocks every 100 ms: (6.0 - 0.4) / 0.1 + 1.
+    EXPECT_EQ(analysis.blockCount, 57u);
+    EXPECT_EQ(analysis.gatedBlockCount, 57u);
+    EXPECT_NEAR(correction.programmeSeconds, 6.0, 1e-3);
+    EXPECT_GT(analysis.maxTruePeakDbtp, analysis.maxSamplePeakDbfs - 1e-3f);
+}
+
+} // namespace

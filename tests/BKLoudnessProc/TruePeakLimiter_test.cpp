@@ -1,0 +1,154 @@
+#include "LoudnessUnits.h"
+#include "TestSignals.h"
+#include "TruePeakLimiter.h"
+#include "TruePeakMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bkloudness::LimiterProfile;
+
+
+constexpr double thresholdDbtp = -1.0;
+
+// Runs one channel through a limiter with the profile's ceiling below thresholdDbtp, in odd
+// splits, flushed with `latency` zeros; returns the output aligned with the input.
+std::vector<float> limit(const std::vector<float>& x, int rate, double gainDb, LoudnessLimiterProfile profileKind, double* lowestGain = nullptr)
+{
+    const int latency = bktest::expectedLatency(rate);
+    bkloudness::TruePeakLimiter limiter;
+    EXPECT_TRUE(limiter.prepare(rate, 1, rate, latency));
+    const LimiterProfile profile = bkloudness::limiterProfile(profileKind);
+    limiter.start(bkloudness::dbToAmplitude(thresholdDbtp - profile.marginDb), profile);
+    std::vector<float> input = x;
+    input.insert(input.end(), static_cast<size_t>(latency), 0.0f);
+    std::vector<float> output(input.size());
+    const int splits[] = {4799, 1, 13, 25, 30000, 2};
+    size_t next = 0;
+    for (size_t done = 0; done < input.size(); ++next) {
+        const int n = static_cast<int>(std::min<size_t>(input.size() - done, static_cast<size_t>(splits[next % 6])));
+        const float* in[1] = {input.data() + done};
+        float* out[1] = {output.data() + done};
+        limiter.process(in, n, static_cast<float>(bkloudness::dbToAmplitude(gainDb)), out);
+        done += static_cast<size_t>(n);
+    }
+    if (lowestGain != nullptr)
+        *lowestGain = limiter.lowestGain();
+    return {output.begin() + latency, output.end()};
+}
+
+double truePeakDb(const std::vector<float>& x)
+{
+    bkloudness::TruePeakMeter meter;
+    meter.prepare(static_cast<int>(x.size()));
+    meter.process(x.data(), static_cast<int>(x.size()));
+    return bktest::amplitudeToDb(meter.truePeak());
+}
+
+struct CeilingCase {
+    std::string name;
+    int rate;
+    LoudnessLimiterProfile profile;
+    double gainDb;
+    std::function<void(bktest::Programme&)> build;
+};
+
+class TruePeakCeiling : public testing::TestWithParam<CeilingCase> {};
+
+TEST_P(TruePeakCeiling, OutputNeverExceedsTheThreshold)
+{
+    const CeilingCase& c = GetParam();
+    bktest::Programme programme(c.rate, 1);
+    c.build(programme);
+    double lowestGain = 1.0;
+    const std::vector<float> out = limit(programme.channels()[0], c.rate, c.gainDb, c.profile, &lowestGain);
+    EXPECT_LE(truePeakDb(out), thresholdDbtp);
+    EXPECT_LT(lowestGain, 1.0);
+}
+
+std::vector<CeilingCase> ceilingCases()
+{
+    std::vector<CeilingCase> cases;
+    for (int rate : {44100, 48000, 96000}) {
+        for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect}) {
+            std::string suffix = (profile == LoudnessLimiterProfile::LinearPcm ? "LinearPcm_" : "Ac3Protect_") + std::to_string(rate);
+            // Full-scale sines given +12 dB, from the mid band to 0.45 of the rate.
+            for (double fraction : {997.0 / 48000.0, 0.25, 0.45}) {
+                std::string name = "FullScaleSine" + std::to_string(static_cast<int>(fraction * 1000)) + "Permille_" + suffix;
+                cases.push_back({name, rate, profile, 12.0, [fraction, rate](bktest::Programme& p) { p.sine(fraction * rate, 1.0, 0.0, 0.3); }});
+            }
+            cases.push_back({"NoiseGiven20dB_" + suffix, rate, profile, 20.0, [](bktest::Programme& p) { p.bandLimitedNoise(0.5, -20.0, 3); }});
+            cases.push_back({"ToneBursts_" + suffix, rate, profile, 20.0, [](bktest::Programme& p) {
+                                 for (int i = 0; i < 8; ++i)
+                                     p.silence(0.0371).sine(0.31 * p.rate(), 0.0113, -6.0, i);
+                             }});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TruePeakCeiling, testing::ValuesIn(ceilingCases()),
+                         [](const testing::TestParamInfo<CeilingCase>& info) { return info.param.name; });
+
+// The independent 16-fold reference confirms the meter on the hardest case, a sine at 0.45 of
+// the rate limited by 12 dB.
+TEST(TruePeakLimiter, ReferenceMeterConfirmsTheCeilingNearTheBandEdge)
+{
+    bktest::Programme programme(48000, 1);
+    programme.sine(0.45 * 48000, 0.05, 0.0, 1.1);
+    const std::vector<float> out = limit(programme.channels()[0], 48000, 12.0, LoudnessLimiterProfile::LinearPcm);
+    EXPECT_LE(bktest::amplitudeToDb(bktest::referenceTruePeak(out)), thresholdDbtp);
+}
+
+class TruePeakLimiterDelay : public testing::TestWithParam<int> {};
+
+// Below the ceiling the limiter is a pure gain and a delay of exactly the latency.
+TEST_P(TruePeakLimiterDelay, PassesQuietSignalsDelayedByTheLatencyOnly)
+{
+    const int rate = GetParam();
+    const int latency = bktest::expectedLatency(rate);
+    bkloudness::TruePeakLimiter limiter;
+    ASSERT_TRUE(limiter.prepare(rate, 2, rate, latency));
+    limiter.start(bkloudness::dbToAmplitude(-1.0), bkloudness::limiterProfile(LoudnessLimiterProfile::LinearPcm));
+    std::vector<float> left(1000, 0.0f), right(1000, 0.0f), outLeft(1000), outRight(1000);
+    left[100] = 0.25f;
+    right[101] = -0.125f;
+    const float* in[2] = {left.data(), right.data()};
+    float* out[2] = {outLeft.data(), outRight.data()};
+    limiter.process(in, 1000, 2.0f, out);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(outLeft[i], i == 100 + latency ? 0.5f : 0.0f) << i;
+        EXPECT_EQ(outRight[i], i == 101 + latency ? -0.25f : 0.0f) << i;
+    }
+    EXPECT_EQ(limiter.lowestGain(), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, TruePeakLimiterDelay, testing::Values(44100, 48000, 96000));
+
+// One gain for all channels: a peak in one channel lowers the other by the same amount.
+TEST(TruePeakLimiter, LinksTheChannels)
+{
+    constexpr int rate = 48000;
+    const int latency = bktest::expectedLatency(rate);
+    bkloudness::TruePeakLimiter limiter;
+    ASSERT_TRUE(limiter.prepare(rate, 2, rate, latency));
+    limiter.start(bkloudness::dbToAmplitude(-1.0), bkloudness::limiterProfile(LoudnessLimiterProfile::LinearPcm));
+    std::vector<float> loud(4800), quiet(4800), outLoud(4800), outQuiet(4800);
+    for (int i = 0; i < 4800; ++i) {
+        loud[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * i / rate));
+        quiet[i] = 0.1f * loud[i];
+    }
+    const float* in[2] = {loud.data(), quiet.data()};
+    float* out[2] = {outLoud.data(), outQuiet.data()};
+    limiter.process(in, 4800, 1.0f, out);
+    for (int i = 2400; i < 4800; ++i)
+        EXPECT_NEAR(outQuiet[i], 0.1f * outLoud[i], 1e-6f) << i;
+}
+
+} // namespace
