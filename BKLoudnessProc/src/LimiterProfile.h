@@ -11,9 +11,10 @@ struct LimiterProfile {
     double releaseMs;   // time constant of the gain's return towards unity
 };
 
-// LinearPcm: 0.1 dB covers the detector's tolerance (0.04 dB) and the effect of the gain's
-//   movement on the reconstruction around a peak; 50 ms release without hold follows the
-//   programme closely.
+// LinearPcm: 0.1 dB covers how far the output's reconstruction can rise above the detector's
+//   estimate, through the detector's tolerance and the gain's movement around a peak (measured
+//   at most 0.08 dB, on full-band noise driven 20 dB into the limiter); 50 ms release without
+//   hold follows the programme closely.
 // Ac3Protect: 1.0 dB headroom for the overshoot of a lossy decoder (EBU R 128 s1 and Tech 3343
 //   allow for about 1 dB with common bit rates); a 10 ms hold and 200 ms release keep the gain from
 //   moving within a codec frame (AC-3: 1536 samples, 32 ms at 48 kHz).

@@ -55,17 +55,18 @@ void TruePeakMeter::prepare(int maxFrames)
     }
     for (int j = 0; j < coarseTaps / 2; ++j)
         coarse_[j] = static_cast<float>(half[j] / sum);
-    buffer_.assign(static_cast<size_t>(historyBefore + lookAhead + maxFrames), 0.0f);
+    buffer_.assign(static_cast<size_t>(historyBefore + fineTaps / 2 + lookAhead + maxFrames), 0.0f);
     tail_.assign(static_cast<size_t>(historyBefore + 2 * lookAhead + fineTaps + 2 * scanBlock), 0.0f);
     reset();
 }
 
 void TruePeakMeter::reset() noexcept
 {
+    // Scanning starts half a fine kernel before the first sample, where a loud start rings.
     std::fill(buffer_.begin(), buffer_.end(), 0.0f);
-    base_ = -historyBefore;
-    count_ = historyBefore;
-    next_ = 0;
+    next_ = -fineTaps / 2;
+    base_ = next_ - historyBefore;
+    count_ = -base_;
     runningPeak_ = 0.0f;
     samplePeak_ = 0.0;
 }

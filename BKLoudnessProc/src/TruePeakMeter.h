@@ -17,8 +17,8 @@ namespace bkloudness {
 // within 0.003 dB of the ideal reconstruction there. Since only lobes near the running peak are
 // refined, the cost per sample stays close to that of the coarse stage.
 //
-// The signal is taken as silent before the first and after the last sample. Results do not depend
-// on how the input is split into calls.
+// The signal is taken as silent before the first and after the last sample; the ringing of an
+// abrupt start or end counts. Results do not depend on how the input is split into calls.
 class TruePeakMeter {
 public:
     // Allocates for calls of up to maxFrames frames.

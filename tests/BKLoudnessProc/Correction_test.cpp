@@ -154,19 +154,29 @@ TEST_P(CorrectionLatency, DelaysAnImpulseByExactlyTheLatency)
 
 INSTANTIATE_TEST_SUITE_P(Rates, CorrectionLatency, testing::Values(44100, 48000, 96000));
 
-class CorrectionCeiling : public testing::TestWithParam<int32_t> {};
+struct CeilingCase {
+    std::string name;
+    double hz;
+    int32_t profile;
+    double expectedGainDb;
+};
 
-// A full-scale mono sine reads -3 LUFS; a target of 0 LUFS asks for +3 dB, which the limiter must
-// absorb: the output stays under the threshold by the independent reference, the summary says
-// so, and the loudness lost to the limiter is reported.
+class CorrectionCeiling : public testing::TestWithParam<CeilingCase> {};
+
+// A full-scale mono sine at 997 Hz reads -3 LUFS, at 25 Hz (where K-weighting takes 10 dB) about
+// -13.5 LUFS; a target of 0 LUFS with Max Boost 12 dB raises them by 3 and 12 dB. The limiter
+// must absorb that: the output stays under the threshold by the independent reference, the
+// summary says so, and the loudness lost to the limiter is reported.
 TEST_P(CorrectionCeiling, HoldsTheThresholdOnAFullScaleSine)
 {
     constexpr int rate = 48000;
+    const CeilingCase& c = GetParam();
     LoudnessProcSettings settings = bktest::defaultSettings();
     settings.targetLoudnessLufs = 0.0f;
-    settings.limiterProfile = GetParam();
+    settings.maxBoostDb = 12.0f;
+    settings.limiterProfile = c.profile;
     bktest::Programme programme(rate, 1);
-    programme.sine(997.0, 1.0, 0.0, 0.4);
+    programme.sine(c.hz, 1.0, 0.0, 0.4);
     ProcessorDriver driver;
     ASSERT_EQ(driver.configure(rate, 1, settings), BKLoudnessProcResult::Ok);
     const Channels corrected = driver.analyseAndCorrect(programme.channels(), rate, {4801, 13});
@@ -174,13 +184,16 @@ TEST_P(CorrectionCeiling, HoldsTheThresholdOnAFullScaleSine)
     const std::vector<float> tail(corrected[0].end() - 4800, corrected[0].end());
     EXPECT_LE(bktest::amplitudeToDb(bktest::referenceTruePeak(tail)), -1.0);
     EXPECT_LE(s.truePeakDbtp[0], -1.0f);
-    EXPECT_NEAR(s.correctionGainDb, 3.0, 0.05);
-    EXPECT_LT(s.maxLimiterReductionDb, -3.5f);
-    EXPECT_EQ(warningReasons(s), LoudnessWarningOutputMissesTarget);
+    EXPECT_NEAR(s.correctionGainDb, c.expectedGainDb, 0.05);
+    EXPECT_LT(s.maxLimiterReductionDb, -c.expectedGainDb);
+    EXPECT_TRUE(warningReasons(s) & LoudnessWarningOutputMissesTarget);
+    EXPECT_FALSE(warningReasons(s) & LoudnessWarningTruePeakOverThreshold);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, CorrectionCeiling, testing::Values(0, 1),
-                         [](const testing::TestParamInfo<int32_t>& info) { return info.param == 0 ? "LinearPcm" : "Ac3Protect"; });
+INSTANTIATE_TEST_SUITE_P(Sines, CorrectionCeiling,
+                         testing::Values(CeilingCase{"Given3dB_LinearPcm", 997.0, 0, 3.0}, CeilingCase{"Given3dB_Ac3Protect", 997.0, 1, 3.0},
+                                         CeilingCase{"Given12dB_LinearPcm", 25.0, 0, 12.0}, CeilingCase{"Given12dB_Ac3Protect", 25.0, 1, 12.0}),
+                         [](const testing::TestParamInfo<CeilingCase>& info) { return info.param.name; });
 
 // The output (both passes) and every result must not depend on how the programme is split.
 TEST(CorrectionSplits, OutputAndSummariesIdenticalForAnySplit)

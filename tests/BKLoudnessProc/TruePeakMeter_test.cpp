@@ -75,16 +75,38 @@ TEST(TruePeakMeter, LoneSampleReadsItsOwnValue)
     EXPECT_NEAR(meterPeak(x, {1000}), 0.5, 1e-6);
 }
 
-// A tone cut off at full level rings above its amplitude at the cut; the signal is silent after
-// its last sample, so the meter must read that ring (the reference does too).
-TEST(TruePeakMeter, ReadsTheRingOfAnAbruptEnd)
+// A tone cut at full level rings above its amplitude at the cut; the signal is silent before its
+// first and after its last sample, so the meter must read those rings (the reference does too).
+class TruePeakRing : public testing::TestWithParam<bool> {};
+
+TEST_P(TruePeakRing, ReadsTheRingOfAnAbruptCut)
 {
+    const bool atStart = GetParam();
     std::vector<float> x(960);
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 0.4 * static_cast<double>(i) + 1.0));
-    EXPECT_NEAR(amplitudeToDb(meterPeak(x, {100})), amplitudeToDb(bktest::referenceTruePeak(x)), 0.05);
-    EXPECT_GT(meterPeak(x, {100}), 0.5 * 1.02);
+    for (size_t i = 0; i < x.size(); ++i) {
+        const float value = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 0.4 * static_cast<double>(i) + 1.0));
+        // Only the cut under test is abrupt; the other end fades.
+        const double fade = std::min(1.0, static_cast<double>(atStart ? x.size() - 1 - i : i) / 200.0);
+        x[i] = static_cast<float>(value * fade);
+    }
+    const double reference = bktest::referenceTruePeak(x);
+    EXPECT_GT(reference, 0.5 * 1.01);
+    EXPECT_NEAR(amplitudeToDb(meterPeak(x, {100})), amplitudeToDb(reference), 0.05);
 }
+
+// A short high burst that starts at its loudest reconstructs highest just before its first sample.
+TEST(TruePeakMeter, ReadsTheRingBeforeTheFirstSample)
+{
+    std::vector<float> x(200, 0.0f);
+    for (int j = 0; j < 6; ++j)
+        x[static_cast<size_t>(j)] = static_cast<float>(0.25 * std::cos(2.0 * std::numbers::pi * 0.45 * j) * (1.0 - j / 6.0));
+    const double reference = bktest::referenceTruePeak(x);
+    EXPECT_GT(reference, 0.25 * 1.1);
+    EXPECT_NEAR(amplitudeToDb(meterPeak(x, {3})), amplitudeToDb(reference), 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, TruePeakRing, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "AtTheStart" : "AtTheEnd"; });
 
 TEST(TruePeakMeter, SilenceReadsZeroAndSamplePeakIsExact)
 {
