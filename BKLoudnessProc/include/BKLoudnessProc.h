@@ -11,10 +11,14 @@
 // every channel from a band-limited reconstruction accurate to 0.01 dB for content up to 0.45 of the
 // sample rate.
 //
-// Correction applies one static gain that brings the integrated loudness to the target (within the
-// Max Boost, Max Reduction and short-term ceiling limits), followed by a linked look-ahead true-peak
-// limiter. The output of both passes is delayed by exactly the processing latency: 29 frames at
-// 44100 Hz, 31 at 48000 Hz, 61 at 96000 Hz (at other accepted rates: 0.65 ms rounded up, at least 26).
+// Correction applies one static gain, then a linked look-ahead true-peak limiter. The gain is the
+// one that moves the source's integrated loudness to the target, lowered when a short-term ceiling
+// is set so that the source's maximum short-term loudness lands on it, then bounded by Max Boost
+// and Max Reduction (which win over the ceiling). The limiter keeps the reconstructed output at or
+// below the true-peak threshold. The output of both passes is delayed by exactly the processing
+// latency: 29 frames at 44100 Hz, 31 at 48000 Hz, 61 at 96000 Hz (at other accepted rates 0.65 ms
+// rounded up, at least 26); a caller that appends that many frames of silence gets the whole
+// programme back.
 //
 // Threading: one object is used by one thread at a time; different objects are independent.
 // Real-time safety: Configure allocates; Begin, Process, GetResults and GetSummary never allocate,
