@@ -1,5 +1,7 @@
 #include "KWeightingFilter.h"
 
+#include <cmath>
+
 namespace bkloudness {
 
 namespace {
@@ -73,6 +75,12 @@ double KWeightingFilter::processSumOfSquares(const float* input, int frames) noe
         h1 = h.b1 * y - h.a1 * z + h2;
         h2 = h.b2 * y - h.a2 * z;
         sum += z * z;
+    }
+    if (!std::isfinite(sum)) {
+        // A NaN or infinite sample would stay in the recursion for the rest of the programme;
+        // the stretch counts as silent and the filter starts afresh.
+        reset();
+        return 0.0;
     }
     shelfState1_ = s1;
     shelfState2_ = s2;

@@ -25,7 +25,8 @@ public:
     // Clears the filter memory.
     void reset() noexcept;
 
-    // Filters `frames` samples and returns the sum of the squared K-weighted samples.
+    // Filters `frames` samples and returns the sum of the squared K-weighted samples; a stretch
+    // holding a non-finite sample returns 0 and clears the filter memory.
     double processSumOfSquares(const float* input, int frames) noexcept;
 
     static BiquadCoefficients designShelf(double sampleRateHz) noexcept;

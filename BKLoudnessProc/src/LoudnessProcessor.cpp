@@ -9,7 +9,7 @@
 
 namespace bkloudness {
 
-BKLoudnessProcResult LoudnessProcessor::Configure(const LoudnessProcFormat* format, const LoudnessProcSettings* settings)
+BKLoudnessProcResult LoudnessProcessor::Configure(const LoudnessProcFormat* format, const LoudnessProcSettings* settings) noexcept
 {
     if (format == nullptr || settings == nullptr)
         return BKLoudnessProcResult::InvalidArgument;
@@ -44,7 +44,7 @@ BKLoudnessProcResult LoudnessProcessor::Configure(const LoudnessProcFormat* form
     return BKLoudnessProcResult::Ok;
 }
 
-BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCallback callback, void* context)
+BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCallback callback, void* context) noexcept
 {
     if (mode != 1 && mode != 2)
         return BKLoudnessProcResult::InvalidArgument;
@@ -74,7 +74,7 @@ BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCal
     return BKLoudnessProcResult::Ok;
 }
 
-BKLoudnessProcResult LoudnessProcessor::Process(const float* const* channels, int32_t frames, void* /*scratch*/)
+BKLoudnessProcResult LoudnessProcessor::Process(const float* const* channels, int32_t frames, void* /*scratch*/) noexcept
 {
     if (!engine_)
         return BKLoudnessProcResult::NotConfigured;
@@ -143,7 +143,7 @@ PassFacts LoudnessProcessor::correctionFacts() const noexcept
     return facts;
 }
 
-BKLoudnessProcResult LoudnessProcessor::GetResults(int32_t mode, LoudnessResults* results)
+BKLoudnessProcResult LoudnessProcessor::GetResults(int32_t mode, LoudnessResults* results) noexcept
 {
     if (results == nullptr || (mode != 1 && mode != 2))
         return BKLoudnessProcResult::InvalidArgument;
@@ -161,7 +161,7 @@ BKLoudnessProcResult LoudnessProcessor::GetResults(int32_t mode, LoudnessResults
     return BKLoudnessProcResult::NoPass;
 }
 
-BKLoudnessProcResult LoudnessProcessor::GetSummary(LoudnessSummary* summary)
+BKLoudnessProcResult LoudnessProcessor::GetSummary(LoudnessSummary* summary) noexcept
 {
     if (summary == nullptr)
         return BKLoudnessProcResult::InvalidArgument;

@@ -23,11 +23,11 @@ public:
     LoudnessProcessor() = default;
     ~LoudnessProcessor() = default;
 
-    BKLoudnessProcResult Configure(const LoudnessProcFormat* format, const LoudnessProcSettings* settings) override;
-    BKLoudnessProcResult Begin(int32_t mode, LoudnessProcessedCallback callback, void* context) override;
-    BKLoudnessProcResult Process(const float* const* channels, int32_t frames, void* scratch) override;
-    BKLoudnessProcResult GetResults(int32_t mode, LoudnessResults* results) override;
-    BKLoudnessProcResult GetSummary(LoudnessSummary* summary) override;
+    BKLoudnessProcResult Configure(const LoudnessProcFormat* format, const LoudnessProcSettings* settings) noexcept override;
+    BKLoudnessProcResult Begin(int32_t mode, LoudnessProcessedCallback callback, void* context) noexcept override;
+    BKLoudnessProcResult Process(const float* const* channels, int32_t frames, void* scratch) noexcept override;
+    BKLoudnessProcResult GetResults(int32_t mode, LoudnessResults* results) noexcept override;
+    BKLoudnessProcResult GetSummary(LoudnessSummary* summary) noexcept override;
 
 private:
     enum class Pass { None, Analysis, Correction };

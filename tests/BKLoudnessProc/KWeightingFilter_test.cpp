@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,23 @@ TEST(KWeightingFilter, GainAt1kHzIsWhatTheLoudnessOffsetCompensates)
     filter.processSumOfSquares(sine.data(), rate);  // settle the high-pass
     const double meanSquare = filter.processSumOfSquares(sine.data(), rate) / rate;
     EXPECT_NEAR(-0.691 + 10.0 * std::log10(meanSquare), 20.0 * std::log10(0.1 / std::sqrt(2.0)), 0.01);
+}
+
+// One NaN in a long programme must not silence the rest of it.
+TEST(KWeightingFilter, RecoversFromANonFiniteSample)
+{
+    constexpr int rate = 48000;
+    KWeightingFilter filter;
+    filter.prepare(rate);
+    std::vector<float> sine(rate);
+    for (int i = 0; i < rate; ++i)
+        sine[i] = static_cast<float>(0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / rate));
+    const double clean = (filter.processSumOfSquares(sine.data(), rate), filter.processSumOfSquares(sine.data(), rate));
+    std::vector<float> broken = sine;
+    broken[100] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(filter.processSumOfSquares(broken.data(), rate), 0.0);
+    filter.processSumOfSquares(sine.data(), rate);
+    EXPECT_NEAR(filter.processSumOfSquares(sine.data(), rate), clean, clean * 1e-6);
 }
 
 } // namespace
