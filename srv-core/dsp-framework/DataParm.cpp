@@ -62,6 +62,11 @@ void DataParm::Settle()
 
 std::unique_ptr<SRDataObject> DataParm::RestorePrevious()
 {
+    // A callback run again for a settled value (a prerequisite changed, or a
+    // parameter of the same callback did) refused the value held before the
+    // change: that value stays.
+    if (!changeOutstanding_)
+        return nullptr;
     std::unique_ptr<SRDataObject> refused = std::move(value_);
     value_ = std::move(previousValue_);
     changeOutstanding_ = false;

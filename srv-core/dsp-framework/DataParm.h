@@ -68,7 +68,8 @@ public:
     // The change took effect: the previous value is freed.
     void Settle();
     // The change was refused: the previous value (possibly none) becomes
-    // current again and the refused value is handed back to be freed.
+    // current again and the refused value is handed back to be freed. With no
+    // change outstanding the current value is the one held before and stays.
     std::unique_ptr<SRDataObject> RestorePrevious();
     void SetPending(bool pending) { pending_ = pending; }
 

@@ -80,7 +80,14 @@ public:
         }
     }
     void OnShared(const DataParm& parm, const SRDataObject& value) { log.push_back(Describe(parm, value)); }
-    void OnFilter(const DataParm& parm, const SRDataObject& value) { log.push_back(Describe(parm, value)); }
+    void OnFilter(const DataParm& parm, const SRDataObject& value)
+    {
+        log.push_back(Describe(parm, value));
+        if (GetSampleRate() == 22050.0)
+        {
+            throw "Filter refuses 22050 Hz";
+        }
+    }
     void SampleRateChanged(const DataParm& parm, const SRDataObject& value) override
     {
         log.push_back(Describe(parm, value));
@@ -159,6 +166,24 @@ TEST_F(DataParmRegistryTest, RefusedFirstValueLeavesNoValue)
     EXPECT_TRUE(block.IsDataParmPending("A7"));
     block.SetDataParm("C", 0.0);
     EXPECT_EQ(block.log, (std::vector<std::string>{"A7=13"}));
+}
+
+TEST_F(DataParmRegistryTest, RefusedRerunOfASettledValueKeepsThatValue)
+{
+    block.SetLocalSampleRate(48000.0);
+    block.SetDataParm("Filter", 3.0);
+    EXPECT_FALSE(block.IsDataParmPending("Filter"));
+
+    // The new rate runs the linked callback again with the settled value, which it refuses.
+    EXPECT_EQ(ThrownText([&] { block.SetLocalSampleRate(22050.0); }), "Filter refuses 22050 Hz");
+    ASSERT_NE(block.GetDataParm("Filter"), nullptr);
+    EXPECT_EQ(*block.GetDataParm("Filter"), SRDataObject(3.0));
+    EXPECT_TRUE(block.IsDataParmPending("Filter"));
+
+    block.log.clear();
+    block.SetLocalSampleRate(48000.0);
+    EXPECT_EQ(block.log, (std::vector<std::string>{"$SampleRate=48000", "Filter=3"}));
+    EXPECT_FALSE(block.IsDataParmPending("Filter"));
 }
 
 TEST_F(DataParmRegistryTest, WaitingParameterDeliversOnlyItsLatestValue)
