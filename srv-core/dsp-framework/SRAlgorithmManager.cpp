@@ -5,7 +5,6 @@
 #include "AlgorithmFactory.h"
 #include "BlocksAux.h"
 #include "CommandItem.h"
-#include "FormatErrorText.h"
 #include "ModeTable.h"
 #include "SRDataObject.h"
 #include "SRRingBuffer.h"
@@ -25,13 +24,6 @@ std::unique_ptr<SRDataObject> readModeValue(const unsigned char* stream, int str
     return queue.ReadDataObject();
 }
 
-// Throws a formatted text that names the mode and the entry around the text of a failure.
-[[noreturn]] void throwModeEntryFailure(const std::string& modeName, const std::string& entry, const char* failure)
-{
-    const std::string text = "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode '" + modeName + "' at " +
-                             entry + ": " + (failure != nullptr ? failure : "");
-    throw FormatErrorText("%s", text.c_str());
-}
 } // namespace
 
 SRAlgorithmManager::SRAlgorithmManager(std::unique_ptr<AlgorithmFactory> factory,
@@ -171,36 +163,16 @@ void SRAlgorithmManager::SetModeDirect(const std::string& modeName)
     for (int i = 0; i < mode.settingCount; ++i)
     {
         const ModeSettingEntry& entry = mode.settings[i];
-        try
-        {
-            std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
-            AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
-            block->SetDataParm(entry.parameter, std::move(value));
-        }
-        catch (const char* failure)
-        {
-            throwModeEntryFailure(modeName,
-                                  "setting " + std::to_string(i) + " (block " + entry.block + ", parameter " +
-                                      entry.parameter + ")",
-                                  failure);
-        }
+        std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
+        AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
+        block->SetDataParm(entry.parameter, std::move(value));
     }
     for (int i = 0; i < mode.propertyCount; ++i)
     {
         const ModePropertyEntry& entry = mode.properties[i];
-        try
-        {
-            std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
-            AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
-            block->SetParmProperty(entry.parameter, entry.property, std::move(value));
-        }
-        catch (const char* failure)
-        {
-            throwModeEntryFailure(modeName,
-                                  "property " + std::to_string(i) + " (block " + entry.block + ", parameter " +
-                                      entry.parameter + ", property " + entry.property + ")",
-                                  failure);
-        }
+        std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
+        AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
+        block->SetParmProperty(entry.parameter, entry.property, std::move(value));
     }
 }
 
