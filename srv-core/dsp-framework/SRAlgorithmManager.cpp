@@ -5,6 +5,7 @@
 #include "AlgorithmFactory.h"
 #include "BlocksAux.h"
 #include "CommandItem.h"
+#include "FormatErrorText.h"
 #include "ModeTable.h"
 #include "SRDataObject.h"
 #include "SRRingBuffer.h"
@@ -24,6 +25,13 @@ std::unique_ptr<SRDataObject> readModeValue(const unsigned char* stream, int str
     return queue.ReadDataObject();
 }
 
+// Throws a formatted text that names the mode and the entry around the text of a failure.
+[[noreturn]] void throwModeEntryFailure(const std::string& modeName, const std::string& entry, const char* failure)
+{
+    const std::string text = "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode '" + modeName + "' at " +
+                             entry + ": " + (failure != nullptr ? failure : "");
+    throw FormatErrorText("%s", text.c_str());
+}
 } // namespace
 
 SRAlgorithmManager::SRAlgorithmManager(std::unique_ptr<AlgorithmFactory> factory,
@@ -163,16 +171,36 @@ void SRAlgorithmManager::SetModeDirect(const std::string& modeName)
     for (int i = 0; i < mode.settingCount; ++i)
     {
         const ModeSettingEntry& entry = mode.settings[i];
-        std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
-        AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
-        block->SetDataParm(entry.parameter, std::move(value));
+        try
+        {
+            std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
+            AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
+            block->SetDataParm(entry.parameter, std::move(value));
+        }
+        catch (const char* failure)
+        {
+            throwModeEntryFailure(modeName,
+                                  "setting " + std::to_string(i) + " (block " + entry.block + ", parameter " +
+                                      entry.parameter + ")",
+                                  failure);
+        }
     }
     for (int i = 0; i < mode.propertyCount; ++i)
     {
         const ModePropertyEntry& entry = mode.properties[i];
-        std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
-        AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
-        block->SetParmProperty(entry.parameter, entry.property, std::move(value));
+        try
+        {
+            std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
+            AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
+            block->SetParmProperty(entry.parameter, entry.property, std::move(value));
+        }
+        catch (const char* failure)
+        {
+            throwModeEntryFailure(modeName,
+                                  "property " + std::to_string(i) + " (block " + entry.block + ", parameter " +
+                                      entry.parameter + ", property " + entry.property + ")",
+                                  failure);
+        }
     }
 }
 

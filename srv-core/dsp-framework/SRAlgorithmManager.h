@@ -33,8 +33,9 @@ class SRRingBuffer;
 //
 // Failures are thrown as const char* texts naming the operation and the
 // condition; errors of the layers below (block lookup, parameter registry,
-// factory, lifecycle passes, full ring, value streams, block callbacks) reach
-// the caller unchanged.
+// factory, lifecycle passes, full ring, value streams) reach the caller
+// unchanged, except that a failing mode entry is reported with the mode and
+// the entry (SetModeDirect).
 //
 // Ownership of values: every SRDataObject pointer handed to SetParameter or
 // SetParameterDirect belongs to the manager from the call on, also when the
@@ -100,10 +101,12 @@ public:
     // Queued (strategy 1 while streaming) or applied at once through SetModeDirect.
     void SetMode(const std::string& modeName) override;
     // Applies the mode's settings, then its properties, each in record order.
-    // A failing entry ends the call with its error unchanged (value stream,
-    // block lookup, parameter registry, the block's refusal); the entries
-    // before it stay applied. Refused while no usable algorithm is set; an
-    // unknown mode name: "DEFFB9A3".
+    // A failing entry ends the call; the entries before it stay applied. A
+    // failure thrown as text is reported as
+    // "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode '<mode>' at
+    // setting <n> (block <b>, parameter <p>): <text>" (for a property entry:
+    // "at property <n> (block <b>, parameter <p>, property <q>)"), n counted
+    // from 0. Value-stream errors (SRException) propagate unchanged.
     void SetModeDirect(const std::string& modeName) override;
     // Appends the mode names in ascending byte order.
     void GetModeNames(std::vector<std::string>& names) override;

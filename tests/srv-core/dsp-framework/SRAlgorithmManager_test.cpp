@@ -642,7 +642,7 @@ class ModeFailure : public ManagerTest, public ::testing::WithParamInterface<Mod
 {
 };
 
-TEST_P(ModeFailure, KeepsTheEntriesBeforeAndPassesTheErrorOnUnchanged)
+TEST_P(ModeFailure, KeepsTheEntriesBeforeAndNamesModeAndEntry)
 {
     const ModeFailureCase& failure = GetParam();
     selectAlgorithm(SRAlgorithmManager::kStrategyDirect);
@@ -652,9 +652,17 @@ TEST_P(ModeFailure, KeepsTheEntriesBeforeAndPassesTheErrorOnUnchanged)
 }
 
 const ModeFailureCase kModeFailures[] = {
-    {"BlockMissingAtThirdSetting", "Mode_Missing_Block", "The specified block (Missing) does not exist.", 4.0, 5.0},
-    {"ValueRefusedByCallback", "Mode_Refused_Value", "0BADCAFE", 4.0, 1.0},
-    {"BlockMissingAtSecondProperty", "Mode_Missing_Property_Block", "The specified block (Nowhere) does not exist.",
+    {"BlockMissingAtThirdSetting", "Mode_Missing_Block",
+     "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode 'Mode_Missing_Block' at setting 2 (block Missing, "
+     "parameter Gain): The specified block (Missing) does not exist.",
+     4.0, 5.0},
+    {"ValueRefusedByCallback", "Mode_Refused_Value",
+     "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode 'Mode_Refused_Value' at setting 1 (block Gain_B, "
+     "parameter Gain): 0BADCAFE",
+     4.0, 1.0},
+    {"BlockMissingAtSecondProperty", "Mode_Missing_Property_Block",
+     "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode 'Mode_Missing_Property_Block' at property 1 (block "
+     "Nowhere, parameter Gain, property Unit): The specified block (Nowhere) does not exist.",
      4.0, 1.0},
 };
 
