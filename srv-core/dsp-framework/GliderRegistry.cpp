@@ -1,5 +1,7 @@
 #include "GliderRegistry.h"
 
+#include <algorithm>
+
 GliderRegistry::GliderRegistry()
 {
     activeHead_.previousActive_ = &activeHead_;
@@ -23,14 +25,16 @@ void GliderRegistry::SetUpdateIntervals(std::int32_t stepIntervalFrames, std::in
 
 void GliderRegistry::AdvanceFrame()
 {
+    // An interval below 1 frame (never set, or set to 0) means every frame;
+    // the countdowns then stay at 0 instead of running down without bound.
     if (--stepCountdownFrames_ <= 0)
     {
-        stepCountdownFrames_ += stepIntervalFrames_;
+        stepCountdownFrames_ = std::max(stepCountdownFrames_ + stepIntervalFrames_, 0);
         Step(0);
     }
     if (--cleanUpCountdownFrames_ <= 0)
     {
-        cleanUpCountdownFrames_ += cleanUpIntervalFrames_;
+        cleanUpCountdownFrames_ = std::max(cleanUpCountdownFrames_ + cleanUpIntervalFrames_, 0);
         RemoveFinished();
     }
 }

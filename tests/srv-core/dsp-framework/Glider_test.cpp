@@ -497,6 +497,20 @@ TEST_F(GliderTest, AdvanceFrameStepsEveryIntervalAndCleansUp)
     EXPECT_EQ(block->a.GetValue(), 1.0);
 }
 
+TEST_F(GliderTest, IntervalsOfZeroFramesKeepTheCountdownsBounded)
+{
+    registry.SetUpdateIntervals(0, 0);
+    registerGain("Linear", "0.05");
+    block->a.SetTarget(1.0, GliderTargetGlide);
+    for (int frame = 0; frame < 100; ++frame)
+        registry.AdvanceFrame();
+    // No step fits in an interval of 0 frames, so the glider lands at once and is cleaned up.
+    EXPECT_EQ(block->a.GetValue(), 1.0);
+    EXPECT_FALSE(block->a.IsActive());
+    EXPECT_EQ(registry.GetStepCountdown(), 0);
+    EXPECT_EQ(registry.GetCleanUpCountdown(), 0);
+}
+
 TEST_F(GliderTest, DestroyedGliderLeavesListsAndGroup)
 {
     auto master = std::make_unique<Glider>();
