@@ -88,6 +88,12 @@ std::vector<CeilingCase> ceilingCases()
                                  for (int i = 0; i < 8; ++i)
                                      p.silence(0.0371).sine(0.31 * p.rate(), 0.0113, -6.0, i);
                              }});
+            // A full-scale tone just below the Nyquist frequency, cut on and off: the ringing of its
+            // edges sums the whole kernel coherently, so the gain must stay down around the edge
+            // for more than a few samples.
+            cases.push_back({"ToneAtNyquistCutAbruptly_" + suffix, rate, profile, 12.0, [](bktest::Programme& p) {
+                                 p.sine(0.499 * p.rate(), 0.02, 0.0, 1.25).silence(0.002);
+                             }});
         }
     }
     return cases;
