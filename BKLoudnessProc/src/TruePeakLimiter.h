@@ -38,7 +38,11 @@ public:
     double lowestGain() const noexcept { return lowestGain_; }
 
     int attackFrames() const noexcept { return attackFrames_; }
-    static constexpr int holdRadius = 3;
+    // 5 samples: near the Nyquist frequency the far taps of the reconstruction add up coherently,
+    // so samples a few frames from a peak still raise it; with 3 a full-scale tone at 0.499 of the
+    // rate, cut abruptly, came out 0.14 dB above the ceiling. 5 leaves an attack of 8 frames at
+    // 44.1 kHz.
+    static constexpr int holdRadius = 5;
 
 private:
     void detect(int64_t first, int64_t end) noexcept;
