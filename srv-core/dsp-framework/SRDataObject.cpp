@@ -4,11 +4,7 @@
 #include <limits>
 #include <new>
 
-namespace
-{
-// Product of the dimensions. A negative dimension or a product beyond what
-// can be addressed cannot be allocated: that is the standard allocation error.
-std::uint64_t countElements(const SRDataObject::Dimensions& dimensions)
+std::uint64_t SRDataObject::CountElements(const Dimensions& dimensions)
 {
     if (dimensions.empty())
         return 0;
@@ -24,7 +20,6 @@ std::uint64_t countElements(const SRDataObject::Dimensions& dimensions)
     }
     return count;
 }
-} // namespace
 
 SRDataObject::SRDataObject(double value) : SRDataObject(Dimensions{1}, SRDataTypeDouble)
 {
@@ -79,7 +74,7 @@ SRDataObject::~SRDataObject()
 
 void SRDataObject::Resize(const Dimensions& dimensions, int type)
 {
-    const std::uint64_t count = countElements(dimensions);
+    const std::uint64_t count = CountElements(dimensions);
     void* elements = nullptr;
     if (count > 0)
     {

@@ -52,6 +52,10 @@ public:
     // Frees every element (nested values recursively).
     void FreeElements();
 
+    // Product of the dimensions (0 for [] and [0]). A negative dimension or a
+    // product beyond 64 bits cannot be allocated: throws std::bad_alloc.
+    static std::uint64_t CountElements(const Dimensions& dimensions);
+
     bool operator==(const SRDataObject& other) const;
     bool operator!=(const SRDataObject& other) const { return !(*this == other); }
 

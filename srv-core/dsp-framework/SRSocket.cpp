@@ -125,12 +125,6 @@ std::uint64_t minimumBytesPerElement(int type)
     default: return 0;
     }
 }
-
-std::uint64_t elementCountOf(const SRDataObject::Dimensions& dimensions)
-{
-    // Validates the dimensions the way sizing does (negative or overflowing: bad_alloc).
-    return SRDataObject(dimensions, 0).GetElementCount();
-}
 } // namespace
 
 std::unique_ptr<SRDataObject> SRDataQueue::ReadDataObject()
@@ -145,7 +139,7 @@ std::unique_ptr<SRDataObject> SRDataQueue::ReadDataObject()
         dimensions.push_back(static_cast<std::int64_t>(ReadInt()));
 
     // Refuse a value that cannot fit in what is queued before allocating for it.
-    const std::uint64_t count = elementCountOf(dimensions);
+    const std::uint64_t count = SRDataObject::CountElements(dimensions);
     const std::uint64_t bytesPerElement = minimumBytesPerElement(type);
     if (bytesPerElement != 0 && count > GetQueuedBytes() / bytesPerElement)
         throw SRSocketException();

@@ -1,4 +1,5 @@
 #include "KWeightingFilter.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,7 @@ TEST(KWeightingFilter, GainAt1kHzIsWhatTheLoudnessOffsetCompensates)
     constexpr int rate = 48000;
     KWeightingFilter filter;
     filter.prepare(rate);
-    std::vector<float> sine(rate);
-    for (int i = 0; i < rate; ++i)
-        sine[i] = static_cast<float>(0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / rate));
+    const std::vector<float> sine = bktest::Programme(rate, 1).sine(1000.0, 1.0, -20.0).channels()[0];
     filter.processSumOfSquares(sine.data(), rate);  // settle the high-pass
     const double meanSquare = filter.processSumOfSquares(sine.data(), rate) / rate;
     EXPECT_NEAR(-0.691 + 10.0 * std::log10(meanSquare), 20.0 * std::log10(0.1 / std::sqrt(2.0)), 0.01);
@@ -79,9 +78,7 @@ TEST(KWeightingFilter, RecoversFromANonFiniteSample)
     constexpr int rate = 48000;
     KWeightingFilter filter;
     filter.prepare(rate);
-    std::vector<float> sine(rate);
-    for (int i = 0; i < rate; ++i)
-        sine[i] = static_cast<float>(0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / rate));
+    const std::vector<float> sine = bktest::Programme(rate, 1).sine(1000.0, 1.0, -20.0).channels()[0];
     const double clean = (filter.processSumOfSquares(sine.data(), rate), filter.processSumOfSquares(sine.data(), rate));
     std::vector<float> broken = sine;
     broken[100] = std::numeric_limits<float>::quiet_NaN();
