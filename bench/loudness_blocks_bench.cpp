@@ -3,7 +3,7 @@
 // channels of the loudness graph, and the histogram blocks at their gating
 // rate of 60 values per second. Run a Release build:
 //   build-rel/bench/loudness_blocks_bench --benchmark_counters_tabular=true
-#include "BlocksAux.h"
+#include "BlockTestRig.h"
 #include "HistogramBlock.h"
 #include "HistogramBlock2.h"
 #include "TruePeakInterpolatorBlock.h"
@@ -22,54 +22,6 @@ constexpr double kRateHz = 48000.0;
 constexpr int kGatingRateHz = 60;
 constexpr std::int32_t kChannels = 5;
 
-BlockConstructionRecord record(std::int32_t inputs, std::int32_t outputs)
-{
-    BlockConstructionRecord r;
-    r.numInputs = inputs;
-    r.numOutputs = outputs;
-    r.chunkSize = 1;
-    return r;
-}
-
-// Outputs whatever the benchmark writes into them.
-class Source : public AlgoBase
-{
-public:
-    explicit Source(std::int32_t channels) : AlgoBase(1, 8, 1, 8, false, "5160AA02", record(channels, channels)) {}
-    const char* GetNotReadyReason() override { return nullptr; }
-    void Set(std::int32_t channel, double value) { WriteOutput(channel, value); }
-};
-
-// A source feeding the block under test through real connections, taken
-// through the lifecycle passes by BlocksAux.
-template <class Block>
-struct Rig
-{
-    Rig(std::int32_t inputs, std::int32_t outputs) : source(inputs), block(record(inputs, outputs))
-    {
-        source.SetExecutionIndex(1);
-        block.SetExecutionIndex(2);
-        std::vector<std::int32_t> all;
-        for (std::int32_t c = 1; c <= inputs; ++c)
-            all.push_back(c);
-        block.Connect(source, all, all);
-        aux.SetSystemSampleRate(kRateHz);
-    }
-    void Start()
-    {
-        aux.PrepareBlocks();
-        aux.ConfirmSampleRates();
-        aux.CheckBlocksReady(0);
-        aux.StartBlocks();
-    }
-
-    Source source;
-    Block block;
-    std::vector<AlgoBase*> blocks{nullptr, &source, &block};
-    std::vector<std::int32_t> sequence{1, 2};
-    BlocksAux aux{blocks, sequence};
-};
-
 // One second of seeded noise per channel, frame-major.
 const std::vector<double>& noiseSecond()
 {
@@ -86,7 +38,7 @@ const std::vector<double>& noiseSecond()
 
 void truePeak(benchmark::State& state, const char* type, double structure)
 {
-    Rig<SRE803A900> rig(kChannels, kChannels);
+    BlockTestRig<SRE803A900> rig(kChannels, kRateHz);
     rig.block.SetDataParm("0A1C7D3E", 1.0);
     rig.block.SetDataParm("59F53F56", type);
     rig.block.SetDataParm("58959578", "None");
@@ -106,28 +58,20 @@ void truePeak(benchmark::State& state, const char* type, double structure)
     state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-std::unique_ptr<SRDataObject> list(const std::vector<double>& values)
-{
-    auto l = std::make_unique<SRDataObject>(static_cast<std::uint64_t>(values.size()), SRDataTypeDouble);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        l->Doubles()[i] = values[i];
-    return l;
-}
-
 // One minute of short-term values at the gating rate per iteration, all
 // accepted; an update every 15 values, as in the graph.
 template <class Block>
 void histogram(benchmark::State& state, bool rangeSettings)
 {
-    Rig<Block> rig(2, rangeSettings ? 3 : 2);
+    BlockTestRig<Block> rig(2, rangeSettings ? 3 : 2, kRateHz);
     rig.block.SetDataParm("F92B9504", rangeSettings ? -119.95 : -120.0);
     rig.block.SetDataParm("C526AA5D", rangeSettings ? 15.05 : 15.0);
     rig.block.SetDataParm("1A833C24", rangeSettings ? 0.1 : 0.05);
     rig.block.SetDataParm("4C06F273", 0.0);
-    rig.block.SetDataParm("31B1CB9D", rangeSettings ? list({10.0, 95.0}) : list({}));
-    rig.block.SetDataParm("47159343", rangeSettings ? list({-100.0}) : list({-10.0}));
+    rig.block.SetDataParm("31B1CB9D", rangeSettings ? numberList({10.0, 95.0}) : numberList({}));
+    rig.block.SetDataParm("47159343", rangeSettings ? numberList({-100.0}) : numberList({-10.0}));
     if (rangeSettings)
-        rig.block.SetDataParm("EE4D3EAE", list({-20.0}));
+        rig.block.SetDataParm("EE4D3EAE", numberList({-20.0}));
     rig.block.SetDataParm("B17DEC3D", 1.0);
     rig.block.SetDataParm("89EA468F", 15.0);
     rig.Start();

@@ -1,6 +1,7 @@
 #include "AlgorithmIOBlock.h"
 
 #include "DataParmFunctor.h"
+#include "ParameterValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,9 +87,10 @@ void SRE4B035B0::onFrameCountChanged(const DataParm&, const SRDataObject& value)
 {
     if (IsStarted())
         throw kChangedWhileStarted;
-    if (value.GetType() != SRDataTypeDouble || value.IsEmpty())
+    const double* requested = firstNumber(&value);
+    if (requested == nullptr)
         throw kBadFrameCount;
-    const double count = std::trunc(value.Doubles()[0]);
+    const double count = std::trunc(*requested);
     // Also refuses NaN and counts that do not fit the 32-bit frame counter.
     if (!(count >= 1.0) || count > std::numeric_limits<std::int32_t>::max())
         throw kBadFrameCount;

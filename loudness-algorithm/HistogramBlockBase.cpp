@@ -2,6 +2,7 @@
 
 #include "DataParmFunctor.h"
 #include "LevelInDb.h"
+#include "ParameterValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,17 +165,15 @@ void HistogramBlockBase::update() noexcept
     for (std::size_t k = 0; k < gates_.size(); ++k)
         gatedResults_[k] = HistogramPowerMean(h, relative != 0.0 ? gates_[k] + offset : gates_[k]);
 
-    const bool hasThreshold = percentileThreshold_ != nullptr && percentileThreshold_->GetType() == SRDataTypeDouble &&
-                              !percentileThreshold_->IsEmpty();
-    if (hasThreshold)
+    const double* first = firstNumber(percentileThreshold_);
+    if (first != nullptr)
     {
-        const double first = percentileThreshold_->Doubles()[0];
         if (relative == 0.0)
-            percentileThresholdDb_ = first;
+            percentileThresholdDb_ = *first;
         else if (relative == 1.0)
-            percentileThresholdDb_ = first + offset;
+            percentileThresholdDb_ = *first + offset;
     }
-    const double threshold = hasThreshold ? percentileThresholdDb_ : h.lowerDb;
+    const double threshold = first != nullptr ? percentileThresholdDb_ : h.lowerDb;
     for (std::size_t k = 0; k < percentages_.size(); ++k)
         percentileResults_[k] = HistogramPercentile(h, percentages_[k], threshold);
 

@@ -1,6 +1,7 @@
 #include "LevelGateBlock.h"
 
 #include "DataParmFunctor.h"
+#include "ParameterValues.h"
 #include "LevelInDb.h"
 
 #include <cmath>
@@ -17,11 +18,12 @@ constexpr double kDataTypeNumber = 2.0;
 constexpr double kStartDifferenceDb = -200.0;
 
 // The first number of a value; a value without numbers is refused.
-double firstNumber(const SRDataObject& value)
+double numberOrRefuse(const SRDataObject& value)
 {
-    if (value.GetType() != SRDataTypeDouble || value.IsEmpty())
+    const double* number = firstNumber(&value);
+    if (number == nullptr)
         throw kBadValue;
-    return value.Doubles()[0];
+    return *number;
 }
 } // namespace
 
@@ -90,7 +92,7 @@ void SR9C1F7999::Execute() noexcept
 
 void SR9C1F7999::onModeChanged(const DataParm&, const SRDataObject& value)
 {
-    const double mode = firstNumber(value);
+    const double mode = numberOrRefuse(value);
     if (mode != 1.0 && mode != 2.0 && mode != -1.0 && mode != -2.0)
         throw kBadValue;
     amplitudeScale_ = mode == 1.0 || mode == -1.0;
@@ -99,7 +101,7 @@ void SR9C1F7999::onModeChanged(const DataParm&, const SRDataObject& value)
 
 void SR9C1F7999::onThresholdChanged(const DataParm&, const SRDataObject& value)
 {
-    thresholdDb_ = firstNumber(value);
+    thresholdDb_ = numberOrRefuse(value);
     computeThresholdFactor();
 }
 

@@ -1,6 +1,7 @@
 #include "MinMaxBlockBase.h"
 
 #include "DataParmFunctor.h"
+#include "ParameterValues.h"
 
 #include <algorithm>
 
@@ -24,11 +25,6 @@ constexpr std::int32_t kModeChannelGlobal = 2;
 // Start values: beyond every level and power this system measures.
 constexpr double kMinStart = 1e38;
 constexpr double kMaxStart = -1e38;
-
-const std::string* onlyText(const SRDataObject& value)
-{
-    return value.GetType() == SRDataTypeString && !value.IsEmpty() ? &value.Strings()[0] : nullptr;
-}
 } // namespace
 
 MinMaxBlockBase::MinMaxBlockBase(const BlockConstructionRecord& record)
@@ -120,7 +116,7 @@ void MinMaxBlockBase::Execute() noexcept
 
 void MinMaxBlockBase::onFunctionChanged(const DataParm&, const SRDataObject& value)
 {
-    const std::string* text = onlyText(value);
+    const std::string* text = firstText(&value);
     if (text != nullptr && *text == "min")
         function_ = kFunctionMin;
     else if (text != nullptr && *text == "max")
@@ -132,7 +128,7 @@ void MinMaxBlockBase::onFunctionChanged(const DataParm&, const SRDataObject& val
 
 void MinMaxBlockBase::onModeChanged(const DataParm&, const SRDataObject& value)
 {
-    const std::string* text = onlyText(value);
+    const std::string* text = firstText(&value);
     if (text != nullptr && *text == "global")
         mode_ = kModeGlobal;
     else if (text != nullptr && *text == "sample")

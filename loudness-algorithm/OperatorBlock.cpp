@@ -1,6 +1,7 @@
 #include "OperatorBlock.h"
 
 #include "DataParmFunctor.h"
+#include "ParameterValues.h"
 
 #include <cstdint>
 
@@ -75,14 +76,12 @@ void SRF9753FAB::Execute() noexcept
 
 void SRF9753FAB::onTypeChanged(const DataParm&, const SRDataObject& value)
 {
-    if (value.GetType() != SRDataTypeString || value.IsEmpty())
-        throw kBadType;
-    const std::string& text = value.Strings()[0];
-    if (text == "Numerical")
+    const std::string* text = firstText(&value);
+    if (text != nullptr && *text == "Numerical")
         operatorType_ = kTypeNumerical;
-    else if (text == "Logical")
+    else if (text != nullptr && *text == "Logical")
         operatorType_ = kTypeLogical;
-    else if (text == "Bitwise")
+    else if (text != nullptr && *text == "Bitwise")
         operatorType_ = kTypeBitwise;
     else
         throw kBadType;

@@ -1,6 +1,7 @@
 #include "TruePeakInterpolatorBlock.h"
 
 #include "DataParmFunctor.h"
+#include "ParameterValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,12 +50,6 @@ constexpr double kAllpassA = 1.0;
 constexpr double kAllpassB = -1.0;
 constexpr double kAllpassC = 1.0;
 constexpr double kAllpassD = 1.0;
-
-const std::string* onlyText(const SRDataObject* value)
-{
-    return value != nullptr && value->GetType() == SRDataTypeString && !value->IsEmpty() ? &value->Strings()[0]
-                                                                                          : nullptr;
-}
 } // namespace
 
 SRE803A900::SRE803A900(const BlockConstructionRecord& record)
@@ -151,7 +146,7 @@ void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)
         processingMode_ = kModeOff;
         return;
     }
-    const std::string* type = onlyText(interpolatorType_);
+    const std::string* type = firstText(interpolatorType_);
     if (type == nullptr)
         throw kBadType;
     const double structure = structure_ != nullptr ? *structure_ : 1.0;
@@ -181,7 +176,7 @@ void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)
 
 void SRE803A900::onCombinationChanged(const DataParm&, const SRDataObject& value)
 {
-    const std::string* text = onlyText(&value);
+    const std::string* text = firstText(&value);
     if (text != nullptr && *text == "None")
         combinationMode_ = kCombinationNone;
     else if (text != nullptr && *text == "Maximum")

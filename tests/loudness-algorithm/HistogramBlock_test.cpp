@@ -30,6 +30,15 @@ constexpr const char* kCountersOut = "44F930D1";
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// How many values the block's histogram holds.
+template <class Block>
+std::uint64_t countHeld(const Block& block)
+{
+    const Histogram& h = *block.GetHistogram();
+    const std::uint32_t* counters = HistogramCounters(h);
+    return std::accumulate(counters, counters + HistogramBinCount(h), std::uint64_t{0});
+}
+
 void setRange(AlgoBase& block, double lower, double upper, double width, double history = 0.0)
 {
     block.SetDataParm(kLower, lower);
@@ -212,9 +221,7 @@ TEST(HistogramBlock, AResetInputKeepsOnlyTheValueOfItsOwnExecution)
     rig.RunFrame({-30.0, 1.0, 0.0});
     rig.RunFrame({-30.0, 1.0, 0.0});
     rig.RunFrame({-23.0, 1.0, 1.0});
-    const Histogram& h = *rig.block.GetHistogram();
-    const std::uint32_t* counters = HistogramCounters(h);
-    EXPECT_EQ(std::accumulate(counters, counters + HistogramBinCount(h), 0u), 1u);
+    EXPECT_EQ(countHeld(rig.block), 1u);
     EXPECT_EQ(rig.block.GetAcceptedCount(), 1);
 }
 
@@ -352,10 +359,8 @@ TEST(HistogramBlock, ARebuildDropsEveryValue)
     rig.RunFrame({-23.0, 1.0});
     rig.Stop();
     rig.block.SetDataParm(kWidth, 1.0);
-    const Histogram& h = *rig.block.GetHistogram();
-    EXPECT_EQ(HistogramBinCount(h), 135);
-    const std::uint32_t* counters = HistogramCounters(h);
-    EXPECT_EQ(std::accumulate(counters, counters + HistogramBinCount(h), 0u), 0u);
+    EXPECT_EQ(HistogramBinCount(*rig.block.GetHistogram()), 135);
+    EXPECT_EQ(countHeld(rig.block), 0u);
     EXPECT_EQ(rig.block.GetAcceptedCount(), 0);
 }
 
