@@ -47,15 +47,18 @@ template <class Block>
 class BlockTestRig
 {
 public:
-    BlockTestRig(std::int32_t channels, double sampleRateHz)
-        : source(channels), block(makeRecord(channels, channels)), channels_(channels)
+    // A block with as many outputs as inputs.
+    BlockTestRig(std::int32_t channels, double sampleRateHz) : BlockTestRig(channels, channels, sampleRateHz) {}
+
+    BlockTestRig(std::int32_t inputs, std::int32_t outputs, double sampleRateHz)
+        : source(inputs), block(makeRecord(inputs, outputs)), inputs_(inputs), outputs_(outputs)
     {
         source.SetExecutionIndex(1);
         source.SetIdentifiers("source", "");
         block.SetExecutionIndex(2);
         block.SetIdentifiers("under-test", "");
         std::vector<std::int32_t> all;
-        for (std::int32_t c = 1; c <= channels; ++c)
+        for (std::int32_t c = 1; c <= inputs; ++c)
             all.push_back(c);
         block.Connect(source, all, all);
         aux.SetSystemSampleRate(sampleRateHz);
@@ -73,20 +76,26 @@ public:
     // One execution with input x on every channel; returns output channel 0.
     double Run(double x)
     {
-        for (std::int32_t c = 0; c < channels_; ++c)
+        for (std::int32_t c = 0; c < inputs_; ++c)
             source.Set(c, x);
         block.Execute();
         return block.ReadOutput(0);
     }
 
-    // One execution with one input per channel; returns every output.
+    // One execution with one value per input; returns every output.
     std::vector<double> RunFrame(const std::vector<double>& inputs)
     {
-        for (std::int32_t c = 0; c < channels_; ++c)
+        for (std::int32_t c = 0; c < inputs_; ++c)
             source.Set(c, inputs[static_cast<std::size_t>(c)]);
         block.Execute();
-        std::vector<double> outputs(static_cast<std::size_t>(channels_));
-        for (std::int32_t c = 0; c < channels_; ++c)
+        return Outputs();
+    }
+
+    // Every output of the current frame.
+    std::vector<double> Outputs() const
+    {
+        std::vector<double> outputs(static_cast<std::size_t>(outputs_));
+        for (std::int32_t c = 0; c < outputs_; ++c)
             outputs[static_cast<std::size_t>(c)] = block.ReadOutput(c);
         return outputs;
     }
@@ -98,5 +107,6 @@ public:
     BlocksAux aux{blocks, sequence};
 
 private:
-    std::int32_t channels_;
+    std::int32_t inputs_;
+    std::int32_t outputs_;
 };
