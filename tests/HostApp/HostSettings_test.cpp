@@ -236,6 +236,13 @@ TEST_P(SettingsLoad, GivesTheFilesValuesOrTheirDefaults)
     EXPECT_EQ(fileBytes(settingsPath()), text) << "loading writes nothing";
 }
 
+void takeDefaultFolders(Options& o, const Options& defaults)
+{
+    o.sourceFolder = defaults.sourceFolder;
+    o.tempFolder = defaults.tempFolder;
+    o.destFolder = defaults.destFolder;
+}
+
 const LoadCase kLoadCases[] = {
     {"FullFile", {}, nullptr},
     {"NoProductVersion", {{"ProductVersion", std::nullopt}}, nullptr},
@@ -250,18 +257,10 @@ const LoadCase kLoadCases[] = {
     {"NoPlugState", {{"PlugState", std::nullopt}}, [](Options& o, const Options&) { o.plugState = ""; }},
     {"EmptyFolderKeys",
      {{"WFMSrcFolder", ""}, {"TempFolder", ""}, {"DestFolder", ""}},
-     [](Options& o, const Options& d) {
-         o.sourceFolder = d.sourceFolder;
-         o.tempFolder = d.tempFolder;
-         o.destFolder = d.destFolder;
-     }},
+     takeDefaultFolders},
     {"NoFolderKeys",
      {{"WFMSrcFolder", std::nullopt}, {"TempFolder", std::nullopt}, {"DestFolder", std::nullopt}},
-     [](Options& o, const Options& d) {
-         o.sourceFolder = d.sourceFolder;
-         o.tempFolder = d.tempFolder;
-         o.destFolder = d.destFolder;
-     }},
+     takeDefaultFolders},
     {"OneEmptyFolderKey", {{"TempFolder", ""}}, [](Options& o, const Options& d) { o.tempFolder = d.tempFolder; }},
     {"NumericBooleans",
      {{"WatchFolderMode", "0"}, {"DelAfterProcess", "0"}, {"AddDescriptors", "1"}, {"UpdateBWF", "1"}},
