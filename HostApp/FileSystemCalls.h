@@ -1,0 +1,29 @@
+// The few system calls through which the host writes its settings and counter files and probes
+// folders, gathered in one value so that a test can make one of them fail. Tests need this: they
+// run as root, whom no permission bit stops.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+
+// Each member behaves like the POSIX call in its comment, errno included. A default-constructed
+// value calls the system.
+struct FileSystemCalls
+{
+    // mkostemp(pathTemplate, O_CLOEXEC): creates and opens a new file (mode 0600) whose name is
+    // the template with its last six "X" replaced; the template is updated in place.
+    std::function<int(char* pathTemplate)> createUniqueFile;
+    // open(path, flags), for reading.
+    std::function<int(const char* path, int flags)> openFile;
+    // write(fd, bytes, count).
+    std::function<ssize_t(int fd, const void* bytes, std::size_t count)> writeFile;
+    // rename(from, to).
+    std::function<int(const char* from, const char* to)> renameFile;
+
+    FileSystemCalls();
+};
+
+// A shared value that calls the system (the default argument of the functions that take calls).
+const FileSystemCalls& systemFileCalls();

@@ -1,0 +1,36 @@
+// The XML files of MivoHost (settings and retry counters) as property trees.
+//
+// Threads: any thread; nothing here is shared between calls.
+#pragma once
+
+#include "FileSystemCalls.h"
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+using XmlTree = boost::property_tree::ptree;
+
+// Reads and parses the regular file at path into tree. True on success; false when the file
+// cannot be opened or read, is not a regular file, or does not parse, in which case tree is
+// left as it was. Element texts are kept as they stand (no blanks trimmed).
+bool readXmlFile(XmlTree& tree, const std::string& path, const FileSystemCalls& calls = systemFileCalls());
+
+// Writes tree as XML (declaration with encoding "utf-8", two blanks of indent per level) in
+// place of the file at path, through replaceFileContents: mode 0600, and the previous file
+// stays whole when anything fails. True when the file was written.
+bool writeXmlFile(const XmlTree& tree, const std::string& path, const FileSystemCalls& calls = systemFileCalls());
+
+// The text at path as a decimal 32-bit integer (optional sign, blanks around it allowed), or
+// nothing when the element is missing or its text is not such a number. Independent of the
+// locale.
+std::optional<std::int32_t> readXmlInt32(const XmlTree& tree, const std::string& path);
+
+// The text at path as a boolean: "true" or "1", "false" or "0" (blanks around it allowed), or
+// nothing when the element is missing or holds anything else.
+std::optional<bool> readXmlBool(const XmlTree& tree, const std::string& path);
+
+// The text of a number as it is written into the files: decimal, in the C locale.
+std::string xmlNumberText(std::int32_t value);
