@@ -1,6 +1,7 @@
 #include "RandomSource.h"
 
-#include <atomic>
+#include "ReplaceableSource.h"
+
 #include <chrono>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@ namespace win32
 {
 namespace
 {
-std::atomic<RandomWordSource> replacedSource{nullptr};
-
 std::uint32_t entropyWord()
 {
     std::uint32_t word = 0;
@@ -18,16 +17,17 @@ std::uint32_t entropyWord()
     // getentropy fails only without kernel support; a clock reading still varies the seed.
     return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
+
+ReplaceableSource<std::uint32_t> randomWordSource{entropyWord};
 } // namespace
 
 std::uint32_t randomWord()
 {
-    const RandomWordSource source = replacedSource.load(std::memory_order_acquire);
-    return source != nullptr ? source() : entropyWord();
+    return randomWordSource();
 }
 
 RandomWordSource replaceRandomWordSource(RandomWordSource source)
 {
-    return replacedSource.exchange(source, std::memory_order_acq_rel);
+    return randomWordSource.replace(source);
 }
 } // namespace win32
