@@ -107,14 +107,20 @@ std::string buildHitPayload(const UsageEventRecord& record, const ClientPayloadT
     }
     if (hasFlag(record, kHitChannelDimension))
         appendParameterWhenSet(payload, statistics::kChannelConfigurationDimension, client.channelConfiguration);
-    if (hasFlag(record, kHitUserAgent) && !client.userAgentFragment.empty())
-    {
-        std::string_view userAgent = client.userAgentFragment;
-        if (userAgent.starts_with(kUserAgentFragmentPrefix))
-            userAgent.remove_prefix(std::string_view(kUserAgentFragmentPrefix).size());
-        appendParameter(payload, "ua", userAgent);
-    }
+    if (hasFlag(record, kHitUserAgent))
+        payload += encodeUserAgentFragment(client.userAgentFragment);
 
     appendParameter(payload, "z", makeCacheBuster(clientAddress));
     return payload;
+}
+
+std::string encodeUserAgentFragment(std::string_view fragment)
+{
+    if (fragment.empty())
+        return {};
+    if (fragment.starts_with(kUserAgentFragmentPrefix))
+        fragment.remove_prefix(std::string_view(kUserAgentFragmentPrefix).size());
+    std::string encoded;
+    appendParameter(encoded, "ua", fragment);
+    return encoded;
 }

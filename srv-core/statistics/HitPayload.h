@@ -42,3 +42,8 @@ struct ClientPayloadTexts
 // Thread-safe; never throws except std::bad_alloc.
 std::string buildHitPayload(const UsageEventRecord& record, const ClientPayloadTexts& client,
                             const void* clientAddress);
+
+// A user-agent fragment as it goes on the wire: "&ua=" and the encoded value (see
+// percentEncodeValue), or empty for an empty fragment. For the sender when it appends the fragment
+// to payloads that are already encoded.
+std::string encodeUserAgentFragment(std::string_view fragment);

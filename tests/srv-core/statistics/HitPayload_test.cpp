@@ -251,4 +251,10 @@ TEST(HitPayloadWire, TwoPayloadsOfOneSecondGetDifferentCacheBusters)
     EXPECT_EQ(withoutCacheBuster(first), withoutCacheBuster(second));
     EXPECT_NE(first, second);
 }
+TEST(HitPayloadWire, AUserAgentVersionCannotAddParameters)
+{
+    EXPECT_EQ(encodeUserAgentFragment("&ua=Mozilla / 5.0 (Windows NT 10.0&uid=x)"),
+              "&ua=Mozilla%20%2F%205.0%20%28Windows%20NT%2010.0%26uid%3Dx%29");
+    EXPECT_EQ(encodeUserAgentFragment(""), "");
+}
 } // namespace
