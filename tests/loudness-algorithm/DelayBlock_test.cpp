@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -137,19 +136,7 @@ TEST_F(DelayTest, NotReadyWithoutADelayTime)
     EXPECT_EQ(block.GetNotReadyReason(), nullptr);
 }
 
-struct RefusalCase
-{
-    std::string name;
-    std::string parameter;
-    std::function<std::unique_ptr<SRDataObject>()> value;
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class DelayRefusalTest : public DelayTest, public ::testing::WithParamInterface<RefusalCase>
+class DelayRefusalTest : public DelayTest, public ::testing::WithParamInterface<ParameterCase>
 {
 };
 
@@ -161,30 +148,29 @@ TEST_P(DelayRefusalTest, RefusesAndKeepsTheLines)
     block.SetDataParm(kDelayTime, 0.05);
     rig.Start();
     runCounting(1, 2);
-    EXPECT_EQ(ThrownText([&] { block.SetDataParm(GetParam().parameter, GetParam().value()); }), "6678FC64");
+    EXPECT_EQ(ThrownText([&] { block.SetDataParm(GetParam().parameter, GetParam().value()); }),
+              GetParam().expectedError);
     EXPECT_EQ(block.GetDelayLength(), 3);
     const auto y = runCounting(3, 2);
     EXPECT_EQ(y[0], (std::vector<double>{-120.0, -120.0}));
     EXPECT_EQ(y[1], (std::vector<double>{1.0, -1.0}));
 }
 
-auto number(double value)
-{
-    return [value] { return std::make_unique<SRDataObject>(value); };
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Values, DelayRefusalTest,
     ::testing::Values(
-        RefusalCase{"InitialValueAsText", kInitialValue, [] { return std::make_unique<SRDataObject>("-120"); }},
-        RefusalCase{"InitialValueOfTwoNumbers", kInitialValue, [] { return numberList({-120.0, 0.0}); }},
-        RefusalCase{"EmptyInitialValue", kInitialValue, [] { return numberList({}); }},
-        RefusalCase{"DelayTimeNaN", kDelayTime, number(kNaN)},
-        RefusalCase{"DelayTimeInfinite", kDelayTime, number(kInfinity)},
-        RefusalCase{"DelayBeyond32BitsOfExecutions", kDelayTime, number(4e7)},
-        RefusalCase{"DelayTimeAsText", kDelayTime, [] { return std::make_unique<SRDataObject>("0.05"); }},
-        RefusalCase{"DelayTimeWithoutElements", kDelayTime, [] { return numberList({}); }}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+        ParameterCase{"InitialValueAsText", kInitialValue, [] { return std::make_unique<SRDataObject>("-120"); },
+                      "6678FC64"},
+        ParameterCase{"InitialValueOfTwoNumbers", kInitialValue, [] { return numberList({-120.0, 0.0}); },
+                      "6678FC64"},
+        ParameterCase{"EmptyInitialValue", kInitialValue, [] { return numberList({}); }, "6678FC64"},
+        ParameterCase{"DelayTimeNaN", kDelayTime, numberValue(kNaN), "6678FC64"},
+        ParameterCase{"DelayTimeInfinite", kDelayTime, numberValue(kInfinity), "6678FC64"},
+        ParameterCase{"DelayBeyond32BitsOfExecutions", kDelayTime, numberValue(4e7), "6678FC64"},
+        ParameterCase{"DelayTimeAsText", kDelayTime, [] { return std::make_unique<SRDataObject>("0.05"); },
+                      "6678FC64"},
+        ParameterCase{"DelayTimeWithoutElements", kDelayTime, [] { return numberList({}); }, "6678FC64"}),
+    caseName);
 
 // The length is counted in executions at the block's own rate, so it waits
 // for a rate and follows every change of it.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -246,20 +245,7 @@ TEST(MappingStages, EachOutputCanHaveItsOwnKind)
 
 // --- Refused values ---
 
-struct RefusalCase
-{
-    std::string name;
-    std::string parameter;
-    std::function<std::unique_ptr<SRDataObject>()> value;
-    std::string expectedError;
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class MappingRefusalTest : public ::testing::TestWithParam<RefusalCase>
+class MappingRefusalTest : public ::testing::TestWithParam<ParameterCase>
 {
 };
 
@@ -286,28 +272,28 @@ TEST_P(MappingRefusalTest, RefusesAndKeepsThePreviousValue)
 INSTANTIATE_TEST_SUITE_P(
     Values, MappingRefusalTest,
     ::testing::Values(
-        RefusalCase{"KindInLowerCase", kKinds, [] { return textList({"log2"}); }, "8B2A00FB"},
-        RefusalCase{"KindWithTrailingBlank", kKinds, [] { return textList({"LOG2 "}); }, "8B2A00FB"},
-        RefusalCase{"OneUnknownKindAmongFive", kKinds,
+        ParameterCase{"KindInLowerCase", kKinds, [] { return textList({"log2"}); }, "8B2A00FB"},
+        ParameterCase{"KindWithTrailingBlank", kKinds, [] { return textList({"LOG2 "}); }, "8B2A00FB"},
+        ParameterCase{"OneUnknownKindAmongFive", kKinds,
                     [] { return textList({"LINEAR", "LOG", "EXP", "SINE", "ABS"}); }, "8B2A00FB"},
-        RefusalCase{"KindsAsNumbers", kKinds, [] { return numberList({0.0}); }, "8B2A00FB"},
-        RefusalCase{"TwoKindsForFiveOutputs", kKinds, [] { return textList({"LOG2", "X^2"}); }, "E18516B8"},
-        RefusalCase{"NoKinds", kKinds, [] { return textList({}); }, "E18516B8"},
-        RefusalCase{"KindsInTwoDimensions", kKinds,
+        ParameterCase{"KindsAsNumbers", kKinds, [] { return numberList({0.0}); }, "8B2A00FB"},
+        ParameterCase{"TwoKindsForFiveOutputs", kKinds, [] { return textList({"LOG2", "X^2"}); }, "E18516B8"},
+        ParameterCase{"NoKinds", kKinds, [] { return textList({}); }, "E18516B8"},
+        ParameterCase{"KindsInTwoDimensions", kKinds,
                     [] {
                         auto kinds = std::make_unique<SRDataObject>(SRDataObject::Dimensions{1, 1}, SRDataTypeString);
                         kinds->Strings()[0] = "LOG";
                         return kinds;
                     },
                     "E18516B8"},
-        RefusalCase{"FourGains", kMatrix, [] { return numberList({1.0, 1.0, 1.0, 1.0}); }, "5BE0CCBE"},
-        RefusalCase{"MatrixWithoutDimensions", kMatrix, [] { return numberArray({}, {}); }, "5BE0CCBE"},
-        RefusalCase{"MatrixOfTexts", kMatrix, [] { return textList({"1", "1", "1", "1", "1"}); }, "5BE0CCBE"},
-        RefusalCase{"ScalesOfWrongLength", kScales, [] { return numberList({1.0, 1.0, 1.0, 1.0}); }, "2A35FFC8"},
-        RefusalCase{"ScalesOfTexts", kScales, [] { return textList({"1", "1", "1", "1", "1"}); }, "2A35FFC8"},
-        RefusalCase{"PreOffsetsInTwoDimensions", kPreOffsets, [] { return numberArray({5, 1}, {}); }, "2A35FFC8"},
-        RefusalCase{"EmptyPostOffsets", kPostOffsets, [] { return numberList({}); }, "2A35FFC8"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+        ParameterCase{"FourGains", kMatrix, [] { return numberList({1.0, 1.0, 1.0, 1.0}); }, "5BE0CCBE"},
+        ParameterCase{"MatrixWithoutDimensions", kMatrix, [] { return numberArray({}, {}); }, "5BE0CCBE"},
+        ParameterCase{"MatrixOfTexts", kMatrix, [] { return textList({"1", "1", "1", "1", "1"}); }, "5BE0CCBE"},
+        ParameterCase{"ScalesOfWrongLength", kScales, [] { return numberList({1.0, 1.0, 1.0, 1.0}); }, "2A35FFC8"},
+        ParameterCase{"ScalesOfTexts", kScales, [] { return textList({"1", "1", "1", "1", "1"}); }, "2A35FFC8"},
+        ParameterCase{"PreOffsetsInTwoDimensions", kPreOffsets, [] { return numberArray({5, 1}, {}); }, "2A35FFC8"},
+        ParameterCase{"EmptyPostOffsets", kPostOffsets, [] { return numberList({}); }, "2A35FFC8"}),
+    caseName);
 
 TEST(MappingConstruction, StartsReadyWithEveryParameterSet)
 {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -242,20 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, WindowIntegratorBadInputTest,
 
 // --- Refused settings ---
 
-struct SettingCase
-{
-    std::string name;
-    std::string parameter;
-    std::function<std::unique_ptr<SRDataObject>()> value;
-    std::string expectedError;
-};
-
-void PrintTo(const SettingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class WindowIntegratorSettingTest : public WindowIntegratorTest, public ::testing::WithParamInterface<SettingCase>
+class WindowIntegratorSettingTest : public WindowIntegratorTest, public ::testing::WithParamInterface<ParameterCase>
 {
 };
 
@@ -274,35 +260,30 @@ TEST_P(WindowIntegratorSettingTest, RefusesAndKeepsItsState)
     EXPECT_EQ(run({6, 6}), (std::vector<double>{4.0, 6.0}));
 }
 
-auto number(double value)
-{
-    return [value] { return std::make_unique<SRDataObject>(value); };
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Settings, WindowIntegratorSettingTest,
     ::testing::Values(
-        SettingCase{"WindowRoundingToZero", kWindow, number(0.4), "79127607"},
-        SettingCase{"WindowJustBelowOne", kWindow, number(0.9), "79127607"},
-        SettingCase{"NegativeWindow", kWindow, number(-6.0), "79127607"},
-        SettingCase{"WindowBelowTheResolution", kWindow, number(1.0), "6542E758"},
-        SettingCase{"WindowJustBelowTheResolution", kWindow, number(1.6), "6542E758"},
-        SettingCase{"WindowNaN", kWindow, number(kNaN), "79127607"},
-        SettingCase{"WindowBeyond32Bits", kWindow, number(3e9), "79127607"},
-        SettingCase{"WindowAsText", kWindow, [] { return std::make_unique<SRDataObject>("6"); }, "79127607"},
-        SettingCase{"WindowWithoutElements", kWindow, [] { return numberList({}); }, "79127607"},
-        SettingCase{"ResolutionZero", kResolution, number(0.0), "ED2D7AE8"},
-        SettingCase{"ResolutionJustBelowOne", kResolution, number(0.7), "ED2D7AE8"},
-        SettingCase{"ResolutionNaN", kResolution, number(kNaN), "ED2D7AE8"},
-        SettingCase{"ResolutionInfinite", kResolution, number(kInfinity), "ED2D7AE8"},
+        ParameterCase{"WindowRoundingToZero", kWindow, numberValue(0.4), "79127607"},
+        ParameterCase{"WindowJustBelowOne", kWindow, numberValue(0.9), "79127607"},
+        ParameterCase{"NegativeWindow", kWindow, numberValue(-6.0), "79127607"},
+        ParameterCase{"WindowBelowTheResolution", kWindow, numberValue(1.0), "6542E758"},
+        ParameterCase{"WindowJustBelowTheResolution", kWindow, numberValue(1.6), "6542E758"},
+        ParameterCase{"WindowNaN", kWindow, numberValue(kNaN), "79127607"},
+        ParameterCase{"WindowBeyond32Bits", kWindow, numberValue(3e9), "79127607"},
+        ParameterCase{"WindowAsText", kWindow, [] { return std::make_unique<SRDataObject>("6"); }, "79127607"},
+        ParameterCase{"WindowWithoutElements", kWindow, [] { return numberList({}); }, "79127607"},
+        ParameterCase{"ResolutionZero", kResolution, numberValue(0.0), "ED2D7AE8"},
+        ParameterCase{"ResolutionJustBelowOne", kResolution, numberValue(0.7), "ED2D7AE8"},
+        ParameterCase{"ResolutionNaN", kResolution, numberValue(kNaN), "ED2D7AE8"},
+        ParameterCase{"ResolutionInfinite", kResolution, numberValue(kInfinity), "ED2D7AE8"},
         // Above twice the window no whole step fits in it: the mean would divide by zero.
-        SettingCase{"ResolutionAboveTwiceTheWindow", kResolution, number(13.0), "6542E758"},
-        SettingCase{"MaximumBelowZero", kMaxWindow, number(-1.0), "AE67B3A9"},
-        SettingCase{"MaximumJustBelowZero", kMaxWindow, number(-0.2), "AE67B3A9"},
-        SettingCase{"MaximumNaN", kMaxWindow, number(kNaN), "AE67B3A9"},
-        SettingCase{"MaximumAsText", kMaxWindow, [] { return textList({"12"}); }, "AE67B3A9"},
-        SettingCase{"ExponentWhileStarted", kExponent, number(1.0), "F93CA991"}),
-    [](const ::testing::TestParamInfo<SettingCase>& info) { return info.param.name; });
+        ParameterCase{"ResolutionAboveTwiceTheWindow", kResolution, numberValue(13.0), "6542E758"},
+        ParameterCase{"MaximumBelowZero", kMaxWindow, numberValue(-1.0), "AE67B3A9"},
+        ParameterCase{"MaximumJustBelowZero", kMaxWindow, numberValue(-0.2), "AE67B3A9"},
+        ParameterCase{"MaximumNaN", kMaxWindow, numberValue(kNaN), "AE67B3A9"},
+        ParameterCase{"MaximumAsText", kMaxWindow, [] { return textList({"12"}); }, "AE67B3A9"},
+        ParameterCase{"ExponentWhileStarted", kExponent, numberValue(1.0), "F93CA991"}),
+    caseName);
 
 TEST_F(WindowIntegratorTest, ResolutionUpToTwiceTheWindowKeepsOneStep)
 {
