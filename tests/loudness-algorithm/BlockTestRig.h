@@ -10,18 +10,22 @@
 #include "BlocksAux.h"
 #include "SRDataObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-inline BlockConstructionRecord makeRecord(std::int32_t inputs, std::int32_t outputs)
+// gliders: the glider registry an algorithm would own, or null for none.
+inline BlockConstructionRecord makeRecord(std::int32_t inputs, std::int32_t outputs,
+                                          GliderRegistry* gliders = nullptr)
 {
     BlockConstructionRecord record;
     record.numInputs = inputs;
     record.numOutputs = outputs;
     record.chunkSize = 1;
+    record.gliderRegistry = gliders;
     return record;
 }
 
@@ -47,15 +51,21 @@ template <class Block>
 class BlockTestRig
 {
 public:
-    BlockTestRig(std::int32_t channels, double sampleRateHz)
-        : source(channels), block(makeRecord(channels, channels)), channels_(channels)
+    // A block with as many outputs as inputs.
+    BlockTestRig(std::int32_t channels, double sampleRateHz) : BlockTestRig(channels, channels, sampleRateHz) {}
+
+    // A block without inputs still gets a source, left unconnected. gliders:
+    // the glider registry an algorithm would own, or null for none.
+    BlockTestRig(std::int32_t inputs, std::int32_t outputs, double sampleRateHz, GliderRegistry* gliders = nullptr)
+        : source(std::max<std::int32_t>(inputs, 1)), block(makeRecord(inputs, outputs, gliders)), inputs_(inputs),
+          outputs_(outputs)
     {
         source.SetExecutionIndex(1);
         source.SetIdentifiers("source", "");
         block.SetExecutionIndex(2);
         block.SetIdentifiers("under-test", "");
         std::vector<std::int32_t> all;
-        for (std::int32_t c = 1; c <= channels; ++c)
+        for (std::int32_t c = 1; c <= inputs; ++c)
             all.push_back(c);
         block.Connect(source, all, all);
         aux.SetSystemSampleRate(sampleRateHz);
@@ -73,20 +83,26 @@ public:
     // One execution with input x on every channel; returns output channel 0.
     double Run(double x)
     {
-        for (std::int32_t c = 0; c < channels_; ++c)
+        for (std::int32_t c = 0; c < inputs_; ++c)
             source.Set(c, x);
         block.Execute();
         return block.ReadOutput(0);
     }
 
-    // One execution with one input per channel; returns every output.
-    std::vector<double> RunFrame(const std::vector<double>& inputs)
+    // One execution with one value per input; returns every output.
+    std::vector<double> RunFrame(const std::vector<double>& inputs = {})
     {
-        for (std::int32_t c = 0; c < channels_; ++c)
+        for (std::int32_t c = 0; c < inputs_; ++c)
             source.Set(c, inputs[static_cast<std::size_t>(c)]);
         block.Execute();
-        std::vector<double> outputs(static_cast<std::size_t>(channels_));
-        for (std::int32_t c = 0; c < channels_; ++c)
+        return Outputs();
+    }
+
+    // Every output of the current frame.
+    std::vector<double> Outputs() const
+    {
+        std::vector<double> outputs(static_cast<std::size_t>(outputs_));
+        for (std::int32_t c = 0; c < outputs_; ++c)
             outputs[static_cast<std::size_t>(c)] = block.ReadOutput(c);
         return outputs;
     }
@@ -98,5 +114,6 @@ public:
     BlocksAux aux{blocks, sequence};
 
 private:
-    std::int32_t channels_;
+    std::int32_t inputs_;
+    std::int32_t outputs_;
 };

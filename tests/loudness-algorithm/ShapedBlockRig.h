@@ -1,83 +1,54 @@
 #pragma once
 
-// Drives one block whose input and output counts differ, or that has no
-// inputs, the way an algorithm does: a SignalSource (BlockTestRig.h) feeds
-// every input through real connections (none for a block without inputs),
-// and BlocksAux runs the sample-rate distribution and the lifecycle passes.
-// The block may be given the glider registry an algorithm would own.
+// Drives one block whose input and output counts differ (BlockTestRig.h), and
+// records what a block publishes on its transmitter parameters.
 
 #include "BlockTestRig.h"
 
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <vector>
 
-class GliderRegistry;
-
-inline BlockConstructionRecord makeRecord(std::int32_t inputs, std::int32_t outputs, GliderRegistry* gliders)
-{
-    BlockConstructionRecord record = makeRecord(inputs, outputs);
-    record.gliderRegistry = gliders;
-    return record;
-}
-
+// A block whose input and output counts may differ (it may have no inputs), at
+// 48 kHz unless told, with the algorithm's glider registry when given one.
 template <class Block>
-class ShapedBlockRig
+class ShapedBlockRig : public BlockTestRig<Block>
 {
 public:
-    ShapedBlockRig(std::int32_t inputs, std::int32_t outputs, double sampleRateHz, GliderRegistry* gliders = nullptr)
-        : source(inputs > 0 ? std::make_unique<SignalSource>(inputs) : nullptr),
-          block(makeRecord(inputs, outputs, gliders)), inputs_(inputs), outputs_(outputs)
+    ShapedBlockRig(std::int32_t inputs, std::int32_t outputs, double sampleRateHz = 48000.0,
+                   GliderRegistry* gliders = nullptr)
+        : BlockTestRig<Block>(inputs, outputs, sampleRateHz, gliders)
     {
-        if (source)
-        {
-            source->SetExecutionIndex(1);
-            source->SetIdentifiers("source", "");
-            blocks.push_back(source.get());
-        }
-        block.SetExecutionIndex(static_cast<std::int32_t>(blocks.size()));
-        block.SetIdentifiers("under-test", "");
-        blocks.push_back(&block);
-        for (std::int32_t index = 1; index < static_cast<std::int32_t>(blocks.size()); ++index)
-            sequence.push_back(index);
-        if (source)
-        {
-            std::vector<std::int32_t> all;
-            for (std::int32_t c = 1; c <= inputs; ++c)
-                all.push_back(c);
-            block.Connect(*source, all, all);
-        }
-        aux.SetSystemSampleRate(sampleRateHz);
+    }
+};
+
+// Every publication of the transmitter parameters it listens to, in order.
+class TransmitterLog
+{
+public:
+    struct Entry
+    {
+        std::string name;
+        std::vector<double> values;
+        const SRDataObject* object; // the published value object (valid only during the call)
+    };
+
+    // Installs the callback on block and turns forwarding on for each name.
+    void Listen(AlgoBase& block, const std::vector<std::string>& names)
+    {
+        block.SetTransmitterCallback(&TransmitterLog::Record, this);
+        for (const std::string& name : names)
+            block.SetTransmitterForwarding(name, 1);
     }
 
-    void Start()
-    {
-        aux.PrepareBlocks();
-        aux.ConfirmSampleRates();
-        aux.CheckBlocksReady(0);
-        aux.StartBlocks();
-    }
-    void Stop() { aux.StopBlocks(); }
-
-    // One execution with one value per input; returns every output.
-    std::vector<double> RunFrame(const std::vector<double>& inputs = {})
-    {
-        for (std::int32_t c = 0; c < inputs_; ++c)
-            source->Set(c, inputs.at(static_cast<std::size_t>(c)));
-        block.Execute();
-        std::vector<double> outputs(static_cast<std::size_t>(outputs_));
-        for (std::int32_t c = 0; c < outputs_; ++c)
-            outputs[static_cast<std::size_t>(c)] = block.ReadOutput(c);
-        return outputs;
-    }
-
-    std::unique_ptr<SignalSource> source;
-    Block block;
-    std::vector<AlgoBase*> blocks{nullptr};
-    std::vector<std::int32_t> sequence;
-    BlocksAux aux{blocks, sequence};
+    std::vector<Entry> entries;
 
 private:
-    std::int32_t inputs_;
-    std::int32_t outputs_;
+    static void Record(std::int32_t, const char* name, const SRDataObject* value, void* user)
+    {
+        Entry entry{name, {}, value};
+        if (value != nullptr && value->GetType() == SRDataTypeDouble)
+            entry.values.assign(value->Doubles(), value->Doubles() + value->GetElementCount());
+        static_cast<TransmitterLog*>(user)->entries.push_back(entry);
+    }
 };

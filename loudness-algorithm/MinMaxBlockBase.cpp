@@ -1,0 +1,140 @@
+#include "MinMaxBlockBase.h"
+
+#include "DataParmFunctor.h"
+#include "ParameterValues.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* kClassId = "63A06AD8";
+constexpr const char* kFunctionParm = "2CECF817";
+constexpr const char* kModeParm = "6252FDFF";
+constexpr const char* kUnequalChannelCounts = "AA114637";
+constexpr const char* kBadFunction = "89C7CEE7";
+constexpr const char* kBadMode = "84912EF2";
+
+constexpr std::int32_t kMaxChannels = 1000;
+constexpr std::int32_t kFunctionNone = 0;
+constexpr std::int32_t kFunctionMin = 1;
+constexpr std::int32_t kFunctionMax = 2;
+constexpr std::int32_t kModeGlobal = 0;
+constexpr std::int32_t kModeSample = 1;
+constexpr std::int32_t kModeChannelGlobal = 2;
+
+// Start values: beyond every level and power this system measures.
+constexpr double kMinStart = 1e38;
+constexpr double kMaxStart = -1e38;
+} // namespace
+
+MinMaxBlockBase::MinMaxBlockBase(const BlockConstructionRecord& record)
+    : AlgoBase(1, kMaxChannels, 1, kMaxChannels, false, kClassId, record)
+{
+    const bool perChannel = record.numOutputs >= 2;
+    if (perChannel && record.numInputs != record.numOutputs)
+        throw kUnequalChannelCounts;
+    if (perChannel)
+        channelExtremes_.assign(static_cast<std::size_t>(record.numOutputs), 0.0);
+
+    DataParmRegistry& parms = GetDataParmRegistry();
+    parms.RegisterDataParm(kFunctionParm,
+                           std::make_unique<DataParm>(kFunctionParm, nullptr, DataParmElementBinding(),
+                                                      MakeDataParmFunctor(this, &MinMaxBlockBase::onFunctionChanged)));
+    EnsureSampleRateParm();
+    parms.RegisterDataParm(kModeParm, std::make_unique<DataParm>(kModeParm, nullptr, DataParmElementBinding(),
+                                                                 MakeDataParmFunctor(this, &MinMaxBlockBase::onModeChanged)));
+    SetDataParm(kModeParm, perChannel ? "channel_global" : "global");
+}
+
+const char* MinMaxBlockBase::GetNotReadyReason()
+{
+    if (function_ == kFunctionNone)
+        return "The type of function to compute must be set.";
+    if (!channelExtremes_.empty() && mode_ != kModeChannelGlobal)
+        return "Only CHANNEL_GLOBAL mode is supported for output-channels > 1.";
+    return nullptr;
+}
+
+void MinMaxBlockBase::Start()
+{
+    ResetExtremes();
+}
+
+void MinMaxBlockBase::ResetExtremes() noexcept
+{
+    const double start = function_ == kFunctionMin ? kMinStart : function_ == kFunctionMax ? kMaxStart : 0.0;
+    runningExtreme_ = start;
+    std::fill(channelExtremes_.begin(), channelExtremes_.end(), start);
+}
+
+void MinMaxBlockBase::updateRunningExtreme(std::int32_t inputCount) noexcept
+{
+    double extreme = runningExtreme_;
+    if (function_ == kFunctionMin)
+    {
+        for (std::int32_t c = 0; c < inputCount; ++c)
+        {
+            const double x = ReadInput(c);
+            if (extreme > x)
+                extreme = x;
+        }
+    }
+    else
+    {
+        for (std::int32_t c = 0; c < inputCount; ++c)
+        {
+            const double x = ReadInput(c);
+            if (x > extreme)
+                extreme = x;
+        }
+    }
+    runningExtreme_ = extreme;
+}
+
+void MinMaxBlockBase::Execute() noexcept
+{
+    if (function_ == kFunctionNone)
+        return;
+    const std::int32_t inputCount = GetNumInputs();
+    if (mode_ == kModeChannelGlobal && !channelExtremes_.empty())
+    {
+        for (std::int32_t c = 0; c < inputCount; ++c)
+        {
+            const double x = ReadInput(c);
+            double& extreme = channelExtremes_[static_cast<std::size_t>(c)];
+            if (function_ == kFunctionMin ? x < extreme : x > extreme)
+                extreme = x;
+            WriteOutput(c, extreme);
+        }
+        return;
+    }
+    if (mode_ == kModeSample)
+        ResetExtremes();
+    updateRunningExtreme(inputCount);
+    WriteOutput(0, runningExtreme_);
+}
+
+void MinMaxBlockBase::onFunctionChanged(const DataParm&, const SRDataObject& value)
+{
+    const std::string* text = firstText(&value);
+    if (text != nullptr && *text == "min")
+        function_ = kFunctionMin;
+    else if (text != nullptr && *text == "max")
+        function_ = kFunctionMax;
+    else
+        throw kBadFunction;
+    ResetExtremes();
+}
+
+void MinMaxBlockBase::onModeChanged(const DataParm&, const SRDataObject& value)
+{
+    const std::string* text = firstText(&value);
+    if (text != nullptr && *text == "global")
+        mode_ = kModeGlobal;
+    else if (text != nullptr && *text == "sample")
+        mode_ = kModeSample;
+    else if (text != nullptr && *text == "channel_global")
+        mode_ = kModeChannelGlobal;
+    else
+        throw kBadMode;
+}

@@ -1,0 +1,186 @@
+#include "TruePeakInterpolatorBlock.h"
+
+#include "DataParmFunctor.h"
+#include "ParameterValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr const char* kClassId = "4409F856";
+constexpr const char* kEnableParm = "0A1C7D3E";
+constexpr const char* kTypeParm = "59F53F56";
+constexpr const char* kCombinationParm = "58959578";
+constexpr const char* kStructureParm = "09F17B40";
+constexpr const char* kBadType = "3C127646";
+constexpr const char* kBadCombination = "861AF8FF";
+
+constexpr double kDataTypeNumber = 2.0;
+
+constexpr std::int32_t kModeOff = 0;
+constexpr std::int32_t kModeDirect = 1;
+constexpr std::int32_t kModeOneMultiplier = 2;
+constexpr std::int32_t kModeFir = 3;
+constexpr std::int32_t kCombinationNone = 0;
+constexpr std::int32_t kCombinationMaximum = 1;
+
+// Each cut-off is formed as fs * 0.45 * 0.85 * ... left to right in the
+// design, so the table holds the factors, not their products.
+struct AllpassFactors
+{
+    const char* name;
+    std::int32_t sectionCount;
+    double first;    // fraction of fs of section 0
+    double step;     // each further section: the previous times step (0: see second)
+    double second;   // fraction of fs of section 1 when step is 0
+};
+
+constexpr AllpassFactors kAllpassTypes[] = {
+    {"Allpass1", 1, 0.45, 0.85, 0.0},
+    {"Allpass2", 2, 0.45, 0.85, 0.0},
+    {"Allpass4", 4, 0.45, 0.85, 0.0},
+    {"Allpass1_optim", 1, 0.288, 0.0, 0.0},
+    {"Allpass2_optim", 2, 0.423, 0.0, 0.279},
+};
+
+// The allpass (1 - s) / (1 + s) as the prototype (a + b s) / (c + d s).
+constexpr double kAllpassA = 1.0;
+constexpr double kAllpassB = -1.0;
+constexpr double kAllpassC = 1.0;
+constexpr double kAllpassD = 1.0;
+} // namespace
+
+SRE803A900::SRE803A900(const BlockConstructionRecord& record)
+    : AlgoBase(1, kMaxChannels, 1, kMaxChannels, false, kClassId, record), fir_(record.numInputs),
+      inputCount_(record.numInputs), outputCount_(record.numOutputs)
+{
+    DataParmRegistry& parms = GetDataParmRegistry();
+    auto design = [this] { return MakeDataParmFunctor(this, &SRE803A900::onDesignChanged); };
+    parms.RegisterDataParm(kEnableParm,
+                           std::make_unique<DataParm>(kEnableParm, nullptr, DataParmElementBinding(&enable_), design()));
+    SetParmProperty(kEnableParm, "DataType", kDataTypeNumber);
+    EnsureSampleRateParm();
+    parms.RegisterDataParm(kTypeParm,
+                           std::make_unique<DataParm>(kTypeParm, &interpolatorType_, DataParmElementBinding(), design()));
+    parms.RegisterDataParm(kCombinationParm,
+                           std::make_unique<DataParm>(kCombinationParm, &combination_, DataParmElementBinding(),
+                                                      MakeDataParmFunctor(this, &SRE803A900::onCombinationChanged)));
+    parms.RegisterDataParm(kStructureParm, std::make_unique<DataParm>(kStructureParm, nullptr,
+                                                                      DataParmElementBinding(&structure_), design()));
+    SetParmProperty(kStructureParm, "DataType", kDataTypeNumber);
+    // The design needs the sample rate, and runs again after every change of it.
+    parms.LinkCallbacks(*design(), DataParmFunctor<AlgoBase>(this, &AlgoBase::SampleRateChanged));
+    SetParmProperties(kEnableParm, 0.0, 1.0, 1.0, "lin", "");
+    SetParmProperties(kStructureParm, 0.0, 1.0, 1.0, "lin", "");
+
+    SetDataParm(kTypeParm, "Allpass4");
+    SetDataParm(kCombinationParm, "None");
+}
+
+const char* SRE803A900::GetNotReadyReason()
+{
+    if (combinationMode_ == kCombinationNone && inputCount_ != outputCount_)
+        return "The number of input and output channels must be equal for COMB_NONE.";
+    return nullptr;
+}
+
+void SRE803A900::Start()
+{
+    for (std::int32_t c = 0; c < inputCount_; ++c)
+    {
+        previousInputs_[static_cast<std::size_t>(c)] = 0.0;
+        std::fill_n(sectionStates_[static_cast<std::size_t>(c)].begin(), sectionCount_, 0.0);
+    }
+    TruePeakFirReset(fir_);
+}
+
+void SRE803A900::Execute() noexcept
+{
+    std::array<double, kMaxChannels> inputs{};
+    std::array<double, kMaxChannels> peaks{};
+    const std::int32_t mode = processingMode_;
+    const std::int32_t sections = sectionCount_;
+    double overall = 0.0;
+    for (std::int32_t c = 0; c < inputCount_; ++c)
+    {
+        const auto ch = static_cast<std::size_t>(c);
+        const double x = ReadInput(c);
+        double p = std::fabs(x);
+        if (mode == kModeDirect || mode == kModeOneMultiplier)
+        {
+            const double previous = previousInputs_[ch];
+            std::array<double, kMaxSections>& states = sectionStates_[ch];
+            for (std::int32_t k = 0; k < sections; ++k)
+            {
+                const FirstOrderCoefficientSet& set = coefficientSets_[static_cast<std::size_t>(k)];
+                double& s = states[static_cast<std::size_t>(k)];
+                const double y = mode == kModeDirect ? (set.b1.GetValue() * previous + set.b0.GetValue() * x) -
+                                                           set.a1.GetValue() * s
+                                                     : (x + s) * -set.b0.GetValue() - previous;
+                s = y;
+                p = std::max(p, std::fabs(y));
+            }
+            previousInputs_[ch] = x;
+        }
+        inputs[ch] = x;
+        peaks[ch] = p;
+        overall = std::max(overall, p);
+    }
+    if (mode == kModeFir)
+        overall = TruePeakFirStep(fir_, inputs.data(), peaks.data());
+
+    double* outputs = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < outputCount_; ++c)
+        outputs[c] = combinationMode_ == kCombinationNone ? peaks[static_cast<std::size_t>(c)] : overall;
+}
+
+void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)
+{
+    // Runs once per design parameter of a change: it reads all three from their bindings.
+    // A value that is not a number counts as the parameter's default, 1.
+    const double enable = enable_ != nullptr ? *enable_ : 1.0;
+    if (enable == 0.0)
+    {
+        processingMode_ = kModeOff;
+        return;
+    }
+    const std::string* type = firstText(interpolatorType_);
+    if (type == nullptr)
+        throw kBadType;
+    const double structure = structure_ != nullptr ? *structure_ : 1.0;
+    const std::int32_t allpassMode = structure != 0.0 ? kModeOneMultiplier : kModeDirect;
+    for (const AllpassFactors& allpass : kAllpassTypes)
+    {
+        if (*type != allpass.name)
+            continue;
+        const double fs = GetSampleRate();
+        const double period = 1.0 / fs;
+        double fc = fs * allpass.first;
+        for (std::int32_t k = 0; k < allpass.sectionCount; ++k)
+        {
+            SetFirstOrderCoefficients(coefficientSets_[static_cast<std::size_t>(k)], kAllpassA, kAllpassB, kAllpassC,
+                                      kAllpassD, fc, period);
+            fc = allpass.step != 0.0 ? fc * allpass.step : fs * allpass.second;
+        }
+        processingMode_ = allpassMode;
+        sectionCount_ = allpass.sectionCount;
+        return;
+    }
+    if (*type != "FIR_BK")
+        throw kBadType;
+    processingMode_ = kModeFir;
+    sectionCount_ = 0;
+}
+
+void SRE803A900::onCombinationChanged(const DataParm&, const SRDataObject& value)
+{
+    const std::string* text = firstText(&value);
+    if (text != nullptr && *text == "None")
+        combinationMode_ = kCombinationNone;
+    else if (text != nullptr && *text == "Maximum")
+        combinationMode_ = kCombinationMaximum;
+    else
+        throw kBadCombination;
+}
