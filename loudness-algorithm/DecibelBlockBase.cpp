@@ -1,6 +1,6 @@
 #include "DecibelBlockBase.h"
 
-#include "ParameterValueChecks.h"
+#include "ParameterValues.h"
 
 #include <cmath>
 
@@ -20,7 +20,7 @@ constexpr double kForwardBias = 1e-15;
 
 double requireNumber(const SRDataObject& value)
 {
-    const double* number = firstNumber(value);
+    const double* number = firstNumber(&value);
     if (number == nullptr)
         throw kNoNumber;
     return *number;

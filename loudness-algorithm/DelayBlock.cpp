@@ -1,7 +1,7 @@
 #include "DelayBlock.h"
 
 #include "DataParmFunctor.h"
-#include "ParameterValueChecks.h"
+#include "ParameterValues.h"
 
 #include <cmath>
 #include <optional>
@@ -102,7 +102,7 @@ void SR05189D38::RebuildLines()
 
 void SR05189D38::onDelayTimeChanged(const DataParm&, const SRDataObject& value)
 {
-    if (firstNumber(value) == nullptr)
+    if (firstNumber(&value) == nullptr)
         throw kBadValue;
     RebuildLines();
 }

@@ -1,6 +1,7 @@
 #include "SamplePlayerBlock.h"
 
 #include "DataParmFunctor.h"
+#include "ParameterValues.h"
 
 #include <limits>
 #include <string>
@@ -93,9 +94,10 @@ void SR8048EE40::onSamplesChanged(const DataParm&, const SRDataObject& value)
 
 void SR8048EE40::onPlayModeChanged(const DataParm&, const SRDataObject& value)
 {
-    if (value.GetType() != SRDataTypeString || value.IsEmpty())
+    const std::string* mode = firstText(&value);
+    if (mode == nullptr)
         throw kBadPlayMode;
-    const std::string& text = value.Strings()[0];
+    const std::string& text = *mode;
     if (text == "standby")
     {
         playMode_ = kStandby;

@@ -1,7 +1,7 @@
 #include "WindowIntegratorBlock.h"
 
 #include "DataParmFunctor.h"
-#include "ParameterValueChecks.h"
+#include "ParameterValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ constexpr std::int32_t kExponentOther = 2;
 // value holds no number, lies below minimum (NaN too) or gives a count beyond 32 bits.
 std::int32_t requireCount(const SRDataObject& value, double minimum, const char* refusal)
 {
-    const double* number = firstNumber(value);
+    const double* number = firstNumber(&value);
     if (number == nullptr || !(*number >= minimum))
         throw refusal;
     const std::optional<std::int32_t> count = roundedCount(*number);
@@ -192,7 +192,7 @@ void SRCA597C20::onExponentChanged(const DataParm&, const SRDataObject& value)
 {
     if (IsStarted())
         throw kExponentWhileStarted;
-    const double* number = firstNumber(value);
+    const double* number = firstNumber(&value);
     if (number == nullptr || !(*number > 0.0))
         throw kBadExponent;
     const double p = *number;

@@ -1,4 +1,4 @@
-#include "ParameterValueChecks.h"
+#include "ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +43,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"MinusInfinity", -std::numeric_limits<double>::infinity(), std::nullopt}),
     [](const ::testing::TestParamInfo<CountCase>& info) { return info.param.name; });
 
-TEST(FirstNumber, OnlyForValuesHoldingNumbers)
+TEST(FirstElement, OnlyOfAValueHoldingThatType)
 {
     const SRDataObject number(4.5);
-    ASSERT_NE(firstNumber(number), nullptr);
-    EXPECT_EQ(*firstNumber(number), 4.5);
-    EXPECT_EQ(firstNumber(SRDataObject("4.5")), nullptr);
-    EXPECT_EQ(firstNumber(SRDataObject(std::uint64_t{0}, SRDataTypeDouble)), nullptr);
-    EXPECT_EQ(firstNumber(SRDataObject(std::uint64_t{1}, SRDataTypeComplex)), nullptr);
+    ASSERT_NE(firstNumber(&number), nullptr);
+    EXPECT_EQ(*firstNumber(&number), 4.5);
+    const SRDataObject text("4.5");
+    EXPECT_EQ(firstNumber(&text), nullptr);
+    ASSERT_NE(firstText(&text), nullptr);
+    EXPECT_EQ(*firstText(&text), "4.5");
+    EXPECT_EQ(firstText(&number), nullptr);
+    const SRDataObject noNumbers(std::uint64_t{0}, SRDataTypeDouble);
+    EXPECT_EQ(firstNumber(&noNumbers), nullptr);
+    const SRDataObject complexes(std::uint64_t{1}, SRDataTypeComplex);
+    EXPECT_EQ(firstNumber(&complexes), nullptr);
+    EXPECT_EQ(firstNumber(nullptr), nullptr);
 }
 } // namespace
