@@ -8,8 +8,8 @@
 #include "BlocksAux.h"
 #include "LowPassTaps79.h"
 #include "KWeightingCoefficients.h"
-#include "SR2E8897F0.h"
-#include "SR7B382C00.h"
+#include "DecimatorBlock.h"
+#include "KWeightingBlock.h"
 
 #include <gtest/gtest.h>
 
