@@ -14,6 +14,21 @@ bool isLowSurrogate(char32_t unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// The text with each ASCII letter of the alphabet starting at from replaced by
+// the same letter of the alphabet starting at to; nothing else changes.
+std::u16string moveLetters(std::u16string_view text, char16_t from, char16_t to)
+{
+    std::u16string result(text);
+    for (char16_t& unit : result)
+    {
+        if (unit >= from && unit <= from + 25)
+        {
+            unit = static_cast<char16_t>(unit - from + to);
+        }
+    }
+    return result;
+}
+
 void appendUtf8(std::string& bytes, char32_t codePoint)
 {
     if (codePoint < 0x80)
@@ -190,28 +205,12 @@ std::u16string Wide_Text::fromCode(std::uint32_t code)
 
 std::u16string Wide_Text::toUpper(std::u16string_view text)
 {
-    std::u16string result(text);
-    for (char16_t& unit : result)
-    {
-        if (unit >= u'a' && unit <= u'z')
-        {
-            unit = static_cast<char16_t>(unit - u'a' + u'A');
-        }
-    }
-    return result;
+    return moveLetters(text, u'a', u'A');
 }
 
 std::u16string Wide_Text::toLower(std::u16string_view text)
 {
-    std::u16string result(text);
-    for (char16_t& unit : result)
-    {
-        if (unit >= u'A' && unit <= u'Z')
-        {
-            unit = static_cast<char16_t>(unit - u'A' + u'a');
-        }
-    }
-    return result;
+    return moveLetters(text, u'A', u'a');
 }
 
 std::int64_t Wide_Text::find(std::u16string_view text, char16_t character)
