@@ -10,7 +10,7 @@
 
 // Each member behaves like the POSIX call in its comment, errno included. A default-constructed
 // value calls the system.
-struct FileSystemCalls
+struct HostFileCalls
 {
     // mkostemp(pathTemplate, O_CLOEXEC): creates and opens a new file (mode 0600) whose name is
     // the template with its last six "X" replaced; the template is updated in place.
@@ -22,8 +22,8 @@ struct FileSystemCalls
     // rename(from, to).
     std::function<int(const char* from, const char* to)> renameFile;
 
-    FileSystemCalls();
+    HostFileCalls();
 };
 
 // A shared value that calls the system (the default argument of the functions that take calls).
-const FileSystemCalls& systemFileCalls();
+const HostFileCalls& systemFileCalls();
