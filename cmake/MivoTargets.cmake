@@ -20,3 +20,11 @@ function(mivo_add_test_dir name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}")
 endfunction()
 
+# In sanitized builds, also trap float-to-integer conversions that overflow: GCC leaves them out of
+# -fsanitize=undefined. For code that converts values handed in from outside (hosts, presets).
+function(mivo_check_float_casts target)
+  if(MIVO_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+  endif()
+endfunction()
