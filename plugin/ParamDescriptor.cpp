@@ -36,6 +36,23 @@ double clampToRange(double x, double low, double high) noexcept
     return x < low ? low : (x > high ? high : x);
 }
 
+// The word that replaces number and unit at the open end of the three curves that have one, or
+// null when value is not at that end.
+const char* endWord(ParamCurve curve, double value, double minimum, double maximum)
+{
+    switch (curve)
+    {
+    case CurveMinusInf:
+        return value <= minimum ? "-Inf" : nullptr;
+    case CurveOffAtMinimum:
+        return value <= minimum ? "Off" : nullptr;
+    case CurveOffAtMaximum:
+        return value >= maximum ? "Off" : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 const std::string& labelAt(const std::vector<std::string>& labels, std::size_t position)
 {
     static const std::string kNoLabel;
@@ -214,35 +231,14 @@ std::string ParamDescriptor::GetValueText(bool withName, bool withUnit, double v
         break;
     }
     case CurveMinusInf:
-        if (value <= minimum)
-        {
-            number = "-Inf";
-        }
-        else
-        {
-            label = labelAt(labels, 0);
-        }
-        break;
     case CurveOffAtMinimum:
-        if (value <= minimum)
-        {
-            number = "Off";
-        }
-        else
-        {
-            label = labelAt(labels, 0);
-        }
-        break;
     case CurveOffAtMaximum:
-        if (value >= maximum)
+        if (const char* word = endWord(curve, value, minimum, maximum))
         {
-            number = "Off";
+            number = word;
+            break;
         }
-        else
-        {
-            label = labelAt(labels, 0);
-        }
-        break;
+        [[fallthrough]];
     case CurveLinear:
     case CurveInteger:
     case CurveLogarithmic:
