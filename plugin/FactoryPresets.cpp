@@ -15,7 +15,7 @@ struct FactoryPresetRow
     std::array<float, kProductParameterCount> values;
 };
 
-// Named after the delivery specifications whose targets they carry; only the EBU ones show LUFS.
+// Named after the delivery standards whose targets they carry; only the EBU ones show LUFS.
 constexpr FactoryPresetRow kFactoryPresets[] = {
     {"Default", {-24.0f, 12.0f, -18.0f, -6.0f, -2.0f, 0.0f, 1.0f, 1.0f}},
     {"ATSC A/85", {-24.0f, 12.0f, -18.0f, -6.0f, -2.0f, 0.0f, 1.0f, 1.0f}},

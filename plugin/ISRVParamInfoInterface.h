@@ -4,8 +4,6 @@
 
 #include <string>
 
-class ParamDescriptor;
-
 // What the plug-in DSP object and the editor ask about the plug-in's parameters: descriptors,
 // counts, the first id, the factory presets and the mapping between plain and normalised values.
 // The three reserved operations hold their places for implementations that need them.

@@ -24,8 +24,8 @@ class CSRVDSPAlgInterface;
 // Nothing here clamps a normalised value: n above 1 gives a plain value above maximum. The
 // boundaries that take values from outside the plug-in clamp before they call in.
 //
-// Not thread-safe; a descriptor is changed and read by its owner's callers in turn. No operation
-// allocates except GetValueText.
+// Not thread-safe; a descriptor is changed and read by its owner's callers in turn. The mappings,
+// SetNormalisedValue and GetPlainValue allocate nothing; copies and GetValueText do.
 class ParamDescriptor
 {
 public:
