@@ -1,11 +1,13 @@
 #include "BitmapResources.h"
 #include "CBitmap.h"
+#include "CDrawContext.h"
 
 #include "KitTestSupport.h"
 #include "PixelProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,15 +18,25 @@
 
 using mivokit::CBitmap;
 using mivokit::CColor;
+using mivokit::CDrawContext;
 using mivokit::CPoint;
 using mivokit::CRect;
 using mivokit::makeOwned;
 using mivokit::SharedPointer;
+using kittest::rgba;
 using kittest::ScopedResource;
 using kittest::stackedPng;
+using pixelprobe::colourBox;
+using pixelprobe::inkBox;
+using pixelprobe::pixelNear;
+using pixelprobe::PixelRect;
+using pixelprobe::PngOnFailure;
+using pixelprobe::Rgba;
+using pixelprobe::TestImage;
 
 namespace {
 
+constexpr Rgba kBackground{20, 20, 20, 255};
 constexpr CColor kUpper(200, 30, 30);
 constexpr CColor kLower(30, 30, 200);
 constexpr std::int32_t kTwoImageId = 9001;
@@ -145,6 +157,72 @@ TEST(BitmapResources, RegisteringAnIdAgainReplacesItsImage)
     EXPECT_EQ(bitmap->getResourceId(), 9005);
 }
 
+class DrawBitmapTest : public testing::Test {
+protected:
+    DrawBitmapTest() : image_(40, 40, kBackground), context_(image_.surface()), bitmap_(makeOwned<CBitmap>(kTwoImageId)) {}
+
+    ScopedResource twoImages_{kTwoImageId, stackedPng(20, 20, {kUpper, kLower})};
+    TestImage image_;
+    CDrawContext context_;
+    SharedPointer<CBitmap> bitmap_;
+};
+
+// A button's rectangle shows the lower of its two stacked images when the offset is one image
+// height: every pixel of the rectangle has the lower colour and nothing lands outside it.
+TEST_F(DrawBitmapTest, ASourceOffsetShowsTheLowerImage)
+{
+    PngOnFailure dump(image_);
+    ASSERT_TRUE(bitmap_->isLoaded());
+    context_.drawBitmap(*bitmap_, CRect(10, 10, 30, 30), CPoint(0, 20), 1.0f);
+    EXPECT_EQ(colourBox(image_.surface(), image_.bounds(), rgba(kLower)), (PixelRect{10, 10, 30, 30}));
+    EXPECT_EQ(inkBox(image_.surface(), image_.bounds(), kBackground), (PixelRect{10, 10, 30, 30}));
+    EXPECT_EQ(pixelprobe::countPixels(image_.surface(), image_.bounds(),
+                                      [](const Rgba& c) { return c == rgba(kLower); }),
+              400);
+}
+
+TEST_F(DrawBitmapTest, WithoutOffsetTheUpperImageFillsTheRect)
+{
+    PngOnFailure dump(image_);
+    context_.drawBitmap(*bitmap_, CRect(5, 5, 25, 25));
+    EXPECT_EQ(colourBox(image_.surface(), image_.bounds(), rgba(kUpper)), (PixelRect{5, 5, 25, 25}));
+    EXPECT_EQ(inkBox(image_.surface(), image_.bounds(), kBackground), (PixelRect{5, 5, 25, 25}));
+}
+
+TEST_F(DrawBitmapTest, ADestinationBeyondTheImageDrawsOnlyTheImage)
+{
+    PngOnFailure dump(image_);
+    context_.drawBitmap(*bitmap_, CRect(0, 0, 40, 40), CPoint(0, 30));
+    // Ten rows of the lower image are left below the offset.
+    EXPECT_EQ(inkBox(image_.surface(), image_.bounds(), kBackground), (PixelRect{0, 0, 20, 10}));
+}
+
+struct AlphaCase {
+    std::string name;
+    float alpha;
+    double expectedCoverage; // the share of the image's colour in the result
+};
+
+class DrawBitmapAlpha : public DrawBitmapTest, public testing::WithParamInterface<AlphaCase> {};
+
+TEST_P(DrawBitmapAlpha, BlendsTheImageOverTheBackground)
+{
+    PngOnFailure dump(image_);
+    context_.drawBitmap(*bitmap_, CRect(10, 10, 30, 30), CPoint(0, 20), GetParam().alpha);
+    const double k = GetParam().expectedCoverage;
+    auto mix = [k](int image, int background) { return static_cast<int>(std::lround(image * k + background * (1 - k))); };
+    const Rgba expected{mix(kLower.red, kBackground.r), mix(kLower.green, kBackground.g), mix(kLower.blue, kBackground.b),
+                        255};
+    EXPECT_TRUE(pixelNear(image_.surface(), 20, 20, expected, k == 0 || k == 1 ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawBitmap, DrawBitmapAlpha,
+                         testing::Values(AlphaCase{"Opaque", 1.0f, 1.0}, AlphaCase{"Half", 0.5f, 0.5},
+                                         AlphaCase{"Invisible", 0.0f, 0.0}, AlphaCase{"AboveOneIsOpaque", 2.0f, 1.0},
+                                         AlphaCase{"NegativeIsInvisible", -1.0f, 0.0},
+                                         AlphaCase{"NaNDrawsNothing", std::numeric_limits<float>::quiet_NaN(), 0.0}),
+                         [](const testing::TestParamInfo<AlphaCase>& info) { return info.param.name; });
+
 // A 10 x 10 picture with a 2x representation in another colour, so the probe shows which was drawn.
 class BitmapRepresentations : public testing::Test {
 protected:
@@ -162,6 +240,25 @@ protected:
     ImageFolder folder_;
     SharedPointer<CBitmap> bitmap_;
 };
+
+TEST_F(BitmapRepresentations, TheScaleFactorPicksTheRepresentation)
+{
+    ASSERT_TRUE(bitmap_->addRepresentation(folder_.path() / "bmp00100#2x.png", 2.0));
+    EXPECT_EQ(bitmap_->getWidth(), 10);
+    EXPECT_EQ(bitmap_->getNumRepresentations(), 2u);
+
+    TestImage single(40, 40, kBackground);
+    CDrawContext singleContext(single.surface());
+    singleContext.drawBitmap(*bitmap_, CRect(5, 5, 15, 15));
+    EXPECT_EQ(colourBox(single.surface(), single.bounds(), rgba(kBase)), (PixelRect{5, 5, 15, 15}));
+
+    TestImage doubled(40, 40, kBackground);
+    PngOnFailure dump(doubled);
+    CDrawContext doubledContext(doubled.surface(), 2.0);
+    doubledContext.drawBitmap(*bitmap_, CRect(5, 5, 15, 15));
+    EXPECT_EQ(colourBox(doubled.surface(), doubled.bounds(), rgba(kDouble)), (PixelRect{10, 10, 30, 30}));
+    EXPECT_EQ(inkBox(doubled.surface(), doubled.bounds(), kBackground), (PixelRect{10, 10, 30, 30}));
+}
 
 struct ChoiceCase {
     std::string name;
@@ -197,6 +294,23 @@ TEST_F(BitmapRepresentations, UnusableRepresentationsAreRefused)
     auto missing = makeOwned<CBitmap>(9011);
     EXPECT_FALSE(missing->addRepresentation(file, 2.0));
     EXPECT_FALSE(missing->isLoaded());
+}
+
+TEST(CBitmapFromSurface, DrawsAnImageRenderedInMemory)
+{
+    TestImage rendered(8, 6, {10, 220, 10, 255});
+    auto bitmap = makeOwned<CBitmap>(rendered.surface());
+    EXPECT_EQ(bitmap->getWidth(), 8);
+    EXPECT_EQ(bitmap->getHeight(), 6);
+
+    TestImage image(20, 20, kBackground);
+    CDrawContext context(image.surface());
+    context.drawBitmap(*bitmap, CRect(2, 3, 10, 9));
+    EXPECT_EQ(inkBox(image.surface(), image.bounds(), kBackground), (PixelRect{2, 3, 10, 9}));
+
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    EXPECT_FALSE(makeOwned<CBitmap>(recording)->isLoaded());
+    cairo_surface_destroy(recording);
 }
 
 } // namespace
