@@ -23,6 +23,7 @@ using mivokit::CPoint;
 using mivokit::CRect;
 using mivokit::makeOwned;
 using mivokit::SharedPointer;
+using kittest::kBackground;
 using kittest::rgba;
 using kittest::ScopedResource;
 using kittest::stackedPng;
@@ -36,7 +37,6 @@ using pixelprobe::TestImage;
 
 namespace {
 
-constexpr Rgba kBackground{20, 20, 20, 255};
 constexpr CColor kUpper(200, 30, 30);
 constexpr CColor kLower(30, 30, 200);
 constexpr std::int32_t kTwoImageId = 9001;

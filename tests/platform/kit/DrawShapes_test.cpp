@@ -15,6 +15,7 @@ using mivokit::CDrawContext;
 using mivokit::CPoint;
 using mivokit::CRect;
 using mivokit::DrawStyle;
+using kittest::kBackground;
 using kittest::rgba;
 using pixelprobe::inkBox;
 using pixelprobe::pixelNear;
@@ -25,7 +26,6 @@ using pixelprobe::TestImage;
 
 namespace {
 
-constexpr Rgba kBackground{20, 20, 20, 255};
 constexpr CColor kFrame(250, 0, 0);
 constexpr CColor kFill(0, 0, 250);
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -19,6 +19,7 @@ using mivokit::CDrawContext;
 using mivokit::CFontDesc;
 using mivokit::CRect;
 using mivokit::TextAlign;
+using kittest::kBackground;
 using pixelprobe::inkBox;
 using pixelprobe::PixelRect;
 using pixelprobe::PngOnFailure;
@@ -28,7 +29,6 @@ using pixelprobe::TestImage;
 namespace {
 
 constexpr CColor kTextColour(214, 214, 214, 255);
-constexpr Rgba kBackground{20, 20, 20, 255};
 
 // The outline metrics of one character of the face fontconfig gives for "Arial", read with
 // FreeType in font units, independently of Pango and Cairo.

@@ -25,6 +25,9 @@ inline std::ostream& operator<<(std::ostream& out, const CRect& r)
 
 namespace kittest {
 
+// The dark grey the drawing tests draw on, away from every colour they draw.
+inline constexpr pixelprobe::Rgba kBackground{20, 20, 20, 255};
+
 inline pixelprobe::Rgba rgba(const mivokit::CColor& c)
 {
     return {c.red, c.green, c.blue, c.alpha};
