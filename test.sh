@@ -10,4 +10,5 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=ON
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
