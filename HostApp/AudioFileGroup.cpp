@@ -41,7 +41,7 @@ std::string twoDigits(std::int64_t value)
 
 } // namespace
 
-AudioFileGroup::AudioFileGroup(FileSystemCalls calls) : calls_(std::move(calls))
+AudioFileGroup::AudioFileGroup(HostFileCalls calls) : calls_(std::move(calls))
 {
 }
 

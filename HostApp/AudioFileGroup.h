@@ -25,7 +25,7 @@
 // No operation is real-time safe: all do file I/O.
 #pragma once
 
-#include "FileSystemCalls.h"
+#include "HostFileCalls.h"
 
 #include <sndfile.h>
 #include <sys/types.h>
@@ -45,7 +45,7 @@ public:
     static constexpr std::int32_t kMaxChannels = 6;
 
     // calls: the file system (tests make opening inputs or creating outputs fail through it).
-    explicit AudioFileGroup(FileSystemCalls calls = FileSystemCalls());
+    explicit AudioFileGroup(HostFileCalls calls = HostFileCalls());
     // Closes the inputs and aborts the outputs (their temporary files are removed).
     ~AudioFileGroup();
     AudioFileGroup(const AudioFileGroup&) = delete;
@@ -158,7 +158,7 @@ private:
     bool endOfStream();  // readBlock's result when no samples came
     bool readFailure();  // readBlock's result on a read error
 
-    FileSystemCalls calls_;
+    HostFileCalls calls_;
     std::array<std::vector<float>, kMaxChannels> inputStorage_;
     std::array<std::vector<float>, kMaxChannels> outputStorage_;
     std::array<float*, kMaxChannels> inputBuffers_{};   // point into inputStorage_

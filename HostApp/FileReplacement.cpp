@@ -8,7 +8,7 @@
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes, const FileSystemCalls& calls)
+bool writeAll(int fd, std::string_view bytes, const HostFileCalls& calls)
 {
     while (!bytes.empty())
     {
@@ -35,7 +35,7 @@ void syncFolder(const std::string& folder)
 
 } // namespace
 
-bool replaceFileContents(const std::string& path, std::string_view bytes, const FileSystemCalls& calls)
+bool replaceFileContents(const std::string& path, std::string_view bytes, const HostFileCalls& calls)
 {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);

@@ -4,7 +4,7 @@
 // Threads: any thread. Two writers of one path each leave a whole file; the later rename wins.
 #pragma once
 
-#include "FileSystemCalls.h"
+#include "HostFileCalls.h"
 
 #include <string>
 #include <string_view>
@@ -14,4 +14,4 @@
 // earlier file at path had. True when path now holds bytes; false when any step failed, in
 // which case the file at path is untouched and the new file is removed again.
 bool replaceFileContents(const std::string& path, std::string_view bytes,
-                         const FileSystemCalls& calls = systemFileCalls());
+                         const HostFileCalls& calls = systemFileCalls());

@@ -15,7 +15,7 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
 
-std::optional<std::uint64_t> availableBytes(const std::string& folder, const FileSystemCalls& calls)
+std::optional<std::uint64_t> availableBytes(const std::string& folder, const HostFileCalls& calls)
 {
     struct statvfs volume{};
     if (calls.volumeStatus(folder.c_str(), &volume) != 0)
@@ -30,7 +30,7 @@ std::optional<std::uint64_t> availableBytes(const std::string& folder, const Fil
 } // namespace
 
 std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::string& tempFolder,
-                            const std::string& destFolder, std::string& message, const FileSystemCalls& calls)
+                            const std::string& destFolder, std::string& message, const HostFileCalls& calls)
 {
     message = kAccessErrorText;
 

@@ -5,7 +5,7 @@
 // Threads: any thread. Never throws.
 #pragma once
 
-#include "FileSystemCalls.h"
+#include "HostFileCalls.h"
 
 #include <cstdint>
 #include <string>
@@ -30,4 +30,4 @@ inline constexpr std::int32_t kFreeSpaceShort = 255;
 //   divided by 1000000, rounded down.
 std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::string& tempFolder,
                             const std::string& destFolder, std::string& message,
-                            const FileSystemCalls& calls = systemFileCalls());
+                            const HostFileCalls& calls = systemFileCalls());

@@ -90,7 +90,7 @@ bool createFolder(const std::string& path, bool ownerOnly)
     return isFolder(path);
 }
 
-int probeFolderWritable(const std::string& folder, const FileSystemCalls& calls)
+int probeFolderWritable(const std::string& folder, const HostFileCalls& calls)
 {
     if (folder.empty() || !isFolder(folder))
         return kFolderMissing;

@@ -4,7 +4,7 @@
 // Threads: any thread. defaultFolder and settingsFolder read the environment (ShellFolders.h).
 #pragma once
 
-#include "FileSystemCalls.h"
+#include "HostFileCalls.h"
 
 #include <string>
 
@@ -40,4 +40,4 @@ inline constexpr int kFolderNotWritable = -2;  // a new file cannot be created i
 
 // Whether new files can be created in folder: creates a new, uniquely named file there and
 // removes it again, so no file of the user's is ever opened or replaced.
-int probeFolderWritable(const std::string& folder, const FileSystemCalls& calls = systemFileCalls());
+int probeFolderWritable(const std::string& folder, const HostFileCalls& calls = systemFileCalls());

@@ -52,7 +52,7 @@ const char* boolText(bool value)
 
 } // namespace
 
-HostSettings::HostSettings(FileSystemCalls calls) : calls_(std::move(calls))
+HostSettings::HostSettings(HostFileCalls calls) : calls_(std::move(calls))
 {
     const std::string folder = settingsFolder();
     struct stat status{};

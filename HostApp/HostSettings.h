@@ -13,7 +13,7 @@
 // read a HostJobSettings copy instead.
 #pragma once
 
-#include "FileSystemCalls.h"
+#include "HostFileCalls.h"
 #include "HostOptionValues.h"
 #include "HostProductNames.h"
 
@@ -26,7 +26,7 @@ public:
     // Takes the construction values below, works out settingsFile, creates the settings folder
     // (owner only) when it is not a folder yet, and writes a default file (resetSettings) when
     // there is no file. calls: the file system (tests make calls fail through it).
-    explicit HostSettings(FileSystemCalls calls = FileSystemCalls());
+    explicit HostSettings(HostFileCalls calls = HostFileCalls());
 
     // Reads the settings file into the fields.
     // - No file: resetSettings first, then reads what it wrote.
@@ -70,6 +70,6 @@ private:
     void setDefaults();
     void setAsideUnreadableFile();
 
-    FileSystemCalls calls_;
+    HostFileCalls calls_;
     bool keepUnreadableFile_ = false;  // an unreadable file could not be renamed aside: never overwrite it
 };

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kCounterFileName = "tempCntrMv6.xml";
 constexpr const char* kCounterFileType = "TempCntr";
 
-TempCounterMap readTempCounters(const std::string& counterFile, const FileSystemCalls& calls)
+TempCounterMap readTempCounters(const std::string& counterFile, const HostFileCalls& calls)
 {
     TempCounterMap counters;
     XmlTree tree;
@@ -45,7 +45,7 @@ std::string tempCounterPath(const std::string& folder)
 }
 
 bool checkTempCounter(const std::string& counterFile, const std::string& key, std::int32_t limit,
-                      const FileSystemCalls& calls)
+                      const HostFileCalls& calls)
 {
     TempCounterMap counters = readTempCounters(counterFile, calls);
     bool reached = false;
@@ -63,7 +63,7 @@ bool checkTempCounter(const std::string& counterFile, const std::string& key, st
     return reached;
 }
 
-bool saveTempCounters(const std::string& counterFile, const TempCounterMap& counters, const FileSystemCalls& calls)
+bool saveTempCounters(const std::string& counterFile, const TempCounterMap& counters, const HostFileCalls& calls)
 {
     XmlTree tree;
     XmlTree& root = tree.add_child("SettingsXML", XmlTree());

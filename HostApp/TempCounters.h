@@ -8,7 +8,7 @@
 // Used by the watch-folder thread only; nothing here locks.
 #pragma once
 
-#include "FileSystemCalls.h"
+#include "HostFileCalls.h"
 
 #include <cstdint>
 #include <map>
@@ -28,10 +28,10 @@ std::string tempCounterPath(const std::string& folder);
 // kind counts as empty; in it a missing, unreadable or negative Counter counts as 0, entries
 // with an empty FileName are skipped, and the first entry of a key wins.
 bool checkTempCounter(const std::string& counterFile, const std::string& key, std::int32_t limit,
-                      const FileSystemCalls& calls = systemFileCalls());
+                      const HostFileCalls& calls = systemFileCalls());
 
 // Writes counters as the whole counter file (mode 0600; the previous file stays whole when the
 // write fails). An empty map writes an empty Counters element, which resets the counting. True
 // when the file was written.
 bool saveTempCounters(const std::string& counterFile, const TempCounterMap& counters,
-                      const FileSystemCalls& calls = systemFileCalls());
+                      const HostFileCalls& calls = systemFileCalls());

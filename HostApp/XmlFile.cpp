@@ -43,7 +43,7 @@ bool readWholeFile(int fd, std::string& bytes)
 
 } // namespace
 
-bool readXmlFile(XmlTree& tree, const std::string& path, const FileSystemCalls& calls)
+bool readXmlFile(XmlTree& tree, const std::string& path, const HostFileCalls& calls)
 {
     const int fd = calls.openFile(path.c_str(), O_RDONLY);
     if (fd < 0)
@@ -69,7 +69,7 @@ bool readXmlFile(XmlTree& tree, const std::string& path, const FileSystemCalls& 
     return true;
 }
 
-bool writeXmlFile(const XmlTree& tree, const std::string& path, const FileSystemCalls& calls)
+bool writeXmlFile(const XmlTree& tree, const std::string& path, const HostFileCalls& calls)
 {
     std::ostringstream text;
     try

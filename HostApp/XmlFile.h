@@ -3,7 +3,7 @@
 // Threads: any thread; nothing here is shared between calls.
 #pragma once
 
-#include "FileSystemCalls.h"
+#include "HostFileCalls.h"
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -16,12 +16,12 @@ using XmlTree = boost::property_tree::ptree;
 // Reads and parses the regular file at path into tree. True on success; false when the file
 // cannot be opened or read, is not a regular file, or does not parse, in which case tree is
 // left as it was. Element texts are kept as they stand (no blanks trimmed).
-bool readXmlFile(XmlTree& tree, const std::string& path, const FileSystemCalls& calls = systemFileCalls());
+bool readXmlFile(XmlTree& tree, const std::string& path, const HostFileCalls& calls = systemFileCalls());
 
 // Writes tree as XML (declaration with encoding "utf-8", two blanks of indent per level) in
 // place of the file at path, through replaceFileContents: mode 0600, and the previous file
 // stays whole when anything fails. True when the file was written.
-bool writeXmlFile(const XmlTree& tree, const std::string& path, const FileSystemCalls& calls = systemFileCalls());
+bool writeXmlFile(const XmlTree& tree, const std::string& path, const HostFileCalls& calls = systemFileCalls());
 
 // The text at path as a decimal 32-bit integer (optional sign, blanks around it allowed), or
 // nothing when the element is missing or its text is not such a number. Independent of the

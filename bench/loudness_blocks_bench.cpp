@@ -1,12 +1,19 @@
 // Throughput of loudness-algorithm blocks on their own, as multiples of real
 // time at 48 kHz: the true-peak interpolator in each of its forms on the five
-// channels of the loudness graph, and the histogram blocks at their gating
-// rate of 60 values per second. Run a Release build:
+// channels of the loudness graph, the full-rate blocks of the loudness path
+// (squaring, channel weights, window integrators, per-channel decibels), and
+// the histogram blocks at their gating rate of 60 values per second. Run a
+// Release build:
 //   build-rel/bench/loudness_blocks_bench --benchmark_counters_tabular=true
 #include "BlockTestRig.h"
+#include "DecibelBlock.h"
+#include "GainMatrixBlock.h"
+#include "GliderRegistry.h"
 #include "HistogramBlock.h"
 #include "HistogramBlock2.h"
+#include "MappingBlock2.h"
 #include "TruePeakInterpolatorBlock.h"
+#include "WindowIntegratorBlock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +43,26 @@ const std::vector<double>& noiseSecond()
     return samples;
 }
 
+// One second of the noise per iteration through the started block of rig,
+// on its first `inputs` channels.
+template <class Block>
+void runSeconds(benchmark::State& state, BlockTestRig<Block>& rig, std::int32_t inputs)
+{
+    rig.Start();
+    const std::vector<double>& samples = noiseSecond();
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < samples.size(); i += kChannels)
+        {
+            for (std::int32_t c = 0; c < inputs; ++c)
+                rig.source.Set(c, samples[i + static_cast<std::size_t>(c)]);
+            rig.block.Execute();
+        }
+        benchmark::DoNotOptimize(rig.block.ReadOutput(0));
+    }
+    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void truePeak(benchmark::State& state, const char* type, double structure)
 {
     BlockTestRig<SRE803A900> rig(kChannels, kRateHz);
@@ -43,19 +70,45 @@ void truePeak(benchmark::State& state, const char* type, double structure)
     rig.block.SetDataParm("59F53F56", type);
     rig.block.SetDataParm("58959578", "None");
     rig.block.SetDataParm("09F17B40", structure);
-    rig.Start();
-    const std::vector<double>& samples = noiseSecond();
-    for (auto _ : state)
-    {
-        for (std::size_t i = 0; i < samples.size(); i += kChannels)
-        {
-            for (std::int32_t c = 0; c < kChannels; ++c)
-                rig.source.Set(c, samples[i + static_cast<std::size_t>(c)]);
-            rig.block.Execute();
-        }
-        benchmark::DoNotOptimize(rig.block.ReadOutput(0));
-    }
-    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    runSeconds(state, rig, kChannels);
+}
+
+// The squaring mapping of the five K-weighted channels.
+void squaring(benchmark::State& state)
+{
+    BlockTestRig<SRC80BBDC3> rig(kChannels, kRateHz);
+    rig.block.SetDataParm("1EE73345", "X^2");
+    rig.block.SetDataParm("7D3D5A0D", numberList({1.0, 1.0, 1.0, 1.0, 1.0}));
+    runSeconds(state, rig, kChannels);
+}
+
+// The channel weights summing five energies into one, with the algorithm's glider registry.
+void channelWeights(benchmark::State& state)
+{
+    GliderRegistry gliders;
+    gliders.SetUpdateIntervals(8, 1000);
+    BlockTestRig<SR3CAE437B> rig(kChannels, 1, kRateHz, &gliders);
+    rig.block.SetDataParm("FF9F44F9", numberList({1.0, 1.0, 1.0, 1.41, 1.41}));
+    runSeconds(state, rig, kChannels);
+}
+
+// A window integrator with the graph's 48 kHz settings: time resolution,
+// window and maximum window in executions.
+void windowIntegrator(benchmark::State& state, double resolution, double window, double maxWindow)
+{
+    BlockTestRig<SRCA597C20> rig(1, kRateHz);
+    rig.block.SetDataParm("A000DE47", resolution);
+    rig.block.SetDataParm("01BE60D4", maxWindow);
+    rig.block.SetDataParm("F26B1A06", 1.0);
+    rig.block.SetDataParm("41195FAF", window);
+    runSeconds(state, rig, 1);
+}
+
+// The per-channel true-peak levels: six channels (the sixth silent), forward, factor 20.
+void decibels(benchmark::State& state)
+{
+    BlockTestRig<SRD6EFF726> rig(6, kRateHz);
+    runSeconds(state, rig, kChannels);
 }
 
 // One minute of short-term values at the gating rate per iteration, all
@@ -109,5 +162,11 @@ void histogramRange(benchmark::State& state)
 BENCHMARK_CAPTURE(truePeak, Allpass4Direct, "Allpass4", 0.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(truePeak, Allpass4OneMultiplier, "Allpass4", 1.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(truePeak, FirBk, "FIR_BK", 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(squaring)->Unit(benchmark::kMillisecond);
+BENCHMARK(channelWeights)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(windowIntegrator, Momentary, 800.0, 19200.0, 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(windowIntegrator, EngineShortWindow, 1.0, 19200.0, 480000.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(windowIntegrator, EngineLongWindow, 15.0, 144000.0, 23040000.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(decibels)->Unit(benchmark::kMillisecond);
 BENCHMARK(histogramIntegrated)->Unit(benchmark::kMicrosecond);
 BENCHMARK(histogramRange)->Unit(benchmark::kMicrosecond);

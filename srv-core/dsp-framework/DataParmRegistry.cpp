@@ -49,32 +49,26 @@ void DataParmRegistry::RegisterDataParm(const std::string& name, std::unique_ptr
     {
         return;
     }
-    std::size_t index = FindCallback(*record->GetCallback());
-    if (index == kNoCallback)
-    {
-        CallbackEntry entry;
-        entry.callback = record->GetCallback()->Clone();
-        callbacks_.push_back(std::move(entry));
-        index = callbacks_.size() - 1;
-    }
-    callbacks_[index].parms.insert(record);
+    callbacks_[FindOrAddCallback(*record->GetCallback())].parms.insert(record);
 }
 
 void DataParmRegistry::LinkCallbacks(const DataParmFunctorBase& dependent,
                                      const DataParmFunctorBase& prerequisite)
 {
-    const std::size_t dependentIndex = FindCallback(dependent);
-    const std::size_t prerequisiteIndex = FindCallback(prerequisite);
-    if (dependentIndex == kNoCallback || prerequisiteIndex == kNoCallback)
-    {
-        throw "Only callbacks of registered data-parameters can be linked.";
-    }
-    // A cycle would make both callbacks wait for each other forever and
-    // would send the marking of dependents round in circles.
-    if (dependentIndex == prerequisiteIndex || DependsOn(prerequisiteIndex, dependentIndex))
+    std::size_t dependentIndex = FindCallback(dependent);
+    std::size_t prerequisiteIndex = FindCallback(prerequisite);
+    // A cycle would make both callbacks wait for each other forever and would
+    // send the readiness test and the marking of dependents round in circles.
+    // A callback not yet known has no links, so only linking it to itself closes one.
+    const bool bothKnown = dependentIndex != kNoCallback && prerequisiteIndex != kNoCallback;
+    if (dependent == prerequisite || (bothKnown && DependsOn(prerequisiteIndex, dependentIndex)))
     {
         throw "Linking these callbacks would create a cyclic dependency.";
     }
+    // A callback that no registered parameter is bound to yet gets its entry
+    // now; parameters registered later with it join the links made here.
+    dependentIndex = FindOrAddCallback(dependent);
+    prerequisiteIndex = FindOrAddCallback(prerequisite);
     callbacks_[dependentIndex].prerequisites.insert(prerequisiteIndex);
     callbacks_[prerequisiteIndex].dependents.insert(dependentIndex);
 }
@@ -211,6 +205,19 @@ std::size_t DataParmRegistry::FindCallback(const DataParmFunctorBase& callback) 
         }
     }
     return kNoCallback;
+}
+
+std::size_t DataParmRegistry::FindOrAddCallback(const DataParmFunctorBase& callback)
+{
+    const std::size_t index = FindCallback(callback);
+    if (index != kNoCallback)
+    {
+        return index;
+    }
+    CallbackEntry entry;
+    entry.callback = callback.Clone();
+    callbacks_.push_back(std::move(entry));
+    return callbacks_.size() - 1;
 }
 
 void DataParmRegistry::MarkPending(DataParm* parm)

@@ -44,9 +44,11 @@ public:
 
     // Makes prerequisite a prerequisite of dependent: dependent does not run
     // while a change of prerequisite's parameters waits, and every change of a
-    // parameter of prerequisite runs dependent again afterwards. Both
-    // callbacks must be bound to registered parameters, and a link that would
-    // close a cycle is refused (see the texts below). Linking twice changes nothing.
+    // parameter of prerequisite runs dependent again afterwards. Either
+    // callback may still be unbound: the link holds for the parameters
+    // registered with it later. A link that would close a cycle (a callback
+    // linked to itself included) is refused with "Linking these callbacks would
+    // create a cyclic dependency." and changes nothing. Linking twice changes nothing.
     void LinkCallbacks(const DataParmFunctorBase& dependent, const DataParmFunctorBase& prerequisite);
 
     // Takes ownership of value (must not be null) and runs the callbacks the
@@ -94,6 +96,7 @@ private:
     };
 
     std::size_t FindCallback(const DataParmFunctorBase& callback) const; // npos when unknown
+    std::size_t FindOrAddCallback(const DataParmFunctorBase& callback);   // adds a clone when unknown
     void MarkPending(DataParm* parm);
     void MarkDependents(std::size_t callback, bool changedOnly);
     bool CanRun(std::size_t callback) const;

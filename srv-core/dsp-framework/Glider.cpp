@@ -30,22 +30,52 @@ Glider::Glider() : writeTarget_(&value_) {}
 
 Glider::~Glider()
 {
-    if (ownerTable_ == nullptr)
-        return;
-    GliderRegistry* registry = ownerTable_->registry_;
+    GliderRegistry* registry = this->registry();
     auto lock = GliderRegistry::lockIfPresent(registry);
     if (registry != nullptr)
-    {
         registry->unlink(*this);
-        registry->forgetMaster(*this);
-    }
-    // Members must not keep a pointer to a master that no longer exists.
-    for (Glider* g = ownerTable_->listHead_.nextInTable_; g != &ownerTable_->listHead_; g = g->nextInTable_)
+    setGroupMasterLinked(nullptr);
+    releaseMembers();
+    if (ownerTable_ != nullptr)
+        ownerTable_->remove(*this);
+}
+
+void Glider::setGroupMasterLinked(Glider* root)
+{
+    Glider* oldMaster = groupMaster_;
+    if (oldMaster != nullptr && oldMaster != this)
     {
-        if (g != this && g->groupMaster_ == this)
-            g->groupMaster_ = nullptr;
+        if (previousMember_ != nullptr)
+            previousMember_->nextMember_ = nextMember_;
+        else
+            oldMaster->firstMember_ = nextMember_;
+        if (nextMember_ != nullptr)
+            nextMember_->previousMember_ = previousMember_;
+        previousMember_ = nullptr;
+        nextMember_ = nullptr;
     }
-    ownerTable_->remove(*this);
+    groupMaster_ = root;
+    if (root != nullptr && root != this)
+    {
+        nextMember_ = root->firstMember_;
+        if (nextMember_ != nullptr)
+            nextMember_->previousMember_ = this;
+        root->firstMember_ = this;
+    }
+}
+
+void Glider::releaseMembers()
+{
+    while (firstMember_ != nullptr)
+    {
+        Glider& member = *firstMember_;
+        // The member's registry reads its master while linking and stepping.
+        auto memberLock = GliderRegistry::lockIfPresent(member.registry());
+        firstMember_ = member.nextMember_;
+        member.groupMaster_ = nullptr;
+        member.previousMember_ = nullptr;
+        member.nextMember_ = nullptr;
+    }
 }
 
 GliderRegistry* Glider::registry() const
@@ -252,7 +282,7 @@ void Glider::SetGroupMaster(Glider* master)
     if (root != nullptr)
     {
         if (root->groupMaster_ == nullptr)
-            root->groupMaster_ = root;
+            root->setGroupMasterLinked(root);
         if (!inTable)
             root->ownerTable_->Add(root->name_, this);
     }
@@ -262,7 +292,7 @@ void Glider::SetGroupMaster(Glider* master)
     const bool wasActive = active_;
     if (wasActive)
         registry->unlink(*this);
-    groupMaster_ = root;
+    setGroupMasterLinked(root);
     if (wasActive)
         registry->link(*this);
 }

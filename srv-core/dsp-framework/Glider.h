@@ -55,8 +55,8 @@ class Glider
 {
 public:
     Glider();
-    // Leaves the owner table and the active list; group members in the same
-    // table (or in the active list) that name this glider as master lose their master.
+    // Leaves the owner table, the active list and its group; every glider that
+    // names this one as its master loses its master, whichever table holds it.
     ~Glider();
 
     Glider(const Glider&) = delete;
@@ -106,6 +106,12 @@ private:
     void step();
     // Configure with the stored kind, length and tolerance; the caller holds the mutex.
     void configureLocked(int kind, double lengthSeconds, double tolerance);
+    // Makes root this glider's master (null: none), moving it from the member
+    // list of its old master to that of the new one. A root that is its own
+    // master does not list itself.
+    void setGroupMasterLinked(Glider* root);
+    // Clears the master of every glider that names this one as master.
+    void releaseMembers();
 
     double value_ = 0.0;   // the smoothed value
     double target_ = 0.0;  // where the glide ends
@@ -127,4 +133,9 @@ private:
     Glider* nextActive_ = nullptr;
     Glider* groupMaster_ = nullptr;      // root of the group (a root is its own master), or null
     Glider* lastActiveMember_ = nullptr; // for a master: its group's member linked most recently
+    // For a master: the gliders whose groupMaster_ is this one (itself excluded),
+    // in any table, so that none keeps a pointer to a destroyed master.
+    Glider* firstMember_ = nullptr;
+    Glider* previousMember_ = nullptr; // neighbours in the master's member list
+    Glider* nextMember_ = nullptr;
 };

@@ -112,8 +112,11 @@ void GliderRegistry::link(Glider& g)
         return;
     Glider* master = g.groupMaster_;
     Glider* lastMember = master != nullptr ? master->lastActiveMember_ : nullptr;
-    // Members of one group stay next to each other, so a budgeted step never splits them.
-    Glider* after = (lastMember != nullptr && lastMember->active_) ? lastMember : activeHead_.previousActive_;
+    // Members of one group stay next to each other, so a budgeted step never
+    // splits them. A group can reach into another algorithm's blocks; its
+    // members there are in that algorithm's list, never in this one.
+    const bool besideLastMember = lastMember != nullptr && lastMember->active_ && lastMember->registry() == this;
+    Glider* after = besideLastMember ? lastMember : activeHead_.previousActive_;
     g.previousActive_ = after;
     g.nextActive_ = after->nextActive_;
     after->nextActive_->previousActive_ = &g;
@@ -140,13 +143,4 @@ void GliderRegistry::unlink(Glider& g)
     g.nextActive_ = nullptr;
     g.active_ = false;
     --activeCount_;
-}
-
-void GliderRegistry::forgetMaster(const Glider& master)
-{
-    for (Glider* g = activeHead_.nextActive_; g != &activeHead_; g = g->nextActive_)
-    {
-        if (g->groupMaster_ == &master)
-            g->groupMaster_ = nullptr;
-    }
 }

@@ -82,12 +82,10 @@ private:
     friend class GliderTable;
 
     // Links g into the active list (after its group's most recently linked
-    // member, else at the end). The caller holds the mutex.
+    // member when that one is in this list, else at the end). The caller holds the mutex.
     void link(Glider& g);
     // Takes g out of the active list when it is in it. The caller holds the mutex.
     void unlink(Glider& g);
-    // Clears the group master of every active glider whose master is master.
-    void forgetMaster(const Glider& master);
 
     std::atomic<bool> enabled_{true};
     Glider activeHead_; // sentinel of the circular active list; its list start is activeHead_.nextActive_

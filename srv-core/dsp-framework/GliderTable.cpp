@@ -23,8 +23,15 @@ GliderTable::~GliderTable()
 
 void GliderTable::Add(const std::string& name, Glider* glider)
 {
-    auto lock = GliderRegistry::lockIfPresent(registry_);
     Glider& g = *glider;
+    GliderRegistry* oldRegistry = g.registry();
+    auto oldLock = GliderRegistry::lockIfPresent(oldRegistry);
+    auto lock = GliderRegistry::lockIfPresent(registry_);
+    // A glide in progress moves with the glider into this table's registry;
+    // left in the old registry's list it would be stepped and counted there.
+    const bool glideMoves = g.active_ && oldRegistry != registry_;
+    if (glideMoves)
+        oldRegistry->unlink(g);
     // A glider registered again moves: linking it twice would break both lists.
     if (g.ownerTable_ != nullptr)
         g.ownerTable_->remove(g);
@@ -35,6 +42,13 @@ void GliderTable::Add(const std::string& name, Glider* glider)
     listHead_.previousInTable_->nextInTable_ = &g;
     listHead_.previousInTable_ = &g;
     gliderByName_.emplace(name, &g);
+    if (glideMoves)
+    {
+        if (registry_ != nullptr)
+            registry_->link(g);
+        else
+            g.value_ = *g.writeTarget_; // nothing steps it here: the target takes effect at once
+    }
 }
 
 Glider* GliderTable::Find(const std::string& name) const

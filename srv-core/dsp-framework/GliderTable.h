@@ -32,7 +32,9 @@ public:
     AlgoBase* GetOwner() const { return owner_; }
 
     // Appends glider (not null) under name, taking it out of the table it was
-    // in; the first glider added under a name becomes its entry.
+    // in; the first glider added under a name becomes its entry. A glide in
+    // progress leaves the old table's registry and goes on in this table's
+    // (without a registry here, the glider takes its target at once).
     void Add(const std::string& name, Glider* glider);
     // The entry of name, or null.
     Glider* Find(const std::string& name) const;

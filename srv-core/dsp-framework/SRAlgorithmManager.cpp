@@ -5,7 +5,6 @@
 #include "AlgorithmFactory.h"
 #include "BlocksAux.h"
 #include "CommandItem.h"
-#include "FormatErrorText.h"
 #include "ModeTable.h"
 #include "SRDataObject.h"
 #include "SRRingBuffer.h"
@@ -25,13 +24,6 @@ std::unique_ptr<SRDataObject> readModeValue(const unsigned char* stream, int str
     return queue.ReadDataObject();
 }
 
-// Throws a formatted text that names the mode and the entry around the text of a failure.
-[[noreturn]] void throwModeEntryFailure(const std::string& modeName, const std::string& entry, const char* failure)
-{
-    const std::string text = "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode '" + modeName + "' at " +
-                             entry + ": " + (failure != nullptr ? failure : "");
-    throw FormatErrorText("%s", text.c_str());
-}
 } // namespace
 
 SRAlgorithmManager::SRAlgorithmManager(std::unique_ptr<AlgorithmFactory> factory,
@@ -168,39 +160,21 @@ void SRAlgorithmManager::SetModeDirect(const std::string& modeName)
 
     constexpr const char* kNoBlockText = "ERROR: SRAlgorithmManager::SetModeDirect() was unable to get a valid "
                                          "blockinstance to a given blockname stored with a parameter.";
+    // Errors of an entry reach the caller unchanged: callers tell a block's
+    // refusal code or the block lookup's text apart by comparing them.
     for (int i = 0; i < mode.settingCount; ++i)
     {
         const ModeSettingEntry& entry = mode.settings[i];
-        try
-        {
-            std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
-            AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
-            block->SetDataParm(entry.parameter, std::move(value));
-        }
-        catch (const char* failure)
-        {
-            throwModeEntryFailure(modeName,
-                                  "setting " + std::to_string(i) + " (block " + entry.block + ", parameter " +
-                                      entry.parameter + ")",
-                                  failure);
-        }
+        std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
+        AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
+        block->SetDataParm(entry.parameter, std::move(value));
     }
     for (int i = 0; i < mode.propertyCount; ++i)
     {
         const ModePropertyEntry& entry = mode.properties[i];
-        try
-        {
-            std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
-            AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
-            block->SetParmProperty(entry.parameter, entry.property, std::move(value));
-        }
-        catch (const char* failure)
-        {
-            throwModeEntryFailure(modeName,
-                                  "property " + std::to_string(i) + " (block " + entry.block + ", parameter " +
-                                      entry.parameter + ", property " + entry.property + ")",
-                                  failure);
-        }
+        std::unique_ptr<SRDataObject> value = readModeValue(entry.stream, entry.streamBytes);
+        AlgoBase* block = LookUpBlock(entry.block, kNoBlockText);
+        block->SetParmProperty(entry.parameter, entry.property, std::move(value));
     }
 }
 
@@ -276,11 +250,11 @@ void SRAlgorithmManager::GetAlgorithmNames(std::vector<std::string>& names)
 
 void SRAlgorithmManager::SetSampleRate(double sampleRateHz)
 {
-    // A rate that silently goes nowhere would look like success; the blocks of
-    // the next algorithm would then run without one.
+    // No usable algorithm: the rate has nowhere to go. The next algorithm's
+    // blocks get theirs from a later call, and StartStreaming refuses blocks
+    // that never got one.
     if (m_bAlgoExchangeLock)
-        throw "ERROR: SRAlgorithmManager::SetSampleRate: SetSamplerate called while algorithm is exchanged. Call "
-              "SetAlgorithm() first.";
+        return;
     if (IsStreaming())
         throw "ERROR: SRAlgorithmManager::SetSampleRate: SetSamplerate called while streaming. Call StopStreaming() "
               "first. ";
@@ -325,15 +299,16 @@ void SRAlgorithmManager::StopStreaming()
 
 int SRAlgorithmManager::ProcessDouble(const double* const* inputs, double* const* outputs, int frames)
 {
-    if (!IsStreaming() || algorithm_ == nullptr)
-        throw "ERROR: SRAlgorithmManager::ProcessDouble() called while not streaming. call StartStreaming() first!";
+    // The one test kept on this path: without an algorithm there is nothing to forward to.
+    if (algorithm_ == nullptr)
+        return kProcessWithoutAlgorithm;
     return algorithm_->RunDouble(inputs, outputs, frames);
 }
 
 int SRAlgorithmManager::ProcessFloat(const float* const* inputs, float* const* outputs, int frames)
 {
-    if (!IsStreaming() || algorithm_ == nullptr)
-        throw "ERROR: SRAlgorithmManager::ProcessFloat() called while not streaming. call StartStreaming() first!";
+    if (algorithm_ == nullptr)
+        return kProcessWithoutAlgorithm;
     return algorithm_->RunFloat(inputs, outputs, frames);
 }
 

@@ -33,9 +33,8 @@ class SRRingBuffer;
 //
 // Failures are thrown as const char* texts naming the operation and the
 // condition; errors of the layers below (block lookup, parameter registry,
-// factory, lifecycle passes, full ring, value streams) reach the caller
-// unchanged, except that a failing mode entry is reported with the mode and
-// the entry (SetModeDirect).
+// factory, lifecycle passes, full ring, value streams, a block's refusal of a
+// mode entry) reach the caller unchanged.
 //
 // Ownership of values: every SRDataObject pointer handed to SetParameter or
 // SetParameterDirect belongs to the manager from the call on, also when the
@@ -101,12 +100,11 @@ public:
     // Queued (strategy 1 while streaming) or applied at once through SetModeDirect.
     void SetMode(const std::string& modeName) override;
     // Applies the mode's settings, then its properties, each in record order.
-    // A failing entry ends the call; the entries before it stay applied. A
-    // failure thrown as text is reported as
-    // "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode '<mode>' at
-    // setting <n> (block <b>, parameter <p>): <text>" (for a property entry:
-    // "at property <n> (block <b>, parameter <p>, property <q>)"), n counted
-    // from 0. Value-stream errors (SRException) propagate unchanged.
+    // A failing entry ends the call with its own error, unchanged (the block
+    // lookup's text, a block's refusal code, a value-stream SRException); the
+    // entries before it stay applied. A name leading to an empty block-list
+    // entry throws "ERROR: SRAlgorithmManager::SetModeDirect() was unable to
+    // get a valid blockinstance to a given blockname stored with a parameter.".
     void SetModeDirect(const std::string& modeName) override;
     // Appends the mode names in ascending byte order.
     void GetModeNames(std::vector<std::string>& names) override;
@@ -128,8 +126,9 @@ public:
     // Appends the algorithm names in ascending byte order.
     void GetAlgorithmNames(std::vector<std::string>& names) override;
 
-    // Gives every block its execution rate x sampleRateHz. Refused while no
-    // usable algorithm is set, while streaming, and for a rate <= 0.
+    // Gives every block its execution rate x sampleRateHz. Does nothing while
+    // no usable algorithm is set (the next algorithm needs its own call);
+    // refused while streaming and for a rate <= 0.
     void SetSampleRate(double sampleRateHz) override;
 
     // Under strategy 1 applies the queued changes first; then resets the
@@ -140,10 +139,13 @@ public:
     void StopStreaming() override;
     bool IsStreaming() const { return streaming_.load(std::memory_order_acquire); }
 
-    // Run the current algorithm over frames frames (see AlgorithmBase). While
-    // not streaming (also without algorithm) they refuse with
-    // "ERROR: SRAlgorithmManager::ProcessDouble() called while not streaming. call StartStreaming() first!"
-    // (ProcessFloat alike) and touch no buffer. Processing thread.
+    // Result of ProcessDouble and ProcessFloat when there is no algorithm.
+    static constexpr int kProcessWithoutAlgorithm = -1;
+    // Run the current algorithm over frames frames and return its result
+    // (see AlgorithmBase; 0). They do not test for streaming: the caller calls
+    // them only between StartStreaming and StopStreaming. Without any
+    // algorithm they touch no buffer and return kProcessWithoutAlgorithm.
+    // Processing thread.
     int ProcessDouble(const double* const* inputs, double* const* outputs, int frames) override;
     int ProcessFloat(const float* const* inputs, float* const* outputs, int frames) override;
 

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 std::uint64_t SRDataObject::CountElements(const Dimensions& dimensions)
 {
@@ -47,7 +49,15 @@ SRDataObject::SRDataObject(std::uint64_t count, int type)
 
 SRDataObject::SRDataObject(const SRDataObject& other)
 {
-    Assign(other);
+    try
+    {
+        Assign(other);
+    }
+    catch (...)
+    {
+        FreeElements(); // no destructor runs for a constructor that throws
+        throw;
+    }
 }
 
 SRDataObject& SRDataObject::operator=(const SRDataObject& other)
@@ -99,6 +109,21 @@ void SRDataObject::Assign(const SRDataObject& other)
 {
     if (this == &other)
         return;
+    // Nested values are copied level by level from a work list rather than by
+    // recursion, so a value of any depth copies without exhausting the stack.
+    std::vector<std::pair<SRDataObject*, const SRDataObject*>> pending;
+    copyOwnLevel(other, pending);
+    while (!pending.empty())
+    {
+        const auto [copy, source] = pending.back();
+        pending.pop_back();
+        copy->copyOwnLevel(*source, pending);
+    }
+}
+
+void SRDataObject::copyOwnLevel(const SRDataObject& other,
+                                std::vector<std::pair<SRDataObject*, const SRDataObject*>>& pending)
+{
     Resize(other.dimensions_, other.type_);
     if (elements_ != nullptr)
     {
@@ -120,7 +145,12 @@ void SRDataObject::Assign(const SRDataObject& other)
             for (std::uint64_t i = 0; i < elementCount_; ++i)
             {
                 const SRDataObject* nested = other.Objects()[i];
-                Objects()[i] = nested ? new SRDataObject(*nested) : nullptr;
+                if (nested == nullptr)
+                    continue; // absent stays absent
+                // Owned by this value from here on, so a failure further down frees it.
+                auto* copy = new SRDataObject(Dimensions{}, 0);
+                Objects()[i] = copy;
+                pending.emplace_back(copy, nested);
             }
             break;
         default: break;
@@ -133,22 +163,88 @@ void SRDataObject::FreeElements()
 {
     if (elements_ == nullptr)
         return;
+    if (type_ != SRDataTypeObject)
+    {
+        freeOwnArray();
+        return;
+    }
+
+    // Post-order walk without recursion and without allocation: each value's
+    // fill cursor marks the next element to visit, and the element slot through
+    // which the walk went down holds the way back up (the parent's parent)
+    // until the child is gone. Values below this one are deleted anyway; this
+    // value keeps its shape and its fill cursor.
+    const std::uint64_t ownFillCursor = fillCursor_;
+    fillCursor_ = 0;
+    SRDataObject* node = this;
+    SRDataObject* parent = nullptr;
+    for (;;)
+    {
+        SRDataObject* child = nullptr;
+        if (node->type_ == SRDataTypeObject && node->elements_ != nullptr)
+        {
+            for (; node->fillCursor_ < node->elementCount_; ++node->fillCursor_)
+            {
+                child = node->Objects()[node->fillCursor_];
+                if (child != nullptr)
+                    break;
+            }
+        }
+        if (child != nullptr)
+        {
+            node->Objects()[node->fillCursor_] = parent;
+            parent = node;
+            node = child;
+            node->fillCursor_ = 0;
+            continue;
+        }
+
+        // Every element of node is gone: its array can go, and then node itself.
+        node->freeOwnArray();
+        if (node == this)
+            break;
+        SRDataObject* finished = node;
+        node = parent;
+        parent = node->Objects()[node->fillCursor_];
+        node->Objects()[node->fillCursor_] = nullptr;
+        ++node->fillCursor_;
+        delete finished;
+    }
+    fillCursor_ = ownFillCursor;
+}
+
+void SRDataObject::freeOwnArray()
+{
     switch (type_)
     {
     case SRDataTypeString: delete[] Strings(); break;
     case SRDataTypeDouble: delete[] Doubles(); break;
     case SRDataTypeComplex: delete[] Complexes(); break;
-    case SRDataTypeObject:
-        for (std::uint64_t i = 0; i < elementCount_; ++i)
-            delete Objects()[i];
-        delete[] Objects();
-        break;
+    case SRDataTypeObject: delete[] Objects(); break; // its elements are already deleted
     default: break;
     }
     elements_ = nullptr;
 }
 
 bool SRDataObject::operator==(const SRDataObject& other) const
+{
+    // Nested values are compared from a work list rather than by recursion, so
+    // values of any depth compare without exhausting the stack.
+    std::vector<std::pair<const SRDataObject*, const SRDataObject*>> pending;
+    if (!equalOwnLevel(other, pending))
+        return false;
+    while (!pending.empty())
+    {
+        const auto [mine, theirs] = pending.back();
+        pending.pop_back();
+        if (!mine->equalOwnLevel(*theirs, pending))
+            return false;
+    }
+    return true;
+}
+
+bool SRDataObject::equalOwnLevel(const SRDataObject& other,
+                                 std::vector<std::pair<const SRDataObject*, const SRDataObject*>>& pending) const
 {
     if (type_ != other.type_ || dimensions_ != other.dimensions_)
         return false;
@@ -177,8 +273,8 @@ bool SRDataObject::operator==(const SRDataObject& other) const
             const SRDataObject* theirs = other.Objects()[i];
             if ((mine == nullptr) != (theirs == nullptr))
                 return false;
-            if (mine != nullptr && !(*mine == *theirs))
-                return false;
+            if (mine != nullptr)
+                pending.emplace_back(mine, theirs);
             break;
         }
         default: break;

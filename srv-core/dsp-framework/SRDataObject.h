@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Element type codes of an SRDataObject.
@@ -26,6 +27,10 @@ struct SRComplex
 // A value owns its elements, nested values included, and is never shared
 // between two owners. Any type code other than 1 to 4 is accepted and gets no
 // element storage.
+//
+// Copying, comparing and freeing walk nested values without recursion, so a
+// value of any depth is safe for them (the stream reader limits the depth of
+// what it reads, see SRDataQueue::ReadDataObject).
 //
 // Not thread-safe; values are built and read on the thread that configures an
 // algorithm.
@@ -86,6 +91,15 @@ public:
     void SetObject(std::uint64_t index, SRDataObject* value);
 
 private:
+    // The parts of Assign, operator== and FreeElements for this value alone;
+    // nested values are handed on through pending (Assign: newly made copies
+    // to fill, each owned by this value already; operator==: pairs still to compare).
+    void copyOwnLevel(const SRDataObject& other, std::vector<std::pair<SRDataObject*, const SRDataObject*>>& pending);
+    bool equalOwnLevel(const SRDataObject& other,
+                       std::vector<std::pair<const SRDataObject*, const SRDataObject*>>& pending) const;
+    // Frees the element array, whose nested values (if any) are already deleted.
+    void freeOwnArray();
+
     Dimensions dimensions_;
     std::uint64_t elementCount_ = 0; // product of the dimensions
     std::uint64_t fillCursor_ = 0;   // next element to fill while a value is being built

@@ -4,11 +4,12 @@
 
 namespace
 {
-// A ring of one entry could never hold an item (that entry must stay free).
+// Without a single entry a push would write outside the array. A ring of one
+// entry is allowed: it is always full, as that entry must stay free.
 int checkedSize(int size)
 {
-    if (size < 2)
-        throw "SRRingBuffer: the ring needs at least 2 entries.";
+    if (size < 1)
+        throw "SRRingBuffer: the ring needs at least 1 entry.";
     return size;
 }
 } // namespace

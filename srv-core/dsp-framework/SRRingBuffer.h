@@ -23,8 +23,9 @@
 class SRRingBuffer
 {
 public:
-    // size: number of entries, at least 2 (a ring of size n holds n - 1 items).
-    // Throws a text when the size is smaller.
+    // size: number of entries, at least 1 (a ring of size n holds n - 1 items,
+    // so a ring of 1 refuses every push as full). Throws
+    // "SRRingBuffer: the ring needs at least 1 entry." when the size is smaller.
     explicit SRRingBuffer(int size);
     ~SRRingBuffer();
 

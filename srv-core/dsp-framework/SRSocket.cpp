@@ -129,6 +129,13 @@ std::uint64_t minimumBytesPerElement(int type)
 
 std::unique_ptr<SRDataObject> SRDataQueue::ReadDataObject()
 {
+    return readDataObject(0);
+}
+
+std::unique_ptr<SRDataObject> SRDataQueue::readDataObject(int nestingDepth)
+{
+    if (nestingDepth > kMaxNestingDepth)
+        throw SRStringException("Protocol Error: nesting too deep");
     const int type = ReadInt();
     const int dimensionCount = ReadInt();
     if (dimensionCount < 0)
@@ -177,7 +184,7 @@ std::unique_ptr<SRDataObject> SRDataQueue::ReadDataObject()
     case SRDataTypeObject:
         for (std::uint64_t i = 0; i < count; ++i)
         {
-            value->SetObject(i, ReadDataObject().release());
+            value->SetObject(i, readDataObject(nestingDepth + 1).release());
             value->SetFillCursor(i + 1);
         }
         break;

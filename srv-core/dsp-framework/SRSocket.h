@@ -56,13 +56,23 @@ public:
     std::size_t GetQueuedBytes() const { return bytes_.size(); }
 
     // Reads one complete value from the front of the queue. Throws
-    // SRStringException for a negative nDim or an illegal type code,
-    // SRSocketException when the queue ends inside the value (also when the
-    // value declares more elements than the queued bytes can hold, which is
-    // checked before anything is allocated), and std::bad_alloc for a negative
-    // dimension or an element count beyond what can be addressed.
+    // SRStringException for a negative nDim ("Protocol Error: nDim < 0"), an
+    // illegal type code ("Protocol Error: Illegal data type") or nested values
+    // more than kMaxNestingDepth levels below the value read
+    // ("Protocol Error: nesting too deep"), SRSocketException when the queue
+    // ends inside the value (also when the value declares more elements than
+    // the queued bytes can hold, which is checked before anything is
+    // allocated), and std::bad_alloc for a negative dimension or an element
+    // count beyond what can be addressed.
     std::unique_ptr<SRDataObject> ReadDataObject();
 
+    // Deepest nesting ReadDataObject accepts: the reader takes one stack frame
+    // per level, and stored values nest one or two levels at most.
+    static constexpr int kMaxNestingDepth = 64;
+
 private:
+    // nestingDepth: levels between the value ReadDataObject was asked for and this one.
+    std::unique_ptr<SRDataObject> readDataObject(int nestingDepth);
+
     std::deque<unsigned char> bytes_;
 };

@@ -527,7 +527,7 @@ TEST_P(FailedOutputCreation, IsAnErrorAndLeavesNothing)
         writeSoundFile(sources[member], kWav16, 1, 48000, 50000);
     const std::string leftBytes = fileBytes(sources[0]).value();
 
-    FileSystemCalls calls;
+    HostFileCalls calls;
     if (c.creation)
         calls.createNewFile = c.creation(sources[0]);
     AudioFileGroup group(calls);
@@ -609,7 +609,7 @@ TEST_P(ReadError, IsToldApartFromTheEnd)
         writeSoundFile(paths.back(), kWav16, c.channelsPerFile, 48000, 150000);
     }
     std::vector<int> opened;
-    FileSystemCalls calls;
+    HostFileCalls calls;
     calls.openFile = [&opened](const char* path, int flags) {
         const int fd = ::open(path, flags | O_CLOEXEC);
         opened.push_back(fd);

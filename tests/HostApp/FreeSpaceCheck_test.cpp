@@ -56,9 +56,9 @@ protected:
         std::filesystem::create_directories(dest);
     }
 
-    FileSystemCalls callsFor(const SpaceCase& c) const
+    HostFileCalls callsFor(const SpaceCase& c) const
     {
-        FileSystemCalls calls;
+        HostFileCalls calls;
         calls.fileStatus = [this, c](const char* path, struct stat* status) {
             const int result = ::stat(path, status);
             if (result == 0 && c.twoDevices && path == dest)
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SpaceFiles, MissingInputOrFolderIsAnAccessError)
 {
-    const FileSystemCalls calls = callsFor({"", false, 100 * kGigabyte, 100 * kGigabyte, 0, ""});
+    const HostFileCalls calls = callsFor({"", false, 100 * kGigabyte, 100 * kGigabyte, 0, ""});
     std::string message;
     EXPECT_EQ(checkFreeSpace({first, folder / "gone.wav"}, temp, dest, message, calls), kFreeSpaceAccessError);
     EXPECT_EQ(message, kAccessError);

@@ -136,7 +136,7 @@ TEST_F(HostFoldersAtHome, ProbeOfAWritableFolderLeavesNothingAndTouchesNoFileOfT
 TEST_F(HostFoldersAtHome, ProbeWhoseFileCannotBeCreatedGivesMinusTwo)
 {
     std::string probedTemplate;
-    FileSystemCalls calls;
+    HostFileCalls calls;
     calls.createUniqueFile = [&probedTemplate](char* pathTemplate) {
         probedTemplate = pathTemplate;
         errno = EACCES;

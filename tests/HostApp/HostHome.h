@@ -3,7 +3,7 @@
 // A fixture whose MivoHost folders (settings and documents) lie in a temporary home, and file
 // system calls that fail on purpose.
 
-#include "FileSystemCalls.h"
+#include "HostFileCalls.h"
 #include "ScopedEnvironment.h"
 #include "ShellFolders.h"
 #include "TestFiles.h"
@@ -28,9 +28,9 @@ protected:
 };
 
 // System calls whose rename fails with error.
-inline FileSystemCalls callsWithFailingRename(int error = EXDEV)
+inline HostFileCalls callsWithFailingRename(int error = EXDEV)
 {
-    FileSystemCalls calls;
+    HostFileCalls calls;
     calls.renameFile = [error](const char*, const char*) {
         errno = error;
         return -1;
@@ -39,9 +39,9 @@ inline FileSystemCalls callsWithFailingRename(int error = EXDEV)
 }
 
 // System calls whose creation of new files fails with error.
-inline FileSystemCalls callsWithFailingCreation(int error = EACCES)
+inline HostFileCalls callsWithFailingCreation(int error = EACCES)
 {
-    FileSystemCalls calls;
+    HostFileCalls calls;
     calls.createUniqueFile = [error](char*) {
         errno = error;
         return -1;

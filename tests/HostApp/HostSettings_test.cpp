@@ -368,9 +368,9 @@ void PrintTo(const BadFileCase& c, std::ostream* out)
 class BadSettingsFile : public HostSettingsFile, public testing::WithParamInterface<BadFileCase>
 {
 protected:
-    FileSystemCalls callsFor(const BadFileCase& c) const
+    HostFileCalls callsFor(const BadFileCase& c) const
     {
-        FileSystemCalls calls;
+        HostFileCalls calls;
         if (c.openFails)
         {
             const std::string refused = settingsPath();
@@ -443,7 +443,7 @@ TEST_F(HostSettingsFile, ABadFileThatCannotBeMovedAsideIsNeverOverwritten)
 struct FailedWriteCase
 {
     std::string name;
-    std::function<FileSystemCalls()> calls;
+    std::function<HostFileCalls()> calls;
 };
 
 void PrintTo(const FailedWriteCase& c, std::ostream* out)
@@ -476,7 +476,7 @@ const FailedWriteCase kFailedWrites[] = {
     {"CreationFails", [] { return callsWithFailingCreation(ENOSPC); }},
     {"DiskFullAfterSomeBytes",
      [] {
-         FileSystemCalls calls;
+         HostFileCalls calls;
          calls.writeFile = [](int fd, const void* bytes, std::size_t count) -> ssize_t {
              if (count > 10)
                  return ::write(fd, bytes, 10);

@@ -10,18 +10,22 @@
 #include "BlocksAux.h"
 #include "SRDataObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-inline BlockConstructionRecord makeRecord(std::int32_t inputs, std::int32_t outputs)
+// gliders: the glider registry an algorithm would own, or null for none.
+inline BlockConstructionRecord makeRecord(std::int32_t inputs, std::int32_t outputs,
+                                          GliderRegistry* gliders = nullptr)
 {
     BlockConstructionRecord record;
     record.numInputs = inputs;
     record.numOutputs = outputs;
     record.chunkSize = 1;
+    record.gliderRegistry = gliders;
     return record;
 }
 
@@ -50,8 +54,11 @@ public:
     // A block with as many outputs as inputs.
     BlockTestRig(std::int32_t channels, double sampleRateHz) : BlockTestRig(channels, channels, sampleRateHz) {}
 
-    BlockTestRig(std::int32_t inputs, std::int32_t outputs, double sampleRateHz)
-        : source(inputs), block(makeRecord(inputs, outputs)), inputs_(inputs), outputs_(outputs)
+    // A block without inputs still gets a source, left unconnected. gliders:
+    // the glider registry an algorithm would own, or null for none.
+    BlockTestRig(std::int32_t inputs, std::int32_t outputs, double sampleRateHz, GliderRegistry* gliders = nullptr)
+        : source(std::max<std::int32_t>(inputs, 1)), block(makeRecord(inputs, outputs, gliders)), inputs_(inputs),
+          outputs_(outputs)
     {
         source.SetExecutionIndex(1);
         source.SetIdentifiers("source", "");
@@ -83,7 +90,7 @@ public:
     }
 
     // One execution with one value per input; returns every output.
-    std::vector<double> RunFrame(const std::vector<double>& inputs)
+    std::vector<double> RunFrame(const std::vector<double>& inputs = {})
     {
         for (std::int32_t c = 0; c < inputs_; ++c)
             source.Set(c, inputs[static_cast<std::size_t>(c)]);

@@ -8,8 +8,8 @@
 #include "BlocksAux.h"
 #include "LowPassTaps79.h"
 #include "KWeightingCoefficients.h"
-#include "SR2E8897F0.h"
-#include "SR7B382C00.h"
+#include "DecimatorBlock.h"
+#include "KWeightingBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +136,8 @@ TEST(HalfRateLoudnessPath, BothBlocksStartOnTheFirstFrame)
     const double* inputs[] = {input.data()};
     double* outputs[] = {output.data()};
     algorithm.RunDouble(inputs, outputs, 3);
-    const BiquadCoefficients shelf = kWeightingShelfFor(48000.0);
-    const BiquadCoefficients rlb = kWeightingRlbFor(48000.0);
-    EXPECT_DOUBLE_EQ(output[0], kLowPassTapsFirstHalf[0] * shelf.b0 * rlb.b0);
+    // The first output of both sections is b0 (shelf, BS.1770 Table 1) x b0 (RLB, Table 2: 1.0) x input.
+    EXPECT_DOUBLE_EQ(output[0], kLowPassTapsFirstHalf[0] * 1.53512485958697 * 1.0);
     EXPECT_EQ(output[1], output[0]); // held between the half-rate executions
 }
 

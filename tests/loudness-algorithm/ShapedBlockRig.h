@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-// A block whose input and output counts may differ, at 48 kHz unless told.
+// A block whose input and output counts may differ (it may have no inputs), at
+// 48 kHz unless told, with the algorithm's glider registry when given one.
 template <class Block>
 class ShapedBlockRig : public BlockTestRig<Block>
 {
 public:
-    ShapedBlockRig(std::int32_t inputs, std::int32_t outputs, double sampleRateHz = 48000.0)
-        : BlockTestRig<Block>(inputs, outputs, sampleRateHz)
+    ShapedBlockRig(std::int32_t inputs, std::int32_t outputs, double sampleRateHz = 48000.0,
+                   GliderRegistry* gliders = nullptr)
+        : BlockTestRig<Block>(inputs, outputs, sampleRateHz, gliders)
     {
     }
 };

@@ -296,7 +296,7 @@ TEST_F(DataParmRegistryTest, UpdatePhaseIsResetOnEveryExitPath)
     LoggingBlock::phaseWord = UpdatePhaseIdle;
 }
 
-TEST_F(DataParmRegistryTest, CyclicAndUnboundLinksAreRefused)
+TEST_F(DataParmRegistryTest, CyclicLinksAreRefused)
 {
     DataParmRegistry& registry = block.GetDataParmRegistry();
     const DataParmFunctor<LoggingBlock> onA(&block, &LoggingBlock::OnA);
@@ -313,15 +313,42 @@ TEST_F(DataParmRegistryTest, CyclicAndUnboundLinksAreRefused)
     EXPECT_EQ(ThrownText([&] { registry.LinkCallbacks(onSampleRate, onFilter); }), cycle);
 
     LoggingBlock other;
-    const DataParmFunctor<LoggingBlock> foreign(&other, &LoggingBlock::OnA);
-    EXPECT_EQ(ThrownText([&] { registry.LinkCallbacks(foreign, onA); }),
-              "Only callbacks of registered data-parameters can be linked.");
+    const DataParmFunctor<LoggingBlock> unbound(&other, &LoggingBlock::OnA);
+    EXPECT_EQ(ThrownText([&] { registry.LinkCallbacks(unbound, unbound); }), cycle);
 
     // The accepted link works: a change of A7 runs B1's callback again after A7's.
     block.SetDataParm("B1", 7.0);
     block.log.clear();
     block.SetDataParm("A7", 1.0);
     EXPECT_EQ(block.log, (std::vector<std::string>{"A7=1", "B1=7"}));
+}
+
+// Links its callback to the sample rate before either parameter is registered.
+class LinkFirstBlock : public ProbeBlock
+{
+public:
+    LinkFirstBlock() : ProbeBlock(MakeRecord(1, 1))
+    {
+        DataParmRegistry& registry = GetDataParmRegistry();
+        registry.LinkCallbacks(DataParmFunctor<LinkFirstBlock>(this, &LinkFirstBlock::OnLate),
+                               DataParmFunctor<AlgoBase>(this, &AlgoBase::SampleRateChanged));
+        registry.RegisterDataParm("Late", std::make_unique<DataParm>("Late", nullptr, DataParmElementBinding(),
+                                                                     MakeDataParmFunctor(this, &LinkFirstBlock::OnLate)));
+        EnsureSampleRateParm();
+    }
+    void OnLate(const DataParm&, const SRDataObject&) { calls.push_back("Late"); }
+};
+
+TEST(DataParmRegistryLinks, CallbacksMayBeLinkedBeforeTheirParametersAreRegistered)
+{
+    LinkFirstBlock block;
+    block.SetDataParm("Late", 1.0);
+    EXPECT_TRUE(block.IsDataParmPending("Late")); // waits for the sample rate
+    block.SetLocalSampleRate(48000.0);
+    EXPECT_EQ(block.calls, (std::vector<std::string>{"SampleRate 48000", "Late"}));
+    block.calls.clear();
+    block.SetLocalSampleRate(44100.0);
+    EXPECT_EQ(block.calls, (std::vector<std::string>{"SampleRate 44100", "Late"}));
 }
 
 TEST(DataParmFunctor, SameObjectAndMemberMakeTheSameCallback)

@@ -531,6 +531,116 @@ TEST_F(GliderTest, DestroyedGliderLeavesListsAndGroup)
     EXPECT_EQ(registry.GetActiveCount(), 0);
 }
 
+// A second block: in the same algorithm (the fixture's registry) or, given its
+// own registry, in another one.
+class SecondBlock
+{
+public:
+    SecondBlock(BlockConstructionRecord record, GliderRegistry& registry)
+    {
+        record.gliderRegistry = &registry;
+        block = std::make_unique<GliderTestBlock>(record);
+        block->SetLocalSampleRate(kSampleRateHz);
+    }
+    std::unique_ptr<GliderTestBlock> block;
+};
+
+TEST_F(GliderTest, DestroyedMasterReleasesMembersInEveryTable)
+{
+    SecondBlock other(record, registry);
+    auto master = std::make_unique<Glider>();
+    block->RegisterGlider("gain", master.get());
+    block->b.SetGroupMaster(master.get());
+    auto shortLived = std::make_unique<Glider>();
+    other.block->RegisterGlider("trim", &other.block->a);
+    other.block->RegisterGlider("spare", shortLived.get());
+    other.block->a.SetGroupMaster(master.get()); // a member listed in another block's table
+    shortLived->SetGroupMaster(master.get());
+    other.block->SetDataParm("GLD_trim", texts({"Linear", "0.05"}));
+    other.block->SetDataParm("GLD_spare", texts({"Linear", "0.05"}));
+    ASSERT_EQ(other.block->a.GetGroupMaster(), master.get());
+
+    shortLived.reset(); // a member that goes first leaves the master's group
+    master.reset();
+    EXPECT_EQ(block->b.GetGroupMaster(), nullptr);
+    EXPECT_EQ(other.block->a.GetGroupMaster(), nullptr);
+
+    // Used to reach the freed master while linking.
+    other.block->a.SetTarget(1.0, GliderTargetGlide);
+    EXPECT_EQ(registry.GetActiveCount(), 1);
+    stepTimes(276);
+    EXPECT_EQ(other.block->a.GetValue(), 1.0);
+}
+
+TEST_F(GliderTest, MasterOutlivingItsTableStillReleasesItsMembers)
+{
+    auto master = std::make_unique<Glider>();
+    {
+        SecondBlock other(record, registry);
+        other.block->RegisterGlider("gain", master.get());
+        block->RegisterGlider("trim", &block->a);
+        block->a.SetGroupMaster(master.get());
+    } // the master's table is gone, the master is not
+    EXPECT_EQ(master->GetOwnerTable(), nullptr);
+    master.reset();
+    EXPECT_EQ(block->a.GetGroupMaster(), nullptr);
+}
+
+TEST_F(GliderTest, GliderMovedToAnotherAlgorithmLeavesTheOldActiveList)
+{
+    registerGain("Linear", "0.05");
+    block->a.SetTarget(1.0, GliderTargetGlide);
+    registry.Step(0);
+    ASSERT_EQ(registry.GetActiveCount(), 1);
+
+    GliderRegistry otherRegistry;
+    otherRegistry.SetUpdateIntervals(kStepIntervalFrames, kCleanUpIntervalFrames);
+    SecondBlock other(record, otherRegistry);
+    other.block->RegisterGlider("moved", &block->a);
+
+    EXPECT_EQ(registry.GetActiveCount(), 0);
+    registry.Step(0); // no longer this registry's glider
+    EXPECT_NEAR(block->a.GetValue(), 1.0 / 275.625, 1e-15);
+    // The glide goes on in the registry that now holds it.
+    EXPECT_EQ(otherRegistry.GetActiveCount(), 1);
+    for (int i = 0; i < 275; ++i)
+        otherRegistry.Step(0);
+    EXPECT_EQ(block->a.GetValue(), 1.0);
+    otherRegistry.RemoveFinished();
+    EXPECT_EQ(otherRegistry.GetActiveCount(), 0);
+}
+
+TEST_F(GliderTest, GroupSpreadOverTwoAlgorithmsKeepsEachActiveListToItself)
+{
+    GliderRegistry otherRegistry;
+    otherRegistry.SetUpdateIntervals(kStepIntervalFrames, kCleanUpIntervalFrames);
+    SecondBlock other(record, otherRegistry);
+    block->RegisterGlider("gain", &block->a);
+    block->b.SetGroupMaster(&block->a);
+    other.block->RegisterGlider("trim", &other.block->a);
+    other.block->a.SetGroupMaster(&block->a);
+    block->SetDataParm("GLD_gain", texts({"Linear", "0.05"}));
+    other.block->SetDataParm("GLD_trim", texts({"Linear", "0.05"}));
+
+    block->a.SetTarget(1.0, GliderTargetGlide);
+    other.block->a.SetTarget(1.0, GliderTargetGlide); // its group's last member is in the other list
+    block->b.SetTarget(1.0, GliderTargetGlide);
+    EXPECT_EQ(registry.GetActiveCount(), 2);
+    EXPECT_EQ(otherRegistry.GetActiveCount(), 1);
+
+    registry.Step(0);
+    EXPECT_NEAR(block->b.GetValue(), 1.0 / 275.625, 1e-15);
+    EXPECT_EQ(other.block->a.GetValue(), 0.0);
+    otherRegistry.Step(0);
+    EXPECT_NEAR(other.block->a.GetValue(), 1.0 / 275.625, 1e-15);
+
+    other.block->a.SetTarget(0.0, GliderTargetJump);
+    block->a.SetTarget(0.0, GliderTargetJump);
+    block->b.SetTarget(0.0, GliderTargetJump);
+    EXPECT_EQ(registry.GetActiveCount(), 0);
+    EXPECT_EQ(otherRegistry.GetActiveCount(), 0);
+}
+
 TEST_F(GliderTest, StepWaitsForNoOneAndSkipsWhileATargetIsBeingSet)
 {
     registerGain("Linear", "0.05");

@@ -48,6 +48,7 @@ const StoredMode kRefusedValueMode({{"Gain_A", "Gain", scalarStream(4.0)}, {"Gai
 const StoredMode kMissingPropertyBlockMode({{"Gain_A", "Gain", scalarStream(4.0)}},
                                            {{"Gain_A", "Gain", "Unit", textStream("dB")},
                                             {"Nowhere", "Gain", "Unit", textStream("dB")}});
+const StoredMode kGhostBlockMode({{"Gain_A", "Gain", scalarStream(4.0)}, {"Ghost", "Gain", scalarStream(5.0)}});
 const StoredMode kCutStreamMode({{"Gain_A", "Gain", scalarStream(4.0)},
                                  {"Gain_B", "Gain", cutStream(scalarStream(5.0), 27)}});
 
@@ -60,6 +61,7 @@ std::unique_ptr<ModeTable> makeModeTable()
     table->Add("Mode_Refused_Value", kRefusedValueMode.Record());
     table->Add("Mode_Missing_Property_Block", kMissingPropertyBlockMode.Record());
     table->Add("Mode_Cut_Stream", kCutStreamMode.Record());
+    table->Add("Mode_Ghost_Block", kGhostBlockMode.Record());
     return table;
 }
 
@@ -183,24 +185,6 @@ void setGainOfGhost(SRAlgorithmManager& manager, TestAlgorithm* algorithm)
     manager.SetParameterDirect("Ghost", "Gain", new SRDataObject(2.0));
 }
 
-void processFloat(SRAlgorithmManager& manager, TestAlgorithm*)
-{
-    float sample = 1.0f;
-    float output = 0.0f;
-    const float* inputs[] = {&sample};
-    float* outputs[] = {&output};
-    manager.ProcessFloat(inputs, outputs, 1);
-}
-
-void processDouble(SRAlgorithmManager& manager, TestAlgorithm*)
-{
-    double sample = 1.0;
-    double output = 0.0;
-    const double* inputs[] = {&sample};
-    double* outputs[] = {&output};
-    manager.ProcessDouble(inputs, outputs, 1);
-}
-
 const RefusalCase kRefusals[] = {
     {"SetParameterWithoutStrategy", Setup::Fresh, setGain,
      "ERROR: SRAlgorithmManager::SetParameter() called without defining ParameterUpdate Strategy."},
@@ -242,10 +226,6 @@ const RefusalCase kRefusals[] = {
     {"SetSampleRateWhileStreaming", Setup::Streaming,
      [](SRAlgorithmManager& m, TestAlgorithm*) { m.SetSampleRate(44100.0); },
      "ERROR: SRAlgorithmManager::SetSampleRate: SetSamplerate called while streaming. Call StopStreaming() first. "},
-    {"SetSampleRateWhileExchanging", Setup::NoAlgorithm,
-     [](SRAlgorithmManager& m, TestAlgorithm*) { m.SetSampleRate(44100.0); },
-     "ERROR: SRAlgorithmManager::SetSampleRate: SetSamplerate called while algorithm is exchanged. Call "
-     "SetAlgorithm() first."},
     {"StartStreamingWithoutStrategy", Setup::Fresh, [](SRAlgorithmManager& m, TestAlgorithm*) { m.StartStreaming(); },
      "ERROR: SRAlgorithmManager::StartStreaming() called without defining ParameterUpdate Strategy."},
     {"StartStreamingWhileExchanging", Setup::NoAlgorithm,
@@ -260,10 +240,6 @@ const RefusalCase kRefusals[] = {
      "happen."},
     {"StopStreamingWhileStopped", Setup::Stopped, [](SRAlgorithmManager& m, TestAlgorithm*) { m.StopStreaming(); },
      "ERROR: SRAlgorithmManager::StopStreaming() called while not streaming. call started streaming before?"},
-    {"ProcessFloatWithoutAlgorithm", Setup::NoAlgorithm, processFloat,
-     "ERROR: SRAlgorithmManager::ProcessFloat() called while not streaming. call StartStreaming() first!"},
-    {"ProcessDoubleWhileStopped", Setup::Stopped, processDouble,
-     "ERROR: SRAlgorithmManager::ProcessDouble() called while not streaming. call StartStreaming() first!"},
     {"SetParameterOfUnknownBlock", Setup::Stopped,
      [](SRAlgorithmManager& m, TestAlgorithm*) { m.SetParameter("Nope", "Gain", new SRDataObject(2.0)); },
      "The specified block (Nope) does not exist."},
@@ -343,6 +319,46 @@ TEST_F(ManagerTest, StreamsThroughTheAlgorithmInBothSampleFormats)
     EXPECT_EQ(std::vector<float>(outputFloat, outputFloat + 2), (std::vector<float>{3.0f, 12.0f}));
 }
 
+TEST_F(ManagerTest, SampleRateWithoutUsableAlgorithmDoesNothing)
+{
+    manager_->SetParameterUpdateStrategy(SRAlgorithmManager::kStrategyDirect);
+    EXPECT_NO_THROW(manager_->SetSampleRate(kSampleRateHz));
+    EXPECT_EQ(ThrownText([&] { manager_->SetAlgorithm("Algo_Test_Missing"); }), "E2E9C299");
+    EXPECT_NO_THROW(manager_->SetSampleRate(kSampleRateHz));
+
+    // The rate went nowhere: the algorithm set afterwards still needs its own.
+    manager_->SetAlgorithm(kAlgorithmName);
+    EXPECT_EQ(algorithm().GainA().GetSampleRate(), -1.0);
+    EXPECT_EQ(ThrownText([&] { manager_->StartStreaming(); }),
+              "Block Input's infrastructure is not ready (did you set the samplerate?)");
+}
+
+TEST_F(ManagerTest, ProcessingWithoutAlgorithmTouchesNothing)
+{
+    manager_->SetParameterUpdateStrategy(SRAlgorithmManager::kStrategyDirect);
+    const double inputDouble = 1.0;
+    double outputDouble = 7.0;
+    const double* inputsDouble[] = {&inputDouble};
+    double* outputsDouble[] = {&outputDouble};
+    EXPECT_EQ(manager_->ProcessDouble(inputsDouble, outputsDouble, 1), SRAlgorithmManager::kProcessWithoutAlgorithm);
+    EXPECT_EQ(outputDouble, 7.0);
+
+    const float inputFloat = 1.0f;
+    float outputFloat = 7.0f;
+    const float* inputsFloat[] = {&inputFloat};
+    float* outputsFloat[] = {&outputFloat};
+    EXPECT_EQ(manager_->ProcessFloat(inputsFloat, outputsFloat, 1), SRAlgorithmManager::kProcessWithoutAlgorithm);
+    EXPECT_EQ(outputFloat, 7.0f);
+}
+
+TEST_F(ManagerTest, ProcessingForwardsWithoutTestingForStreaming)
+{
+    selectAlgorithm(SRAlgorithmManager::kStrategyDirect);
+    manager_->SetParameter("Gain_A", "Gain", new SRDataObject(2.0));
+    EXPECT_FALSE(manager_->IsStreaming());
+    EXPECT_EQ(processOneFrame(1.5), 3.0);
+}
+
 TEST_F(ManagerTest, StopStreamingTwiceRefusesTheSecond)
 {
     startStreaming(SRAlgorithmManager::kStrategyDirect);
@@ -374,7 +390,6 @@ TEST_F(ManagerTest, StartFailureLeavesStreamingOff)
     EXPECT_EQ(ThrownText([&] { manager_->StartStreaming(); }),
               "Block Input's infrastructure is not ready (did you set the samplerate?)");
     EXPECT_FALSE(manager_->IsStreaming());
-    EXPECT_THROW(processOneFrame(1.0), const char*);
 
     manager_->SetSampleRate(kSampleRateHz);
     EXPECT_NO_THROW(manager_->StartStreaming());
@@ -412,7 +427,6 @@ TEST_F(ManagerTest, SetAlgorithmDirectWhileStreamingStopsTheOldAlgorithmFirst)
 
     EXPECT_EQ(gain("Gain_A"), 1.0);
     EXPECT_FALSE(manager_->IsStreaming());
-    EXPECT_THROW(processOneFrame(1.0), const char*);
     manager_->SetSampleRate(kSampleRateHz);
     EXPECT_NO_THROW(manager_->StartStreaming());
 }
@@ -600,7 +614,7 @@ TEST_F(ManagerTest, NamesOfAlgorithmsAndModesAreAppendedInByteOrder)
 
     std::vector<std::string> modes = {"x", "y"};
     manager_->GetModeNames(modes);
-    EXPECT_EQ(modes, (std::vector<std::string>{"x", "y", "Mode_Cut_Stream", "Mode_Half", "Mode_Missing_Block",
+    EXPECT_EQ(modes, (std::vector<std::string>{"x", "y", "Mode_Cut_Stream", "Mode_Ghost_Block", "Mode_Half", "Mode_Missing_Block",
                                                "Mode_Missing_Property_Block", "Mode_Refused_Value", "Mode_Test"}));
 
     SRAlgorithmManager bare;
@@ -642,27 +656,24 @@ class ModeFailure : public ManagerTest, public ::testing::WithParamInterface<Mod
 {
 };
 
-TEST_P(ModeFailure, KeepsTheEntriesBeforeAndNamesModeAndEntry)
+TEST_P(ModeFailure, KeepsTheEntriesBeforeAndPassesTheEntrysErrorOn)
 {
     const ModeFailureCase& failure = GetParam();
     selectAlgorithm(SRAlgorithmManager::kStrategyDirect);
+    algorithm().AddNameWithoutBlock("Ghost", 5, true); // a name whose block-list entry is empty
     EXPECT_EQ(ThrownText([&] { manager_->SetModeDirect(failure.mode); }), failure.text);
     EXPECT_EQ(gain("Gain_A"), failure.gainA);
     EXPECT_EQ(gain("Gain_B"), failure.gainB);
 }
 
 const ModeFailureCase kModeFailures[] = {
-    {"BlockMissingAtThirdSetting", "Mode_Missing_Block",
-     "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode 'Mode_Missing_Block' at setting 2 (block Missing, "
-     "parameter Gain): The specified block (Missing) does not exist.",
-     4.0, 5.0},
-    {"ValueRefusedByCallback", "Mode_Refused_Value",
-     "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode 'Mode_Refused_Value' at setting 1 (block Gain_B, "
-     "parameter Gain): 0BADCAFE",
+    {"BlockMissingAtThirdSetting", "Mode_Missing_Block", "The specified block (Missing) does not exist.", 4.0, 5.0},
+    {"ValueRefusedByCallback", "Mode_Refused_Value", testalgorithm::kNegativeGainText, 4.0, 1.0},
+    {"BlockMissingAtSecondProperty", "Mode_Missing_Property_Block", "The specified block (Nowhere) does not exist.",
      4.0, 1.0},
-    {"BlockMissingAtSecondProperty", "Mode_Missing_Property_Block",
-     "ERROR: SRAlgorithmManager::SetModeDirect() failed in mode 'Mode_Missing_Property_Block' at property 1 (block "
-     "Nowhere, parameter Gain, property Unit): The specified block (Nowhere) does not exist.",
+    {"EmptyBlockEntryAtSecondSetting", "Mode_Ghost_Block",
+     "ERROR: SRAlgorithmManager::SetModeDirect() was unable to get a valid blockinstance to a given blockname stored "
+     "with a parameter.",
      4.0, 1.0},
 };
 

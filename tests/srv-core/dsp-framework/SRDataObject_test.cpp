@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace
@@ -165,5 +166,69 @@ TEST(SRDataObject, CopyOfNestedValuesIsDeepAndIndependent)
     SRDataObject assigned(1.0);
     assigned = outer;
     EXPECT_EQ(assigned, outer);
+}
+
+// A chain of values, each the single nested element of the one before, built
+// by hand (no reader involved), with the number leaf at the bottom.
+std::unique_ptr<SRDataObject> nestedChain(int depth, double leaf)
+{
+    auto outer = std::make_unique<SRDataObject>(Dimensions{1}, SRDataTypeObject);
+    SRDataObject* level = outer.get();
+    for (int i = 1; i < depth; ++i)
+    {
+        auto* next = new SRDataObject(Dimensions{1}, SRDataTypeObject);
+        level->SetObject(0, next);
+        level = next;
+    }
+    level->SetObject(0, new SRDataObject(leaf));
+    return outer;
+}
+
+const SRDataObject& innermost(const SRDataObject& value)
+{
+    const SRDataObject* level = &value;
+    while (level->GetType() == SRDataTypeObject)
+        level = level->Objects()[0];
+    return *level;
+}
+
+TEST(SRDataObject, ArbitrarilyDeepValuesCopyCompareAndFreeWithoutRecursion)
+{
+    // Far deeper than any call stack would take one frame per level.
+    constexpr int kDepth = 100000;
+    auto original = nestedChain(kDepth, 1.5);
+
+    SRDataObject copy(*original);
+    EXPECT_EQ(innermost(copy).Doubles()[0], 1.5);
+    EXPECT_NE(&innermost(copy), &innermost(*original));
+    EXPECT_EQ(copy, *original);
+    EXPECT_EQ(copy.GetFillCursor(), 1u);
+
+    auto differentLeaf = nestedChain(kDepth, 2.5);
+    EXPECT_NE(copy, *differentLeaf);
+    auto shorter = nestedChain(kDepth - 1, 1.5);
+    EXPECT_NE(copy, *shorter);
+
+    SRDataObject assigned(0.0);
+    assigned = *differentLeaf;
+    EXPECT_EQ(assigned, *differentLeaf);
+    assigned.FreeElements();
+    EXPECT_EQ(assigned.GetDimensions(), Dimensions{1});
+
+    original.reset();
+    differentLeaf.reset();
+    EXPECT_EQ(innermost(copy).Doubles()[0], 1.5);
+}
+
+TEST(SRDataObject, FreeingAWideNestedValueKeepsItsOwnShape)
+{
+    SRDataObject tree(Dimensions{2, 2}, SRDataTypeObject);
+    tree.SetObject(0, nestedChain(3, 1.0).release());
+    tree.SetObject(3, new SRDataObject("leaf"));
+    tree.SetFillCursor(4);
+    tree.FreeElements();
+    EXPECT_EQ(tree.GetDimensions(), (Dimensions{2, 2}));
+    EXPECT_EQ(tree.GetType(), SRDataTypeObject);
+    EXPECT_EQ(tree.GetFillCursor(), 4u);
 }
 } // namespace

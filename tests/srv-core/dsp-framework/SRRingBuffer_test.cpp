@@ -122,10 +122,20 @@ TEST(SRRingBuffer, PopFromEmptyRingLeavesOutAlone)
     EXPECT_EQ(out.name, "Untouched");
 }
 
-TEST(SRRingBuffer, RefusesASizeThatCannotHoldAnItem)
+TEST(SRRingBuffer, RefusesASizeWithoutEntries)
 {
-    for (int size : {-1, 0, 1})
-        EXPECT_THROW(SRRingBuffer ring(size), const char*) << "size " << size;
+    for (int size : {-1, 0})
+        EXPECT_EQ(ThrownText([&] { SRRingBuffer ring(size); }), "SRRingBuffer: the ring needs at least 1 entry.")
+            << "size " << size;
+}
+
+TEST(SRRingBuffer, RingOfOneEntryIsAlwaysFull)
+{
+    SRRingBuffer ring(1);
+    EXPECT_EQ(thrownText(ring, updateCommand(1.0)), kFullText);
+    EXPECT_TRUE(ring.empty());
+    CommandItem out;
+    EXPECT_FALSE(ring.pop_front(out));
 }
 
 TEST(SRRingBuffer, QueuedPayloadsAreFreedWithTheRing)

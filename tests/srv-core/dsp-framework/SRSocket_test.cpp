@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -266,6 +267,67 @@ TEST(SRSocket, ReadStringReadsOneBytePerRead)
     EXPECT_EQ(text, "abc");
     EXPECT_EQ(queue.readSizes, (std::vector<int>{1, 1, 1, 1}));
 }
+
+TEST(SRSocket, ReadStringReservesRoomForAHundredCharacters)
+{
+    SRDataQueue queue;
+    queue.Write("ab\0", 3);
+    std::string text;
+    queue.ReadString(text);
+    EXPECT_EQ(text, "ab");
+    EXPECT_GE(text.capacity(), 100u);
+}
+
+// A value nested depth levels deep: depth headers of a one-element nested
+// array, then the scalar 7.0 at the bottom.
+Bytes nestedStream(int depth)
+{
+    StreamWriter writer;
+    writer.bytes.reserve(static_cast<std::size_t>(depth) * 24 + 32);
+    for (int i = 0; i < depth; ++i)
+        writer.number(4).number(1).number(1);
+    writer.number(2).number(1).number(1).number(7.0);
+    return writer.bytes;
+}
+
+TEST(SRDataQueueValue, ReadsNestingUpToTheLimit)
+{
+    SRDataQueue queue;
+    const auto value = readValue(queue, nestedStream(SRDataQueue::kMaxNestingDepth));
+    const SRDataObject* level = value.get();
+    int depth = 0;
+    while (level->GetType() == SRDataTypeObject)
+    {
+        level = level->Objects()[0];
+        ++depth;
+    }
+    EXPECT_EQ(depth, SRDataQueue::kMaxNestingDepth);
+    EXPECT_EQ(level->Doubles()[0], 7.0);
+    EXPECT_EQ(queue.GetQueuedBytes(), 0u);
+}
+
+class SRDataQueueTooDeep : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(SRDataQueueTooDeep, IsRefusedAsAProtocolErrorInsteadOfExhaustingTheStack)
+{
+    SRDataQueue queue;
+    const Bytes bytes = nestedStream(GetParam());
+    queue.Write(bytes.data(), static_cast<int>(bytes.size()));
+    try
+    {
+        queue.ReadDataObject();
+        FAIL() << "no exception";
+    }
+    catch (const SRStringException& error)
+    {
+        EXPECT_STREQ(error.GetText(), "Protocol Error: nesting too deep");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SRDataQueueTooDeep, testing::Values(SRDataQueue::kMaxNestingDepth + 1, 100000),
+                         [](const auto& info) { return "Depth" + std::to_string(info.param); });
 
 TEST(ParseDouble, ReadsTheLeadingNumberInTheCLocale)
 {

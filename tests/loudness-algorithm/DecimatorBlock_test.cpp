@@ -1,4 +1,4 @@
-#include "SR2E8897F0.h"
+#include "DecimatorBlock.h"
 
 #include "BlockTestRig.h"
 #include "LowPassTaps79.h"
@@ -47,12 +47,15 @@ TEST_F(DecimatorTest, SingleUnitTapAtRateOnePassesEveryChannelThrough)
     }
 }
 
-TEST_F(DecimatorTest, LowPassTapsSumAsPublished)
+TEST_F(DecimatorTest, LowPassPassesDcWithThePublishedTapSum)
 {
-    double sum = 0.0;
-    for (double c : lowPassTaps79())
-        sum += c;
-    EXPECT_NEAR(sum, 0.995535663946688, 1e-15);
+    configure(lowPassTaps79(), 2.0);
+    rig.Start();
+    double y = 0.0;
+    for (int frame = 0; frame < 100; ++frame)
+        y = rig.Run(1.0);
+    // Once all 79 taps see the constant, the output is their sum as published.
+    EXPECT_NEAR(y, 0.995535663946688, 1e-15);
 }
 
 TEST_F(DecimatorTest, ImpulseAtRateTwoGivesTheEvenTapsAndHoldsBetween)
@@ -72,28 +75,38 @@ TEST_F(DecimatorTest, ImpulseAtRateTwoGivesTheEvenTapsAndHoldsBetween)
     }
 }
 
-TEST_F(DecimatorTest, RateTwoMatchesAPlainFirOnEveryOtherFrame)
+TEST_F(DecimatorTest, RateTwoFiltersEveryChannelOnItsOwnOnEveryOtherFrame)
 {
     const std::vector<double> taps = lowPassTaps79();
     configure(taps, 2.0);
     rig.Start();
+    // A different signal on each channel: seeded noise of its own level, plus a
+    // tone of its own frequency, so any mix-up of channels or rows shows.
+    constexpr int kChannels = 5;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
-    std::vector<double> x;
-    double held = 0.0;
+    std::vector<std::vector<double>> x(kChannels);
+    std::vector<double> held(kChannels, 0.0);
     for (int n = 0; n < 400; ++n)
     {
-        x.push_back(noise(random));
-        const double y = rig.Run(x.back());
-        if (n % 2 == 0)
+        std::vector<double> inputs(kChannels);
+        for (int c = 0; c < kChannels; ++c)
         {
-            held = 0.0;
-            for (int j = 0; j < 79 && j <= n; ++j)
-                held += taps[j] * x[n - j];
+            inputs[c] = 0.2 * (c + 1) * noise(random) + std::sin(0.01 * (c + 1) * n);
+            x[c].push_back(inputs[c]);
         }
-        ASSERT_NEAR(y, held, 1e-15) << "frame " << n;
+        const std::vector<double> outputs = rig.RunFrame(inputs);
+        for (int c = 0; c < kChannels; ++c)
+        {
+            if (n % 2 == 0)
+            {
+                held[c] = 0.0;
+                for (int j = 0; j < 79 && j <= n; ++j)
+                    held[c] += taps[j] * x[c][n - j];
+            }
+            ASSERT_NEAR(outputs[c], held[c], 1e-14) << "frame " << n << " channel " << c;
+        }
     }
-    EXPECT_EQ(x.size(), 400u);
 }
 
 TEST_F(DecimatorTest, MaxTakesTheLargestSignedProduct)

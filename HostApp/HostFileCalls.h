@@ -13,7 +13,7 @@
 
 // Each member behaves like the POSIX call in its comment, errno included. A default-constructed
 // value calls the system.
-struct FileSystemCalls
+struct HostFileCalls
 {
     // mkostemp(pathTemplate, O_CLOEXEC): creates and opens a new file (mode 0600) whose name is
     // the template with its last six "X" replaced; the template is updated in place.
@@ -32,8 +32,8 @@ struct FileSystemCalls
     // statvfs(path, status): the file system that holds path.
     std::function<int(const char* path, struct statvfs* status)> volumeStatus;
 
-    FileSystemCalls();
+    HostFileCalls();
 };
 
 // A shared value that calls the system (the default argument of the functions that take calls).
-const FileSystemCalls& systemFileCalls();
+const HostFileCalls& systemFileCalls();

@@ -1,4 +1,4 @@
-#include "FileSystemCalls.h"
+#include "HostFileCalls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-FileSystemCalls::FileSystemCalls()
+HostFileCalls::HostFileCalls()
     : createUniqueFile([](char* pathTemplate) { return ::mkostemp(pathTemplate, O_CLOEXEC); }),
       openFile([](const char* path, int flags) { return ::open(path, flags | O_CLOEXEC); }),
       createNewFile([](const char* path, mode_t mode) {
@@ -19,8 +19,8 @@ FileSystemCalls::FileSystemCalls()
 {
 }
 
-const FileSystemCalls& systemFileCalls()
+const HostFileCalls& systemFileCalls()
 {
-    static const FileSystemCalls calls;
+    static const HostFileCalls calls;
     return calls;
 }

@@ -1,4 +1,4 @@
-#include "SR7B382C00.h"
+#include "KWeightingBlock.h"
 
 #include "BlockTestRig.h"
 #include "KWeightingCoefficients.h"
@@ -17,6 +17,15 @@ namespace
 {
 constexpr const char* kTypeParm = "45333ECD";
 
+// ITU-R BS.1770-4 Table 1 (high shelf) and Table 2 (RLB high-pass) at 48 kHz,
+// as the standard prints them.
+constexpr BiquadCoefficients kShelf48k{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                                       0.73248077421585};
+constexpr BiquadCoefficients kRlb48k{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+// The same sections carried to 44.1 kHz without prewarping, to ten significant digits.
+constexpr BiquadCoefficients kShelf44k1{1.530880324, -2.651351293, 1.169344026, -1.663901800, 0.7127748581};
+constexpr BiquadCoefficients kRlb44k1{0.9995600666, -1.999120133, 0.9995600666, -1.989169678, 0.9891990399};
+
 // A direct-form-I biquad written out plainly, as the reference the block must match.
 struct ReferenceSection
 {
@@ -34,19 +43,19 @@ struct ReferenceSection
     }
 };
 
-// |H(e^jw)| in dB of a biquad given as numerator and denominator, at f for rate fs.
-double responseDb(const double (&b)[3], const double (&a)[3], double frequencyHz, double sampleRateHz)
+// |H(e^jw)| in dB of a biquad at f for rate fs.
+double responseDb(const BiquadCoefficients& k, double frequencyHz, double sampleRateHz)
 {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * frequencyHz / sampleRateHz);
     const std::complex<double> z2 = z1 * z1;
-    return 20.0 * std::log10(std::abs((b[0] + b[1] * z1 + b[2] * z2) / (a[0] + a[1] * z1 + a[2] * z2)));
+    return 20.0 * std::log10(std::abs((k.b0 + k.b1 * z1 + k.b2 * z2) / (1.0 + k.a1 * z1 + k.a2 * z2)));
 }
 
 // The BS.1770 curve: the standard's 48 kHz sections evaluated at f.
 double bs1770ResponseDb(int type, double frequencyHz)
 {
-    const double shelf = responseDb(kShelfNumerator48k, kShelfDenominator48k, frequencyHz, 48000.0);
-    const double rlb = responseDb(kRlbNumerator48k, kRlbDenominator48k, frequencyHz, 48000.0);
+    const double shelf = responseDb(kShelf48k, frequencyHz, 48000.0);
+    const double rlb = responseDb(kRlb48k, frequencyHz, 48000.0);
     return type == 0 ? rlb : type == 1 ? shelf : shelf + rlb;
 }
 
@@ -114,23 +123,30 @@ TEST(KWeighting, GainAt997HzIsTheBs1770Offset)
     }
 }
 
+void expectCoefficientsNear(const BiquadCoefficients& actual, const BiquadCoefficients& expected,
+                            double relativeTolerance, const std::string& what)
+{
+    const double actualValues[] = {actual.b0, actual.b1, actual.b2, actual.a1, actual.a2};
+    const double expectedValues[] = {expected.b0, expected.b1, expected.b2, expected.a1, expected.a2};
+    const char* names[] = {"b0", "b1", "b2", "a1", "a2"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(actualValues[i], expectedValues[i], std::fabs(expectedValues[i]) * relativeTolerance)
+            << what << " " << names[i];
+}
+
 TEST(KWeighting, CoefficientsFollowTheLocalRate)
 {
     SR7B382C00 block(makeRecord(5, 5));
     // The type callback waits for the sample rate.
     EXPECT_TRUE(block.IsDataParmPending(kTypeParm));
-    for (double sampleRateHz : {44100.0, 48000.0})
-    {
-        block.SetLocalSampleRate(sampleRateHz);
-        EXPECT_FALSE(block.IsDataParmPending(kTypeParm));
-        const BiquadCoefficients shelf = kWeightingShelfFor(sampleRateHz);
-        const BiquadCoefficients rlb = kWeightingRlbFor(sampleRateHz);
-        EXPECT_EQ(block.GetShelfCoefficients().b0, shelf.b0);
-        EXPECT_EQ(block.GetShelfCoefficients().a2, shelf.a2);
-        EXPECT_EQ(block.GetRlbCoefficients().b1, rlb.b1);
-        EXPECT_EQ(block.GetRlbCoefficients().a1, rlb.a1);
-    }
-    EXPECT_NEAR(block.GetShelfCoefficients().b0, 1.53512485958697, 1e-14);
+    block.SetLocalSampleRate(44100.0);
+    EXPECT_FALSE(block.IsDataParmPending(kTypeParm));
+    // Half a unit in the tenth significant digit.
+    expectCoefficientsNear(block.GetShelfCoefficients(), kShelf44k1, 5e-10, "shelf at 44.1 kHz");
+    expectCoefficientsNear(block.GetRlbCoefficients(), kRlb44k1, 5e-10, "RLB at 44.1 kHz");
+    block.SetLocalSampleRate(48000.0);
+    expectCoefficientsNear(block.GetShelfCoefficients(), kShelf48k, 1e-13, "shelf at 48 kHz");
+    expectCoefficientsNear(block.GetRlbCoefficients(), kRlb48k, 1e-13, "RLB at 48 kHz");
 }
 
 class KWeightingTest : public ::testing::Test
@@ -138,9 +154,13 @@ class KWeightingTest : public ::testing::Test
 protected:
     KWeightingTest()
     {
-        shelf.k = kWeightingShelfFor(48000.0);
-        rlb.k = kWeightingRlbFor(48000.0);
+        shelf.k = kShelf48k;
+        rlb.k = kRlb48k;
     }
+
+    // The block maps the standard's sections to its rate and back, which may
+    // move their last bits; the output follows the printed sections that closely.
+    static constexpr double kReferenceTolerance = 1e-12;
 
     BlockTestRig<SR7B382C00> rig{5, 48000.0};
     ReferenceSection shelf;
@@ -161,7 +181,8 @@ TEST_F(KWeightingTest, EveryChannelMatchesThePlainCascade)
             x = noise(random);
         const std::vector<double> outputs = rig.RunFrame(inputs);
         for (int c = 0; c < 5; ++c)
-            ASSERT_EQ(outputs[c], rlbs[c].run(shelves[c].run(inputs[c]))) << "frame " << n << " channel " << c;
+            ASSERT_NEAR(outputs[c], rlbs[c].run(shelves[c].run(inputs[c])), kReferenceTolerance)
+                << "frame " << n << " channel " << c;
     }
 }
 
@@ -196,7 +217,7 @@ TEST_F(KWeightingTest, SwitchingTypeKeepsEachSectionsState)
         for (int n = 0; n < frames; ++n)
         {
             const double x = noise(random);
-            ASSERT_EQ(rig.Run(x), reference(x)) << "frame " << n;
+            ASSERT_NEAR(rig.Run(x), reference(x), kReferenceTolerance) << "frame " << n;
         }
     };
     runAndCompare(300, [&](double x) { return rlb.run(shelf.run(x)); });
@@ -213,7 +234,7 @@ TEST_F(KWeightingTest, StartClearsBothSections)
         rig.Run(noise(random));
     rig.Stop();
     rig.Start();
-    EXPECT_EQ(rig.Run(0.5), rlb.k.b0 * (shelf.k.b0 * 0.5));
+    EXPECT_NEAR(rig.Run(0.5), 1.0 * (1.53512485958697 * 0.5), 1e-14);
 }
 
 TEST(KWeightingConstruction, RefusesUnequalChannelCounts)

@@ -1,4 +1,4 @@
-#include "SR2E8897F0.h"
+#include "DecimatorBlock.h"
 
 #include "DataParmFunctor.h"
 

@@ -1,4 +1,4 @@
-#include "SR7B382C00.h"
+#include "KWeightingBlock.h"
 
 #include "DataParmFunctor.h"
 

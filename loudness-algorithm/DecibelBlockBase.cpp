@@ -1,0 +1,87 @@
+#include "DecibelBlockBase.h"
+
+#include "ParameterValues.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr const char* kClassId = "6B65668E";
+constexpr const char* kFactorParm = "FE8FBE7E";
+constexpr const char* kDirectionParm = "6AD4907C";
+constexpr const char* kOffsetParm = "5EA6CFE6";
+
+constexpr const char* kUnequalChannelCounts = "E4C40828";
+constexpr const char* kNoNumber = "3A9B00F5";
+
+constexpr std::int32_t kMaxChannels = 1024;
+// Added to every forward input so that 0 has a finite level (-15 * factor + offset).
+constexpr double kForwardBias = 1e-15;
+
+double requireNumber(const SRDataObject& value)
+{
+    const double* number = firstNumber(&value);
+    if (number == nullptr)
+        throw kNoNumber;
+    return *number;
+}
+} // namespace
+
+DecibelBlockBase::DecibelBlockBase(const BlockConstructionRecord& record)
+    : AlgoBase(1, kMaxChannels, 1, kMaxChannels, false, kClassId, record), channelCount_(record.numInputs)
+{
+    if (record.numInputs != record.numOutputs)
+        throw kUnequalChannelCounts;
+}
+
+void DecibelBlockBase::registerParameters(std::unique_ptr<DataParmFunctorBase> factorCallback,
+                                          std::unique_ptr<DataParmFunctorBase> directionCallback,
+                                          std::unique_ptr<DataParmFunctorBase> offsetCallback)
+{
+    DataParmRegistry& parms = GetDataParmRegistry();
+    parms.RegisterDataParm(kFactorParm, std::make_unique<DataParm>(kFactorParm, nullptr, DataParmElementBinding(),
+                                                                   std::move(factorCallback)));
+    EnsureSampleRateParm();
+    SetDataParm(kFactorParm, 20.0);
+    parms.RegisterDataParm(kDirectionParm, std::make_unique<DataParm>(kDirectionParm, nullptr, DataParmElementBinding(),
+                                                                      std::move(directionCallback)));
+    EnsureSampleRateParm();
+    // The algorithm's ApplyDefaults gives the direction its first value: forward.
+    SetParmProperties(kDirectionParm, 0.0, 1.0, 0.0, "lin", "");
+    parms.RegisterDataParm(kOffsetParm, std::make_unique<DataParm>(kOffsetParm, nullptr, DataParmElementBinding(),
+                                                                   std::move(offsetCallback)));
+    EnsureSampleRateParm();
+    SetDataParm(kOffsetParm, 0.0);
+}
+
+void DecibelBlockBase::Execute() noexcept
+{
+    const double factor = factor_;
+    const double offset = offset_;
+    double* output = GetCurrentOutputFrame();
+    if (inverse_)
+    {
+        for (std::int32_t c = 0; c < channelCount_; ++c)
+            output[c] = std::pow(10.0, (ReadInput(c) - offset) / factor);
+    }
+    else
+    {
+        for (std::int32_t c = 0; c < channelCount_; ++c)
+            output[c] = std::log10(ReadInput(c) + kForwardBias) * factor + offset;
+    }
+}
+
+void DecibelBlockBase::onFactorChanged(const DataParm&, const SRDataObject& value)
+{
+    factor_ = requireNumber(value);
+}
+
+void DecibelBlockBase::onDirectionChanged(const DataParm&, const SRDataObject& value)
+{
+    inverse_ = requireNumber(value) != 0.0;
+}
+
+void DecibelBlockBase::onOffsetChanged(const DataParm&, const SRDataObject& value)
+{
+    offset_ = requireNumber(value);
+}

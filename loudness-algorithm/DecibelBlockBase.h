@@ -1,0 +1,69 @@
+#pragma once
+
+#include "AlgoBase.h"
+#include "DataParmFunctor.h"
+
+#include <cstdint>
+
+// What the two decibel block classes (DecibelBlock.h, DecibelBlock2.h) share:
+// every channel is converted between a linear value and a level,
+//   forward:  y = log10(x + 1e-15) * factor + offset
+//   inverse:  y = 10 ^ ((x - offset) / factor)
+// The bias 1e-15 sets the floor of the forward direction at -15 * factor + offset
+// for an input of 0 (-300 for factor 20); other levels move by a negligible amount.
+// IEEE arithmetic decides the rest: a forward input of -1e-15 gives minus
+// infinity, a smaller one NaN, and factor 0 in the inverse direction divides by zero.
+//
+// Data parameters (each reads the first number of its value):
+//   "FE8FBE7E"  factor; 20 after construction (20 for amplitudes, 10 for powers).
+//   "6AD4907C"  direction: 0 forward, anything else (NaN too) inverse. "Default" 0,
+//               "Min" 0, "Max" 1, "Scale" "lin"; forward until first set.
+//   "5EA6CFE6"  offset; 0 after construction.
+// Refusals (thrown texts; the previous setting stays in force):
+//   "E4C40828" construction with unequal input and output counts,
+//   "3A9B00F5" a value that holds no number.
+// Always ready; keeps no signal history.
+//
+// Threads: callbacks on the configuring thread, Execute on the processing
+// thread, never at the same time. Execute is real-time safe.
+class DecibelBlockBase : public AlgoBase
+{
+public:
+    const char* GetNotReadyReason() override { return nullptr; }
+
+    // One execution: converts this frame's input of every channel into its output.
+    void Execute() noexcept;
+
+    // Settings in force, for inspection.
+    double GetFactor() const { return factor_; }
+    bool IsInverse() const { return inverse_; }
+    double GetOffset() const { return offset_; }
+
+protected:
+    // 1 to 1024 inputs and as many outputs.
+    explicit DecibelBlockBase(const BlockConstructionRecord& record);
+
+    // Registers the three parameters with callbacks bound to block (the most
+    // derived object, so each block class has callbacks of its own class) and
+    // sets the factor and the offset. Called by the constructor of each block class.
+    template <class Block>
+    void registerParameters(Block* block)
+    {
+        registerParameters(MakeDataParmFunctor<Block>(block, &DecibelBlockBase::onFactorChanged),
+                           MakeDataParmFunctor<Block>(block, &DecibelBlockBase::onDirectionChanged),
+                           MakeDataParmFunctor<Block>(block, &DecibelBlockBase::onOffsetChanged));
+    }
+
+private:
+    void registerParameters(std::unique_ptr<DataParmFunctorBase> factorCallback,
+                            std::unique_ptr<DataParmFunctorBase> directionCallback,
+                            std::unique_ptr<DataParmFunctorBase> offsetCallback);
+    void onFactorChanged(const DataParm& parm, const SRDataObject& value);
+    void onDirectionChanged(const DataParm& parm, const SRDataObject& value);
+    void onOffsetChanged(const DataParm& parm, const SRDataObject& value);
+
+    double factor_ = 20.0;
+    bool inverse_ = false; // false: linear to level; true: level to linear
+    double offset_ = 0.0;  // added to the level forward, subtracted from it inverse
+    std::int32_t channelCount_;
+};

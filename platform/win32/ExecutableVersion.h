@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The version words of the running executable, as its version resource holds them: each of the
+// file and product versions in two 32-bit words, the most significant one holding major (high
+// word) and minor (low word), the least significant one build (high) and revision (low).
+//
+// An executable here carries no version resource: the program sets its words at start-up (MivoHost
+// does); a process that never sets them (a foreign host that loaded a plug-in) has none.
+// Thread-safe.
+namespace win32
+{
+struct ExecutableVersionWords
+{
+    std::uint32_t fileVersionMs = 0;
+    std::uint32_t fileVersionLs = 0;
+    std::uint32_t productVersionMs = 0;
+    std::uint32_t productVersionLs = 0;
+};
+
+// Packs major.minor into a most significant word, build.revision into a least significant one.
+constexpr std::uint32_t makeVersionWord(std::uint16_t high, std::uint16_t low)
+{
+    return (std::uint32_t(high) << 16) | low;
+}
+
+void setExecutableVersion(const ExecutableVersionWords& words);
+
+// Forgets the words set before (for tests): the process has no version again.
+void clearExecutableVersion();
+
+// The words set at start-up, or nullopt when the process has none.
+std::optional<ExecutableVersionWords> executableVersion();
+} // namespace win32
