@@ -72,8 +72,8 @@ public:
 
     // Reads the next block into the input buffers (planar). True with frames = the frames read
     // (at most blockSize); a short last block leaves zeros after its frames in every buffer of
-    // the stream's channels. False at the end of the stream or on a read error (readFailed()
-    // tells which), with the buffers as the last block left them.
+    // the stream's channels. False, with frames 0, at the end of the stream (the buffers keep
+    // the last block) or on a read error (readFailed() tells which).
     bool readBlock(std::int32_t& frames);
 
     // Whether the last readBlock that returned false met an error rather than the end of the
