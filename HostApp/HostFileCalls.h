@@ -1,8 +1,11 @@
-// The few system calls through which the host writes its settings and counter files and probes
-// folders, gathered in one value so that a test can make one of them fail. Tests need this: they
-// run as root, whom no permission bit stops.
+// The few system calls through which the host writes its settings, counter and temporary audio
+// files, probes folders and asks for free space, gathered in one value so that a test can make
+// one of them fail or answer for a volume it does not have. Tests need this: they run as root,
+// whom no permission bit stops.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -17,10 +20,17 @@ struct HostFileCalls
     std::function<int(char* pathTemplate)> createUniqueFile;
     // open(path, flags), for reading.
     std::function<int(const char* path, int flags)> openFile;
+    // open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode): creates and opens a new file;
+    // fails with EEXIST when the name is taken (a symbolic link included).
+    std::function<int(const char* path, mode_t mode)> createNewFile;
     // write(fd, bytes, count).
     std::function<ssize_t(int fd, const void* bytes, std::size_t count)> writeFile;
     // rename(from, to).
     std::function<int(const char* from, const char* to)> renameFile;
+    // stat(path, status).
+    std::function<int(const char* path, struct stat* status)> fileStatus;
+    // statvfs(path, status): the file system that holds path.
+    std::function<int(const char* path, struct statvfs* status)> volumeStatus;
 
     HostFileCalls();
 };

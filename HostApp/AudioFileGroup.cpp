@@ -1,0 +1,390 @@
+#include "AudioFileGroup.h"
+
+#include "AudioFileCheck.h"
+#include "AudioFileNames.h"
+#include "HostJobSettings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+// Attempts at a free temporary name before giving up. With 62^6 names per stem a clash is
+// already rare; many in a row mean the folder refuses new files for another reason.
+constexpr int kTemporaryNameAttempts = 100;
+constexpr int kRandomNameLength = 6;
+
+std::string randomNamePart()
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 engine{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kAlphabet) - 2);
+    std::string part(kRandomNameLength, ' ');
+    for (char& c : part)
+        c = kAlphabet[pick(engine)];
+    return part;
+}
+
+std::string twoDigits(std::int64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof(text), "%02lld", static_cast<long long>(value));
+    return text;
+}
+
+} // namespace
+
+AudioFileGroup::AudioFileGroup(HostFileCalls calls) : calls_(std::move(calls))
+{
+}
+
+AudioFileGroup::~AudioFileGroup()
+{
+    closeGroup();
+    abortOutputs();
+}
+
+void AudioFileGroup::setBlockSize(std::int32_t frames)
+{
+    assert(frames > 0);
+    if (frames == allocatedBlock_)
+        return;
+    const auto size = static_cast<std::size_t>(frames);
+    interleaveBuffer_.assign(size * kMaxChannels, 0.0f);
+    for (std::size_t channel = 0; channel < kMaxChannels; ++channel)
+    {
+        inputStorage_[channel].assign(size, 0.0f);
+        outputStorage_[channel].assign(size, 0.0f);
+        inputBuffers_[channel] = inputStorage_[channel].data();
+        outputBuffers_[channel] = outputStorage_[channel].data();
+    }
+    allocatedBlock_ = frames;
+    blockSize_ = frames;
+}
+
+bool AudioFileGroup::openGroup(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return false;
+    closeGroup();
+    const std::size_t count = paths.size();
+    if (count != 1 && count != 2 && count != kMaxChannels)
+        return false;
+    for (std::size_t member = 0; member < count; ++member)
+    {
+        if (!openInput(static_cast<std::int32_t>(member), paths[member], count > 1))
+        {
+            closeGroup();
+            return false;
+        }
+    }
+    isOpen_ = true;
+    return true;
+}
+
+bool AudioFileGroup::openInput(std::int32_t member, const std::string& path, bool monoMember)
+{
+    const int fd = calls_.openFile(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
+    SF_INFO info{};
+    SNDFILE* handle = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd when it fails
+    if (handle == nullptr)
+        return false;
+    // Recorded at once so that closeGroup closes it whatever is refused below.
+    inputs_[member] = InputFile{handle, path, info, FileId{status.st_dev, status.st_ino}};
+
+    if (!streamRefusalReason(info).empty())
+        return false;
+    // A pair or group is one channel per file; multichannel members would be read as mono.
+    if (monoMember && info.channels != 1)
+        return false;
+    if (member > 0)
+    {
+        const SF_INFO& previous = inputs_.at(member - 1).info;
+        if (info.frames != previous.frames || info.samplerate != previous.samplerate ||
+            info.channels != previous.channels)
+            return false;
+    }
+    else
+    {
+        setBlockSize(info.samplerate);
+    }
+    info_ = info;
+    return true;
+}
+
+void AudioFileGroup::closeGroup()
+{
+    for (auto& [member, input] : inputs_)
+        sf_close(input.handle);
+    inputs_.clear();
+    info_ = SF_INFO{};
+    isOpen_ = false;
+    framesRead_ = 0;
+    readFailed_ = false;
+}
+
+bool AudioFileGroup::getGroupInfo(std::int32_t& rate, std::int64_t& frames, std::int32_t& channels,
+                                  std::int32_t& block) const
+{
+    rate = info_.samplerate;
+    frames = info_.frames;
+    channels = memberCount() > 1 ? memberCount() : info_.channels;
+    block = blockSize_;
+    return isOpen_ && rate != 0 && frames != 0 && channels != 0;
+}
+
+bool AudioFileGroup::endOfStream()
+{
+    // libsndfile reports a file that ends early as a short read, not as an error.
+    readFailed_ = framesRead_ < info_.frames;
+    return false;
+}
+
+bool AudioFileGroup::readFailure()
+{
+    readFailed_ = true;
+    return false;
+}
+
+bool AudioFileGroup::readBlock(std::int32_t& frames)
+{
+    frames = 0;
+    readFailed_ = false;
+    if (!isOpen_)
+        return false;
+
+    std::int32_t framesInBlock = 0;
+    if (inputs_.size() == 1)
+    {
+        const InputFile& input = inputs_.begin()->second;
+        const std::int32_t channels = input.info.channels;
+        const sf_count_t wanted = static_cast<sf_count_t>(blockSize_) * channels;
+        const sf_count_t samples = sf_read_float(input.handle, interleaveBuffer_.data(), wanted);
+        if (sf_error(input.handle) != SF_ERR_NO_ERROR)
+            return readFailure();
+        if (samples <= 0)
+            return endOfStream();
+        framesInBlock = static_cast<std::int32_t>(samples / channels);
+        for (std::int32_t channel = 0; channel < channels; ++channel)
+        {
+            float* buffer = inputBuffers_[channel];
+            const float* sample = interleaveBuffer_.data() + channel;
+            for (std::int32_t frame = 0; frame < framesInBlock; ++frame, sample += channels)
+                buffer[frame] = *sample;
+            std::fill(buffer + framesInBlock, buffer + blockSize_, 0.0f);
+        }
+    }
+    else
+    {
+        for (const auto& [member, input] : inputs_)
+        {
+            float* buffer = inputBuffers_[member];
+            const sf_count_t samples = sf_read_float(input.handle, buffer, blockSize_);
+            if (sf_error(input.handle) != SF_ERR_NO_ERROR)
+                return readFailure();
+            if (samples <= 0)
+                return endOfStream();
+            // The members agree in length, so only a failing file can deliver a different count.
+            if (member > 0 && samples != framesInBlock)
+                return readFailure();
+            framesInBlock = static_cast<std::int32_t>(samples);
+            std::fill(buffer + framesInBlock, buffer + blockSize_, 0.0f);
+        }
+    }
+    framesRead_ += framesInBlock;
+    frames = framesInBlock;
+    return true;
+}
+
+bool AudioFileGroup::writeBlock(std::int32_t frames, std::int32_t offset)
+{
+    assert(frames <= blockSize_ && offset >= 0);
+    if (frames > blockSize_ || offset < 0)
+        return false;
+    if (outputs_.empty())
+        return false;
+    const std::int32_t count = frames - offset;
+    if (count <= 0)
+        return true;
+
+    if (outputs_.size() == 1)
+    {
+        const OutputFile& output = outputs_.begin()->second;
+        if (output.handle == nullptr)
+            return false;
+        const std::int32_t channels = output.channels;
+        float* sample = interleaveBuffer_.data();
+        for (std::int32_t frame = offset; frame < frames; ++frame)
+        {
+            for (std::int32_t channel = 0; channel < channels; ++channel)
+                *sample++ = outputBuffers_[channel][frame];
+        }
+        const sf_count_t wanted = static_cast<sf_count_t>(count) * channels;
+        return sf_write_float(output.handle, interleaveBuffer_.data(), wanted) == wanted;
+    }
+
+    bool written = true;
+    for (const auto& [member, output] : outputs_)
+    {
+        if (output.handle == nullptr ||
+            sf_write_float(output.handle, outputBuffers_[member] + offset, count) != count)
+            written = false;
+    }
+    return written;
+}
+
+bool AudioFileGroup::rewindGroup()
+{
+    bool rewound = true;
+    for (const auto& [member, input] : inputs_)
+    {
+        if (sf_seek(input.handle, 0, SEEK_SET) != 0)
+            rewound = false;
+    }
+    framesRead_ = 0;
+    readFailed_ = false;
+    return rewound;
+}
+
+bool AudioFileGroup::openOutputs(const HostJobSettings& jobSettings)
+{
+    abortOutputs();
+    tempFolder_ = jobSettings.tempFolder;
+    // An empty folder would put the outputs wherever the current directory happens to be.
+    if (!isOpen_ || tempFolder_.empty())
+        return false;
+    for (const auto& [member, input] : inputs_)
+    {
+        if (!openOutput(member, input))
+        {
+            abortOutputs();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AudioFileGroup::openOutput(std::int32_t member, const InputFile& input)
+{
+    std::string stem, extension;
+    splitFileName(input.path, stem, extension);
+
+    // A new name, created exclusively: an existing file (a source in the Temp folder, a link
+    // planted there) is never opened for writing. The extension stays, since later steps go by it.
+    std::string path;
+    int fd = -1;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt)
+    {
+        path = joinPath(tempFolder_, stem + "-" + randomNamePart() + extension);
+        fd = calls_.createNewFile(path.c_str(), 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return false;
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || isGroupFile(status.st_dev, status.st_ino))
+    {
+        // Not recorded, so nothing removes it: the name may be one of the group's own files.
+        ::close(fd);
+        return false;
+    }
+    OutputFile& output = outputs_[member];
+    output.temporaryPath = path;
+    output.id = FileId{status.st_dev, status.st_ino};
+    output.channels = input.info.channels;
+
+    SF_INFO info = input.info;
+    output.handle = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);  // closes fd when it fails
+    if (output.handle == nullptr)
+        return false;
+    for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
+    {
+        // A string that the container cannot carry is no reason to refuse the job; the metadata
+        // transfer after the pass copies the source's metadata in full.
+        if (const char* text = sf_get_string(input.handle, id))
+            sf_set_string(output.handle, id, text);
+    }
+    return true;
+}
+
+bool AudioFileGroup::closeOutputs()
+{
+    bool closed = true;
+    for (auto& [member, output] : outputs_)
+    {
+        if (output.handle == nullptr)
+            continue;
+        sf_write_sync(output.handle);
+        // sf_close writes the final header; its error is the one that matters.
+        if (sf_close(output.handle) != 0)
+            closed = false;
+        output.handle = nullptr;
+    }
+    return closed;
+}
+
+bool AudioFileGroup::abortOutputs()
+{
+    for (auto& [member, output] : outputs_)
+    {
+        if (output.handle != nullptr)
+            sf_close(output.handle);
+        ::unlink(output.temporaryPath.c_str());
+    }
+    outputs_.clear();
+    return true;
+}
+
+std::string AudioFileGroup::describeGroup() const
+{
+    const auto openOutputs = std::count_if(outputs_.begin(), outputs_.end(),
+                                           [](const auto& entry) { return entry.second.handle != nullptr; });
+    if (openOutputs == 0)
+        return {};
+    const char* kind = openOutputs == 2              ? "Stereo Pair"
+                       : openOutputs == kMaxChannels ? "Surround Group"
+                                                     : "Single File";
+    const std::int64_t seconds = info_.samplerate > 0 ? info_.frames / info_.samplerate : 0;
+    const std::string length =
+        twoDigits(seconds / 3600) + ":" + twoDigits(seconds / 60 % 60) + ":" + twoDigits(seconds % 60);
+    return std::string(kind) + "; " + formatDescription(info_.format) + "Channels Number: " +
+           std::to_string(info_.channels) + "; Sample Rate: " + std::to_string(info_.samplerate) +
+           "; Length: " + length;
+}
+
+std::vector<std::string> AudioFileGroup::memberPaths() const
+{
+    std::vector<std::string> paths;
+    for (const auto& [member, input] : inputs_)
+        paths.push_back(input.path);
+    return paths;
+}
+
+std::string AudioFileGroup::temporaryPath(std::int32_t member) const
+{
+    const auto found = outputs_.find(member);
+    return found == outputs_.end() ? std::string() : found->second.temporaryPath;
+}
+
+bool AudioFileGroup::isGroupFile(dev_t device, ino_t inode) const
+{
+    const FileId id{device, inode};
+    return std::any_of(inputs_.begin(), inputs_.end(), [&](const auto& entry) { return entry.second.id == id; }) ||
+           std::any_of(outputs_.begin(), outputs_.end(), [&](const auto& entry) { return entry.second.id == id; });
+}

@@ -1,0 +1,176 @@
+// The audio group of one job: a single file, a stereo pair of two mono files or a 5.1 group of
+// six mono files, open through libsndfile, with its temporary output files and the planar float
+// buffers that the processing thread hands to the plug-in.
+//
+// Members: member index = channel. In a pair or group member 0 is the ".L" file, 1 ".R", 2 ".C",
+// 3 ".LFE", 4 ".Ls", 5 ".Rs" (the caller lists them in that order; see expandSurroundGroup); a
+// single file is member 0 and carries all its channels itself (interleaved in the file, planar
+// in the buffers). The buffers so reach the plug-in in the order L R C LFE Ls Rs.
+//
+// Blocks: the block is one second of frames (the rate: 44100, 48000 or 96000). The buffers are
+// allocated by setBlockSize and reused for every block of every job; channel buffers above the
+// current stream's channel count keep old contents.
+//
+// Temporary outputs: openOutputs creates, for every member, a new file with a unique name in the
+// job's Temp folder (the source's stem, "-" and six random characters, the source's extension),
+// created exclusively, so no existing file, the sources least of all, is ever opened for
+// writing. The group records each temporary path until the output is aborted (the file is
+// removed) or finished by the caller.
+//
+// Paths are UTF-8 byte strings.
+//
+// Threads: none of its own and no lock. openGroup and closeGroup run on the thread that takes
+// files; rewindGroup, readBlock, writeBlock and the output operations on the processing thread
+// while it holds the job mutex. The callers keep them apart (no new files while a job runs).
+// No operation is real-time safe: all do file I/O.
+#pragma once
+
+#include "HostFileCalls.h"
+
+#include <sndfile.h>
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct HostJobSettings;
+
+class AudioFileGroup
+{
+public:
+    // Most channels of a stream, and most members of a group.
+    static constexpr std::int32_t kMaxChannels = 6;
+
+    // calls: the file system (tests make opening inputs or creating outputs fail through it).
+    explicit AudioFileGroup(HostFileCalls calls = HostFileCalls());
+    // Closes the inputs and aborts the outputs (their temporary files are removed).
+    ~AudioFileGroup();
+    AudioFileGroup(const AudioFileGroup&) = delete;
+    AudioFileGroup& operator=(const AudioFileGroup&) = delete;
+
+    // Makes every buffer hold frames floats (the interleave buffer frames × 6), zero-filled;
+    // nothing when it holds frames already. frames > 0.
+    void setBlockSize(std::int32_t frames);
+
+    // Opens paths as members 0, 1, ... after closing the current group. False, with no group
+    // open, when the list holds other than 1, 2 or 6 paths, a file does not open or is refused
+    // by the rules of checkAudioFile, a member of a pair or group has more than one channel, or
+    // a member differs from the one before it in frames, rate or channel count. An empty list
+    // gives false and leaves the current group as it is. On success the block size is the rate.
+    bool openGroup(const std::vector<std::string>& paths);
+
+    // Closes every input. The buffers, the outputs and their temporary files are kept.
+    void closeGroup();
+
+    // The stream of the open group: rate in Hz; frames (64-bit: callers decide what fits their
+    // own counters); channels: the file's channels, or the member count of a pair or group; block
+    // in frames. True when a group is open and rate, frames and channels are non-zero.
+    bool getGroupInfo(std::int32_t& rate, std::int64_t& frames, std::int32_t& channels, std::int32_t& block) const;
+
+    // Reads the next block into the input buffers (planar). True with frames = the frames read
+    // (at most blockSize); a short last block leaves zeros after its frames in every buffer of
+    // the stream's channels. False, with frames 0, at the end of the stream (the buffers keep
+    // the last block) or on a read error (readFailed() tells which).
+    bool readBlock(std::int32_t& frames);
+
+    // Whether the last readBlock that returned false met an error rather than the end of the
+    // stream: libsndfile reported an error, the members ran apart, or the stream ended before
+    // the frame count that its header declares.
+    bool readFailed() const { return readFailed_; }
+
+    // Writes frames - offset frames of the output buffers, from frame offset on, to the outputs
+    // (one interleaved file, or one per member). offset skips the plug-in's latency in the first
+    // block. An offset at or above frames writes nothing and gives true. False when no outputs
+    // are open, frames is above the block size, offset is negative, or a write came up short.
+    bool writeBlock(std::int32_t frames, std::int32_t offset);
+
+    // Seeks every input to its first frame. False when a seek failed (the next pass would not
+    // start at the beginning).
+    bool rewindGroup();
+
+    // Creates the temporary outputs in jobSettings.tempFolder, each with its member's format,
+    // encoding, channels and rate and the libsndfile strings (title to genre) that its input
+    // carries. Outputs of an earlier pass still recorded are aborted first. All or nothing: false,
+    // with no output open and no temporary file left, when no group is open, the Temp folder is
+    // empty, or any output cannot be created (it is then refused rather than written nowhere).
+    bool openOutputs(const HostJobSettings& jobSettings);
+
+    // Flushes and closes every open output; the temporary files stay recorded for the caller to
+    // finish. False when libsndfile reported an error for one of them (its header or data may be
+    // incomplete).
+    bool closeOutputs();
+
+    // Closes every open output and removes every recorded temporary file; errors of the removal
+    // are ignored. Returns true.
+    bool abortOutputs();
+
+    // Text for the file-processed usage event while outputs are open, else empty: "Single File",
+    // "Stereo Pair" or "Surround Group", "; ", formatDescription, then "Channels Number: %d;
+    // Sample Rate: %d; Length: HH:MM:SS" (channels per file; whole seconds).
+    std::string describeGroup() const;
+
+    bool isOpen() const { return isOpen_; }
+    std::int32_t blockSize() const { return blockSize_; }
+    // The format of the group's stream (its members agree; for a group, the last member's).
+    const SF_INFO& info() const { return info_; }
+    // The number of members (1, 2 or 6; 0 when closed) and their paths in member order.
+    std::int32_t memberCount() const { return static_cast<std::int32_t>(inputs_.size()); }
+    std::vector<std::string> memberPaths() const;
+    // The temporary output of member, or "" when none is recorded.
+    std::string temporaryPath(std::int32_t member) const;
+    // The Temp folder of the last openOutputs.
+    const std::string& tempFolder() const { return tempFolder_; }
+    // Whether device and inode are those of an open input or a recorded temporary output.
+    bool isGroupFile(dev_t device, ino_t inode) const;
+
+    // The six planar buffers of blockSize floats, in member/channel order, as the plug-in's
+    // processReplacing takes them (null before the first setBlockSize).
+    float** inputBuffers() { return inputBuffers_.data(); }
+    float** outputBuffers() { return outputBuffers_.data(); }
+
+private:
+    struct FileId
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    struct InputFile
+    {
+        SNDFILE* handle = nullptr;
+        std::string path;
+        SF_INFO info{};  // this member's own format (members may differ in container and encoding)
+        FileId id;
+    };
+    struct OutputFile
+    {
+        SNDFILE* handle = nullptr;  // null once closed by closeOutputs
+        std::string temporaryPath;
+        FileId id;
+        std::int32_t channels = 0;  // interleaved in the file
+    };
+
+    bool openInput(std::int32_t member, const std::string& path, bool monoMember);
+    bool openOutput(std::int32_t member, const InputFile& input);
+    bool endOfStream();  // readBlock's result when no samples came
+    bool readFailure();  // readBlock's result on a read error
+
+    HostFileCalls calls_;
+    std::array<std::vector<float>, kMaxChannels> inputStorage_;
+    std::array<std::vector<float>, kMaxChannels> outputStorage_;
+    std::array<float*, kMaxChannels> inputBuffers_{};   // point into inputStorage_
+    std::array<float*, kMaxChannels> outputBuffers_{};  // point into outputStorage_
+    std::vector<float> interleaveBuffer_;               // blockSize × kMaxChannels floats (a file's frames)
+    std::int32_t allocatedBlock_ = 0;                   // frames the buffers hold (0: none yet)
+    SF_INFO info_{};
+    std::map<std::int32_t, InputFile> inputs_;    // by member index
+    std::map<std::int32_t, OutputFile> outputs_;  // by member index, same keys as inputs_
+    bool isOpen_ = false;
+    std::int32_t blockSize_ = 0;    // frames per block; equals allocatedBlock_
+    std::string tempFolder_;
+    std::int64_t framesRead_ = 0;   // frames delivered since the open or the last rewind
+    bool readFailed_ = false;
+};

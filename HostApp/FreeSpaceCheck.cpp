@@ -1,0 +1,88 @@
+#include "FreeSpaceCheck.h"
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+constexpr const char* kAccessErrorText = "Access error! Please check destination and temp folders accessibility.";
+constexpr std::uint64_t kBytesPerMegabyte = 1000000;
+
+// Sums that saturate instead of wrapping: a saturated need is never met.
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    std::uint64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
+}
+
+std::optional<std::uint64_t> availableBytes(const std::string& folder, const HostFileCalls& calls)
+{
+    struct statvfs volume{};
+    if (calls.volumeStatus(folder.c_str(), &volume) != 0)
+        return std::nullopt;
+    std::uint64_t bytes = 0;
+    if (__builtin_mul_overflow(static_cast<std::uint64_t>(volume.f_bavail),
+                               static_cast<std::uint64_t>(volume.f_frsize), &bytes))
+        return std::numeric_limits<std::uint64_t>::max();
+    return bytes;
+}
+
+} // namespace
+
+std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::string& tempFolder,
+                            const std::string& destFolder, std::string& message, const HostFileCalls& calls)
+{
+    message = kAccessErrorText;
+
+    struct stat tempStatus{};
+    struct stat destStatus{};
+    if (calls.fileStatus(tempFolder.c_str(), &tempStatus) != 0 ||
+        calls.fileStatus(destFolder.c_str(), &destStatus) != 0)
+        return kFreeSpaceAccessError;
+    const bool oneVolume = tempStatus.st_dev == destStatus.st_dev;
+
+    std::uint64_t totalBytes = 0;
+    for (const std::string& file : files)
+    {
+        struct stat status{};
+        if (calls.fileStatus(file.c_str(), &status) != 0 || status.st_size < 0)
+            return kFreeSpaceAccessError;
+        totalBytes = saturatingAdd(totalBytes, static_cast<std::uint64_t>(status.st_size));
+    }
+
+    const std::optional<std::uint64_t> tempAvailable = availableBytes(tempFolder, calls);
+    if (!tempAvailable)
+        return kFreeSpaceAccessError;
+
+    // On one volume the temporary and the finished copy share the space.
+    std::uint64_t neededBytes = totalBytes;
+    bool tempOk = false;
+    bool destOk = false;
+    if (oneVolume)
+    {
+        neededBytes = saturatingAdd(totalBytes, totalBytes);
+        tempOk = destOk = *tempAvailable >= neededBytes;
+    }
+    else
+    {
+        const std::optional<std::uint64_t> destAvailable = availableBytes(destFolder, calls);
+        if (!destAvailable)
+            return kFreeSpaceAccessError;
+        tempOk = *tempAvailable >= totalBytes;
+        destOk = *destAvailable >= totalBytes;
+    }
+
+    if (tempOk && destOk)
+    {
+        message.clear();
+        return kFreeSpaceEnough;
+    }
+    message = "There is not enough free space to process file:\n" + (files.empty() ? std::string() : files.front()) +
+              ".\n\n";
+    if (!oneVolume && !tempOk)
+        message += "Not enough free space to store the temp file.\n";
+    if (!oneVolume && !destOk)
+        message += "Not enough free space to store the destination file.\n";
+    message += "At least " + std::to_string(neededBytes / kBytesPerMegabyte) + " MB required to process the file.";
+    return kFreeSpaceShort;
+}

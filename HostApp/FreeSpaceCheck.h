@@ -1,0 +1,33 @@
+// Whether the Temp and destination folders have room for a job's outputs, asked before the job
+// starts. A job writes a temporary copy of every input into the Temp folder and then one copy
+// into the destination folder, so on one file system it needs twice the inputs' size.
+//
+// Threads: any thread. Never throws.
+#pragma once
+
+#include "HostFileCalls.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Results of checkFreeSpace.
+inline constexpr std::int32_t kFreeSpaceEnough = 0;
+inline constexpr std::int32_t kFreeSpaceAccessError = 254;  // a size, folder or volume could not be read
+inline constexpr std::int32_t kFreeSpaceShort = 255;
+
+// files: the job's inputs; tempFolder: where its temporary outputs go; destFolder: the folder the
+// finished outputs really go to (the source's folder with "Same as source"). The folders are one
+// volume when they are on the same device (st_dev). The space counted is what an unprivileged
+// user may still fill (f_bavail).
+// - kFreeSpaceEnough: message emptied.
+// - kFreeSpaceAccessError: message "Access error! Please check destination and temp folders
+//   accessibility.".
+// - kFreeSpaceShort: message "There is not enough free space to process file:\n" + the first file
+//   + ".\n\n", then on two volumes "Not enough free space to store the temp file.\n" and/or
+//   "Not enough free space to store the destination file.\n" for each that is short, then
+//   "At least N MB required to process the file." with N the bytes needed on a short volume
+//   divided by 1000000, rounded down.
+std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::string& tempFolder,
+                            const std::string& destFolder, std::string& message,
+                            const HostFileCalls& calls = systemFileCalls());

@@ -1,0 +1,101 @@
+// Which audio files are taken, with the reasons given for the others, and the format texts.
+#include "AudioFileCheck.h"
+
+#include "SoundFiles.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct CheckCase
+{
+    std::string name;
+    int format;  // 0: a text file instead of audio; -1: no file at all
+    int channels;
+    int rate;
+    std::string reason;  // "" when accepted
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AudioFileCheck : public testing::TestWithParam<CheckCase>
+{
+protected:
+    TempFolder folder;
+};
+
+TEST_P(AudioFileCheck, AcceptsOrGivesTheReason)
+{
+    const CheckCase& c = GetParam();
+    const std::string path = folder / "input";
+    if (c.format == 0)
+        writeBytes(path, "RIFF is what this text is not about.\n");
+    else if (c.format > 0)
+        writeSoundFile(path, c.format, c.channels, c.rate, 4800);
+
+    std::string reason = "left over";
+    EXPECT_EQ(checkAudioFile(path, &reason), c.reason.empty());
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_EQ(checkAudioFile(path, nullptr), c.reason.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AudioFileCheck,
+    testing::Values(
+        CheckCase{"WavexStereo48k", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 48000, ""},
+        CheckCase{"WavMono44k", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 44100, ""},
+        CheckCase{"AiffSurround96k", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 6, 96000, ""},
+        CheckCase{"W64FloatStereo48k", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 2, 48000, ""},
+        CheckCase{"Rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 48000,
+                  "Unsupported Format: RF64 (RIFF 64); Signed 16 bit PCM; "},
+        CheckCase{"Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, 48000,
+                  "Unsupported Format: FLAC (Free Lossless Audio Codec); Signed 24 bit PCM; "},
+        CheckCase{"Rf64WithRateAndChannelsRefusedToo", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 5, 32000,
+                  "Unsupported Format: RF64 (RIFF 64); 32 bit float; "},
+        CheckCase{"FiveChannels", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 5, 48000, "Unsupported Channels Number: 5"},
+        CheckCase{"Rate32k", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 32000, "Unsupported Sample Rate: 32000 Hz"},
+        CheckCase{"Rate32kWithFiveChannels", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 5, 32000,
+                  "Unsupported Sample Rate: 32000 Hz"},
+        CheckCase{"TextFile", 0, 0, 0, "LIBSND: Format not recognised."},
+        CheckCase{"MissingFile", -1, 0, 0, "LIBSND: System error."}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+struct DescriptionCase
+{
+    std::string name;
+    int format;
+    std::string description;
+};
+
+void PrintTo(const DescriptionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FormatDescription : public testing::TestWithParam<DescriptionCase>
+{
+};
+
+TEST_P(FormatDescription, NamesContainerThenEncoding)
+{
+    EXPECT_EQ(formatDescription(GetParam().format), GetParam().description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormatDescription,
+    testing::Values(DescriptionCase{"Wav24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, "WAV (Microsoft); Signed 24 bit PCM; "},
+                    DescriptionCase{"W64Float", SF_FORMAT_W64 | SF_FORMAT_FLOAT,
+                                    "W64 (SoundFoundry WAVE 64); 32 bit float; "},
+                    DescriptionCase{"ContainerOnly", SF_FORMAT_AIFF, "AIFF (Apple/SGI); "},
+                    DescriptionCase{"EncodingOnly", SF_FORMAT_PCM_16, "Signed 16 bit PCM; "},
+                    DescriptionCase{"Unknown", 0x7FF00000, ""}),
+    [](const testing::TestParamInfo<DescriptionCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+// Audio files written and read back with libsndfile for the tests of the audio file group.
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The content of a test file: a sample for every frame and channel.
+using SampleAt = std::function<float(std::int64_t frame, int channel)>;
+
+// A pattern that tells every frame and channel apart and stays well inside full scale: a ramp
+// over 1000 frames, offset per channel. Exact in float and 24-bit files; within one step in
+// 16-bit files.
+inline float rampSample(std::int64_t frame, int channel)
+{
+    return static_cast<float>(frame % 1000 - 500) / 2048.0f + static_cast<float>(channel) / 16.0f;
+}
+
+// A constant per channel (channel c holds (c + 1) / 10).
+inline float channelConstant(std::int64_t, int channel)
+{
+    return static_cast<float>(channel + 1) / 10.0f;
+}
+
+// libsndfile's strings (SF_STR_*) of a file.
+using SoundStrings = std::map<int, std::string>;
+
+// Writes a file of format, channels and rate holding frames of sample(frame, channel), with
+// strings set before the audio.
+inline void writeSoundFile(const std::string& path, int format, int channels, int rate, std::int64_t frames,
+                           const SampleAt& sample = rampSample, const SoundStrings& strings = {})
+{
+    SF_INFO info{};
+    info.format = format;
+    info.channels = channels;
+    info.samplerate = rate;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    for (const auto& [id, text] : strings)
+        sf_set_string(file, id, text.c_str());
+    std::vector<float> block;
+    constexpr std::int64_t kChunkFrames = 4096;
+    for (std::int64_t start = 0; start < frames; start += kChunkFrames)
+    {
+        const std::int64_t count = std::min(kChunkFrames, frames - start);
+        block.resize(static_cast<std::size_t>(count * channels));
+        for (std::int64_t frame = 0; frame < count; ++frame)
+            for (int channel = 0; channel < channels; ++channel)
+                block[static_cast<std::size_t>(frame * channels + channel)] = sample(start + frame, channel);
+        sf_writef_float(file, block.data(), count);
+    }
+    if (sf_close(file) != 0)
+        throw std::runtime_error("cannot close " + path);
+}
+
+// A file as libsndfile reads it: its stream, its strings and its samples (interleaved).
+struct SoundFileContent
+{
+    SF_INFO info{};
+    SoundStrings strings;
+    std::vector<float> samples;
+};
+
+inline SoundFileContent readSoundFile(const std::string& path)
+{
+    SoundFileContent content;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &content.info);
+    if (file == nullptr)
+        throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
+    for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
+        if (const char* text = sf_get_string(file, id))
+            content.strings[id] = text;
+    content.samples.resize(static_cast<std::size_t>(content.info.frames * content.info.channels));
+    const sf_count_t read = sf_readf_float(file, content.samples.data(), content.info.frames);
+    sf_close(file);
+    if (read != content.info.frames)
+        throw std::runtime_error("short read of " + path);
+    return content;
+}
