@@ -46,7 +46,7 @@ void Riff_WAVE_data::Read()
     std::vector<std::uint8_t> block;
     try
     {
-        block.resize(blockBytes);
+        block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(payloadSize_, blockBytes)));
     }
     catch (const std::bad_alloc&)
     {

@@ -91,6 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid Wave: small"},
         ParseCase{"ListWithoutRoomForItsType", [] { return WavFixtureBuilder().fmt().chunk("LIST", bytesOf("IN")); },
                   "invalid Wave: small"},
+        ParseCase{
+            "ListSizeTooSmallForItsType",
+            [] {
+                return WavFixtureBuilder().fmt().list("INFO", {{"INAM", bytesOf("x")}}).sizeField(2).data(Bytes(8));
+            },
+            "invalid Wave: small"},
         ParseCase{"BytesAfterTheForm",
                   [] {
                       return pcm().trailing(Bytes{'J', 'U', 'N', 'K', 0, 0, 0, 0});
