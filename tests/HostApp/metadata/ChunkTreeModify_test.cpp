@@ -23,11 +23,6 @@ struct PlacementCase
     const char* expectedCodes;
 };
 
-std::ostream& operator<<(std::ostream& out, const PlacementCase& testCase)
-{
-    return out << testCase.name;
-}
-
 class NewInfoList : public ChunkTreeTest, public testing::WithParamInterface<PlacementCase>
 {
 };

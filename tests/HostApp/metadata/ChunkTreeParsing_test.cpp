@@ -25,11 +25,6 @@ struct ParseCase
     ParseOptions options = {};
 };
 
-std::ostream& operator<<(std::ostream& out, const ParseCase& testCase)
-{
-    return out << testCase.name;
-}
-
 class ParsingOutcome : public ChunkTreeTest, public testing::WithParamInterface<ParseCase>
 {
 };
@@ -317,11 +312,6 @@ struct Rf64DataCase
     bool lowBitsInHeader; // the data header holds the low 32 bits of the size, not 0xFFFFFFFF
 };
 
-std::ostream& operator<<(std::ostream& out, const Rf64DataCase& testCase)
-{
-    return out << testCase.name;
-}
-
 class Rf64BeyondFourGiB : public ChunkTreeTest, public testing::WithParamInterface<Rf64DataCase>
 {
 };
@@ -374,11 +364,6 @@ struct DigestCase
     Bytes audio;
     const char16_t* digest; // RFC 1321 test values
 };
-
-std::ostream& operator<<(std::ostream& out, const DigestCase& testCase)
-{
-    return out << testCase.name;
-}
 
 // "1234567890" repeated, cut to countBytes.
 Bytes digitBytes(std::size_t countBytes)

@@ -84,11 +84,6 @@ struct FmtCase
     bool accepted;
 };
 
-std::ostream& operator<<(std::ostream& out, const FmtCase& testCase)
-{
-    return out << testCase.name;
-}
-
 class FmtCheck : public WaveChunkFormats, public testing::WithParamInterface<FmtCase>
 {
 };
@@ -233,11 +228,6 @@ struct UmidReadCase
     std::size_t digitCount; // of "umid": 0, 64 or 128
 };
 
-std::ostream& operator<<(std::ostream& out, const UmidReadCase& testCase)
-{
-    return out << testCase.name;
-}
-
 class BextUmidReading : public WaveChunkFormats, public testing::WithParamInterface<UmidReadCase>
 {
 };
@@ -263,11 +253,6 @@ struct HistoryCase
     std::string bytes;
     std::u16string expected;
 };
-
-std::ostream& operator<<(std::ostream& out, const HistoryCase& testCase)
-{
-    return out << testCase.name;
-}
 
 class BextCodingHistoryReading : public WaveChunkFormats, public testing::WithParamInterface<HistoryCase>
 {
@@ -313,11 +298,6 @@ struct LoudnessCase
     std::u16string text;
     std::int16_t hundredths;
 };
-
-std::ostream& operator<<(std::ostream& out, const LoudnessCase& testCase)
-{
-    return out << testCase.name;
-}
 
 class LoudnessWord : public testing::TestWithParam<LoudnessCase>
 {
@@ -423,11 +403,6 @@ struct UmidWriteCase
     Bytes expectedBytes;      // the 64 bytes at offset 348
     std::u16string readsBack; // "umid" of the written chunk
 };
-
-std::ostream& operator<<(std::ostream& out, const UmidWriteCase& testCase)
-{
-    return out << testCase.name;
-}
 
 class BextUmidWriting : public WaveChunkFormats, public testing::WithParamInterface<UmidWriteCase>
 {
@@ -538,11 +513,6 @@ struct ReservedCase
     bool keepsReservedBytes;
 };
 
-std::ostream& operator<<(std::ostream& out, const ReservedCase& testCase)
-{
-    return out << testCase.name;
-}
-
 class BextReservedBytes : public WaveChunkFormats, public testing::WithParamInterface<ReservedCase>
 {
 };
@@ -614,11 +584,6 @@ struct XmlCase
     std::optional<Chunk_Fields> Chunk_Global::*record;
     const char* key;
 };
-
-std::ostream& operator<<(std::ostream& out, const XmlCase& testCase)
-{
-    return out << testCase.name;
-}
 
 class XmlChunk : public WaveChunkFormats, public testing::WithParamInterface<XmlCase>
 {
@@ -705,11 +670,6 @@ struct SampleCountCase
     std::uint64_t sampleCount;
     std::uint64_t expected;
 };
-
-std::ostream& operator<<(std::ostream& out, const SampleCountCase& testCase)
-{
-    return out << testCase.name;
-}
 
 class Ds64Rebuild : public WaveChunkFormats, public testing::WithParamInterface<SampleCountCase>
 {
