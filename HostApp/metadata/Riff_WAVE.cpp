@@ -98,35 +98,26 @@ void Riff_WAVE::Read()
 
 std::size_t Riff_WAVE::Insert(ChunkCode code)
 {
-    std::unique_ptr<Riff_Base> node;
     ChunkCode containerId = 0;
     bool besideFmt = false;
     switch (code)
     {
     case ChunkCodes::info:
-        node = std::make_unique<Riff_WAVE_INFO>(owner_);
         containerId = ChunkCodes::list;
         besideFmt = true;
         break;
     case ChunkCodes::bext:
-        node = std::make_unique<Riff_WAVE_bext>(owner_);
         besideFmt = true;
         break;
     case ChunkCodes::md5:
-        node = std::make_unique<Riff_WAVE_MD5_>(owner_);
-        break;
     case ChunkCodes::xmp:
-        node = std::make_unique<Riff_WAVE__PMX>(owner_);
-        break;
     case ChunkCodes::axml:
-        node = std::make_unique<Riff_WAVE_axml>(owner_);
-        break;
     case ChunkCodes::ixml:
-        node = std::make_unique<Riff_WAVE_iXML>(owner_);
         break;
     default:
         return children_.size();
     }
+    std::unique_ptr<Riff_Base> node = createChild(containerId, code, owner_);
     node->initialiseAsNew(level_ + 1, containerId, code);
     node->Modify();
     if (node->removed())
