@@ -56,8 +56,10 @@ public:
     // A number with exactly two decimals: -23 gives "-23.00".
     static std::u16string fromFixed2(double value);
 
-    // Upper-case hexadecimal without leading zeros; "0" for zero.
-    static std::u16string fromUInt128Hex(UInt128 value);
+    // Upper-case hexadecimal with at least minimumDigits digits (leading zeros
+    // added, at most 32): by default without leading zeros, "0" for zero; with
+    // 32 the fixed-width form of digests.
+    static std::u16string fromUInt128Hex(UInt128 value, int minimumDigits = 1);
 
     // A duration as HH:MM:SS.mmm: whole hours with at least two digits, then
     // minutes and seconds with two digits and milliseconds with three.

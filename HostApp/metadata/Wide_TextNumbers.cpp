@@ -58,7 +58,7 @@ std::u16string Wide_Text::fromFixed2(double value)
     return fromAsciiDigits(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
 }
 
-std::u16string Wide_Text::fromUInt128Hex(UInt128 value)
+std::u16string Wide_Text::fromUInt128Hex(UInt128 value, int minimumDigits)
 {
     char digits[32]; // 128 bits are 32 hexadecimal digits
     char* first = digits + sizeof digits;
@@ -66,7 +66,7 @@ std::u16string Wide_Text::fromUInt128Hex(UInt128 value)
     {
         *--first = "0123456789ABCDEF"[static_cast<unsigned>(value & 0xF)];
         value >>= 4;
-    } while (value != 0);
+    } while (first > digits && (value != 0 || digits + sizeof digits - first < minimumDigits));
     return fromAsciiDigits(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
 }
 

@@ -132,6 +132,15 @@ TEST(NumberText, HexadecimalOf128Bits)
     EXPECT_EQ(Wide_Text::fromUInt128Hex(UInt128{1} << 127), u"80000000000000000000000000000000");
 }
 
+TEST(NumberText, HexadecimalOf128BitsWithLeadingZeros)
+{
+    EXPECT_EQ(Wide_Text::fromUInt128Hex(0, 32), u"00000000000000000000000000000000");
+    EXPECT_EQ(Wide_Text::fromUInt128Hex(0xFF, 32), u"000000000000000000000000000000FF");
+    EXPECT_EQ(Wide_Text::fromUInt128Hex(0xABC, 5), u"00ABC");
+    EXPECT_EQ(Wide_Text::fromUInt128Hex(0xABC, 2), u"ABC");
+    EXPECT_EQ(Wide_Text::fromUInt128Hex(~UInt128{0}, 40), u"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
+}
+
 // --- Times --------------------------------------------------------------------
 
 TEST(TimeText, DurationsHaveAtLeastTwoHourDigits)

@@ -1,0 +1,42 @@
+#include "Riff.h"
+
+#include "Riff_WAVE.h"
+
+Riff::Riff()
+    : Riff(std::make_unique<Chunk_Global>())
+{
+}
+
+Riff::Riff(std::unique_ptr<Chunk_Global> global)
+    : Riff_Base(global.get())
+    , global_(std::move(global))
+{
+}
+
+Riff::~Riff()
+{
+    // The nodes point at the Chunk_Global; they go first.
+    children_.clear();
+}
+
+void Riff::Read()
+{
+    while (readPosition() < payloadEnd())
+    {
+        ChunkHeader header;
+        readHeader(header);
+        std::unique_ptr<Riff_Base> node;
+        if (header.containerId != 0 && header.code == ChunkCodes::wave)
+        {
+            node = std::make_unique<Riff_WAVE>(owner_);
+        }
+        else
+        {
+            node = std::make_unique<Riff_Base>(owner_);
+        }
+        node->readChunk(header);
+        children_.push_back(std::move(node));
+        modified_ = modified_ || header.modified;
+        resized_ = resized_ || header.resized;
+    }
+}
