@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CSRVMivoParamInfo.h"
+#include "CSRVPlugInDSP.h"
+#include "TestDSPObject.h"
+
+#include <memory>
+
+// A plug-in DSP object put together the way the product's is: one DSP algorithm object with the
+// product's parameter table under key 0, kind text "Mv6n", the product's parameter info, indexing
+// 0, 0 and the set-up. It reports the product's value counts; everything else is the framework's.
+class TestPlugInDSP : public CSRVPlugInDSP
+{
+public:
+    explicit TestPlugInDSP(bool userPresets = false) : CSRVPlugInDSP(userPresets, false)
+    {
+        AddDSPObject(0, std::make_unique<ProductKindDSPObject>());
+        SelectDSPObject(0);
+        currentDSP->LoadPresetByIndex(0);
+        paramInfo_ = std::make_unique<CSRVMivoParamInfo>();
+        paramInfo = paramInfo_.get();
+        SetParameterIndexing(0, 0);
+        SetUpDSPObjects();
+    }
+
+    int GetNumValues() override { return kValueIndexBase + 23; }
+    int GetNumValueSlots() override { return kValueIndexBase + 23; }
+
+    // For tests that build objects of their own.
+    using CSRVPlugInDSP::AddDSPObject;
+    using CSRVPlugInDSP::SelectDSPObject;
+
+private:
+    class ProductKindDSPObject : public TestDSPObject
+    {
+    public:
+        ProductKindDSPObject() { kindText = "Mv6n"; }
+    };
+
+    std::unique_ptr<CSRVMivoParamInfo> paramInfo_;
+};
