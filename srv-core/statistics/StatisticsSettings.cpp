@@ -12,6 +12,7 @@ constexpr char16_t kProductKey[] = u"Software\\Brannock\\Mv6n";
 constexpr char16_t kTrackingIdValue[] = u"StatisticsTrackingId";
 constexpr char16_t kCollectHostValue[] = u"StatisticsCollectHost";
 constexpr char16_t kCollectPortValue[] = u"StatisticsCollectPort";
+constexpr char16_t kCaFileValue[] = u"StatisticsCaFile";
 constexpr std::uint16_t kHttpsPort = 443;
 constexpr std::size_t kMaxHostNameLength = 253; // the longest DNS name
 
@@ -42,7 +43,7 @@ std::optional<CollectEndpoint> readCollectEndpoint(const win32::RegistryKey& key
 
 StatisticsSettings readStatisticsSettings()
 {
-    StatisticsSettings settings{statistics::kDefaultTrackingId, std::nullopt};
+    StatisticsSettings settings{statistics::kDefaultTrackingId, std::nullopt, {}};
     const std::optional<win32::RegistryKey> key = win32::RegistryKey::openLocalMachine(kProductKey);
     if (!key)
         return settings;
@@ -50,6 +51,9 @@ StatisticsSettings readStatisticsSettings()
     if (readRegistryString(*key, kTrackingIdValue, trackingId) && !trackingId.empty())
         settings.trackingId = utf8util::toUtf8(trackingId);
     settings.collectEndpoint = readCollectEndpoint(*key);
+    std::u16string caFile;
+    if (readRegistryString(*key, kCaFileValue, caFile))
+        settings.caFile = utf8util::toUtf8(caFile);
     return settings;
 }
 

@@ -80,4 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "YB-58164095-4", "", 0},
         SettingsCase{"EmptyHost", kProductKey + "\"StatisticsCollectHost\"=\"\"\n", "YB-58164095-4", "", 0}),
     [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+
+TEST(StatisticsSettings, NamesATrustStoreFileOnlyWhenOneIsConfigured)
+{
+    {
+        const ScopedRegistryFile file(kProductKey + "\"StatisticsCaFile\"=\"/etc/mivo/collector-ca.pem\"\n");
+        EXPECT_EQ(readStatisticsSettings().caFile, "/etc/mivo/collector-ca.pem");
+    }
+    {
+        const ScopedRegistryFile file(kProductKey + "\"StatisticsCaFile\"=dword:1\n");
+        EXPECT_EQ(readStatisticsSettings().caFile, "");
+    }
+    const ScopedRegistryFile file(kProductKey);
+    EXPECT_EQ(readStatisticsSettings().caFile, "");
+}
 } // namespace
