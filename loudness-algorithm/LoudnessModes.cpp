@@ -80,6 +80,31 @@ private:
     }
 };
 
+struct Delay
+{
+    const char* block;
+    double seconds;
+};
+
+// The settings of one gating chain, in the order they are applied: both
+// delays starting from -120, the absolute gates at -70 dB on power levels
+// (mode -2), and the operator that accepts a value only when both gates pass.
+void gatingChain(ModeBuilder& m, const Delay& valueDelay, const Delay& gateDelay, const char* gate,
+                 const char* delayedGate, const char* accept)
+{
+    for (const Delay& delay : {valueDelay, gateDelay})
+    {
+        m.number(delay.block, "68E278CD", delay.seconds);
+        m.number(delay.block, "C550D5B7", -120.0);
+    }
+    for (const char* levelGate : {gate, delayedGate})
+    {
+        m.number(levelGate, "145FB0C2", -2.0);
+        m.number(levelGate, "63A8E4AE", -70.0);
+    }
+    m.text(accept, "37F8E895", "Logical");
+}
+
 // The 87 settings in the order they are applied; a window's time resolution
 // comes before its length, which is checked against it.
 void describeMode(ModeBuilder& m, const PathCounts& counts, bool decimateByTwo)
@@ -117,16 +142,8 @@ void describeMode(ModeBuilder& m, const PathCounts& counts, bool decimateByTwo)
     // The constant 1.0 the gating operators need.
     m.text("697A8C7B", "B6746EEA", "repeat");
     m.list("697A8C7B", "D62F6EEB", {1.0});
-    // Momentary gating: delays 0.2 s and 0.4 s, absolute gates at -70 dB (power levels).
-    m.number("73827E20", "68E278CD", 0.2);
-    m.number("73827E20", "C550D5B7", -120.0);
-    m.number("342204F0", "68E278CD", 0.4);
-    m.number("342204F0", "C550D5B7", -120.0);
-    m.number("E3110368", "145FB0C2", -2.0);
-    m.number("E3110368", "63A8E4AE", -70.0);
-    m.number("A4B179B8", "145FB0C2", -2.0);
-    m.number("A4B179B8", "63A8E4AE", -70.0);
-    m.text("247DD7E9", "37F8E895", "Logical");
+    // Momentary gating: the value 0.2 s late, gated now and 0.4 s late.
+    gatingChain(m, {"73827E20", 0.2}, {"342204F0", 0.4}, "E3110368", "A4B179B8", "247DD7E9");
     // Integrated-loudness histogram: -120 to 15 dB in 0.05 dB bins, relative gate -10.
     m.number("2C4E5490", "89EA468F", 15.0);
     m.number("2C4E5490", "1A833C24", 0.05);
@@ -138,16 +155,8 @@ void describeMode(ModeBuilder& m, const PathCounts& counts, bool decimateByTwo)
     m.number("2C4E5490", "B17DEC3D", 1.0);
     m.number("2C4E5490", "D23CC6DA", 0.0);
     m.number("2C4E5490", "4C06F273", 0.0);
-    // Short-term gating: delays 1.5 s and 3 s, gates at -70 dB.
-    m.number("64F89A6D", "68E278CD", 1.5);
-    m.number("64F89A6D", "C550D5B7", -120.0);
-    m.number("2358E0BD", "68E278CD", 3.0);
-    m.number("2358E0BD", "C550D5B7", -120.0);
-    m.number("F46BE725", "145FB0C2", -2.0);
-    m.number("F46BE725", "63A8E4AE", -70.0);
-    m.number("B3CB9DF5", "145FB0C2", -2.0);
-    m.number("B3CB9DF5", "63A8E4AE", -70.0);
-    m.text("330733A4", "37F8E895", "Logical");
+    // Short-term gating: the value 1.5 s late, gated now and 3 s late.
+    gatingChain(m, {"64F89A6D", 1.5}, {"2358E0BD", 3.0}, "F46BE725", "B3CB9DF5", "330733A4");
     // Loudness-range histogram: -119.95 to 15.05 dB in 0.1 dB bins,
     // percentiles 10 and 95 above the relative threshold -20.
     m.number("3B34B0DD", "89EA468F", 15.0);
