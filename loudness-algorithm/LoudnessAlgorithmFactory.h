@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AlgorithmFactory.h"
+#include "ModeTable.h"
+
+#include <memory>
+#include <string>
+
+// Creates the four sample-rate classes of the loudness algorithm
+// (Algo_LoudnessDescriptorsTruepeak.h) by their names (LoudnessVariants.h).
+// Names compare as a whole and exactly: another name, such as one with a
+// lower-case "k", throws "E2E9C299" (AlgorithmFactory).
+//
+// Not thread-safe; used on the thread that configures the manager.
+class LoudnessAlgorithmFactory final : public AlgorithmFactory
+{
+public:
+    LoudnessAlgorithmFactory();
+
+protected:
+    std::unique_ptr<AlgorithmBase> ConstructAlgorithm(const std::string& name) override;
+};
+
+// What an SRAlgorithmManager for the loudness algorithm is constructed
+// with: the factory of the four classes and the table of their four modes
+// (LoudnessModes.h).
+struct LoudnessAlgorithmCatalog
+{
+    std::unique_ptr<AlgorithmFactory> factory;
+    std::unique_ptr<ModeTable> modes;
+};
+
+LoudnessAlgorithmCatalog MakeLoudnessAlgorithmCatalog();

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "AbsoluteValueBlock.h"
+#include "AlgorithmBase.h"
+#include "AlgorithmIOBlock.h"
+#include "DecibelBlock.h"
+#include "DecibelBlock2.h"
+#include "DecimatorBlock.h"
+#include "DelayBlock.h"
+#include "GainMatrixBlock.h"
+#include "HistogramBlock.h"
+#include "HistogramBlock2.h"
+#include "KWeightingBlock.h"
+#include "LevelGateBlock.h"
+#include "LoudnessDescriptorOutputs.h"
+#include "MappingBlock.h"
+#include "MappingBlock2.h"
+#include "MinMaxBlock.h"
+#include "MinMaxBlock2.h"
+#include "OperatorBlock.h"
+#include "SamplePlayerBlock.h"
+#include "TransmitterBlock.h"
+#include "TruePeakInterpolatorBlock.h"
+#include "WindowIntegratorBlock.h"
+
+#include <cstdint>
+
+// The loudness and true-peak measurement as one graph of 31 blocks: six host
+// channels in (left, right, centre, low-frequency effects, left surround,
+// right surround), the 17 LoudnessDescriptorOutputs out. The four sample-rate
+// classes (Algo_LoudnessDescriptorsTruepeak.h) differ only in the rates set
+// here and in the periods of the run loop's rate groups.
+//
+// Signal path: the I/O block hands the host channels to the decimator (a
+// pass-through at 44.1/48 kHz, a 79-tap low-pass halving the rate at 88.2/96
+// kHz), K-weighting, squaring and the channel-weighted sum (channel 4 stays
+// out), which feeds four window integrators: 0.4 s and 3 s for momentary and
+// short-term loudness, and the long and short windows the engine sets. The
+// loudness values are gated 60 times per second (delays, absolute gates at
+// -70, logical operators) into the integrated-loudness and loudness-range
+// histograms. Beside it the true-peak interpolator, the magnitude of channel
+// 4, the per-channel levels and their running maximum work on every frame.
+//
+// The graph is complete only with the mode of the same class applied
+// (LoudnessModes.h): the constructor gives the blocks their rates, defaults
+// and connections, the mode their measurement settings.
+//
+// Run loop: each frame is staged into the I/O block, the descriptor values
+// are read from it, and the graph runs once over all 31 blocks in run order.
+// A frame's values reach the outputs two frames later: output frame k
+// carries the result for input frame k - 2, output frame 0 the mode's
+// initial values. A NaN or infinite input sample enters the graph as 0.0,
+// so it cannot leave the filters' states at NaN for the rest of the stream.
+//
+// Threads: construction and parameters on the configuring thread;
+// RunDouble/RunFloat on the processing thread, never at the same time. The
+// run operations allocate nothing (the histograms update in place) and take
+// no lock; they throw only the error of a queued parameter change under the
+// manager's queued update strategy.
+class LoudnessDescriptorsAlgorithm : public AlgorithmBase
+{
+public:
+    static constexpr std::int32_t kHostChannels = 6;
+    static constexpr std::int32_t kDescriptorOutputs = LoudnessOutputCount;
+
+    // The run loop's counters back to where a start needs them: the chunk
+    // position, the glider service (step every 8 frames, clean-up every 1000,
+    // both on the next frame), the command-queue poll and the rate groups,
+    // so every group runs on the next frame. Returns 0; allocates nothing.
+    int Reset() override;
+    // 6 and 17: the I/O block's staging widths.
+    int GetNumInputs() const override;
+    int GetNumOutputs() const override;
+    // Runs frames frames (0 or less does nothing) from six input buffers
+    // into 17 output buffers; every pointer must be valid for frames samples.
+    // A call of N frames equals N calls of one. Returns 0.
+    int RunDouble(const double* const* inputs, double* const* outputs, int frames) override;
+    int RunFloat(const float* const* inputs, float* const* outputs, int frames) override;
+
+protected:
+    // What sets the four sample-rate classes apart.
+    struct RateClass
+    {
+        // Execution rate of the 60-per-second blocks: 60 / fs as a stored constant.
+        double gatingExecutionRate;
+        // Frames between two runs of the 60-per-second groups: fs / 60.
+        std::int32_t gatingPeriodFrames;
+        // 88.2 and 96 kHz: the loudness blocks behind the decimator run at
+        // rate 0.5, on every second frame.
+        bool halfRateLoudnessPath;
+    };
+
+    // Builds and connects the graph. Throws the framework's text when a block,
+    // a rate, a default or a connection is refused; the blocks built so far
+    // are destroyed.
+    explicit LoudnessDescriptorsAlgorithm(const RateClass& rateClass);
+
+private:
+    template <class Sample>
+    int run(const Sample* const* inputs, Sample* const* outputs, int frames);
+    // One pass of the whole graph in run order, the rate groups gated.
+    void processStep() noexcept;
+    void resetRunState() noexcept;
+    // The record for the next block member, with its channel counts.
+    const BlockConstructionRecord& record(std::int32_t inputs, std::int32_t outputs);
+    void placeBlocks();
+    void connectBlocks();
+
+    const RateClass rateClass_;
+    // Rate-gate counters, one per group; a group runs when its counter,
+    // advanced once per pass, passes 0, and then waits period - 1 passes.
+    std::int32_t loudnessPathGate_ = 0;   // 0.5 group 1 (88.2/96 kHz)
+    std::int32_t momentaryGatingGate_ = 0; // 60/s group 1: loudness values, gating, histograms
+    std::int32_t windowPathGate_ = 0;      // 0.5 group 2 (88.2/96 kHz)
+    std::int32_t windowGatingGate_ = 0;    // 60/s group 2: short-window maximum, window levels
+
+    // The blocks, in construction order (instance names in the comments).
+    SR2E8897F0 decimator_;             // "3E2CB924"
+    SR7B382C00 kWeighting_;            // "45333ECD"
+    SRC80BBDC3 squaring_;              // "CA4F6D9F"
+    SR3CAE437B channelWeights_;        // "AB19BEE7"
+    SRCA597C20 momentaryWindow_;       // "88722A4B" 0.4 s
+    SRCA597C20 shortTermWindow_;       // "FB302B54" 3 s
+    SR5F198C63 loudnessMapping_;       // "11094181" mean power -> momentary, short-term loudness
+    SR8048EE40 constantOne_;           // "697A8C7B"
+    SR473AD97A momentaryFanOut_;       // "B6A503DB"
+    SR05189D38 momentaryValueDelay_;   // "73827E20" 0.2 s
+    SR05189D38 momentaryGateDelay_;    // "342204F0" 0.4 s
+    SR9C1F7999 momentaryGate_;         // "E3110368" -70
+    SR9C1F7999 momentaryDelayedGate_;  // "A4B179B8" -70
+    SRF9753FAB momentaryAccept_;       // "247DD7E9"
+    SR8ABD8CE8 integratedHistogram_;   // "2C4E5490"
+    SR473AD97A shortTermFanOut_;       // "A1DFE796"
+    SR05189D38 shortTermValueDelay_;   // "64F89A6D" 1.5 s
+    SR05189D38 shortTermGateDelay_;    // "2358E0BD" 3 s
+    SR9C1F7999 shortTermGate_;         // "F46BE725" -70
+    SR9C1F7999 shortTermDelayedGate_;  // "B3CB9DF5" -70
+    SRF9753FAB shortTermAccept_;       // "330733A4"
+    SR3201EB8D rangeHistogram_;        // "3B34B0DD"
+    SRCA597C20 longWindow_;            // "79668E51"
+    SRCA597C20 shortWindow_;           // "F6DF053C"
+    SR28A09C65 shortWindowMaximum_;    // "6F6FCE9E"
+    SRDDC76E8B windowLevels_;          // "5B9EA9F8"
+    SRE803A900 truePeak_;              // "8E2F76E0"
+    SRD24602C6 lfeMagnitude_;          // "F9B1EC3A"
+    SRD6EFF726 channelLevels_;         // "91683140"
+    SRACEA929F overallTruePeak_;       // "509507E0"
+    SRE4B035B0 io_;                    // "825B9222"
+};
