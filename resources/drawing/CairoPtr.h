@@ -1,21 +1,12 @@
-// Owning handles for the Cairo objects the drawing code makes.
+// Cairo images for the drawing code, held by the kit's owning handles.
 #pragma once
 
-#include <cairo.h>
-
-#include <memory>
+#include "CairoHandles.h"
 
 namespace mivoresources {
 
-struct SurfaceRelease {
-    void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
-};
-struct ContextRelease {
-    void operator()(cairo_t* context) const noexcept { cairo_destroy(context); }
-};
-
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
+using SurfacePtr = mivokit::CairoSurfacePtr;
+using ContextPtr = mivokit::CairoContextPtr;
 
 // A transparent ARGB32 image of the given size.
 inline SurfacePtr makeImage(int widthInPixels, int heightInPixels)

@@ -2,7 +2,7 @@
 
 #include "BitmapArt.h"
 #include "Painting.h"
-#include "PngCodec.h"
+#include "PngImage.h"
 #include "Previews.h"
 
 #include <algorithm>
@@ -167,7 +167,7 @@ SurfacePtr drawContactSheet(std::span<const EmbeddedImage> images)
     std::vector<Tile> tiles;
     tiles.reserve(images.size());
     for (const EmbeddedImage& image : images) {
-        SurfacePtr decoded = decodePng(image.png);
+        SurfacePtr decoded = mivokit::decodePng(image.png);
         if (!decoded) {
             throw std::runtime_error(describe(image.spec) + ": the PNG does not decode");
         }

@@ -1,7 +1,7 @@
 #include "Overrides.h"
 
 #include "BitmapArt.h"
-#include "PngCodec.h"
+#include "PngImage.h"
 
 #include <algorithm>
 #include <fstream>
@@ -29,7 +29,7 @@ bool standsForAnImage(Deliverable deliverable, const std::string& name)
 
 void checkOverride(const BitmapSpec& spec, std::span<const std::uint8_t> pngBytes, const std::filesystem::path& file)
 {
-    const SurfacePtr image = decodePng(pngBytes);
+    const SurfacePtr image = mivokit::decodePng(pngBytes);
     if (!image) {
         throw OverrideError(file.string() + ": " + describe(spec) + " must be a PNG image, but the file is not one");
     }

@@ -9,7 +9,7 @@
 #include "ContactSheet.h"
 #include "EmbeddedSource.h"
 #include "Overrides.h"
-#include "PngCodec.h"
+#include "PngEncoder.h"
 
 #include <cstdlib>
 #include <exception>

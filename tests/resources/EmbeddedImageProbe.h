@@ -90,6 +90,18 @@ private:
     cairo_surface_t* surface_;
 };
 
+// An embedded image decoded for a test; written out as a PNG when the test fails.
+class ProbedImage : public DecodedImage {
+public:
+    ProbedImage(Owner owner, int idOrIconSize, int frameCount = 1)
+        : DecodedImage(embeddedPng(owner, idOrIconSize), frameCount), keep_(surface())
+    {
+    }
+
+private:
+    pixelprobe::PngOnFailure keep_; // goes before the image it writes
+};
+
 // Red, green and blue of a colour laid over an opaque backdrop, 0 to 255.
 struct Rgb {
     double r;

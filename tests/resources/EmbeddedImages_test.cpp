@@ -5,6 +5,8 @@
 #include "HostBitmaps.h"
 #include "PluginBitmaps.h"
 
+#include "NamedCase.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,19 +143,13 @@ private:
     std::span<const mivokit::EmbeddedPng> table_;
 };
 
-struct KitCase {
-    std::string name;
+struct KitCase : resourcetest::NamedCase {
     std::span<const mivokit::EmbeddedPng> (*table)() noexcept;
     void (*registerTable)();
     int id;
     int width;
     int height;
 };
-
-void PrintTo(const KitCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class RegisteredImages : public testing::TestWithParam<KitCase> {};
 
@@ -175,6 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KitCase{"PluginBackground", &mivoresources::pluginBitmaps, &mivoresources::registerPluginBitmaps,
                             500, 454, 375},
                     KitCase{"HostButton", &mivoresources::hostBitmaps, &mivoresources::registerHostBitmaps, 204, 110, 42}),
-    [](const auto& info) { return info.param.name; });
+    resourcetest::CaseName());
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "BitmapTable.h"
 #include "CairoPtr.h"
 #include "Overrides.h"
-#include "PngCodec.h"
+#include "PngEncoder.h"
 
 #include "TestFiles.h"
+
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -63,18 +65,12 @@ const BitmapSpec& iconSpec(int size)
     throw std::logic_error("no icon of that size");
 }
 
-struct CheckCase {
-    std::string name;
+struct CheckCase : resourcetest::NamedCase {
     const BitmapSpec* spec;
     std::vector<std::uint8_t> bytes;
     // Empty when the replacement is taken.
     std::string message;
 };
-
-void PrintTo(const CheckCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class OverrideCheck : public testing::TestWithParam<CheckCase> {};
 
@@ -100,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "art/x.png: MivoHost icon 100 (48 px) must be 48 x 48 pixels, but the PNG is 32 x 32 pixels"},
         CheckCase{"NotAPng", findBitmapSpec(Deliverable::Host, 201), {'B', 'M', 0, 0},
                   "art/x.png: MivoHost bitmap 201 must be a PNG image, but the file is not one"}),
-    [](const auto& info) { return info.param.name; });
+    resourcetest::CaseName());
 
 TEST(OverrideFolder, GivesTheReplacementsBytesOrNothing)
 {
@@ -123,16 +119,10 @@ TEST(OverrideFolder, RefusesAWrongSizeNamingTheFile)
               root / "host/207.png" + ": MivoHost bitmap 207 must be 150 x 42 pixels, but the PNG is 150 x 21 pixels");
 }
 
-struct StrayCase {
-    std::string name;
+struct StrayCase : resourcetest::NamedCase {
     std::string file;
     bool refused;
 };
-
-void PrintTo(const StrayCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 class StrayOverride : public testing::TestWithParam<StrayCase> {};
 
@@ -156,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, StrayOverride,
                                          StrayCase{"HostIdInPluginFolder", "plugin/204.png", true},
                                          StrayCase{"IconWithoutSize", "host/100.png", true},
                                          StrayCase{"IconSizeNotCarried", "host/100-64.png", true}),
-                         [](const auto& info) { return info.param.name; });
+                         resourcetest::CaseName());
 
 // The build runs the tool; its exit status is what stops the build.
 struct ToolRun {

@@ -1,5 +1,7 @@
 #include "EmbeddedImageProbe.h"
 
+#include "NamedCase.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,7 @@
 #include <string>
 
 using resourcetest::contrast;
-using resourcetest::DecodedImage;
-using resourcetest::embeddedPng;
+using resourcetest::ProbedImage;
 using resourcetest::over;
 using resourcetest::Owner;
 using resourcetest::Rgb;
@@ -23,8 +24,7 @@ constexpr Rgb kWorstBackdrop{128, 128, 128};
 // WCAG 2 level AA for normal text.
 constexpr double kMinimumContrast = 4.5;
 
-struct CentreCase {
-    std::string name;
+struct CentreCase : resourcetest::NamedCase {
     Owner owner;
     int id;
     int frames;
@@ -33,11 +33,6 @@ struct CentreCase {
     bool underValueBar = false;
 };
 
-void PrintTo(const CentreCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class CentredText : public testing::TestWithParam<CentreCase> {};
 
 // The centre is where centred labels land: the middle 60 % of the width (the whole text of a
@@ -45,9 +40,8 @@ class CentredText : public testing::TestWithParam<CentreCase> {};
 TEST_P(CentredText, ReadsAgainstEveryPixelOfTheCentre)
 {
     const CentreCase& c = GetParam();
-    const DecodedImage image(embeddedPng(c.owner, c.id), c.frames);
+    const ProbedImage image(c.owner, c.id, c.frames);
     ASSERT_TRUE(image.decoded());
-    const pixelprobe::PngOnFailure keep(image.surface());
     const int left = image.width() / 5;
     const int right = image.width() - left;
     const int top = image.frameHeight() / 4;
@@ -80,6 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CentreCase{"HostRunning209", Owner::Host, 209, 1, 0},
                     CentreCase{"HostAbort210", Owner::Host, 210, 2, 0},
                     CentreCase{"HostAbortPressed210", Owner::Host, 210, 2, 1}),
-    [](const auto& info) { return info.param.name; });
+    resourcetest::CaseName());
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "EmbeddedImageProbe.h"
 
+#include "NamedCase.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,7 @@
 #include <string>
 
 using resourcetest::DecodedImage;
-using resourcetest::embeddedPng;
+using resourcetest::ProbedImage;
 using resourcetest::over;
 using resourcetest::Owner;
 using resourcetest::Rgb;
@@ -31,19 +33,13 @@ double meanColourDistance(const DecodedImage& image, int frameA, int frameB)
     return sum / (image.width() * image.frameHeight());
 }
 
-struct StatePair {
-    std::string name;
+struct StatePair : resourcetest::NamedCase {
     Owner owner;
     int id;
     int frames;
     int frameA;
     int frameB;
 };
-
-void PrintTo(const StatePair& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 // A pressed or "on" state that looks like the normal one leaves the user guessing whether the
 // click took; two lamp states alike misreport a pass. 20 is as if every pixel of the image moved
@@ -55,9 +51,8 @@ class StackedStates : public testing::TestWithParam<StatePair> {};
 TEST_P(StackedStates, DifferVisibly)
 {
     const StatePair& pair = GetParam();
-    const DecodedImage image(embeddedPng(pair.owner, pair.id), pair.frames);
+    const ProbedImage image(pair.owner, pair.id, pair.frames);
     ASSERT_TRUE(image.decoded());
-    const pixelprobe::PngOnFailure keep(image.surface());
     EXPECT_GT(meanColourDistance(image, pair.frameA, pair.frameB), kVisibleDistance);
 }
 
@@ -74,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StatePair{"LampWarningInvalid", Owner::Plugin, 104, 4, 1, 2},
                     StatePair{"LampWarningNotDone", Owner::Plugin, 104, 4, 1, 3},
                     StatePair{"LampInvalidNotDone", Owner::Plugin, 104, 4, 2, 3}),
-    [](const auto& info) { return info.param.name; });
+    resourcetest::CaseName());
 
 // The hue of a colour in degrees, from -180 to 180 (0 is red, 120 green, -120 blue).
 double hueInDegrees(const Rgb& c)
@@ -85,8 +80,7 @@ double hueInDegrees(const Rgb& c)
 // The kit picks the lamp frame from the status value (0, 1/3, 2/3, 1 give frames 0 to 3), and
 // the frames must mean what the plug-in and MivoHost send: done, done with a warning, invalid
 // file, not done. Read on the lens, below its glint.
-struct LampCase {
-    std::string name;
+struct LampCase : resourcetest::NamedCase {
     int frame;
     bool lit;
     // The hue range of a lit lens: done in the green of the value bar (about 158 degrees), a
@@ -95,19 +89,13 @@ struct LampCase {
     double hueTo;
 };
 
-void PrintTo(const LampCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class StatusLamp : public testing::TestWithParam<LampCase> {};
 
 TEST_P(StatusLamp, ShowsItsStateInColour)
 {
     const LampCase& lamp = GetParam();
-    const DecodedImage image(embeddedPng(Owner::Plugin, 104), 4);
+    const ProbedImage image(Owner::Plugin, 104, 4);
     ASSERT_TRUE(image.decoded());
-    const pixelprobe::PngOnFailure keep(image.surface());
     const Rgb c = over(image.at(lamp.frame, 12, 15), kBackdrop);
     const double brightest = std::max({c.r, c.g, c.b});
     const double saturation = brightest - std::min({c.r, c.g, c.b});
@@ -127,13 +115,12 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, StatusLamp,
                                          LampCase{"Frame1Warning", 1, true, 25, 60},
                                          LampCase{"Frame2InvalidFile", 2, true, -15, 15},
                                          LampCase{"Frame3NotDone", 3, false, 0, 0}),
-                         [](const auto& info) { return info.param.name; });
+                         resourcetest::CaseName());
 
 TEST(OnOffButton, IsFilledWithTheAccentOnlyWhenOn)
 {
-    const DecodedImage image(embeddedPng(Owner::Host, 206), 2);
+    const ProbedImage image(Owner::Host, 206, 2);
     ASSERT_TRUE(image.decoded());
-    const pixelprobe::PngOnFailure keep(image.surface());
     // Beside the check mark, inside the box.
     const Rgb off = over(image.at(0, 4, 4), kBackdrop);
     const Rgb on = over(image.at(1, 4, 4), kBackdrop);

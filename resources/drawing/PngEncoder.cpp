@@ -1,6 +1,5 @@
-#include "PngCodec.h"
+#include "PngEncoder.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -15,17 +14,6 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length)
-{
-    auto* rest = static_cast<std::span<const std::uint8_t>*>(closure);
-    if (length > rest->size()) {
-        return CAIRO_STATUS_READ_ERROR;
-    }
-    std::memcpy(data, rest->data(), length);
-    *rest = rest->subspan(length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 } // namespace
 
 std::vector<std::uint8_t> encodePng(cairo_surface_t* image)
@@ -37,16 +25,6 @@ std::vector<std::uint8_t> encodePng(cairo_surface_t* image)
         throw std::runtime_error(std::string("cannot encode a PNG image: ") + cairo_status_to_string(status));
     }
     return bytes;
-}
-
-SurfacePtr decodePng(std::span<const std::uint8_t> pngBytes)
-{
-    std::span<const std::uint8_t> rest = pngBytes;
-    SurfacePtr image(cairo_image_surface_create_from_png_stream(&readBytes, &rest));
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
-        return nullptr;
-    }
-    return image;
 }
 
 } // namespace mivoresources
