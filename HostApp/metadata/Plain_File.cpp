@@ -336,11 +336,8 @@ bool Plain_File::rename(const std::string& from, const std::string& to, FileSyst
 
 bool Plain_File::syncFolderOf(const std::string& path, FileSystemCalls& calls)
 {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty())
-    {
-        folder = ".";
-    }
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? std::string(1, '.') : parent.string();
     const SystemCallResult opened = calls.open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (!opened.ok())
     {
