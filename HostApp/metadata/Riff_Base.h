@@ -45,7 +45,8 @@ struct ChunkHeader
 //
 // A tree belongs to one thread at a time. Parsing and field changes throw
 // exception_read, exception_read_chunk or exception_valid (ChunkExceptions.h);
-// after a failure the tree is incomplete but can be destroyed safely.
+// after a failure the tree is incomplete but can be destroyed safely. Writing
+// throws exception_write or exception_read and leaves the file as it was.
 class Riff_Base
 {
 public:
