@@ -17,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <vector>
 
@@ -176,7 +177,7 @@ inline std::set<std::string> namesIn(const std::filesystem::path& folder)
 // What a failed save threw: the kind and the text.
 struct SaveOutcome
 {
-    std::string errorKind; // "exception_write", "exception_read", or "" on success
+    std::string errorKind; // "exception_write", "exception_read" (no other), or "" on success
     std::string errorText;
 
     bool ok() const { return errorKind.empty(); }
@@ -185,20 +186,7 @@ struct SaveOutcome
 inline SaveOutcome saveTree(Riff& root)
 {
     SaveOutcome outcome;
-    try
-    {
-        root.writeFile();
-    }
-    catch (const exception_write& failure)
-    {
-        outcome.errorKind = "exception_write";
-        outcome.errorText = failure.what();
-    }
-    catch (const exception_read& failure)
-    {
-        outcome.errorKind = "exception_read";
-        outcome.errorText = failure.what();
-    }
+    std::tie(outcome.errorKind, outcome.errorText) = engineFailureOf([&] { root.writeFile(); });
     return outcome;
 }
 
