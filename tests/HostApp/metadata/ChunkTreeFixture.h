@@ -15,6 +15,8 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 
 // The cases of parameterised tests are structs with a name member, in each
 // test file's unnamed namespace; gtest prints a case as its name.
@@ -48,6 +50,35 @@ struct ParseOptions
     }
 };
 
+// The chunk engine's failure that call throws, as the exception's class name
+// and its text; both empty when it throws nothing. Any other exception
+// escapes to the test.
+template <class Call>
+std::pair<std::string, std::string> engineFailureOf(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const exception_valid& failure)
+    {
+        return {"exception_valid", failure.what()};
+    }
+    catch (const exception_read_chunk& failure)
+    {
+        return {"exception_read_chunk", failure.what()};
+    }
+    catch (const exception_read& failure)
+    {
+        return {"exception_read", failure.what()};
+    }
+    catch (const exception_write& failure)
+    {
+        return {"exception_write", failure.what()};
+    }
+    return {};
+}
+
 // What parsing a file gave: the tree (also when parsing failed part way), and
 // the failure, if any.
 struct ParseOutcome
@@ -77,25 +108,7 @@ inline ParseOutcome parseWavFile(const std::string& path, const ParseOptions& op
     global.generateDataMd5 = options.generateDataMd5;
     global.replaceStoredMd5 = options.replaceStoredMd5;
     ChunkHeader header = ChunkHeader::forRoot(global.inputFile.size());
-    try
-    {
-        outcome.root->readChunk(header);
-    }
-    catch (const exception_valid& failure)
-    {
-        outcome.errorKind = "exception_valid";
-        outcome.errorText = failure.what();
-    }
-    catch (const exception_read_chunk& failure)
-    {
-        outcome.errorKind = "exception_read_chunk";
-        outcome.errorText = failure.what();
-    }
-    catch (const exception_read& failure)
-    {
-        outcome.errorKind = "exception_read";
-        outcome.errorText = failure.what();
-    }
+    std::tie(outcome.errorKind, outcome.errorText) = engineFailureOf([&] { outcome.root->readChunk(header); });
     return outcome;
 }
 
