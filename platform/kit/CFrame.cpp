@@ -65,6 +65,7 @@ void CFrame::close()
         return;
     }
     leaveDragTarget();
+    cancelMouseCapture();
     platformFrame_.reset();
 }
 

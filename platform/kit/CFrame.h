@@ -51,7 +51,8 @@ public:
     // platform factory understands, such as an X11 window id). False when already open or when no
     // platform frame can be made for `parent`.
     bool open(void* parent);
-    // Closes the window; the views stay. Does nothing when not open.
+    // Closes the window; the views stay. A press or a drag in progress is dropped (a drop target
+    // is told the drag left). Does nothing when not open.
     void close();
     bool isOpen() const noexcept { return platformFrame_ != nullptr; }
     IPlatformFrame* getPlatformFrame() const noexcept { return platformFrame_.get(); }

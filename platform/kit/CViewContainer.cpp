@@ -211,9 +211,8 @@ MouseEventResult CViewContainer::sendMouseDown(CView* child, const CPoint& local
 {
     const SharedPointer<CView> keepAlive(child);
     const MouseEventResult result = child->onMouseDown(localWhere, buttons);
-    const bool taken = result == kMouseEventHandled || result == kMouseDownHandledNoMoveOrUp;
     // The handler may have taken the child out of the tree; then it gets nothing more.
-    if (taken && isChild(child)) {
+    if ((result == kMouseEventHandled || result == kMouseDownHandledNoMoveOrUp) && isChild(child)) {
         if (result == kMouseEventHandled) {
             mouseDownView_ = child;
         }
@@ -226,6 +225,32 @@ MouseEventResult CViewContainer::sendMouseDown(CView* child, const CPoint& local
     return result;
 }
 
+namespace {
+
+bool isTaken(MouseEventResult result) noexcept
+{
+    return result == kMouseEventHandled || result == kMouseDownHandledNoMoveOrUp;
+}
+
+} // namespace
+
+template <class Offer>
+bool CViewContainer::offerTopmostFirst(const CPoint& local, const CButtonState& buttons, Offer&& offer)
+{
+    for (std::size_t index = children_.size(); index-- > 0;) {
+        CView* child = children_[index];
+        if (!child->isVisible() || !child->getMouseEnabled() || !child->hitTest(local, buttons)) {
+            continue;
+        }
+        const SharedPointer<CView> keepAlive(child);
+        if (offer(child)) {
+            return true;
+        }
+        index = std::min(index, children_.size()); // the handler may have removed views
+    }
+    return false;
+}
+
 MouseEventResult CViewContainer::onMouseDown(const CPoint& where, const CButtonState& buttons)
 {
     const CPoint local = toLocal(where);
@@ -234,18 +259,20 @@ MouseEventResult CViewContainer::onMouseDown(const CPoint& where, const CButtonS
         const SharedPointer<CView> keepAlive(mouseDownView_);
         return mouseDownView_->onMouseDown(local, buttons);
     }
-    for (std::size_t index = children_.size(); index-- > 0;) {
-        CView* child = children_[index];
-        if (!child->isVisible() || !child->getMouseEnabled() || !child->hitTest(local, buttons)) {
-            continue;
-        }
-        const MouseEventResult result = sendMouseDown(child, local, buttons);
-        if (result == kMouseEventHandled || result == kMouseDownHandledNoMoveOrUp) {
-            return result;
-        }
-        index = std::min(index, children_.size()); // the handler may have removed views
+    MouseEventResult result = kMouseEventNotHandled;
+    const bool taken = offerTopmostFirst(local, buttons, [&](CView* child) {
+        result = sendMouseDown(child, local, buttons);
+        return isTaken(result);
+    });
+    return taken ? result : kMouseEventNotHandled;
+}
+
+void CViewContainer::cancelMouseCapture() noexcept
+{
+    if (CViewContainer* container = mouseDownView_ != nullptr ? mouseDownView_->asViewContainer() : nullptr) {
+        container->cancelMouseCapture();
     }
-    return kMouseEventNotHandled;
+    mouseDownView_ = nullptr;
 }
 
 MouseEventResult CViewContainer::onMouseUp(const CPoint& where, const CButtonState& buttons)
@@ -266,36 +293,18 @@ MouseEventResult CViewContainer::onMouseMoved(const CPoint& where, const CButton
         const SharedPointer<CView> keepAlive(mouseDownView_);
         return mouseDownView_->onMouseMoved(local, buttons);
     }
-    for (std::size_t index = children_.size(); index-- > 0;) {
-        CView* child = children_[index];
-        if (!child->isVisible() || !child->getMouseEnabled() || !child->hitTest(local, buttons)) {
-            continue;
-        }
-        const SharedPointer<CView> keepAlive(child);
-        const MouseEventResult result = child->onMouseMoved(local, buttons);
-        if (result == kMouseEventHandled || result == kMouseDownHandledNoMoveOrUp) {
-            return result;
-        }
-        index = std::min(index, children_.size());
-    }
-    return kMouseEventNotHandled;
+    MouseEventResult result = kMouseEventNotHandled;
+    const bool taken = offerTopmostFirst(local, buttons, [&](CView* child) {
+        result = child->onMouseMoved(local, buttons);
+        return isTaken(result);
+    });
+    return taken ? result : kMouseEventNotHandled;
 }
 
 bool CViewContainer::onWheel(const CPoint& where, float distance, const CButtonState& buttons)
 {
     const CPoint local = toLocal(where);
-    for (std::size_t index = children_.size(); index-- > 0;) {
-        CView* child = children_[index];
-        if (!child->isVisible() || !child->getMouseEnabled() || !child->hitTest(local, buttons)) {
-            continue;
-        }
-        const SharedPointer<CView> keepAlive(child);
-        if (child->onWheel(local, distance, buttons)) {
-            return true;
-        }
-        index = std::min(index, children_.size());
-    }
-    return false;
+    return offerTopmostFirst(local, buttons, [&](CView* child) { return child->onWheel(local, distance, buttons); });
 }
 
 void CViewContainer::invalidLocalRect(const CRect& localRect)

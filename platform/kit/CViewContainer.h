@@ -92,11 +92,18 @@ protected:
 
     // The child that took the current press, or null.
     CView* getMouseDownView() const noexcept { return mouseDownView_; }
+    // Forgets the current press here and in the containers it went through, without telling the
+    // views (a window that closes sends no release).
+    void cancelMouseCapture() noexcept;
 
 private:
     friend class CView;
 
     bool canTake(const CView* view) const noexcept;
+    // Offers an event at `local` to the visible, mouse-enabled children that take the mouse there,
+    // topmost first and each held for its call, until `offer(child)` answers that it was taken.
+    template <class Offer>
+    bool offerTopmostFirst(const CPoint& local, const CButtonState& buttons, Offer&& offer);
     void insertChild(CView* view, std::vector<CView*>::iterator position);
     // Takes a child out that is being deleted: no callbacks into it, no forget.
     void detachDeletedChild(CView* child) noexcept;

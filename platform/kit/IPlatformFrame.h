@@ -32,7 +32,7 @@ public:
 
     virtual void setMouseCursor(CCursorType cursor) = 0;
 
-    // The millisecond tick counter (Windows' GetTickCount in the original system): wraps at 2^32.
+    // The millisecond tick counter, as GetTickCount gives it on Windows: it wraps at 2^32.
     virtual TickCount getTicks() const = 0;
 
     // The GUI thread's timers, or null when the platform has none.

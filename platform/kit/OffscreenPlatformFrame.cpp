@@ -312,31 +312,31 @@ cairo_surface_t* OffscreenPlatformFrame::getPopupImage()
     return popupImage_.get();
 }
 
-MouseEventResult OffscreenPlatformFrame::popupMouseDown(const CPoint& where, const CButtonState& buttons)
+template <class Call>
+MouseEventResult OffscreenPlatformFrame::runPopupEvent(const CPoint& whereInPopup, Call&& call)
 {
     if (!popupContent_) {
         return kMouseEventNotHandled;
     }
+    // The content may close the popup in its handler; it lives on until the handler returns.
     const SharedPointer<CView> content = popupContent_;
-    return runEvent([&] { return content->onMouseDown(toPopupContent(where), buttons); });
+    const CPoint where = toPopupContent(whereInPopup);
+    return runEvent([&] { return call(*content, where); });
+}
+
+MouseEventResult OffscreenPlatformFrame::popupMouseDown(const CPoint& where, const CButtonState& buttons)
+{
+    return runPopupEvent(where, [&](CView& content, const CPoint& at) { return content.onMouseDown(at, buttons); });
 }
 
 MouseEventResult OffscreenPlatformFrame::popupMouseUp(const CPoint& where, const CButtonState& buttons)
 {
-    if (!popupContent_) {
-        return kMouseEventNotHandled;
-    }
-    const SharedPointer<CView> content = popupContent_;
-    return runEvent([&] { return content->onMouseUp(toPopupContent(where), buttons); });
+    return runPopupEvent(where, [&](CView& content, const CPoint& at) { return content.onMouseUp(at, buttons); });
 }
 
 MouseEventResult OffscreenPlatformFrame::popupMouseMoved(const CPoint& where, const CButtonState& buttons)
 {
-    if (!popupContent_) {
-        return kMouseEventNotHandled;
-    }
-    const SharedPointer<CView> content = popupContent_;
-    return runEvent([&] { return content->onMouseMoved(toPopupContent(where), buttons); });
+    return runPopupEvent(where, [&](CView& content, const CPoint& at) { return content.onMouseMoved(at, buttons); });
 }
 
 void OffscreenPlatformFrame::popupClick(const CPoint& where, const CButtonState& buttons)

@@ -95,6 +95,9 @@ private:
     // event closed the frame (and with it this platform frame).
     template <class Event>
     auto runEvent(Event&& event);
+    // Runs `call(content, point)` for input into the popup at `whereInPopup` as one event.
+    template <class Call>
+    MouseEventResult runPopupEvent(const CPoint& whereInPopup, Call&& call);
     // Closes the popup because of a press outside it; true when one was open.
     bool dismissPopup();
     CPoint toPopupContent(const CPoint& whereInPopup) const;

@@ -343,6 +343,20 @@ TEST(CFrame, OpensOnlyInAWindowItCanUseAndOnlyOnce)
     second->forget();
 }
 
+TEST_F(FrameFixture, ClosingDropsAPressInProgress)
+{
+    auto* panel = new CViewContainer(CRect(0, 0, 100, 100));
+    frame->addView(panel);
+    SolidView* view = addSolid(CRect(10, 10, 50, 50), kControl, panel);
+    platform().mouseDown(CPoint(20, 20));
+    frame->close();
+    ASSERT_TRUE(frame->open(window.getHandle()));
+    platform().mouseMoved(CPoint(80, 80), mivokit::kLButton);
+    platform().mouseUp(CPoint(80, 80));
+    EXPECT_TRUE(view->moves.empty()) << "the press ended with the window";
+    EXPECT_TRUE(view->ups.empty());
+}
+
 std::unique_ptr<mivokit::IPlatformFrame> openNothing(mivokit::IPlatformFrameCallback&, const CRect&, void* parent)
 {
     EXPECT_EQ(parent, reinterpret_cast<void*>(std::uintptr_t{0x3e00007}));
