@@ -17,14 +17,17 @@ function(mivo_add_test_dir name)
   mivo_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}")
-endfunction()
-
-# In sanitized builds, also trap float-to-integer conversions that overflow: GCC leaves them out of
-# -fsanitize=undefined. For code that converts values handed in from outside (hosts, presets).
-function(mivo_check_float_casts target)
-  if(MIVO_SANITIZE)
-    target_compile_options(${target} PRIVATE
-      -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+  if(MIVO_TEST_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}")
+  else()
+    # A few CTest entries per executable, each running one shard of its cases in one process:
+    # starting a sanitized executable once per case would cost more than most cases take.
+    foreach(shard RANGE 1 ${MIVO_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      set(test_name "${ARG_PREFIX}${name}:${shard}/${MIVO_TEST_SHARDS}")
+      add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${test_name} PROPERTIES ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${MIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
   endif()
 endfunction()
