@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -17,7 +18,10 @@ constexpr const char* kCallFailed = "err == AAX_SUCCESS";
 constexpr const char* kNoPropertyMap = "properties";
 
 struct RefusalCase : aaxtest::NamedCase {
-    fakeaax::Refusal refusal;
+    // The refused call: its operation, which occurrence, and the answer (null for new objects).
+    const char* operation;
+    int occurrence;
+    mivoaax::Result answer;
     mivoaax::Result expectedResult;
     std::vector<std::string> expectedReports; // conditions, in order
     bool effectAdded;
@@ -31,23 +35,23 @@ struct RefusalCase : aaxtest::NamedCase {
 constexpr mivoaax::Result kHostFailure = -7;
 
 const RefusalCase kCases[] = {
-    {{"NoEffectDescriptor"}, {"collection.NewDescriptor", 1}, mivoaax::kErrorNullObject, {}, false, 0, 0, 0, 0},
-    {{"NoComponentDescriptor"}, {"effect.NewComponentDescriptor", 1}, mivoaax::kErrorNullObject, {kDescriptionFailed}, false, 0, 0, 0, 0},
-    {{"NoPropertyMapAtTheFifthMeter"}, {"effect.NewPropertyMap", 5}, mivoaax::kErrorNullObject, {kDescriptionFailed}, false, 3, 3, 3, 4},
-    {{"NoPropertyMapAtTheLastMeter"}, {"effect.NewPropertyMap", 14}, mivoaax::kErrorNullObject, {kDescriptionFailed}, false, 3, 3, 3, 13},
-    {{"EffectRefused"}, {"collection.AddEffect", 1, kHostFailure}, kHostFailure, {kDescriptionFailed}, false, 3, 3, 3, 14},
-    {{"NoStereoPropertyMap"}, {"component.NewPropertyMap", 2}, mivoaax::kSuccess, {kNoPropertyMap}, true, 3, 2, 3, 14},
-    {{"AudioInRefused"}, {"component.AddAudioIn", 1, kHostFailure}, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
-    {{"AudioOutRefused"}, {"component.AddAudioOut", 2, kHostFailure}, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
-    {{"BufferLengthRefused"}, {"component.AddAudioBufferLength", 3, kHostFailure}, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
-    {{"MetersRefused"}, {"component.AddMeters", 3, kHostFailure}, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
-    {{"EffectAddressFieldRefused"}, {"component.AddPrivateData", 2, kHostFailure}, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
-    {{"RenderProcedureRefused"}, {"component.AddProcessProc_Native", 1, kHostFailure}, mivoaax::kSuccess, {kCallFailed}, true, 3, 2, 3, 14},
-    {{"ComponentRefused"}, {"effect.AddComponent", 2, kHostFailure}, mivoaax::kSuccess, {kCallFailed}, true, 2, 3, 3, 14},
-    {{"ParametersProcedureRefused"}, {"effect.AddProcPtr", 1, kHostFailure}, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 2, 14},
+    {{"NoEffectDescriptor"}, "collection.NewDescriptor", 1, -1, mivoaax::kErrorNullObject, {}, false, 0, 0, 0, 0},
+    {{"NoComponentDescriptor"}, "effect.NewComponentDescriptor", 1, -1, mivoaax::kErrorNullObject, {kDescriptionFailed}, false, 0, 0, 0, 0},
+    {{"NoPropertyMapAtTheFifthMeter"}, "effect.NewPropertyMap", 5, -1, mivoaax::kErrorNullObject, {kDescriptionFailed}, false, 3, 3, 3, 4},
+    {{"NoPropertyMapAtTheLastMeter"}, "effect.NewPropertyMap", 14, -1, mivoaax::kErrorNullObject, {kDescriptionFailed}, false, 3, 3, 3, 13},
+    {{"EffectRefused"}, "collection.AddEffect", 1, kHostFailure, kHostFailure, {kDescriptionFailed}, false, 3, 3, 3, 14},
+    {{"NoStereoPropertyMap"}, "component.NewPropertyMap", 2, -1, mivoaax::kSuccess, {kNoPropertyMap}, true, 3, 2, 3, 14},
+    {{"AudioInRefused"}, "component.AddAudioIn", 1, kHostFailure, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
+    {{"AudioOutRefused"}, "component.AddAudioOut", 2, kHostFailure, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
+    {{"BufferLengthRefused"}, "component.AddAudioBufferLength", 3, kHostFailure, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
+    {{"MetersRefused"}, "component.AddMeters", 3, kHostFailure, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
+    {{"EffectAddressFieldRefused"}, "component.AddPrivateData", 2, kHostFailure, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 3, 14},
+    {{"RenderProcedureRefused"}, "component.AddProcessProc_Native", 1, kHostFailure, mivoaax::kSuccess, {kCallFailed}, true, 3, 2, 3, 14},
+    {{"ComponentRefused"}, "effect.AddComponent", 2, kHostFailure, mivoaax::kSuccess, {kCallFailed}, true, 2, 3, 3, 14},
+    {{"ParametersProcedureRefused"}, "effect.AddProcPtr", 1, kHostFailure, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 2, 14},
     // The offline processor's registration is the one whose result the description does not check.
-    {{"OfflineProcedureRefusedUnreported"}, {"effect.AddProcPtr", 2, kHostFailure}, mivoaax::kSuccess, {}, true, 3, 3, 2, 14},
-    {{"EditorProcedureRefused"}, {"effect.AddProcPtr", 3, kHostFailure}, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 2, 14},
+    {{"OfflineProcedureRefusedUnreported"}, "effect.AddProcPtr", 2, kHostFailure, mivoaax::kSuccess, {}, true, 3, 3, 2, 14},
+    {{"EditorProcedureRefused"}, "effect.AddProcPtr", 3, kHostFailure, mivoaax::kSuccess, {kCallFailed}, true, 3, 3, 2, 14},
 };
 
 class DescriptionRefusal : public testing::TestWithParam<std::tuple<RefusalCase, bool>> {
@@ -61,15 +65,15 @@ TEST_P(DescriptionRefusal, AnswersReportsAndKeepsWhatWasDescribed)
     const RefusalCase& c = refusalCase();
     fakeaax::FakeAaxHost host(aaxtest::bundleLibrary());
     host.startup(withServices());
-    EXPECT_EQ(host.describe({{c.refusal}}), c.expectedResult);
+    EXPECT_EQ(host.describe({{{c.operation, c.occurrence, c.answer}}}), c.expectedResult);
 
     const fakeaax::DescriptionRecord& record = host.description();
     const fakeaax::CallLog& log = record.log();
     EXPECT_EQ(record.addedEffect() != nullptr, c.effectAdded);
-    EXPECT_EQ(log.count("AddComponent") - (c.refusal.operation == "effect.AddComponent"), c.components);
-    EXPECT_EQ(log.count("AddProcPtr") - (c.refusal.operation == "effect.AddProcPtr"), c.createProcedures);
+    EXPECT_EQ(log.count("AddComponent") - (std::string_view(c.operation) == "effect.AddComponent"), c.components);
+    EXPECT_EQ(log.count("AddProcPtr") - (std::string_view(c.operation) == "effect.AddProcPtr"), c.createProcedures);
     EXPECT_EQ(log.count("AddMeterDescription"), c.meterDescriptions);
-    EXPECT_EQ(log.count("AddProcessProc_Native") - (c.refusal.operation == "component.AddProcessProc_Native"),
+    EXPECT_EQ(log.count("AddProcessProc_Native") - (std::string_view(c.operation) == "component.AddProcessProc_Native"),
               c.renderProcedures);
 
     // Whatever was refused, the library's names and version come last.

@@ -72,7 +72,13 @@ std::string codeText(mivoaax::FourCharCode code)
 
 std::string quotedText(const char* text)
 {
-    return text == nullptr ? "null" : "\"" + std::string(text) + "\"";
+    if (text == nullptr) {
+        return "null";
+    }
+    std::string quoted = "\"";
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace fakeaax

@@ -99,14 +99,16 @@ mivoaax::Result RecordingComponentDescriptor::AddMeters(mivoaax::ContextField fi
                                                         std::uint32_t meterCount)
 {
     std::vector<mivoaax::FourCharCode> meters;
-    std::string list = "null";
-    if (meterIds != nullptr) {
+    std::string list;
+    if (meterIds == nullptr) {
+        list += "null";
+    } else {
         meters.assign(meterIds, meterIds + meterCount);
-        list = "[";
-        for (const mivoaax::FourCharCode meter : meters) {
-            list += (list.size() > 1 ? ", " : "") + codeText(meter);
+        list += '[';
+        for (std::size_t i = 0; i < meters.size(); ++i) {
+            list += (i == 0 ? "" : ", ") + codeText(meters[i]);
         }
-        list += "]";
+        list += ']';
     }
     const mivoaax::Result result = call("AddMeters", std::to_string(field) + ", " + list + ", " + std::to_string(meterCount));
     if (result == mivoaax::kSuccess) {
