@@ -1,12 +1,13 @@
 #pragma once
 
-// What the AAX tests share: where the bundle is, named parameterised cases, and four-character
-// codes computed on their own (not with the library's helper).
+// What the AAX tests share: where the bundle is, a host that has loaded, started and described it,
+// and four-character codes computed on their own (not with the library's helper).
+
+#include "FakeAaxHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 namespace aaxtest {
@@ -26,21 +27,17 @@ inline std::string codeValue(const char (&text)[5])
     return std::to_string(static_cast<std::int32_t>(value));
 }
 
-struct NamedCase {
-    std::string name;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const NamedCase& c)
-{
-    return out << c.name;
-}
-
-struct CaseName {
-    template <class Case>
-    std::string operator()(const testing::TestParamInfo<Case>& info) const
+// A fake host that has loaded the bundle, started it with its assertion service and received a
+// complete description.
+class DescribedBundle : public testing::Test {
+protected:
+    void SetUp() override
     {
-        return info.param.name;
+        host.startup();
+        ASSERT_EQ(host.describe(), mivoaax::kSuccess);
     }
+
+    fakeaax::FakeAaxHost host{bundleLibrary()};
 };
 
 } // namespace aaxtest

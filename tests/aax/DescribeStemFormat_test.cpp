@@ -2,6 +2,7 @@
 // points: a stem format outside the three components, and a missing collection.
 #include "AAXMivo_Describe.h"
 #include "HostAssertions.h"
+#include "NamedCase.h"
 #include "RecordingDescription.h"
 #include "RecordingHostServices.h"
 
@@ -40,8 +41,7 @@ protected:
     fakeaax::DescriptionRecord record;
 };
 
-struct UnknownFormat {
-    std::string name;
+struct UnknownFormat : mivotest::NamedCase {
     mivoaax::StemFormat format;
 };
 
@@ -62,11 +62,11 @@ TEST_P(UnknownStemFormat, IsReportedAndGetsNoMetersPropertiesOrProcedure)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, UnknownStemFormat,
-    testing::Values(UnknownFormat{"Zero", 0}, UnknownFormat{"TwoChannelsWithoutLayout", 2},
-                    UnknownFormat{"MonoCountWithStereoLayout", 0x10001}, UnknownFormat{"SixChannelsWithoutLayout", 6},
-                    UnknownFormat{"SevenPointOne", 0x70008}, UnknownFormat{"Negative", -1},
-                    UnknownFormat{"AllBits", static_cast<mivoaax::StemFormat>(0x7FFFFFFF)}),
-    [](const testing::TestParamInfo<UnknownFormat>& info) { return info.param.name; });
+    testing::Values(UnknownFormat{{"Zero"}, 0}, UnknownFormat{{"TwoChannelsWithoutLayout"}, 2},
+                    UnknownFormat{{"MonoCountWithStereoLayout"}, 0x10001}, UnknownFormat{{"SixChannelsWithoutLayout"}, 6},
+                    UnknownFormat{{"SevenPointOne"}, 0x70008}, UnknownFormat{{"Negative"}, -1},
+                    UnknownFormat{{"HighestPositive"}, 0x7FFFFFFF}),
+    mivotest::CaseName());
 
 TEST_F(DirectDescription, UnknownFormatWithoutPropertyMapReportsBoth)
 {

@@ -2,6 +2,7 @@
 // its assertion service, and what stays described. Each case runs with and without the service.
 #include "AaxTestSupport.h"
 #include "FakeAaxHost.h"
+#include "NamedCase.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ constexpr const char* kDescriptionFailed = "result == AAX_SUCCESS";
 constexpr const char* kCallFailed = "err == AAX_SUCCESS";
 constexpr const char* kNoPropertyMap = "properties";
 
-struct RefusalCase : aaxtest::NamedCase {
+struct RefusalCase : mivotest::NamedCase {
     // The refused call: its operation, which occurrence, and the answer (null for new objects).
     const char* operation;
     int occurrence;

@@ -2,6 +2,7 @@
 // declares.
 #include "AaxTestSupport.h"
 #include "FakeAaxHost.h"
+#include "NamedCase.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -103,16 +104,7 @@ std::vector<std::string> expectedDescription()
     return calls;
 }
 
-class Description : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        host.startup();
-        ASSERT_EQ(host.describe(), mivoaax::kSuccess);
-    }
-
-    fakeaax::FakeAaxHost host{aaxtest::bundleLibrary()};
-};
+class Description : public aaxtest::DescribedBundle {};
 
 TEST_F(Description, MakesExactlyTheCallsOfTheTableInOrder)
 {
@@ -145,7 +137,7 @@ TEST_F(Description, RegistersOneCreateProcedureOfEachKind)
 // Until the effect object renders, every component copies its own number of channels from input
 // to output. The buffers hold exactly that many channels, so a procedure that reached for another
 // channel would read past them (AddressSanitizer).
-struct RenderCase : aaxtest::NamedCase {
+struct RenderCase : mivotest::NamedCase {
     mivoaax::StemFormat stemFormat;
     int channels;
 };
@@ -183,6 +175,6 @@ INSTANTIATE_TEST_SUITE_P(Components, ComponentRendering,
                          testing::Values(RenderCase{{"Mono"}, mivoaax::AAX_eStemFormat_Mono, 1},
                                          RenderCase{{"Stereo"}, mivoaax::AAX_eStemFormat_Stereo, 2},
                                          RenderCase{{"Surround5_1"}, mivoaax::AAX_eStemFormat_5_1, 6}),
-                         aaxtest::CaseName());
+                         mivotest::CaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 // unloaded.
 #include "AaxTestSupport.h"
 #include "FakeAaxHost.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,11 @@ namespace {
 
 using mivoaax::ProcPtrKind;
 
-struct KindCase : aaxtest::NamedCase {
+struct KindCase : mivotest::NamedCase {
     ProcPtrKind kind;
 };
 
-class InstanceLifetime : public testing::TestWithParam<KindCase> {
-protected:
-    void SetUp() override
-    {
-        host.startup();
-        ASSERT_EQ(host.describe(), mivoaax::kSuccess);
-    }
-
-    fakeaax::FakeAaxHost host{aaxtest::bundleLibrary()};
-};
+class InstanceLifetime : public aaxtest::DescribedBundle, public testing::WithParamInterface<KindCase> {};
 
 TEST_P(InstanceLifetime, KeepsTheLibraryLoadedUntilItsLastReferenceGoes)
 {
@@ -59,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InstanceLifetime,
                          testing::Values(KindCase{{"EffectParameters"}, ProcPtrKind::EffectParameters},
                                          KindCase{{"HostProcessor"}, ProcPtrKind::HostProcessor},
                                          KindCase{{"EffectGUI"}, ProcPtrKind::EffectGUI}),
-                         aaxtest::CaseName());
+                         mivotest::CaseName());
 
 TEST(Lifecycle, InstancesOfDifferentKindsAllHoldTheLibrary)
 {

@@ -68,31 +68,29 @@ mivoaax::Result RecordingComponentDescriptor::Clear()
     return result;
 }
 
-mivoaax::Result RecordingComponentDescriptor::AddAudioIn(mivoaax::ContextField field)
+mivoaax::Result RecordingComponentDescriptor::addField(const std::string& operation, mivoaax::ContextField field,
+                                                       std::optional<mivoaax::ContextField>& target)
 {
-    const mivoaax::Result result = call("AddAudioIn", std::to_string(field));
+    const mivoaax::Result result = call(operation, std::to_string(field));
     if (result == mivoaax::kSuccess) {
-        current_.audioIn = field;
+        target = field;
     }
     return result;
+}
+
+mivoaax::Result RecordingComponentDescriptor::AddAudioIn(mivoaax::ContextField field)
+{
+    return addField("AddAudioIn", field, current_.audioIn);
 }
 
 mivoaax::Result RecordingComponentDescriptor::AddAudioOut(mivoaax::ContextField field)
 {
-    const mivoaax::Result result = call("AddAudioOut", std::to_string(field));
-    if (result == mivoaax::kSuccess) {
-        current_.audioOut = field;
-    }
-    return result;
+    return addField("AddAudioOut", field, current_.audioOut);
 }
 
 mivoaax::Result RecordingComponentDescriptor::AddAudioBufferLength(mivoaax::ContextField field)
 {
-    const mivoaax::Result result = call("AddAudioBufferLength", std::to_string(field));
-    if (result == mivoaax::kSuccess) {
-        current_.bufferLength = field;
-    }
-    return result;
+    return addField("AddAudioBufferLength", field, current_.bufferLength);
 }
 
 mivoaax::Result RecordingComponentDescriptor::AddMeters(mivoaax::ContextField field, const mivoaax::FourCharCode* meterIds,

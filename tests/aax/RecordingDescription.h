@@ -86,6 +86,9 @@ public:
 
 private:
     mivoaax::Result call(const std::string& operation, std::string arguments);
+    // Records a call that names one context field, and keeps the field in `target` when accepted.
+    mivoaax::Result addField(const std::string& operation, mivoaax::ContextField field,
+                             std::optional<mivoaax::ContextField>& target);
 
     DescriptionRecord& record_;
     std::string name_;
