@@ -33,7 +33,7 @@ extern "C" {
 
 // Fills `collection` with the library's effects. Result: kSuccess, kErrorNullObject (no
 // collection, or the host gave no descriptor or property map), or a failure code the host
-// answered to AddEffect. Host thread, after ACFStartup.
+// answered to AddEffect. Host thread; failed checks reach the host only after ACFStartup.
 MIVO_AAX_EXPORT mivoaax::Result GetEffectDescriptions(mivoaax::ICollection* collection);
 
 // Starts the library. `services` (may be null) stays in use until ACFShutdown: failed checks are

@@ -21,7 +21,7 @@ IHostServices* hostServices() noexcept
 void reportAssertion(const char* condition, std::source_location where) noexcept
 {
     if (IHostServices* host = hostServices()) {
-        // Flag 1: the report only informs; the library goes on whatever the host answers.
+        // The library goes on whatever the host answers.
         host->HandleAssertion(where.file_name(), static_cast<std::int32_t>(where.line()), condition, 1);
     }
 }
