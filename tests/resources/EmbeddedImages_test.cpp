@@ -143,7 +143,7 @@ private:
     std::span<const mivokit::EmbeddedPng> table_;
 };
 
-struct KitCase : resourcetest::NamedCase {
+struct KitCase : mivotest::NamedCase {
     std::span<const mivokit::EmbeddedPng> (*table)() noexcept;
     void (*registerTable)();
     int id;
@@ -171,6 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KitCase{"PluginBackground", &mivoresources::pluginBitmaps, &mivoresources::registerPluginBitmaps,
                             500, 454, 375},
                     KitCase{"HostButton", &mivoresources::hostBitmaps, &mivoresources::registerHostBitmaps, 204, 110, 42}),
-    resourcetest::CaseName());
+    mivotest::CaseName());
 
 } // namespace

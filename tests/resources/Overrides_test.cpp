@@ -65,7 +65,7 @@ const BitmapSpec& iconSpec(int size)
     throw std::logic_error("no icon of that size");
 }
 
-struct CheckCase : resourcetest::NamedCase {
+struct CheckCase : mivotest::NamedCase {
     const BitmapSpec* spec;
     std::vector<std::uint8_t> bytes;
     // Empty when the replacement is taken.
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "art/x.png: MivoHost icon 100 (48 px) must be 48 x 48 pixels, but the PNG is 32 x 32 pixels"},
         CheckCase{"NotAPng", findBitmapSpec(Deliverable::Host, 201), {'B', 'M', 0, 0},
                   "art/x.png: MivoHost bitmap 201 must be a PNG image, but the file is not one"}),
-    resourcetest::CaseName());
+    mivotest::CaseName());
 
 TEST(OverrideFolder, GivesTheReplacementsBytesOrNothing)
 {
@@ -119,7 +119,7 @@ TEST(OverrideFolder, RefusesAWrongSizeNamingTheFile)
               root / "host/207.png" + ": MivoHost bitmap 207 must be 150 x 42 pixels, but the PNG is 150 x 21 pixels");
 }
 
-struct StrayCase : resourcetest::NamedCase {
+struct StrayCase : mivotest::NamedCase {
     std::string file;
     bool refused;
 };
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, StrayOverride,
                                          StrayCase{"HostIdInPluginFolder", "plugin/204.png", true},
                                          StrayCase{"IconWithoutSize", "host/100.png", true},
                                          StrayCase{"IconSizeNotCarried", "host/100-64.png", true}),
-                         resourcetest::CaseName());
+                         mivotest::CaseName());
 
 // The build runs the tool; its exit status is what stops the build.
 struct ToolRun {

@@ -24,7 +24,7 @@ constexpr Rgb kWorstBackdrop{128, 128, 128};
 // WCAG 2 level AA for normal text.
 constexpr double kMinimumContrast = 4.5;
 
-struct CentreCase : resourcetest::NamedCase {
+struct CentreCase : mivotest::NamedCase {
     Owner owner;
     int id;
     int frames;
@@ -74,6 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CentreCase{"HostRunning209", Owner::Host, 209, 1, 0},
                     CentreCase{"HostAbort210", Owner::Host, 210, 2, 0},
                     CentreCase{"HostAbortPressed210", Owner::Host, 210, 2, 1}),
-    resourcetest::CaseName());
+    mivotest::CaseName());
 
 } // namespace

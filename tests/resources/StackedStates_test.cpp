@@ -33,7 +33,7 @@ double meanColourDistance(const DecodedImage& image, int frameA, int frameB)
     return sum / (image.width() * image.frameHeight());
 }
 
-struct StatePair : resourcetest::NamedCase {
+struct StatePair : mivotest::NamedCase {
     Owner owner;
     int id;
     int frames;
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StatePair{"LampWarningInvalid", Owner::Plugin, 104, 4, 1, 2},
                     StatePair{"LampWarningNotDone", Owner::Plugin, 104, 4, 1, 3},
                     StatePair{"LampInvalidNotDone", Owner::Plugin, 104, 4, 2, 3}),
-    resourcetest::CaseName());
+    mivotest::CaseName());
 
 // The hue of a colour in degrees, from -180 to 180 (0 is red, 120 green, -120 blue).
 double hueInDegrees(const Rgb& c)
@@ -80,7 +80,7 @@ double hueInDegrees(const Rgb& c)
 // The kit picks the lamp frame from the status value (0, 1/3, 2/3, 1 give frames 0 to 3), and
 // the frames must mean what the plug-in and MivoHost send: done, done with a warning, invalid
 // file, not done. Read on the lens, below its glint.
-struct LampCase : resourcetest::NamedCase {
+struct LampCase : mivotest::NamedCase {
     int frame;
     bool lit;
     // The hue range of a lit lens: done in the green of the value bar (about 158 degrees), a
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, StatusLamp,
                                          LampCase{"Frame1Warning", 1, true, 25, 60},
                                          LampCase{"Frame2InvalidFile", 2, true, -15, 15},
                                          LampCase{"Frame3NotDone", 3, false, 0, 0}),
-                         resourcetest::CaseName());
+                         mivotest::CaseName());
 
 TEST(OnOffButton, IsFilledWithTheAccentOnlyWhenOn)
 {

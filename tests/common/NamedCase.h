@@ -1,6 +1,6 @@
 #pragma once
 
-// The cases of the parameterised tests here carry a name: the test's name, and what a failure
+// The cases of parameterised tests carry a name: the test's name, and what a failure
 // prints for the case.
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-namespace resourcetest {
+namespace mivotest {
 
 struct NamedCase {
     std::string name;
@@ -28,4 +28,4 @@ struct CaseName {
     }
 };
 
-} // namespace resourcetest
+} // namespace mivotest
