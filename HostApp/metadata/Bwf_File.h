@@ -212,6 +212,8 @@ private:
         copied, // stored as any other text
     };
 
+    // set and setCopied: the value decoded from UTF-8, then setValue.
+    bool setText(const std::string& name, const std::string& value, const Bwf_Rules& rules, ValueOrigin origin);
     bool setValue(const std::string& name, std::u16string value, const Bwf_Rules& rules, ValueOrigin origin);
     bool setTranslatedTimeReference(const std::u16string& value, const Bwf_Rules& rules, ValueOrigin origin);
     bool storeValue(const std::string& key, const std::u16string& value, FieldRecord record);

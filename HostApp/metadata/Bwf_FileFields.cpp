@@ -257,24 +257,24 @@ std::u16string Bwf_File::withCrLfLineEnds(std::u16string_view text)
 
 bool Bwf_File::set(const std::string& name, const std::string& value, Bwf_Rules rules)
 {
-    std::u16string text;
-    if (!root_)
-    {
-        reportNoFile();
-        return false;
-    }
-    return decodeValue(fieldKey(name), value, text) && setValue(name, std::move(text), rules, ValueOrigin::typed);
+    return setText(name, value, rules, ValueOrigin::typed);
 }
 
 bool Bwf_File::setCopied(const std::string& name, const std::string& value, Bwf_Rules rules)
 {
-    std::u16string text;
+    return setText(name, value, rules, ValueOrigin::copied);
+}
+
+bool Bwf_File::setText(const std::string& name, const std::string& value, const Bwf_Rules& rules,
+                       ValueOrigin origin)
+{
     if (!root_)
     {
         reportNoFile();
         return false;
     }
-    return decodeValue(fieldKey(name), value, text) && setValue(name, std::move(text), rules, ValueOrigin::copied);
+    std::u16string text;
+    return decodeValue(fieldKey(name), value, text) && setValue(name, std::move(text), rules, origin);
 }
 
 bool Bwf_File::setValue(const std::string& name, std::u16string value, const Bwf_Rules& rules, ValueOrigin origin)

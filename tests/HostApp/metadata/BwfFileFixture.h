@@ -31,36 +31,26 @@ inline std::string lastLineOf(const TextStream& stream)
     return lines.empty() ? std::string() : lines.back();
 }
 
-// The options of a handler, all off unless switched on.
+// The options of a handler: those switched on, and the default bext version.
 struct BwfOptions
 {
-    bool rejectRiff2Rf64 = false;
-    bool noOverwrite = false;
-    bool allowPaddingCorrection = false;
-    bool metadataAfterData = false;
-    bool generateDataMd5 = false;
-    bool verifyMd5 = false;
-    bool embedMd5 = false;
-    bool replaceStoredMd5 = false;
+    std::vector<bool Bwf_File::*> switchedOn;
     std::uint16_t defaultBextVersion = 0;
 
-    BwfOptions with(bool BwfOptions::*option) const
+    // A copy with one more option on: BwfOptions().with(&Bwf_File::verifyMd5).
+    BwfOptions with(bool Bwf_File::*option) const
     {
         BwfOptions options = *this;
-        options.*option = true;
+        options.switchedOn.push_back(option);
         return options;
     }
 
     void applyTo(Bwf_File& file) const
     {
-        file.rejectRiff2Rf64 = rejectRiff2Rf64;
-        file.noOverwrite = noOverwrite;
-        file.allowPaddingCorrection = allowPaddingCorrection;
-        file.metadataAfterData = metadataAfterData;
-        file.generateDataMd5 = generateDataMd5;
-        file.verifyMd5 = verifyMd5;
-        file.embedMd5 = embedMd5;
-        file.replaceStoredMd5 = replaceStoredMd5;
+        for (bool Bwf_File::*option : switchedOn)
+        {
+            file.*option = true;
+        }
         file.defaultBextVersion = defaultBextVersion;
         file.applyOptions();
     }
@@ -107,6 +97,13 @@ protected:
         fixture.write(path());
         options.applyTo(file);
         EXPECT_TRUE(file.open(path())) << file.errorLog.text();
+    }
+
+    // Opens a file whose Description "Take 1" is changed to "Take 2", not saved yet.
+    void openWithPendingChange(Bwf_File& file)
+    {
+        openFixture(file, bwfFixture(bextWithDescription("Take 1")));
+        ASSERT_TRUE(file.set("Description", "Take 2", {}));
     }
 
     // The lines of stream without the file name in front.

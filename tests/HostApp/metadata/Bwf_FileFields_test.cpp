@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Description",
                   "New",
                   {},
-                  BwfOptions().with(&BwfOptions::noOverwrite),
+                  BwfOptions().with(&Bwf_File::noOverwrite),
                   false,
                   {{"Description", "Old"}},
                   {},
@@ -387,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Description",
                   "Old",
                   {},
-                  BwfOptions().with(&BwfOptions::noOverwrite),
+                  BwfOptions().with(&Bwf_File::noOverwrite),
                   true,
                   {{"Description", "Old"}},
                   {},
@@ -398,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Originator",
                   "Mivo",
                   {},
-                  BwfOptions().with(&BwfOptions::noOverwrite),
+                  BwfOptions().with(&Bwf_File::noOverwrite),
                   true,
                   {{"Originator", "Mivo"}},
                   {"originator, (empty) --> Mivo"},
@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "description",
                   "",
                   {},
-                  BwfOptions().with(&BwfOptions::noOverwrite),
+                  BwfOptions().with(&Bwf_File::noOverwrite),
                   false,
                   {{"Description", "Old"}},
                   {},
@@ -552,7 +552,7 @@ TEST_F(BwfFileTest, RemoveCoreFailsWhenAnyClearingIsRefused)
 {
     Bwf_File file;
     openFixture(file, bwfFixture(bextWithDescription("Take"), {{"INAM", "Title"}}),
-                BwfOptions().with(&BwfOptions::noOverwrite));
+                BwfOptions().with(&Bwf_File::noOverwrite));
     EXPECT_FALSE(file.remove("core"));
     EXPECT_EQ(file.get("Description"), "Take");
     EXPECT_EQ(file.get("INAM"), "Title");
@@ -629,7 +629,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BwfFileTest, PseudoFieldsAnswerFromTheHandler)
 {
     Bwf_File file;
-    openFixture(file, bwfFixture(std::nullopt), BwfOptions().with(&BwfOptions::verifyMd5));
+    openFixture(file, bwfFixture(std::nullopt), BwfOptions().with(&Bwf_File::verifyMd5));
     EXPECT_EQ(file.get("sample rate"), "48000");
     EXPECT_EQ(file.get("SampleRate"), "48000");
     EXPECT_EQ(file.get("information"), file.fileInformation.text());

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureCase{"ChunkTooBigForMemory", [] { return describedFileWith("abcd", patternBytes(200000)); },
                         OpenFault::smallAllocations, {}, "abcd non-audio data exceeds available memory"},
         OpenFailureCase{"NoBufferForTheAudioDigest", [] { return describedFileWith("abcd", bytesOf("even")); },
-                        OpenFault::noDigestBuffer, BwfOptions().with(&BwfOptions::generateDataMd5),
+                        OpenFault::noDigestBuffer, BwfOptions().with(&Bwf_File::generateDataMd5),
                         "data Problem during memory allocation"}),
     testing::PrintToStringParamName());
 
@@ -140,7 +140,7 @@ TEST_F(BwfFileTest, AcceptedMissingPadByteIsRewrittenWithoutAnyFieldChange)
 {
     WavFixtureBuilder fixture = describedFileWith("abcd", bytesOf("odd"), Pad::omit);
     Bwf_File file;
-    openFixture(file, fixture, BwfOptions().with(&BwfOptions::allowPaddingCorrection));
+    openFixture(file, fixture, BwfOptions().with(&Bwf_File::allowPaddingCorrection));
     EXPECT_EQ(file.fileInformation.text(), "no-padding correction\n");
     EXPECT_EQ(linesOf(file.informationLog), std::vector<std::string>{line("no-padding correction")});
     for (const auto& [name, value] : file.listFields())
@@ -209,8 +209,11 @@ TEST_P(Md5Report, ComparesTheStoredDigestWithTheAudio)
 {
     const Md5ReportCase& testCase = GetParam();
     Bwf_File file;
-    BwfOptions options = BwfOptions().with(&BwfOptions::verifyMd5);
-    options.generateDataMd5 = testCase.generateDataMd5;
+    BwfOptions options = BwfOptions().with(&Bwf_File::verifyMd5);
+    if (testCase.generateDataMd5)
+    {
+        options = options.with(&Bwf_File::generateDataMd5);
+    }
     openFixture(file, md5Fixture(testCase.storedDigest), options);
     std::vector<std::string> informationLines;
     for (const std::string& text : testCase.informationLines)
@@ -288,8 +291,11 @@ class Md5Embedding : public BwfFileTest, public testing::WithParamInterface<Md5E
 TEST_P(Md5Embedding, StoresTheComputedDigestWhereAsked)
 {
     const Md5EmbeddingCase& testCase = GetParam();
-    BwfOptions options = BwfOptions().with(&BwfOptions::embedMd5).with(&BwfOptions::generateDataMd5);
-    options.replaceStoredMd5 = testCase.replaceStoredMd5;
+    BwfOptions options = BwfOptions().with(&Bwf_File::embedMd5).with(&Bwf_File::generateDataMd5);
+    if (testCase.replaceStoredMd5)
+    {
+        options = options.with(&Bwf_File::replaceStoredMd5);
+    }
     Bwf_File file;
     openFixture(file, md5Fixture(testCase.storedDigest), options);
     EXPECT_EQ(file.get("MD5Stored"), testCase.expectedStored);
@@ -415,8 +421,7 @@ class FileChangedBeforeSave : public BwfFileTest, public testing::WithParamInter
 TEST_P(FileChangedBeforeSave, NothingIsWritten)
 {
     Bwf_File file;
-    openFixture(file, bwfFixture(bextWithDescription("Take 1")));
-    ASSERT_TRUE(file.set("Description", "Take 2", {}));
+    openWithPendingChange(file);
     GetParam().change(path(), directory.path().string());
     const Bytes left = fileBytes(path());
 
@@ -448,8 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BwfFileTest, VanishedFileIsNotCreatedAgain)
 {
     Bwf_File file;
-    openFixture(file, bwfFixture(bextWithDescription("Take 1")));
-    ASSERT_TRUE(file.set("Description", "Take 2", {}));
+    openWithPendingChange(file);
     std::filesystem::remove(path());
     EXPECT_FALSE(file.save());
     EXPECT_EQ(file.fileErrors.text(), "File does not exist anymore\n");
@@ -464,7 +468,7 @@ TEST_F(BwfFileTest, RefusedRf64PromotionWritesNothing)
     WavFixtureBuilder fixture;
     fixture.fmt(FmtFields::pcm(2, 48000, 16)).sparseData(0xFFFFFFFFull - 2000);
     Bwf_File file;
-    openFixture(file, fixture, BwfOptions().with(&BwfOptions::rejectRiff2Rf64));
+    openFixture(file, fixture, BwfOptions().with(&Bwf_File::rejectRiff2Rf64));
     const std::uintmax_t sizeBefore = std::filesystem::file_size(path());
     ASSERT_TRUE(file.set("CodingHistory", std::string(4000, 'h'), {}));
 
@@ -482,8 +486,7 @@ TEST_F(BwfFileTest, WriterFailureIsReportedAndTheFileKept)
     FaultyFileSystemCalls calls;
     const ScopedFileSystemCalls scope(calls);
     Bwf_File file;
-    openFixture(file, bwfFixture(bextWithDescription("Take 1")));
-    ASSERT_TRUE(file.set("Description", "Take 2", {}));
+    openWithPendingChange(file);
     const Bytes before = fileBytes(path());
     calls.resetCounts();
     calls.fail(FaultyFileSystemCalls::Call::write, 1, ENOSPC);
@@ -507,8 +510,7 @@ TEST_F(BwfFileTest, WrittenFileThatDoesNotParseIsNoSuccess)
         FaultyFileSystemCalls counting;
         const ScopedFileSystemCalls scope(counting);
         Bwf_File file;
-        openFixture(file, bwfFixture(bextWithDescription("Take 1")));
-        ASSERT_TRUE(file.set("Description", "Take 2", {}));
+        openWithPendingChange(file);
         counting.resetCounts();
         ASSERT_TRUE(file.save());
         opensOfASave = counting.count(FaultyFileSystemCalls::Call::open);
@@ -516,8 +518,7 @@ TEST_F(BwfFileTest, WrittenFileThatDoesNotParseIsNoSuccess)
     FaultyFileSystemCalls calls;
     const ScopedFileSystemCalls scope(calls);
     Bwf_File file;
-    openFixture(file, bwfFixture(bextWithDescription("Take 1")));
-    ASSERT_TRUE(file.set("Description", "Take 2", {}));
+    openWithPendingChange(file);
     calls.resetCounts();
     calls.before(FaultyFileSystemCalls::Call::open, opensOfASave,
                  [&calls] { calls.fail(FaultyFileSystemCalls::Call::read, 0, EIO); });

@@ -1,11 +1,11 @@
 // The time reference as a time of day, both ways.
 
+#include "NamedTestCase.h"
 #include "TimeReferenceText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 namespace
@@ -16,11 +16,6 @@ struct TimeFormCase
     std::u16string text;
     bool endsWithTime;
 };
-
-std::ostream& operator<<(std::ostream& out, const TimeFormCase& testCase)
-{
-    return out << testCase.name;
-}
 
 class TimeForm : public testing::TestWithParam<TimeFormCase>
 {
@@ -55,11 +50,6 @@ struct ToSamplesCase
     Outcome outcome;
     std::uint64_t samples;
 };
-
-std::ostream& operator<<(std::ostream& out, const ToSamplesCase& testCase)
-{
-    return out << testCase.name;
-}
 
 class ToSamples : public testing::TestWithParam<ToSamplesCase>
 {
@@ -103,11 +93,6 @@ struct FromSamplesCase
     std::uint32_t sampleRate;
     std::u16string text;
 };
-
-std::ostream& operator<<(std::ostream& out, const FromSamplesCase& testCase)
-{
-    return out << testCase.name;
-}
 
 class FromSamples : public testing::TestWithParam<FromSamplesCase>
 {
