@@ -28,6 +28,7 @@ struct FileStatus
 {
     std::uint64_t sizeBytes = 0;
     bool isDirectory = false;
+    bool isRegularFile = false; // neither a directory nor a device, pipe or socket
     std::uint64_t deviceId = 0; // the file system holding the file
     std::uint64_t inode = 0;    // the file's number on that file system
     unsigned permissions = 0;   // permission bits (07777 of the mode)

@@ -32,6 +32,7 @@ SystemCallResult statusOf(int directory, const char* path, int flags, FileStatus
     }
     status.sizeBytes = fileStatus.stx_size;
     status.isDirectory = S_ISDIR(fileStatus.stx_mode);
+    status.isRegularFile = S_ISREG(fileStatus.stx_mode);
     status.deviceId = makedev(fileStatus.stx_dev_major, fileStatus.stx_dev_minor);
     status.inode = fileStatus.stx_ino;
     status.permissions = fileStatus.stx_mode & 07777u;

@@ -3,13 +3,13 @@
 // Parsing WAV fixtures into chunk trees, for the tests of the chunk engine.
 
 #include "ChunkExceptions.h"
+#include "NamedTestCase.h"
 #include "Riff.h"
 #include "TemporaryDirectory.h"
 #include "WavFixtureBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <concepts>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -17,21 +17,6 @@
 #include <string>
 #include <tuple>
 #include <utility>
-
-// The cases of parameterised tests are structs with a name member, in each
-// test file's unnamed namespace; gtest prints a case as its name.
-template <class Case>
-concept NamedTestCase = std::convertible_to<decltype(Case::name), const char*>;
-
-// In the includer's unnamed namespace, where lookup by argument finds it.
-namespace
-{
-template <NamedTestCase Case>
-std::ostream& operator<<(std::ostream& out, const Case& testCase)
-{
-    return out << testCase.name;
-}
-} // namespace
 
 // The options a file handler copies into the tree before parsing.
 struct ParseOptions
