@@ -369,6 +369,24 @@ TEST_F(OptionMenuFixture, ThePopupListsTheEntriesBelowTheMenuAndMarksTheCurrentO
     EXPECT_FALSE(inkBox(popup, rowPixels(separator), back, 20).empty()) << "the separator's line";
 }
 
+TEST_F(OptionMenuFixture, TheEntryUnderThePointerIsHighlighted)
+{
+    COptionMenu* menu = addMenu({"Overwrite", "Rename", "Abort"});
+    platform().click(kOnMenu);
+    const CRect rename = menu->getPopupEntryRect(1);
+    const CPoint probe(rename.right - 3, rename.getCenter().y); // right of the title's ink
+    const auto before = pixelprobe::pixelAt(popupImage(), static_cast<int>(probe.x), static_cast<int>(probe.y));
+    platform().popupMouseMoved(rename.getCenter());
+    PngOnFailure dump(popupImage(), "-popup");
+    const auto highlighted = pixelprobe::pixelAt(popupImage(), static_cast<int>(probe.x), static_cast<int>(probe.y));
+    EXPECT_FALSE(pixelprobe::near(highlighted, before, 10)) << before << " stayed";
+    platform().popupMouseMoved(CPoint(rename.right - 3, menu->getPopupEntryRect(2).getCenter().y));
+    EXPECT_TRUE(colourNear(pixelprobe::pixelAt(popupImage(), static_cast<int>(probe.x), static_cast<int>(probe.y)),
+                           before, 0))
+        << "the highlight follows the pointer";
+    EXPECT_TRUE(listener.calls.empty()) << "moving chooses nothing";
+}
+
 TEST_F(OptionMenuFixture, ThePopupIsPlacedAndDrawnAtTheFramesZoom)
 {
     ASSERT_TRUE(frame->setZoom(2.0));
