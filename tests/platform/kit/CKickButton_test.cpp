@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-using kittest::FrameFixture;
-using kittest::RecordingListener;
 using kittest::rgba;
 using mivokit::CColor;
 using mivokit::CKickButton;
@@ -28,18 +26,9 @@ constexpr CRect kButtonRect(30, 20, 140, 41); // 110 x 21, the size of the host'
 constexpr CPoint kInside(85, 30);
 constexpr CPoint kOutside(180, 80);
 
-class KickButtonFixture : public FrameFixture {
+class KickButtonFixture : public kittest::TwoImageButtonFixture<CKickButton> {
 protected:
-    KickButtonFixture()
-    {
-        bitmap = kittest::stackedBitmap(110, 21, {kNormal, kPressed});
-        button = new CKickButton(kButtonRect, &listener, 26, bitmap.get());
-        frame->addView(button);
-    }
-
-    mivokit::SharedPointer<mivokit::CBitmap> bitmap;
-    RecordingListener listener;
-    CKickButton* button = nullptr;
+    KickButtonFixture() : TwoImageButtonFixture(kButtonRect, 26, kNormal, kPressed) {}
 };
 
 TEST_F(KickButtonFixture, AReleaseOverTheButtonReportsTheMaximumThenTheMinimum)

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-using kittest::FrameFixture;
-using kittest::RecordingListener;
 using kittest::rgba;
 using mivokit::CColor;
 using mivokit::COnOffButton;
@@ -27,18 +25,9 @@ constexpr CColor kOn(40, 220, 90);
 constexpr CRect kSwitchRect(50, 30, 67, 47); // 17 x 17, as the host's switches
 constexpr CPoint kInside(58, 38);
 
-class OnOffButtonFixture : public FrameFixture {
+class OnOffButtonFixture : public kittest::TwoImageButtonFixture<COnOffButton> {
 protected:
-    OnOffButtonFixture()
-    {
-        bitmap = kittest::stackedBitmap(17, 17, {kOff, kOn});
-        button = new COnOffButton(kSwitchRect, &listener, 7, bitmap.get());
-        frame->addView(button);
-    }
-
-    mivokit::SharedPointer<mivokit::CBitmap> bitmap;
-    RecordingListener listener;
-    COnOffButton* button = nullptr;
+    OnOffButtonFixture() : TwoImageButtonFixture(kSwitchRect, 7, kOff, kOn) {}
 };
 
 TEST_F(OnOffButtonFixture, EachClickTogglesBetweenZeroAndOneAsOneEdit)

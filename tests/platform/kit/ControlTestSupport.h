@@ -1,13 +1,17 @@
 #pragma once
 
-// Shared by the tests of the kit's controls: a listener that records what controls tell it, and
-// bitmaps of solid images stacked from the top, made in the test.
+// Shared by the tests of the kit's controls: a listener that records what controls tell it,
+// bitmaps of solid images stacked from the top made in the test, and a frame with a button on such
+// a bitmap.
 
 #include "CBitmap.h"
 #include "CColor.h"
 #include "CControl.h"
 #include "IControlListener.h"
 #include "ReferenceCounted.h"
+
+#include "KitTestSupport.h"
+#include "ViewTestSupport.h"
 
 #include <cairo.h>
 
@@ -51,25 +55,32 @@ private:
     }
 };
 
-// A bitmap of solid images, `width` x `heightEach` kit pixels each, stacked from the top in the
-// given colours; held by the returned pointer alone.
+// A bitmap of stackedImage, held by the returned pointer alone.
 inline mivokit::SharedPointer<mivokit::CBitmap> stackedBitmap(int width, int heightEach,
                                                               std::initializer_list<mivokit::CColor> colours)
 {
-    cairo_surface_t* image =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, heightEach * static_cast<int>(colours.size()));
-    cairo_t* cairo = cairo_create(image);
-    int top = 0;
-    for (const mivokit::CColor& c : colours) {
-        cairo_set_source_rgba(cairo, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
-        cairo_rectangle(cairo, 0, top, width, heightEach);
-        cairo_fill(cairo);
-        top += heightEach;
-    }
-    cairo_destroy(cairo);
+    cairo_surface_t* image = stackedImage(width, heightEach, colours);
     auto bitmap = mivokit::makeOwned<mivokit::CBitmap>(image);
     cairo_surface_destroy(image);
     return bitmap;
 }
+
+// A frame holding one button of class `Button` (constructed as a kit button: rectangle, listener,
+// tag, bitmap) over a bitmap of two solid images as big as the button: `upper`, then `lower`.
+template <class Button>
+class TwoImageButtonFixture : public FrameFixture {
+protected:
+    TwoImageButtonFixture(const mivokit::CRect& rect, std::int32_t tag, const mivokit::CColor& upper,
+                          const mivokit::CColor& lower)
+        : bitmap(stackedBitmap(static_cast<int>(rect.getWidth()), static_cast<int>(rect.getHeight()), {upper, lower})),
+          button(new Button(rect, &listener, tag, bitmap.get()))
+    {
+        frame->addView(button);
+    }
+
+    mivokit::SharedPointer<mivokit::CBitmap> bitmap;
+    RecordingListener listener;
+    Button* button;
+};
 
 } // namespace kittest
