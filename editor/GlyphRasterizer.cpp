@@ -5,6 +5,22 @@
 
 #include <cstdlib>
 
+namespace {
+
+// The 65-level grey (0 to 64) of a FreeType coverage value 0 to 255, rounded to nearest.
+constexpr int quantiseCoverage(int coverage) noexcept
+{
+    return (coverage * 64 + 127) / 255;
+}
+
+// Four alpha steps per grey level, and fully opaque at the full level (64 x 4 would overflow).
+constexpr std::uint8_t glyphAlpha(int level) noexcept
+{
+    return level >= 64 ? std::uint8_t{255} : static_cast<std::uint8_t>(level * 4);
+}
+
+} // namespace
+
 // A FreeType library instance of its own with the one face open in it, so rasterizers on
 // different threads share nothing.
 struct GlyphRasterizer::FreeTypeFace {

@@ -45,13 +45,3 @@ private:
     std::unique_ptr<FreeTypeFace> face_; // null when not loaded
     int pixelSize_;
 };
-
-// The 65-level grey of a FreeType coverage value 0 to 255, and the glyph alpha of a level.
-constexpr int quantiseCoverage(int coverage) noexcept
-{
-    return (coverage * 64 + 127) / 255;
-}
-constexpr std::uint8_t glyphAlpha(int level) noexcept
-{
-    return level >= 64 ? std::uint8_t{255} : static_cast<std::uint8_t>(level * 4);
-}

@@ -5,10 +5,10 @@
 
 #include "BKVuRadar.h"
 
+#include "FontconfigFile.h"
 #include "PixelProbe.h"
 
 #include <GL/gl.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
@@ -64,24 +64,10 @@ inline pixelprobe::PixelRect inkOf(cairo_surface_t* image, const pixelprobe::Pix
     return pixelprobe::inkBox(image, area, {0, 0, 0, 255});
 }
 
-// The font file fontconfig itself gives for "Arial" (or "Arial:bold"), read without the kit.
+// The file fontconfig gives for "Arial" or "Arial:bold", read without the kit.
 inline std::string arialFile(bool bold)
 {
-    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "Arial:bold" : "Arial"));
-    FcConfigSubstitute(nullptr, query, FcMatchPattern);
-    FcDefaultSubstitute(query);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, query, &result);
-    std::string file;
-    FcChar8* value = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch) {
-        file = reinterpret_cast<const char*>(value);
-    }
-    if (match != nullptr) {
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(query);
-    return file;
+    return fonttest::fontconfigFile(bold ? "Arial:bold" : "Arial");
 }
 
 // One glyph of a font file as FreeType renders it (hinted, 8-bit coverage), read directly.

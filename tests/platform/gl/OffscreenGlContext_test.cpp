@@ -39,11 +39,22 @@ std::unique_ptr<OffscreenGlContext> makeContext()
     return context;
 }
 
-TEST(OffscreenGlContext, StartsWithACompatibilityProfileInWhichGl1CallsDraw)
+// A context, current, and an image of its size to read it into.
+class CurrentGlContext : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        context = makeContext();
+        ASSERT_NE(context, nullptr);
+        ASSERT_TRUE(context->makeCurrent());
+    }
+
+    std::unique_ptr<OffscreenGlContext> context;
+    TestImage image{kWidth, kHeight, {0, 0, 0, 0}};
+};
+
+TEST_F(CurrentGlContext, StartsWithACompatibilityProfileInWhichGl1CallsDraw)
 {
-    auto context = makeContext();
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
     EXPECT_TRUE(context->isCompatibilityProfile()) << context->getVersionText();
     EXPECT_FALSE(context->getRendererText().empty());
 
@@ -64,7 +75,6 @@ TEST(OffscreenGlContext, StartsWithACompatibilityProfileInWhichGl1CallsDraw)
     glEnd();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    TestImage image(kWidth, kHeight, {0, 0, 0, 0});
     PngOnFailure png(image);
     ASSERT_TRUE(context->readPixels(image.surface()));
     // Window rows 10 to 19 from the bottom are image rows 10 to 19 from the top of a 30-row image.
@@ -72,15 +82,11 @@ TEST(OffscreenGlContext, StartsWithACompatibilityProfileInWhichGl1CallsDraw)
     EXPECT_TRUE(pixelNear(image.surface(), 5, 5, {0, 0, 0, 255}, 0));
 }
 
-TEST(OffscreenGlContext, ReadsTheTopRowFirstWithEachChannelInPlace)
+TEST_F(CurrentGlContext, ReadsTheTopRowFirstWithEachChannelInPlace)
 {
-    auto context = makeContext();
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
     // A block in the window's bottom-left corner, in a colour whose channels all differ.
     fillWindowRect({10, 20, 30, 255}, 0, 0, 8, 6, {250, 120, 5, 255});
 
-    TestImage image(kWidth, kHeight, {0, 0, 0, 0});
     PngOnFailure png(image);
     ASSERT_TRUE(context->readPixels(image.surface()));
     EXPECT_TRUE(pixelNear(image.surface(), 0, kHeight - 1, {250, 120, 5, 255}, 0));
@@ -90,11 +96,8 @@ TEST(OffscreenGlContext, ReadsTheTopRowFirstWithEachChannelInPlace)
     EXPECT_TRUE(pixelNear(image.surface(), 0, 0, {10, 20, 30, 255}, 0));
 }
 
-TEST(OffscreenGlContext, TranslucentDrawingReadsBackOpaque)
+TEST_F(CurrentGlContext, TranslucentDrawingReadsBackOpaque)
 {
-    auto context = makeContext();
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
@@ -104,16 +107,12 @@ TEST(OffscreenGlContext, TranslucentDrawingReadsBackOpaque)
     glDisable(GL_BLEND);
 
     // The buffer has no alpha: half-transparent white over black is opaque grey, as in a window.
-    TestImage image(kWidth, kHeight, {0, 0, 0, 0});
     ASSERT_TRUE(context->readPixels(image.surface()));
     EXPECT_TRUE(pixelNear(image.surface(), 20, 15, {128, 128, 128, 255}, 1));
 }
 
-TEST(OffscreenGlContext, RefusesAnImageOfAnotherSizeOrFormat)
+TEST_F(CurrentGlContext, RefusesAnImageOfAnotherSizeOrFormat)
 {
-    auto context = makeContext();
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
     fillWindowRect({200, 0, 0, 255}, 0, 0, 0, 0, {0, 0, 0, 255});
 
     TestImage wrongSize(kWidth + 1, kHeight, {1, 2, 3, 255});
@@ -173,11 +172,8 @@ TEST(OffscreenGlContext, TwoContextsKeepTheirOwnPicturesAndLists)
     EXPECT_TRUE(third->makeCurrent());
 }
 
-TEST(OffscreenGlContext, ReleaseLeavesTheThreadWithoutAContext)
+TEST_F(CurrentGlContext, ReleaseLeavesTheThreadWithoutAContext)
 {
-    auto context = makeContext();
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
     context->release();
     EXPECT_FALSE(context->isCurrent());
     EXPECT_TRUE(context->makeCurrent());
