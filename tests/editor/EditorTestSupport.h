@@ -1,0 +1,66 @@
+#pragma once
+
+// Shared by the editor's tests: a control that counts its deletion, the product's bitmaps
+// registered as the plug-in library registers them, and PNG files written by a test.
+
+#include "CControl.h"
+#include "CSRVMivoGUIContainer.h"
+#include "PluginBitmaps.h"
+
+#include "KitTestSupport.h"
+#include "PixelProbe.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline std::ostream& operator<<(std::ostream& out, const GeometryRect& r)
+{
+    return out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+}
+
+namespace editortest {
+
+// A control that adds one to `*deleted` when it is deleted.
+class CountedControl : public mivokit::CControl {
+public:
+    explicit CountedControl(int* deleted, const mivokit::CRect& size = mivokit::CRect(0, 0, 10, 10))
+        : CControl(size), deleted_(deleted)
+    {
+    }
+    ~CountedControl() override { ++*deleted_; }
+
+private:
+    int* deleted_;
+};
+
+// The plug-in's embedded bitmaps in the kit's resource table, as the plug-in library registers
+// them when it is loaded. Registering again only puts the same entries back.
+inline void registerProductBitmaps()
+{
+    mivoresources::registerPluginBitmaps();
+}
+
+// A product container with all thirteen bitmaps loaded.
+inline std::unique_ptr<CSRVMivoGUIContainer> loadedProductContainer()
+{
+    registerProductBitmaps();
+    auto container = std::make_unique<CSRVMivoGUIContainer>();
+    container->loadAll();
+    return container;
+}
+
+// Writes a PNG of one solid colour, `width` x `height`, to `file`.
+inline void writeSolidPng(const std::filesystem::path& file, int width, int height,
+                          const mivokit::CColor& colour = mivokit::CColor(200, 40, 40))
+{
+    const std::vector<std::uint8_t> bytes = kittest::stackedPng(width, height, {colour});
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace editortest
