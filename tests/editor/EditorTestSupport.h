@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared by the editor's tests: a control that counts its deletion, the product's bitmaps
-// registered as the plug-in library registers them, and PNG files written by a test.
+// registered as the plug-in library registers them, PNG files written by a test, and the
+// translucent-fill arithmetic the disabled look is checked against.
 
 #include "CControl.h"
 #include "CSRVMivoGUIContainer.h"
@@ -10,6 +11,7 @@
 #include "KitTestSupport.h"
 #include "PixelProbe.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,20 @@ inline void writeSolidPng(const std::filesystem::path& file, int width, int heig
     const std::vector<std::uint8_t> bytes = kittest::stackedPng(width, height, {colour});
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// `top` drawn over an opaque `under`: each channel top x a + under x (1 - a), with a the alpha of
+// `top` over 255.
+inline pixelprobe::Rgba compositeOver(const pixelprobe::Rgba& top, const pixelprobe::Rgba& under)
+{
+    const double a = top.a / 255.0;
+    auto channel = [a](int upper, int lower) { return static_cast<int>(std::lround(upper * a + lower * (1.0 - a))); };
+    return {channel(top.r, under.r), channel(top.g, under.g), channel(top.b, under.b), 255};
+}
+
+inline pixelprobe::Rgba compositeOver(const mivokit::CColor& top, const pixelprobe::Rgba& under)
+{
+    return compositeOver(kittest::rgba(top), under);
 }
 
 } // namespace editortest
