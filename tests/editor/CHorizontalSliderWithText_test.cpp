@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using editortest::compositeOver;
+using editortest::kBarColour;
 using kittest::kBackground;
 using mivokit::CColor;
 using mivokit::CRect;
@@ -21,19 +22,12 @@ namespace {
 constexpr CRect kSliderRect(20, 10, 130, 31);
 // The value rectangle with the editor's insets 1, 2, 1, 1.
 constexpr CRect kValueRect(21, 12, 129, 30);
-// The editor's value-bar colour: a translucent green.
-constexpr CColor kBarColour(30, 255, 176, 65);
 
 class SliderWithText : public kittest::FrameFixture {
 protected:
-    // The Target slider as the editor builds it, without its track bitmap unless given one.
     CHorizontalSliderWithText* addTargetSlider(mivokit::CBitmap* track = nullptr)
     {
-        auto* slider = new CHorizontalSliderWithText(kSliderRect, nullptr, 0, track, "Target", "LUFS", -32.0f,
-                                                     -12.0f, 0.5f, mivokit::CSlider::kLeft);
-        slider->setDrawStyle(mivokit::CSlider::kDrawValue);
-        slider->setValueInsets(1, 2, 1, 1);
-        slider->setValueColor(kBarColour);
+        CHorizontalSliderWithText* slider = editortest::makeTargetSlider(kSliderRect, track);
         frame->addView(slider);
         return slider;
     }
@@ -55,8 +49,8 @@ TEST_P(SliderValueBar, FillsTheValueFractionOfTheInsetRectangle)
     PngOnFailure dump(image());
     const pixelprobe::Rgba bar = compositeOver(kBarColour, kBackground);
     for (int x = 15; x < 135; ++x) {
-        const bool inBar = x >= 21 && x < c.barRight;
-        for (const int y : {12, 20, 29}) {
+        const bool inBar = x >= kValueRect.left && x < c.barRight;
+        for (const int y : {12, 20, 29}) { // first, middle and last row of the value rectangle
             EXPECT_TRUE(colourNear(at(x, y), inBar ? bar : kBackground, 1)) << "column " << x << ", row " << y;
         }
         // The top inset is 2 rows, the bottom inset 1.
@@ -80,12 +74,12 @@ TEST_F(SliderWithText, TheValueTextIsCentredInTheValueRectangle)
     PngOnFailure dump(image());
     const pixelprobe::PixelRect ink = pixelprobe::colourBox(image(), {15, 5, 135, 36}, {255, 255, 255, 255}, 90);
     ASSERT_FALSE(ink.empty());
-    EXPECT_GE(ink.left, 21);
-    EXPECT_LE(ink.right, 129);
-    EXPECT_GE(ink.top, 12);
-    EXPECT_LE(ink.bottom, 30);
-    EXPECT_NEAR(ink.centreX(), (21 + 129) / 2.0, 1.5);
-    EXPECT_NEAR(ink.centreY(), (12 + 30) / 2.0, 2.0);
+    EXPECT_GE(ink.left, kValueRect.left);
+    EXPECT_LE(ink.right, kValueRect.right);
+    EXPECT_GE(ink.top, kValueRect.top);
+    EXPECT_LE(ink.bottom, kValueRect.bottom);
+    EXPECT_NEAR(ink.centreX(), kValueRect.getCenter().x, 1.5);
+    EXPECT_NEAR(ink.centreY(), kValueRect.getCenter().y, 2.0);
     EXPECT_GT(ink.width(), 40) << "ten characters of 11-pixel text";
 }
 

@@ -44,11 +44,7 @@ Widget seen(W* widget, const CRect& greyArea)
 // Each widget as the editor sets it up, on the product's bitmaps.
 Widget makeSlider(CSRVMivoGUIContainer& bitmaps)
 {
-    auto* slider = new CHorizontalSliderWithText(kWidgetRect, nullptr, 0, bitmaps.findBitmap(100), "Target", "LUFS",
-                                                 -32.0f, -12.0f, 0.5f, mivokit::CSlider::kLeft);
-    slider->setDrawStyle(mivokit::CSlider::kDrawValue);
-    slider->setValueInsets(1, 2, 1, 1);
-    slider->setValueColor(CColor(30, 255, 176, 65));
+    CHorizontalSliderWithText* slider = editortest::makeTargetSlider(kWidgetRect, bitmaps.findBitmap(100));
     slider->setValue(0.5f);
     return seen(slider, slider->getValueRect());
 }

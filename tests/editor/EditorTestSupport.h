@@ -1,10 +1,12 @@
 #pragma once
 
 // Shared by the editor's tests: a control that counts its deletion, the product's bitmaps
-// registered as the plug-in library registers them, PNG files written by a test, and the
+// registered as the plug-in library registers them, the Target slider as the editor sets it up,
+// PNG files written by a test, and the
 // translucent-fill arithmetic the disabled look is checked against.
 
 #include "CControl.h"
+#include "CHorizontalSliderWithText.h"
 #include "CSRVMivoGUIContainer.h"
 #include "PluginBitmaps.h"
 
@@ -54,6 +56,21 @@ inline std::unique_ptr<CSRVMivoGUIContainer> loadedProductContainer()
     auto container = std::make_unique<CSRVMivoGUIContainer>();
     container->loadAll();
     return container;
+}
+
+// The editor's value-bar colour: a translucent green.
+inline constexpr mivokit::CColor kBarColour(30, 255, 176, 65);
+
+// The Target slider (-32 to -12 LUFS in steps of 0.5) set up as the editor sets up its sliders:
+// a value bar in kBarColour inside insets of 1, 2, 1 and 1 pixels, over `track` when given.
+inline CHorizontalSliderWithText* makeTargetSlider(const mivokit::CRect& size, mivokit::CBitmap* track = nullptr)
+{
+    auto* slider = new CHorizontalSliderWithText(size, nullptr, 0, track, "Target", "LUFS", -32.0f, -12.0f, 0.5f,
+                                                 mivokit::CSlider::kLeft);
+    slider->setDrawStyle(mivokit::CSlider::kDrawValue);
+    slider->setValueInsets(1, 2, 1, 1);
+    slider->setValueColor(kBarColour);
+    return slider;
 }
 
 // Writes a PNG of one solid colour, `width` x `height`, to `file`.
