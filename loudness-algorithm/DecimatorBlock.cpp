@@ -22,10 +22,7 @@ constexpr const char* kBadRate = "B818C2D7";
 constexpr const char* kBadType = "16661943";
 
 constexpr std::int32_t kMaxChannels = 128;
-constexpr std::int32_t kTypeNormal = 0;
 constexpr std::int32_t kTypeMax = 1;
-// Start value of the "Max" comparison: every product of this system's signals exceeds it.
-constexpr double kMaxCombinationFloor = -1e10;
 // "DataType" property value that marks a number parameter.
 constexpr double kDataTypeNumber = 2.0;
 // Runs the clear callback before the other callbacks of a change.
@@ -33,7 +30,8 @@ constexpr double kClearUpdateOrder = -1.0;
 } // namespace
 
 SR2E8897F0::SR2E8897F0(const BlockConstructionRecord& record)
-    : AlgoBase(1, kMaxChannels, 1, kMaxChannels, false, kClassId, record), channelCount_(record.numInputs)
+    : AlgoBase(1, kMaxChannels, 1, kMaxChannels, false, kClassId, record), channelCount_(record.numInputs),
+      zeroRuns_(static_cast<std::size_t>(record.numInputs), 0)
 {
     if (record.numInputs != record.numOutputs)
         throw kUnequalChannelCounts;
@@ -84,46 +82,41 @@ void SR2E8897F0::Start()
 
 void SR2E8897F0::Execute() noexcept
 {
-    const std::int32_t n = coefficientCount_;
-    if (n == 0)
+    if (coefficientCount_ == 0)
         return;
-    const std::int32_t position = writePosition_;
-    for (std::int32_t c = 0; c < channelCount_; ++c)
-        history_[static_cast<std::size_t>(c) * n + position] = ReadInput(c);
-
+    storeInputs([this](std::int32_t c) { return ReadInput(c); });
     if (phaseCounter_ == 0)
-    {
-        const double* coefficients = coefficients_.data();
-        // Input j executions ago sits at (position + j) mod N: first the tail of
-        // the row from position on, then its start.
-        const std::int32_t tailLength = n - position;
-        for (std::int32_t c = 0; c < channelCount_; ++c)
-        {
-            const double* row = history_.data() + static_cast<std::size_t>(c) * n;
-            double y;
-            if (combinationType_ == kTypeNormal)
-            {
-                y = 0.0;
-                for (std::int32_t j = 0; j < tailLength; ++j)
-                    y += coefficients[j] * row[position + j];
-                for (std::int32_t j = tailLength; j < n; ++j)
-                    y += coefficients[j] * row[j - tailLength];
-            }
-            else
-            {
-                y = kMaxCombinationFloor;
-                for (std::int32_t j = 0; j < tailLength; ++j)
-                    y = std::max(y, coefficients[j] * row[position + j]);
-                for (std::int32_t j = tailLength; j < n; ++j)
-                    y = std::max(y, coefficients[j] * row[j - tailLength]);
-            }
-            WriteOutput(c, y);
-        }
-    }
+        writeOutputs(false);
+    advance();
+}
 
-    if (++phaseCounter_ >= downsamplingRate_)
-        phaseCounter_ = 0;
-    writePosition_ = position > 0 ? position - 1 : n - 1;
+double SR2E8897F0::filterChannel(std::int32_t c) const noexcept
+{
+    const std::int32_t n = coefficientCount_;
+    const std::int32_t position = writePosition_;
+    const double* coefficients = coefficients_.data();
+    const double* row = history_.data() + static_cast<std::size_t>(c) * n;
+    // Input j executions ago sits at (position + j) mod N: first the tail of
+    // the row from position on, then its start.
+    const std::int32_t tailLength = n - position;
+    double y;
+    if (combinationType_ == kTypeNormal)
+    {
+        y = 0.0;
+        for (std::int32_t j = 0; j < tailLength; ++j)
+            y += coefficients[j] * row[position + j];
+        for (std::int32_t j = tailLength; j < n; ++j)
+            y += coefficients[j] * row[j - tailLength];
+    }
+    else
+    {
+        y = kMaxCombinationFloor;
+        for (std::int32_t j = 0; j < tailLength; ++j)
+            y = std::max(y, coefficients[j] * row[position + j]);
+        for (std::int32_t j = tailLength; j < n; ++j)
+            y = std::max(y, coefficients[j] * row[j - tailLength]);
+    }
+    return y;
 }
 
 void SR2E8897F0::onCoefficientsChanged(const DataParm&, const SRDataObject& value)
@@ -145,9 +138,14 @@ void SR2E8897F0::onCoefficientsChanged(const DataParm&, const SRDataObject& valu
         history_.swap(history);
         coefficientCount_ = n;
         writePosition_ = 0;
-        return;
+        std::fill(zeroRuns_.begin(), zeroRuns_.end(), n);
     }
-    std::copy(values, values + n, coefficients_.begin());
+    else
+    {
+        std::copy(values, values + n, coefficients_.begin());
+    }
+    coefficientsFinite_ = std::all_of(coefficients_.begin(), coefficients_.end(),
+                                      [](double coefficient) { return std::isfinite(coefficient); });
 }
 
 void SR2E8897F0::onRateChanged(const DataParm&, const SRDataObject& value)
@@ -183,4 +181,5 @@ void SR2E8897F0::onClearRequested(const DataParm&, const SRDataObject&)
 void SR2E8897F0::clearHistory()
 {
     std::fill(history_.begin(), history_.end(), 0.0);
+    std::fill(zeroRuns_.begin(), zeroRuns_.end(), coefficientCount_);
 }

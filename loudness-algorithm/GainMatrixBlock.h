@@ -3,6 +3,7 @@
 #include "AlgoBase.h"
 #include "Glider.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,12 @@ public:
 
     // One execution: writes every output's weighted sum of this frame's inputs.
     void Execute() noexcept;
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the output of execution k goes to outputs[c][k], and afterwards the
+    // block's outputs hold the last ones. The weights must not move meanwhile
+    // (no glider step between the executions). executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // The weight in use for input i in output o (0-based).
     double GetWeight(std::int32_t output, std::int32_t input) const
@@ -55,3 +62,24 @@ private:
 };
 
 using GainMatrixBlock = SR3CAE437B;
+
+inline void SR3CAE437B::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                      std::int32_t executions) noexcept
+{
+    for (std::int32_t o = 0; o < outputCount_; ++o)
+    {
+        const Glider* row = gliders_.get() + static_cast<std::size_t>(o) * inputCount_;
+        double* y = outputs[o];
+        // Input by input, so that each execution's sum adds its terms in
+        // ascending input order from 0.0, as Execute does.
+        std::fill_n(y, executions, 0.0);
+        for (std::int32_t i = 0; i < inputCount_; ++i)
+        {
+            const double weight = row[i].GetValue();
+            const double* x = inputs[i];
+            for (std::int32_t k = 0; k < executions; ++k)
+                y[k] += x[k] * weight;
+        }
+        WriteOutput(o, y[executions - 1]);
+    }
+}

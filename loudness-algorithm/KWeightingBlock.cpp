@@ -3,8 +3,7 @@
 #include "DataParmFunctor.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <array>
 
 namespace
 {
@@ -14,31 +13,6 @@ constexpr const char* kUnequalChannelCounts = "E4C40828";
 constexpr const char* kBadType = "A58512B1";
 
 constexpr std::int32_t kMaxChannels = 128;
-constexpr std::int32_t kTypeRlb = 0;
-constexpr std::int32_t kTypeHighShelf = 1;
-constexpr std::int32_t kTypeRlbPlusHighShelf = 2;
-constexpr std::size_t kStateValuesPerChannel = 4; // x[n-1], x[n-2], y[n-1], y[n-2]
-
-// Below the smallest normal double a stored output only decays into
-// denormals, which cost far more per operation; it is stored as 0 instead
-// (the difference is under 1e-307 of full scale).
-constexpr double kSmallestNormal = std::numeric_limits<double>::min();
-
-// One direct-form-I step: y = b0 v + b1 x1 + b2 x2 - a1 y1 - a2 y2, then the
-// state shifts. The b terms are summed first, then the a terms subtracted.
-inline double runSection(const BiquadCoefficients& k, double* state, double v)
-{
-    const double x1 = state[0];
-    const double x2 = state[1];
-    const double y1 = state[2];
-    const double y2 = state[3];
-    const double y = k.b0 * v + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
-    state[1] = x1;
-    state[0] = v;
-    state[3] = y1;
-    state[2] = std::fabs(y) < kSmallestNormal ? 0.0 : y;
-    return y;
-}
 } // namespace
 
 SR7B382C00::SR7B382C00(const BlockConstructionRecord& record)
@@ -79,21 +53,7 @@ void SR7B382C00::Execute() noexcept
     {
         double* shelfState = shelfState_.data() + static_cast<std::size_t>(c) * kStateValuesPerChannel;
         double* rlbState = rlbState_.data() + static_cast<std::size_t>(c) * kStateValuesPerChannel;
-        const double x = ReadInput(c);
-        double y;
-        switch (filterType_)
-        {
-        case kTypeRlb:
-            y = runSection(rlb_, rlbState, x);
-            break;
-        case kTypeHighShelf:
-            y = runSection(shelf_, shelfState, x);
-            break;
-        default:
-            y = runSection(rlb_, rlbState, runSection(shelf_, shelfState, x));
-            break;
-        }
-        output[c] = y;
+        output[c] = filter(shelfState, rlbState, ReadInput(c));
     }
 }
 
@@ -121,4 +81,15 @@ void SR7B382C00::computeCoefficients()
         return;
     shelf_ = kWeightingShelfFor(sampleRateHz);
     rlb_ = kWeightingRlbFor(sampleRateHz);
+    checkRestIsSteady();
+}
+
+void SR7B382C00::checkRestIsSteady() noexcept
+{
+    // One step of each section in use from rest, with the same code as every step.
+    std::array<double, kStateValuesPerChannel> shelfState{};
+    std::array<double, kStateValuesPerChannel> rlbState{};
+    const double y = filter(shelfState.data(), rlbState.data(), 0.0);
+    restIsSteady_ = isPositiveZero(y) && allPositiveZero(shelfState.data(), kStateValuesPerChannel) &&
+                    allPositiveZero(rlbState.data(), kStateValuesPerChannel);
 }

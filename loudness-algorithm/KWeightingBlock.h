@@ -2,8 +2,12 @@
 
 #include "AlgoBase.h"
 #include "KWeightingCoefficients.h"
+#include "PositiveZero.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // KWeightingBlock: the frequency weighting of ITU-R BS.1770 on every channel:
@@ -40,6 +44,17 @@ public:
 
     // One execution: filters this frame's input of every channel into its output.
     void Execute() noexcept;
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the output of execution k goes to outputs[c][k], and afterwards the
+    // block's outputs hold the last ones. Each channel's state stays in
+    // registers for the whole run. A channel at rest (+0.0 in the four state
+    // values of each section in use) whose inputs are all +0.0 outputs +0.0
+    // without being filtered, wherever one step of the sections in force maps
+    // rest to rest with output +0.0 (checked whenever the coefficients change);
+    // so the channels a stereo programme leaves silent cost almost nothing.
+    // executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // 0 "RLB", 1 "HIGH_SHELF", 2 "RLB_PLUS_HIGH_SHELF".
     std::int32_t GetFilterType() const { return filterType_; }
@@ -48,11 +63,28 @@ public:
     const BiquadCoefficients& GetShelfCoefficients() const { return shelf_; }
 
 private:
+    static constexpr std::int32_t kTypeRlb = 0;
+    static constexpr std::int32_t kTypeHighShelf = 1;
+    static constexpr std::int32_t kTypeRlbPlusHighShelf = 2;
+    static constexpr std::size_t kStateValuesPerChannel = 4; // x[n-1], x[n-2], y[n-1], y[n-2]
+
+    // One direct-form-I step: y = b0 v + b1 x1 + b2 x2 - a1 y1 - a2 y2, then
+    // the state shifts. The b terms are summed first, then the a terms subtracted.
+    static double runSection(const BiquadCoefficients& k, double* state, double v) noexcept;
+    // Runs the sections of the filter type on the state of one channel; returns the output.
+    double filter(double* shelfState, double* rlbState, double x) const noexcept;
+    // True when the sections in use of channel c hold +0.0 in every state value.
+    bool channelAtRest(std::int32_t c) const noexcept;
     void onTypeChanged(const DataParm& parm, const SRDataObject& value);
     void computeCoefficients();
+    // Sets restIsSteady_ for the filter type and the coefficients in force.
+    void checkRestIsSteady() noexcept;
 
     std::int32_t channelCount_;
-    std::int32_t filterType_ = 2;
+    std::int32_t filterType_ = kTypeRlbPlusHighShelf;
+    // One step from rest (zero state, input +0.0) outputs +0.0 and leaves the
+    // state at +0.0 in every section in use: ExecuteFrames may pass over channels at rest.
+    bool restIsSteady_ = false;
     BiquadCoefficients rlb_;
     // channel count x 4: x[n-1], x[n-2], y[n-1], y[n-2] of the RLB section per channel
     std::vector<double> rlbState_;
@@ -62,3 +94,74 @@ private:
 };
 
 using KWeightingBlock = SR7B382C00;
+
+inline double SR7B382C00::runSection(const BiquadCoefficients& k, double* state, double v) noexcept
+{
+    // Below the smallest normal double a stored output only decays into
+    // denormals, which cost far more per operation; it is stored as 0 instead
+    // (the difference is under 1e-307 of full scale).
+    constexpr double kSmallestNormal = std::numeric_limits<double>::min();
+    const double x1 = state[0];
+    const double x2 = state[1];
+    const double y1 = state[2];
+    const double y2 = state[3];
+    const double y = k.b0 * v + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
+    state[1] = x1;
+    state[0] = v;
+    state[3] = y1;
+    state[2] = std::fabs(y) < kSmallestNormal ? 0.0 : y;
+    return y;
+}
+
+inline double SR7B382C00::filter(double* shelfState, double* rlbState, double x) const noexcept
+{
+    switch (filterType_)
+    {
+    case kTypeRlb:
+        return runSection(rlb_, rlbState, x);
+    case kTypeHighShelf:
+        return runSection(shelf_, shelfState, x);
+    default:
+        return runSection(rlb_, rlbState, runSection(shelf_, shelfState, x));
+    }
+}
+
+inline bool SR7B382C00::channelAtRest(std::int32_t c) const noexcept
+{
+    const std::size_t offset = static_cast<std::size_t>(c) * kStateValuesPerChannel;
+    const bool shelfAtRest =
+        filterType_ == kTypeRlb || allPositiveZero(shelfState_.data() + offset, kStateValuesPerChannel);
+    const bool rlbAtRest =
+        filterType_ == kTypeHighShelf || allPositiveZero(rlbState_.data() + offset, kStateValuesPerChannel);
+    return shelfAtRest && rlbAtRest;
+}
+
+inline void SR7B382C00::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                      std::int32_t executions) noexcept
+{
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < channelCount_; ++c)
+    {
+        const double* x = inputs[c];
+        double* y = outputs[c];
+        if (restIsSteady_ && channelAtRest(c) && allPositiveZero(x, executions))
+        {
+            std::fill_n(y, executions, 0.0);
+        }
+        else
+        {
+            // Local copies of the state, so that the run keeps it in registers.
+            double* shelfHome = shelfState_.data() + static_cast<std::size_t>(c) * kStateValuesPerChannel;
+            double* rlbHome = rlbState_.data() + static_cast<std::size_t>(c) * kStateValuesPerChannel;
+            double shelf[kStateValuesPerChannel];
+            double rlb[kStateValuesPerChannel];
+            std::copy_n(shelfHome, kStateValuesPerChannel, shelf);
+            std::copy_n(rlbHome, kStateValuesPerChannel, rlb);
+            for (std::int32_t k = 0; k < executions; ++k)
+                y[k] = filter(shelf, rlb, x[k]);
+            std::copy_n(shelf, kStateValuesPerChannel, shelfHome);
+            std::copy_n(rlb, kStateValuesPerChannel, rlbHome);
+        }
+        output[c] = y[executions - 1];
+    }
+}

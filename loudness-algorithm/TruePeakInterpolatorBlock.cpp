@@ -19,11 +19,6 @@ constexpr const char* kBadCombination = "861AF8FF";
 
 constexpr double kDataTypeNumber = 2.0;
 
-constexpr std::int32_t kModeOff = 0;
-constexpr std::int32_t kModeDirect = 1;
-constexpr std::int32_t kModeOneMultiplier = 2;
-constexpr std::int32_t kModeFir = 3;
-constexpr std::int32_t kCombinationNone = 0;
 constexpr std::int32_t kCombinationMaximum = 1;
 
 // Each cut-off is formed as fs * 0.45 * 0.85 * ... left to right in the
@@ -100,40 +95,35 @@ void SRE803A900::Execute() noexcept
 {
     std::array<double, kMaxChannels> inputs{};
     std::array<double, kMaxChannels> peaks{};
-    const std::int32_t mode = processingMode_;
-    const std::int32_t sections = sectionCount_;
     double overall = 0.0;
     for (std::int32_t c = 0; c < inputCount_; ++c)
     {
         const auto ch = static_cast<std::size_t>(c);
         const double x = ReadInput(c);
-        double p = std::fabs(x);
-        if (mode == kModeDirect || mode == kModeOneMultiplier)
-        {
-            const double previous = previousInputs_[ch];
-            std::array<double, kMaxSections>& states = sectionStates_[ch];
-            for (std::int32_t k = 0; k < sections; ++k)
-            {
-                const FirstOrderCoefficientSet& set = coefficientSets_[static_cast<std::size_t>(k)];
-                double& s = states[static_cast<std::size_t>(k)];
-                const double y = mode == kModeDirect ? (set.b1.GetValue() * previous + set.b0.GetValue() * x) -
-                                                           set.a1.GetValue() * s
-                                                     : (x + s) * -set.b0.GetValue() - previous;
-                s = y;
-                p = std::max(p, std::fabs(y));
-            }
-            previousInputs_[ch] = x;
-        }
+        const double p = channelPeak(x, previousInputs_[ch], sectionStates_[ch].data());
         inputs[ch] = x;
         peaks[ch] = p;
         overall = std::max(overall, p);
     }
-    if (mode == kModeFir)
+    if (processingMode_ == kModeFir)
         overall = TruePeakFirStep(fir_, inputs.data(), peaks.data());
+    writePeaks(peaks.data(), overall);
+}
 
-    double* outputs = GetCurrentOutputFrame();
-    for (std::int32_t c = 0; c < outputCount_; ++c)
-        outputs[c] = combinationMode_ == kCombinationNone ? peaks[static_cast<std::size_t>(c)] : overall;
+void SRE803A900::checkRestIsSteady() noexcept
+{
+    restIsSteady_ = false;
+    if (processingMode_ != kModeDirect && processingMode_ != kModeOneMultiplier)
+        return;
+    // One step of every section in use from rest, with the same code as every step.
+    for (std::int32_t k = 0; k < sectionCount_; ++k)
+    {
+        double state = 0.0;
+        const double y = runSection(coefficientSets_[static_cast<std::size_t>(k)], processingMode_, 0.0, 0.0, state);
+        if (!isPositiveZero(y) || !isPositiveZero(state))
+            return;
+    }
+    restIsSteady_ = true;
 }
 
 void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)
@@ -144,6 +134,7 @@ void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)
     if (enable == 0.0)
     {
         processingMode_ = kModeOff;
+        restIsSteady_ = false;
         return;
     }
     const std::string* type = firstText(interpolatorType_);
@@ -166,12 +157,14 @@ void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)
         }
         processingMode_ = allpassMode;
         sectionCount_ = allpass.sectionCount;
+        checkRestIsSteady();
         return;
     }
     if (*type != "FIR_BK")
         throw kBadType;
     processingMode_ = kModeFir;
     sectionCount_ = 0;
+    restIsSteady_ = false;
 }
 
 void SRE803A900::onCombinationChanged(const DataParm&, const SRDataObject& value)

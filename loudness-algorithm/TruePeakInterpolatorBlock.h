@@ -2,10 +2,13 @@
 
 #include "AlgoBase.h"
 #include "FirstOrderCoefficientSet.h"
+#include "PositiveZero.h"
 #include "SRDataObject.h"
 #include "TruePeakFir.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // TruePeakInterpolatorBlock: estimates, for every frame, the largest magnitude
@@ -57,6 +60,23 @@ public:
     void Start() override;
 
     void Execute() noexcept;
+    // True when ExecuteFrames serves the settings in force: one peak per
+    // channel ("None") from the allpass sections or from |x| alone.
+    bool CanExecuteFrames() const
+    {
+        return processingMode_ != kModeFir && combinationMode_ == kCombinationNone && inputCount_ == outputCount_;
+    }
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the peak of execution k goes to outputs[c][k], and afterwards the
+    // block's outputs hold the last ones. Only while CanExecuteFrames().
+    // Each channel's state stays in registers for the whole run. A channel at
+    // rest (+0.0 as previous input and in every section state) whose inputs
+    // are all +0.0 has peak +0.0 and is not computed, wherever one step of the
+    // sections in force maps rest to rest (checked at every design); so the
+    // channels a stereo programme leaves silent cost almost nothing.
+    // executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // 0 off (|x| only), 1 allpass direct form, 2 allpass one-multiplier form, 3 FIR.
     std::int32_t GetProcessingMode() const { return processingMode_; }
@@ -70,6 +90,25 @@ public:
     }
 
 private:
+    static constexpr std::int32_t kModeOff = 0;
+    static constexpr std::int32_t kModeDirect = 1;
+    static constexpr std::int32_t kModeOneMultiplier = 2;
+    static constexpr std::int32_t kModeFir = 3;
+    static constexpr std::int32_t kCombinationNone = 0;
+
+    // One step of allpass section set on state, with x and the previous input:
+    // b1 x[n-1] + b0 x - a1 y[n-1] (direct) or the one-multiplier form.
+    static double runSection(const FirstOrderCoefficientSet& set, std::int32_t mode, double x, double previous,
+                             double& state) noexcept;
+    // The peak of one channel's frame: |x| and, in the allpass modes, the
+    // magnitudes of its sections, which step on previous and states.
+    double channelPeak(double x, double& previous, double* states) const noexcept;
+    // True when channel c's previous input and its section states are +0.0.
+    bool channelAtRest(std::int32_t c) const noexcept;
+    // Writes the outputs from the per-channel peaks and their maximum.
+    void writePeaks(const double* peaks, double overall) noexcept;
+    // Sets restIsSteady_ for the processing mode and the sections in force.
+    void checkRestIsSteady() noexcept;
     void onDesignChanged(const DataParm& parm, const SRDataObject& value);
     void onCombinationChanged(const DataParm& parm, const SRDataObject& value);
 
@@ -83,9 +122,78 @@ private:
     std::int32_t processingMode_ = 0;
     std::int32_t combinationMode_ = 0;
     std::int32_t sectionCount_ = 0; // K
+    // An allpass mode in which one step from rest outputs +0.0 in every section
+    // and keeps the state at +0.0: ExecuteFrames may pass over channels at rest.
+    bool restIsSteady_ = false;
     TruePeakFir fir_;
     std::int32_t inputCount_;
     std::int32_t outputCount_;
 };
 
 using TruePeakInterpolatorBlock = SRE803A900;
+
+inline double SRE803A900::runSection(const FirstOrderCoefficientSet& set, std::int32_t mode, double x,
+                                     double previous, double& state) noexcept
+{
+    const double y = mode == kModeDirect
+                         ? (set.b1.GetValue() * previous + set.b0.GetValue() * x) - set.a1.GetValue() * state
+                         : (x + state) * -set.b0.GetValue() - previous;
+    state = y;
+    return y;
+}
+
+inline double SRE803A900::channelPeak(double x, double& previous, double* states) const noexcept
+{
+    const std::int32_t mode = processingMode_;
+    double p = std::fabs(x);
+    if (mode == kModeDirect || mode == kModeOneMultiplier)
+    {
+        for (std::int32_t k = 0; k < sectionCount_; ++k)
+        {
+            const double y = runSection(coefficientSets_[static_cast<std::size_t>(k)], mode, x, previous, states[k]);
+            p = std::max(p, std::fabs(y));
+        }
+        previous = x;
+    }
+    return p;
+}
+
+inline bool SRE803A900::channelAtRest(std::int32_t c) const noexcept
+{
+    const auto ch = static_cast<std::size_t>(c);
+    return isPositiveZero(previousInputs_[ch]) && allPositiveZero(sectionStates_[ch].data(), sectionCount_);
+}
+
+inline void SRE803A900::writePeaks(const double* peaks, double overall) noexcept
+{
+    double* outputs = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < outputCount_; ++c)
+        outputs[c] = combinationMode_ == kCombinationNone ? peaks[c] : overall;
+}
+
+inline void SRE803A900::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                      std::int32_t executions) noexcept
+{
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < inputCount_; ++c)
+    {
+        const auto ch = static_cast<std::size_t>(c);
+        const double* x = inputs[c];
+        double* peaks = outputs[c];
+        if (restIsSteady_ && channelAtRest(c) && allPositiveZero(x, executions))
+        {
+            std::fill_n(peaks, executions, 0.0);
+        }
+        else
+        {
+            // Local copies of the state, so that the run keeps it in registers.
+            double previous = previousInputs_[ch];
+            std::array<double, kMaxSections> states = sectionStates_[ch];
+            for (std::int32_t k = 0; k < executions; ++k)
+                peaks[k] = channelPeak(x[k], previous, states.data());
+            previousInputs_[ch] = previous;
+            sectionStates_[ch] = states;
+        }
+        output[c] = peaks[executions - 1];
+    }
+}

@@ -23,8 +23,6 @@ constexpr const char* kWindowBelowResolution = "6542E758";
 constexpr const char* kResolutionBelowOne = "ED2D7AE8";
 constexpr const char* kMaxWindowBelowZero = "AE67B3A9";
 
-constexpr std::int32_t kExponentOne = 0;
-constexpr std::int32_t kExponentTwo = 1;
 constexpr std::int32_t kExponentOther = 2;
 
 // The count a number parameter stands for, refused with refusal when the
@@ -104,59 +102,8 @@ void SRCA597C20::Execute() noexcept
 {
     if (stepsInWindow_ == 0)
         return; // no window yet: not ready, never started
-
-    const double x = ReadInput(0);
-    double v;
-    switch (exponentMode_)
-    {
-    case kExponentOne:
-        v = std::fabs(x);
-        break;
-    case kExponentTwo:
-        v = x * x;
-        break;
-    default:
-        v = std::pow(std::fabs(x), exponent_);
-        break;
-    }
-    // A NaN or an infinity would stay in the running sum for good (inf - inf
-    // is NaN when it leaves the window): it counts as silence instead.
-    if (!std::isfinite(v))
-        v = 0.0;
-
-    bool stepComplete = true;
-    if (timeResolution_ > 1)
-    {
-        stepAccumulator_ += v;
-        v = stepAccumulator_;
-        stepComplete = --stepCountdown_ == 0;
-    }
-    if (stepComplete)
-    {
-        double sum = windowSum_ + v;
-        sum -= history_.NewestBack(stepsInWindow_); // the step that leaves the window
-        // Rounding can leave a tiny negative sum; the roots and logarithms after the block must not see it.
-        windowSum_ = sum < 0.0 ? 0.0 : sum;
-        history_.Push(v);
-        stepAccumulator_ = 0.0;
-        stepCountdown_ = timeResolution_;
-    }
-
-    const double mean = windowSum_ * normalisation_;
-    double y;
-    switch (exponentMode_)
-    {
-    case kExponentOne:
-        y = mean;
-        break;
-    case kExponentTwo:
-        y = std::sqrt(mean);
-        break;
-    default:
-        y = std::pow(mean, inverseExponent_);
-        break;
-    }
-    WriteOutput(0, y);
+    add(power(ReadInput(0)));
+    WriteOutput(0, mean());
 }
 
 void SRCA597C20::Reconfigure(bool reset)

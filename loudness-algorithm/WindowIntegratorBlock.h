@@ -3,6 +3,7 @@
 #include "AlgoBase.h"
 #include "SampleHistory.h"
 
+#include <cmath>
 #include <cstdint>
 
 // WindowIntegratorBlock: a sliding power mean of its input over the newest W
@@ -55,6 +56,11 @@ public:
 
     // One execution: adds this frame's value and writes the window's mean.
     void Execute() noexcept;
+    // The same as executions calls of Execute, to the bit, with the input of
+    // execution k at input[k] instead of the connected output; afterwards the
+    // block's output holds the mean after the last one (the means in between
+    // are not formed: nothing reads them). executions >= 1.
+    void ExecuteFrames(const double* input, std::int32_t executions) noexcept;
 
     // Resizes the history for the lengths in force and recomputes the window
     // sum over the newest steps (reset: empties the window instead). Does
@@ -70,6 +76,16 @@ public:
     std::int32_t GetStepsInWindow() const { return stepsInWindow_; }
 
 private:
+    static constexpr std::int32_t kExponentOne = 0;
+    static constexpr std::int32_t kExponentTwo = 1;
+
+    // |x|^p, or 0 when that is not finite.
+    double power(double x) const noexcept;
+    // Adds the power of one execution to the current step and, when the step
+    // completes, the step to the window.
+    void add(double v) noexcept;
+    // (window sum / window length)^(1/p).
+    double mean() const noexcept;
     void onExponentChanged(const DataParm& parm, const SRDataObject& value);
     void onWindowLengthChanged(const DataParm& parm, const SRDataObject& value);
     // Time resolution and maximum window length, told apart by the parameter's name.
@@ -92,3 +108,67 @@ private:
 };
 
 using WindowIntegratorBlock = SRCA597C20;
+
+inline double SRCA597C20::power(double x) const noexcept
+{
+    double v;
+    switch (exponentMode_)
+    {
+    case kExponentOne:
+        v = std::fabs(x);
+        break;
+    case kExponentTwo:
+        v = x * x;
+        break;
+    default:
+        v = std::pow(std::fabs(x), exponent_);
+        break;
+    }
+    // A NaN or an infinity would stay in the running sum for good (inf - inf
+    // is NaN when it leaves the window): it counts as silence instead.
+    return std::isfinite(v) ? v : 0.0;
+}
+
+inline void SRCA597C20::add(double v) noexcept
+{
+    bool stepComplete = true;
+    if (timeResolution_ > 1)
+    {
+        stepAccumulator_ += v;
+        v = stepAccumulator_;
+        stepComplete = --stepCountdown_ == 0;
+    }
+    if (stepComplete)
+    {
+        double sum = windowSum_ + v;
+        sum -= history_.NewestBack(stepsInWindow_); // the step that leaves the window
+        // Rounding can leave a tiny negative sum; the roots and logarithms after the block must not see it.
+        windowSum_ = sum < 0.0 ? 0.0 : sum;
+        history_.Push(v);
+        stepAccumulator_ = 0.0;
+        stepCountdown_ = timeResolution_;
+    }
+}
+
+inline double SRCA597C20::mean() const noexcept
+{
+    const double mean = windowSum_ * normalisation_;
+    switch (exponentMode_)
+    {
+    case kExponentOne:
+        return mean;
+    case kExponentTwo:
+        return std::sqrt(mean);
+    default:
+        return std::pow(mean, inverseExponent_);
+    }
+}
+
+inline void SRCA597C20::ExecuteFrames(const double* input, std::int32_t executions) noexcept
+{
+    if (stepsInWindow_ == 0)
+        return; // no window yet: not ready, never started
+    for (std::int32_t k = 0; k < executions; ++k)
+        add(power(input[k]));
+    WriteOutput(0, mean());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+// Tests for +0.0 by its bits, for the fast paths that pass over silent
+// channels: -0.0 and +0.0 compare equal but can give results of different
+// sign, so only the value whose bits are all zero counts as silence there.
+
+inline bool isPositiveZero(double value)
+{
+    return std::bit_cast<std::uint64_t>(value) == 0;
+}
+
+// True when all count values are +0.0.
+inline bool allPositiveZero(const double* values, int count)
+{
+    std::uint64_t bits = 0;
+    for (int k = 0; k < count; ++k)
+        bits |= std::bit_cast<std::uint64_t>(values[k]);
+    return bits == 0;
+}
