@@ -12,7 +12,6 @@ constexpr const char* kTypeParm = "45333ECD";
 constexpr const char* kUnequalChannelCounts = "E4C40828";
 constexpr const char* kBadType = "A58512B1";
 
-constexpr std::int32_t kMaxChannels = 128;
 } // namespace
 
 SR7B382C00::SR7B382C00(const BlockConstructionRecord& record)

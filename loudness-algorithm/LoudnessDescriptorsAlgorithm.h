@@ -26,6 +26,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 // How the run loop computes the graph. Both give the same outputs, to the
@@ -167,11 +168,12 @@ private:
         }
         return false;
     }
-    // A NaN or infinite sample enters the graph as silence.
+    // A NaN or infinite sample enters the graph as silence. (Written as a
+    // comparison, which NaN fails, so that loops of it vectorise.)
     template <class Sample>
     static double finiteOrSilence(Sample sample)
     {
-        return std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
+        return std::fabs(sample) <= std::numeric_limits<Sample>::max() ? static_cast<double>(sample) : 0.0;
     }
 
     template <class Sample>

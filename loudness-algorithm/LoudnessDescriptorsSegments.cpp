@@ -65,8 +65,11 @@ void LoudnessDescriptorsAlgorithm::runSegments(const Sample* const* inputs, Samp
         }
         const std::int32_t length = segmentLength(frames - frame);
         processSegment(inputs, outputs, frame, length);
+        // Only the services of a segment's last frame can change anything
+        // (segmentLength), so the glider countdowns may all run first.
+        gliderRegistry_.AdvanceFrames(length);
         for (std::int32_t k = 0; k < length; ++k)
-            serviceFrame();
+            PollCommandQueue();
         frame += length;
     }
 }

@@ -110,12 +110,25 @@ inline void MinMaxBlockBase::ExecuteFrames(const double* const* inputs, double* 
                                            std::int32_t executions) noexcept
 {
     const std::int32_t inputCount = GetNumInputs();
-    for (std::int32_t k = 0; k < executions; ++k)
+    if (mode_ == kModeSample)
     {
-        if (mode_ == kModeSample)
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
             ResetExtremes();
-        runningExtreme_ = extremeOf(runningExtreme_, [&](std::int32_t c) { return inputs[c][k]; }, inputCount);
-        output[k] = runningExtreme_;
+            runningExtreme_ = extremeOf(runningExtreme_, [&](std::int32_t c) { return inputs[c][k]; }, inputCount);
+            output[k] = runningExtreme_;
+        }
+    }
+    else
+    {
+        // A local copy of the extreme, so that the run keeps it in a register.
+        double extreme = runningExtreme_;
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            extreme = extremeOf(extreme, [&](std::int32_t c) { return inputs[c][k]; }, inputCount);
+            output[k] = extreme;
+        }
+        runningExtreme_ = extreme;
     }
     WriteOutput(0, runningExtreme_);
 }

@@ -95,12 +95,13 @@ void SRE803A900::Execute() noexcept
 {
     std::array<double, kMaxChannels> inputs{};
     std::array<double, kMaxChannels> peaks{};
+    const Sections sections = sectionsInForce();
     double overall = 0.0;
     for (std::int32_t c = 0; c < inputCount_; ++c)
     {
         const auto ch = static_cast<std::size_t>(c);
         const double x = ReadInput(c);
-        const double p = channelPeak(x, previousInputs_[ch], sectionStates_[ch].data());
+        const double p = peakOf(sections, x, previousInputs_[ch], sectionStates_[ch].data());
         inputs[ch] = x;
         peaks[ch] = p;
         overall = std::max(overall, p);
@@ -115,15 +116,12 @@ void SRE803A900::checkRestIsSteady() noexcept
     restIsSteady_ = false;
     if (processingMode_ != kModeDirect && processingMode_ != kModeOneMultiplier)
         return;
-    // One step of every section in use from rest, with the same code as every step.
-    for (std::int32_t k = 0; k < sectionCount_; ++k)
-    {
-        double state = 0.0;
-        const double y = runSection(coefficientSets_[static_cast<std::size_t>(k)], processingMode_, 0.0, 0.0, state);
-        if (!isPositiveZero(y) || !isPositiveZero(state))
-            return;
-    }
-    restIsSteady_ = true;
+    // One step from rest, with the same code as every step; the peak, the
+    // largest of +0.0 and the sections' magnitudes, is then +0.0 too.
+    double previous = 0.0;
+    std::array<double, kMaxSections> states{};
+    peakOf(sectionsInForce(), 0.0, previous, states.data());
+    restIsSteady_ = isPositiveZero(previous) && allPositiveZero(states.data(), sectionCount_);
 }
 
 void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)

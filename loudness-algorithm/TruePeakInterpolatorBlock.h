@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlgoBase.h"
+#include "DoublePair.h"
 #include "FirstOrderCoefficientSet.h"
 #include "PositiveZero.h"
 #include "SRDataObject.h"
@@ -96,13 +97,22 @@ private:
     static constexpr std::int32_t kModeFir = 3;
     static constexpr std::int32_t kCombinationNone = 0;
 
-    // One step of allpass section set on state, with x and the previous input:
-    // b1 x[n-1] + b0 x - a1 y[n-1] (direct) or the one-multiplier form.
-    static double runSection(const FirstOrderCoefficientSet& set, std::int32_t mode, double x, double previous,
-                             double& state) noexcept;
+    // The processing mode and the allpass coefficients in force, read once for a run.
+    struct Sections
+    {
+        std::int32_t mode;
+        std::int32_t count;
+        double b0[kMaxSections];
+        double b1[kMaxSections];
+        double a1[kMaxSections];
+    };
+    Sections sectionsInForce() const noexcept;
     // The peak of one channel's frame: |x| and, in the allpass modes, the
-    // magnitudes of its sections, which step on previous and states.
-    double channelPeak(double x, double& previous, double* states) const noexcept;
+    // magnitudes of its sections, each stepped on its state with x and the
+    // previous input: b1 x[n-1] + b0 x - a1 y[n-1] (direct) or the
+    // one-multiplier form. Value: double, or DoublePair for two channels at once.
+    template <class Value>
+    static Value peakOf(const Sections& sections, Value x, Value& previous, Value* states) noexcept;
     // True when channel c's previous input and its section states are +0.0.
     bool channelAtRest(std::int32_t c) const noexcept;
     // Writes the outputs from the per-channel peaks and their maximum.
@@ -132,26 +142,32 @@ private:
 
 using TruePeakInterpolatorBlock = SRE803A900;
 
-inline double SRE803A900::runSection(const FirstOrderCoefficientSet& set, std::int32_t mode, double x,
-                                     double previous, double& state) noexcept
+inline SRE803A900::Sections SRE803A900::sectionsInForce() const noexcept
 {
-    const double y = mode == kModeDirect
-                         ? (set.b1.GetValue() * previous + set.b0.GetValue() * x) - set.a1.GetValue() * state
-                         : (x + state) * -set.b0.GetValue() - previous;
-    state = y;
-    return y;
+    Sections sections{processingMode_, sectionCount_, {}, {}, {}};
+    for (std::int32_t k = 0; k < sectionCount_; ++k)
+    {
+        const FirstOrderCoefficientSet& set = coefficientSets_[static_cast<std::size_t>(k)];
+        sections.b0[k] = set.b0.GetValue();
+        sections.b1[k] = set.b1.GetValue();
+        sections.a1[k] = set.a1.GetValue();
+    }
+    return sections;
 }
 
-inline double SRE803A900::channelPeak(double x, double& previous, double* states) const noexcept
+template <class Value>
+inline Value SRE803A900::peakOf(const Sections& sections, Value x, Value& previous, Value* states) noexcept
 {
-    const std::int32_t mode = processingMode_;
-    double p = std::fabs(x);
-    if (mode == kModeDirect || mode == kModeOneMultiplier)
+    Value p = absolute(x);
+    if (sections.mode == kModeDirect || sections.mode == kModeOneMultiplier)
     {
-        for (std::int32_t k = 0; k < sectionCount_; ++k)
+        for (std::int32_t k = 0; k < sections.count; ++k)
         {
-            const double y = runSection(coefficientSets_[static_cast<std::size_t>(k)], mode, x, previous, states[k]);
-            p = std::max(p, std::fabs(y));
+            const Value y = sections.mode == kModeDirect
+                                ? (sections.b1[k] * previous + sections.b0[k] * x) - sections.a1[k] * states[k]
+                                : (x + states[k]) * -sections.b0[k] - previous;
+            states[k] = y;
+            p = larger(p, absolute(y));
         }
         previous = x;
     }
@@ -174,26 +190,58 @@ inline void SRE803A900::writePeaks(const double* peaks, double overall) noexcept
 inline void SRE803A900::ExecuteFrames(const double* const* inputs, double* const* outputs,
                                       std::int32_t executions) noexcept
 {
-    double* output = GetCurrentOutputFrame();
+    // Channels at rest with silent input have peak +0.0; the others are
+    // computed two at a time, each pair's state in registers for the whole run.
+    const Sections sections = sectionsInForce();
+    std::int32_t moving[kMaxChannels];
+    std::int32_t movingCount = 0;
     for (std::int32_t c = 0; c < inputCount_; ++c)
     {
-        const auto ch = static_cast<std::size_t>(c);
-        const double* x = inputs[c];
-        double* peaks = outputs[c];
-        if (restIsSteady_ && channelAtRest(c) && allPositiveZero(x, executions))
-        {
-            std::fill_n(peaks, executions, 0.0);
-        }
+        if (restIsSteady_ && channelAtRest(c) && allPositiveZero(inputs[c], executions))
+            std::fill_n(outputs[c], executions, 0.0);
         else
-        {
-            // Local copies of the state, so that the run keeps it in registers.
-            double previous = previousInputs_[ch];
-            std::array<double, kMaxSections> states = sectionStates_[ch];
-            for (std::int32_t k = 0; k < executions; ++k)
-                peaks[k] = channelPeak(x[k], previous, states.data());
-            previousInputs_[ch] = previous;
-            sectionStates_[ch] = states;
-        }
-        output[c] = peaks[executions - 1];
+            moving[movingCount++] = c;
     }
+    std::int32_t i = 0;
+    for (; i + 1 < movingCount; i += 2)
+    {
+        const auto a = static_cast<std::size_t>(moving[i]);
+        const auto b = static_cast<std::size_t>(moving[i + 1]);
+        DoublePair previous = makePair(previousInputs_[a], previousInputs_[b]);
+        DoublePair states[kMaxSections];
+        for (std::int32_t k = 0; k < kMaxSections; ++k)
+            states[k] = makePair(sectionStates_[a][k], sectionStates_[b][k]);
+        const double* xa = inputs[a];
+        const double* xb = inputs[b];
+        double* pa = outputs[a];
+        double* pb = outputs[b];
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            const DoublePair p = peakOf(sections, makePair(xa[k], xb[k]), previous, states);
+            pa[k] = p[0];
+            pb[k] = p[1];
+        }
+        previousInputs_[a] = previous[0];
+        previousInputs_[b] = previous[1];
+        for (std::int32_t k = 0; k < kMaxSections; ++k)
+        {
+            sectionStates_[a][k] = states[k][0];
+            sectionStates_[b][k] = states[k][1];
+        }
+    }
+    if (i < movingCount)
+    {
+        const auto a = static_cast<std::size_t>(moving[i]);
+        double previous = previousInputs_[a];
+        std::array<double, kMaxSections> states = sectionStates_[a];
+        const double* x = inputs[a];
+        double* peaks = outputs[a];
+        for (std::int32_t k = 0; k < executions; ++k)
+            peaks[k] = peakOf(sections, x[k], previous, states.data());
+        previousInputs_[a] = previous;
+        sectionStates_[a] = states;
+    }
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < inputCount_; ++c)
+        output[c] = outputs[c][executions - 1];
 }

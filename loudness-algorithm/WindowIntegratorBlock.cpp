@@ -92,9 +92,9 @@ void SRCA597C20::Start()
 
 void SRCA597C20::emptyWindow()
 {
-    stepCountdown_ = timeResolution_;
-    stepAccumulator_ = 0.0;
-    windowSum_ = 0.0;
+    sums_.stepCountdown = timeResolution_;
+    sums_.stepAccumulator = 0.0;
+    sums_.windowSum = 0.0;
     history_.Fill();
 }
 
@@ -102,7 +102,7 @@ void SRCA597C20::Execute() noexcept
 {
     if (stepsInWindow_ == 0)
         return; // no window yet: not ready, never started
-    add(power(ReadInput(0)));
+    add(sums_, power(ReadInput(0)));
     WriteOutput(0, mean());
 }
 
@@ -132,7 +132,7 @@ void SRCA597C20::Reconfigure(bool reset)
     double sum = 0.0;
     for (std::int32_t k = 1; k <= stepsInWindow_; ++k)
         sum += history_.NewestBack(k);
-    windowSum_ = sum;
+    sums_.windowSum = sum;
 }
 
 void SRCA597C20::onExponentChanged(const DataParm&, const SRDataObject& value)

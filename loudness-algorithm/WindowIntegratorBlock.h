@@ -81,9 +81,17 @@ private:
 
     // |x|^p, or 0 when that is not finite.
     double power(double x) const noexcept;
-    // Adds the power of one execution to the current step and, when the step
-    // completes, the step to the window.
-    void add(double v) noexcept;
+    // What each execution changes.
+    struct RunningSums
+    {
+        std::int32_t stepCountdown = 1; // executions until the current step completes
+        double windowSum = 0.0;         // sum of the step sums in the window, never below 0
+        double stepAccumulator = 0.0;   // sum of the current, incomplete step
+    };
+
+    // Adds the power of one execution to the current step of sums and, when
+    // the step completes, the step to the window and the history.
+    void add(RunningSums& sums, double v) noexcept;
     // (window sum / window length)^(1/p).
     double mean() const noexcept;
     void onExponentChanged(const DataParm& parm, const SRDataObject& value);
@@ -102,9 +110,7 @@ private:
     std::int32_t exponentMode_ = 1;    // 0: p = 1, 1: p = 2, 2: any other p
     double exponent_ = 2.0;            // p
     double inverseExponent_ = 0.5;     // 1 / p
-    std::int32_t stepCountdown_ = 1;   // executions until the current step completes
-    double windowSum_ = 0.0;           // sum of the step sums in the window, never below 0
-    double stepAccumulator_ = 0.0;     // sum of the current, incomplete step
+    RunningSums sums_;
 };
 
 using WindowIntegratorBlock = SRCA597C20;
@@ -129,30 +135,30 @@ inline double SRCA597C20::power(double x) const noexcept
     return std::isfinite(v) ? v : 0.0;
 }
 
-inline void SRCA597C20::add(double v) noexcept
+inline void SRCA597C20::add(RunningSums& sums, double v) noexcept
 {
     bool stepComplete = true;
     if (timeResolution_ > 1)
     {
-        stepAccumulator_ += v;
-        v = stepAccumulator_;
-        stepComplete = --stepCountdown_ == 0;
+        sums.stepAccumulator += v;
+        v = sums.stepAccumulator;
+        stepComplete = --sums.stepCountdown == 0;
     }
     if (stepComplete)
     {
-        double sum = windowSum_ + v;
+        double sum = sums.windowSum + v;
         sum -= history_.NewestBack(stepsInWindow_); // the step that leaves the window
         // Rounding can leave a tiny negative sum; the roots and logarithms after the block must not see it.
-        windowSum_ = sum < 0.0 ? 0.0 : sum;
+        sums.windowSum = sum < 0.0 ? 0.0 : sum;
         history_.Push(v);
-        stepAccumulator_ = 0.0;
-        stepCountdown_ = timeResolution_;
+        sums.stepAccumulator = 0.0;
+        sums.stepCountdown = timeResolution_;
     }
 }
 
 inline double SRCA597C20::mean() const noexcept
 {
-    const double mean = windowSum_ * normalisation_;
+    const double mean = sums_.windowSum * normalisation_;
     switch (exponentMode_)
     {
     case kExponentOne:
@@ -168,7 +174,10 @@ inline void SRCA597C20::ExecuteFrames(const double* input, std::int32_t executio
 {
     if (stepsInWindow_ == 0)
         return; // no window yet: not ready, never started
+    // A local copy of the sums, so that the run keeps them in registers.
+    RunningSums sums = sums_;
     for (std::int32_t k = 0; k < executions; ++k)
-        add(power(input[k]));
+        add(sums, power(input[k]));
+    sums_ = sums;
     WriteOutput(0, mean());
 }
