@@ -2,7 +2,6 @@
 
 #include "AlgoBase.h"
 
-#include <cmath>
 #include <cstdint>
 
 // AbsoluteValueBlock: passes every channel on as its magnitude (the sign bit
@@ -28,15 +27,3 @@ public:
 };
 
 using AbsoluteValueBlock = SRD24602C6;
-
-inline void SRD24602C6::ExecuteFrames(const double* const* inputs, double* const* outputs,
-                                      std::int32_t executions) noexcept
-{
-    double* output = GetCurrentOutputFrame();
-    for (std::int32_t c = 0; c < GetNumInputs(); ++c)
-    {
-        for (std::int32_t k = 0; k < executions; ++k)
-            outputs[c][k] = std::fabs(inputs[c][k]);
-        output[c] = outputs[c][executions - 1];
-    }
-}

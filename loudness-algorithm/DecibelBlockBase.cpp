@@ -90,3 +90,36 @@ void DecibelBlockBase::onOffsetChanged(const DataParm&, const SRDataObject& valu
     offset_ = requireNumber(value);
     forgetConversions();
 }
+
+inline double DecibelBlockBase::convert(double x) const noexcept
+{
+    // Added to every forward input so that 0 has a finite level (-15 * factor + offset).
+    constexpr double kForwardBias = 1e-15;
+    return inverse_ ? std::pow(10.0, (x - offset_) / factor_) : std::log10(x + kForwardBias) * factor_ + offset_;
+}
+
+void DecibelBlockBase::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                     std::int32_t executions) noexcept
+{
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < channelCount_; ++c)
+    {
+        const auto ch = static_cast<std::size_t>(c);
+        const double* x = inputs[c];
+        double* y = outputs[c];
+        double converted = convertedInputs_[ch];
+        double conversion = conversions_[ch];
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            if (x[k] != converted)
+            {
+                converted = x[k];
+                conversion = convert(converted);
+            }
+            y[k] = conversion;
+        }
+        convertedInputs_[ch] = converted;
+        conversions_[ch] = conversion;
+        output[c] = conversion;
+    }
+}

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "AlgoBase.h"
-#include "PositiveZero.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -51,13 +49,14 @@ public:
     // The same as executions calls of Execute, to the bit, with channel c's
     // input of execution k at inputs[c][k] instead of the connected output:
     // the output of execution k (held on the executions between two outputs)
-    // goes to outputs[c][k], and afterwards the block's outputs hold the last
-    // ones. A single coefficient with R = 1 (the pass-through of 44.1 and 48
-    // kHz) runs channel by channel. Otherwise the sum of a channel whose whole
-    // history is +0.0 ("Normal" with finite coefficients) is +0.0 and is not
-    // formed, so the silent channels of a stereo programme cost almost
-    // nothing; both operations keep count of each channel's newest +0.0
-    // inputs, so they may take turns. executions >= 1.
+    // goes to outputs[c][k], and afterwards the block's outputs and history
+    // are those the executions leave. A single coefficient with R = 1 (the
+    // pass-through of 44.1 and 48 kHz) runs channel by channel. Otherwise each
+    // channel's inputs are lined up after its history, and four outputs are
+    // formed at a time, each its own sum in the order Execute adds; the sum of
+    // a channel whose whole history is +0.0 ("Normal" with finite
+    // coefficients) is +0.0 and is not formed, so the silent channels of a
+    // stereo programme cost almost nothing. executions >= 1.
     void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // Settings in force, for inspection.
@@ -67,20 +66,16 @@ public:
     std::int32_t GetCombinationType() const { return combinationType_; }
 
 private:
-    static constexpr std::int32_t kTypeNormal = 0;
-    // Start value of the "Max" comparison: every product of this system's signals exceeds it.
-    static constexpr double kMaxCombinationFloor = -1e10;
+    // Executions that ExecuteFrames lines up at a time.
+    static constexpr std::int32_t kLineExecutions = 64;
 
-    // Stores one execution's inputs (input(c) for channel c) at the write
-    // position and counts the +0.0 runs.
-    template <class Input>
-    void storeInputs(Input input) noexcept;
-    // Writes the output of every channel on an output execution.
-    void writeOutputs(bool passOverSilence) noexcept;
     // Channel c's output from its history: the sum or the largest of the products.
     double filterChannel(std::int32_t c) const noexcept;
-    // Moves the phase counter and the write position on by one execution.
-    void advance() noexcept;
+    // ExecuteFrames with one coefficient and R = 1.
+    void passThroughFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
+    // ExecuteFrames for executions offset ... offset + count - 1, count <= kLineExecutions.
+    void lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
+                      std::int32_t count) noexcept;
     void onCoefficientsChanged(const DataParm& parm, const SRDataObject& value);
     void onRateChanged(const DataParm& parm, const SRDataObject& value);
     void onTypeChanged(const DataParm& parm, const SRDataObject& value);
@@ -97,86 +92,13 @@ private:
     std::int32_t phaseCounter_ = 0;     // an output is formed when it is 0
     double* phaseOffset_ = nullptr;     // elements of "5DBDE7C6"; null unless it holds a number
     std::int32_t channelCount_;
-    std::int32_t combinationType_ = kTypeNormal; // 0 "Normal" (sum of products), 1 "Max" (largest product)
-    bool coefficientsFinite_ = false;            // no coefficient is infinite or NaN
+    std::int32_t combinationType_ = 0; // 0 "Normal" (sum of products), 1 "Max" (largest product)
+    bool coefficientsFinite_ = false;  // no coefficient is infinite or NaN
     // Per channel: how many of the newest inputs in the history are +0.0, up to N.
     std::vector<std::int32_t> zeroRuns_;
+    // ExecuteFrames: one channel's N - 1 newest history values and up to
+    // kLineExecutions inputs, in the order of time; sized with the coefficients.
+    std::vector<double> line_;
 };
 
 using DecimatorBlock = SR2E8897F0;
-
-template <class Input>
-inline void SR2E8897F0::storeInputs(Input input) noexcept
-{
-    const std::int32_t n = coefficientCount_;
-    for (std::int32_t c = 0; c < channelCount_; ++c)
-    {
-        const double x = input(c);
-        history_[static_cast<std::size_t>(c) * n + writePosition_] = x;
-        std::int32_t& run = zeroRuns_[static_cast<std::size_t>(c)];
-        run = isPositiveZero(x) ? std::min(run + 1, n) : 0;
-    }
-}
-
-inline void SR2E8897F0::writeOutputs(bool passOverSilence) noexcept
-{
-    // 0.0 plus products of finite coefficients and +0.0 stays +0.0.
-    const bool silentSumIsZero = passOverSilence && combinationType_ == kTypeNormal && coefficientsFinite_;
-    for (std::int32_t c = 0; c < channelCount_; ++c)
-    {
-        const bool silent = silentSumIsZero && zeroRuns_[static_cast<std::size_t>(c)] == coefficientCount_;
-        WriteOutput(c, silent ? 0.0 : filterChannel(c));
-    }
-}
-
-inline void SR2E8897F0::advance() noexcept
-{
-    if (++phaseCounter_ >= downsamplingRate_)
-        phaseCounter_ = 0;
-    writePosition_ = writePosition_ > 0 ? writePosition_ - 1 : coefficientCount_ - 1;
-}
-
-inline void SR2E8897F0::ExecuteFrames(const double* const* inputs, double* const* outputs,
-                                      std::int32_t executions) noexcept
-{
-    const std::int32_t n = coefficientCount_;
-    if (n == 1 && downsamplingRate_ == 1)
-    {
-        // Every execution outputs its own input times c0: as Execute forms it,
-        // the sum 0.0 + c0 x (or the larger of the floor and c0 x), with the
-        // one-value history, the write position and the phase counter left at 0.
-        const double c0 = coefficients_[0];
-        for (std::int32_t c = 0; c < channelCount_; ++c)
-        {
-            const double* x = inputs[c];
-            double* y = outputs[c];
-            if (combinationType_ == kTypeNormal)
-            {
-                for (std::int32_t k = 0; k < executions; ++k)
-                    y[k] = 0.0 + c0 * x[k];
-            }
-            else
-            {
-                for (std::int32_t k = 0; k < executions; ++k)
-                    y[k] = std::max(kMaxCombinationFloor, c0 * x[k]);
-            }
-            const double last = x[executions - 1];
-            history_[static_cast<std::size_t>(c)] = last;
-            zeroRuns_[static_cast<std::size_t>(c)] = isPositiveZero(last) ? 1 : 0;
-            WriteOutput(c, y[executions - 1]);
-        }
-        return;
-    }
-    for (std::int32_t k = 0; k < executions; ++k)
-    {
-        if (n > 0)
-        {
-            storeInputs([&](std::int32_t c) { return inputs[c][k]; });
-            if (phaseCounter_ == 0)
-                writeOutputs(true);
-            advance();
-        }
-        for (std::int32_t c = 0; c < channelCount_; ++c)
-            outputs[c][k] = ReadOutput(c);
-    }
-}

@@ -3,7 +3,6 @@
 #include "AlgoBase.h"
 #include "Glider.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -62,24 +61,3 @@ private:
 };
 
 using GainMatrixBlock = SR3CAE437B;
-
-inline void SR3CAE437B::ExecuteFrames(const double* const* inputs, double* const* outputs,
-                                      std::int32_t executions) noexcept
-{
-    for (std::int32_t o = 0; o < outputCount_; ++o)
-    {
-        const Glider* row = gliders_.get() + static_cast<std::size_t>(o) * inputCount_;
-        double* y = outputs[o];
-        // Input by input, so that each execution's sum adds its terms in
-        // ascending input order from 0.0, as Execute does.
-        std::fill_n(y, executions, 0.0);
-        for (std::int32_t i = 0; i < inputCount_; ++i)
-        {
-            const double weight = row[i].GetValue();
-            const double* x = inputs[i];
-            for (std::int32_t k = 0; k < executions; ++k)
-                y[k] += x[k] * weight;
-        }
-        WriteOutput(o, y[executions - 1]);
-    }
-}

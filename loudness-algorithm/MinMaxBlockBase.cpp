@@ -108,3 +108,53 @@ void MinMaxBlockBase::onModeChanged(const DataParm&, const SRDataObject& value)
     else
         throw kBadMode;
 }
+
+template <class Value>
+inline double MinMaxBlockBase::extremeOf(double extreme, Value value, std::int32_t count) const noexcept
+{
+    if (function_ == kFunctionMin)
+    {
+        for (std::int32_t c = 0; c < count; ++c)
+        {
+            const double x = value(c);
+            if (extreme > x)
+                extreme = x;
+        }
+    }
+    else
+    {
+        for (std::int32_t c = 0; c < count; ++c)
+        {
+            const double x = value(c);
+            if (x > extreme)
+                extreme = x;
+        }
+    }
+    return extreme;
+}
+
+void MinMaxBlockBase::ExecuteFrames(const double* const* inputs, double* output, std::int32_t executions) noexcept
+{
+    const std::int32_t inputCount = GetNumInputs();
+    if (mode_ == kModeSample)
+    {
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            ResetExtremes();
+            runningExtreme_ = extremeOf(runningExtreme_, [&](std::int32_t c) { return inputs[c][k]; }, inputCount);
+            output[k] = runningExtreme_;
+        }
+    }
+    else
+    {
+        // A local copy of the extreme, so that the run keeps it in a register.
+        double extreme = runningExtreme_;
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            extreme = extremeOf(extreme, [&](std::int32_t c) { return inputs[c][k]; }, inputCount);
+            output[k] = extreme;
+        }
+        runningExtreme_ = extreme;
+    }
+    WriteOutput(0, runningExtreme_);
+}

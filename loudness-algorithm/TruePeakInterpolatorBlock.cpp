@@ -1,7 +1,9 @@
 #include "TruePeakInterpolatorBlock.h"
 
 #include "DataParmFunctor.h"
+#include "DoublePair.h"
 #include "ParameterValues.h"
+#include "PositiveZero.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,4 +176,107 @@ void SRE803A900::onCombinationChanged(const DataParm&, const SRDataObject& value
         combinationMode_ = kCombinationMaximum;
     else
         throw kBadCombination;
+}
+
+inline SRE803A900::Sections SRE803A900::sectionsInForce() const noexcept
+{
+    Sections sections{processingMode_, sectionCount_, {}, {}, {}};
+    for (std::int32_t k = 0; k < sectionCount_; ++k)
+    {
+        const FirstOrderCoefficientSet& set = coefficientSets_[static_cast<std::size_t>(k)];
+        sections.b0[k] = set.b0.GetValue();
+        sections.b1[k] = set.b1.GetValue();
+        sections.a1[k] = set.a1.GetValue();
+    }
+    return sections;
+}
+
+template <class Value>
+inline Value SRE803A900::peakOf(const Sections& sections, Value x, Value& previous, Value* states) noexcept
+{
+    Value p = absolute(x);
+    if (sections.mode == kModeDirect || sections.mode == kModeOneMultiplier)
+    {
+        for (std::int32_t k = 0; k < sections.count; ++k)
+        {
+            const Value y = sections.mode == kModeDirect
+                                ? (sections.b1[k] * previous + sections.b0[k] * x) - sections.a1[k] * states[k]
+                                : (x + states[k]) * -sections.b0[k] - previous;
+            states[k] = y;
+            p = larger(p, absolute(y));
+        }
+        previous = x;
+    }
+    return p;
+}
+
+inline bool SRE803A900::channelAtRest(std::int32_t c) const noexcept
+{
+    const auto ch = static_cast<std::size_t>(c);
+    return isPositiveZero(previousInputs_[ch]) && allPositiveZero(sectionStates_[ch].data(), sectionCount_);
+}
+
+inline void SRE803A900::writePeaks(const double* peaks, double overall) noexcept
+{
+    double* outputs = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < outputCount_; ++c)
+        outputs[c] = combinationMode_ == kCombinationNone ? peaks[c] : overall;
+}
+
+void SRE803A900::ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept
+{
+    // Channels at rest with silent input have peak +0.0; the others are
+    // computed two at a time, each pair's state in registers for the whole run.
+    const Sections sections = sectionsInForce();
+    std::int32_t moving[kMaxChannels];
+    std::int32_t movingCount = 0;
+    for (std::int32_t c = 0; c < inputCount_; ++c)
+    {
+        if (restIsSteady_ && channelAtRest(c) && allPositiveZero(inputs[c], executions))
+            std::fill_n(outputs[c], executions, 0.0);
+        else
+            moving[movingCount++] = c;
+    }
+    std::int32_t i = 0;
+    for (; i + 1 < movingCount; i += 2)
+    {
+        const auto a = static_cast<std::size_t>(moving[i]);
+        const auto b = static_cast<std::size_t>(moving[i + 1]);
+        DoublePair previous = makePair(previousInputs_[a], previousInputs_[b]);
+        DoublePair states[kMaxSections];
+        for (std::int32_t k = 0; k < kMaxSections; ++k)
+            states[k] = makePair(sectionStates_[a][k], sectionStates_[b][k]);
+        const double* xa = inputs[a];
+        const double* xb = inputs[b];
+        double* pa = outputs[a];
+        double* pb = outputs[b];
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            const DoublePair p = peakOf(sections, makePair(xa[k], xb[k]), previous, states);
+            pa[k] = p[0];
+            pb[k] = p[1];
+        }
+        previousInputs_[a] = previous[0];
+        previousInputs_[b] = previous[1];
+        for (std::int32_t k = 0; k < kMaxSections; ++k)
+        {
+            sectionStates_[a][k] = states[k][0];
+            sectionStates_[b][k] = states[k][1];
+        }
+    }
+    if (i < movingCount)
+    {
+        const auto a = static_cast<std::size_t>(moving[i]);
+        double previous = previousInputs_[a];
+        std::array<double, kMaxSections> states = sectionStates_[a];
+        const double* x = inputs[a];
+        double* peaks = outputs[a];
+        for (std::int32_t k = 0; k < executions; ++k)
+            peaks[k] = peakOf(sections, x[k], previous, states.data());
+        previousInputs_[a] = previous;
+        sectionStates_[a] = states;
+    }
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < inputCount_; ++c)
+        output[c] = outputs[c][executions - 1];
 }

@@ -3,7 +3,6 @@
 #include "AlgoBase.h"
 #include "SampleHistory.h"
 
-#include <cmath>
 #include <cstdint>
 
 // WindowIntegratorBlock: a sliding power mean of its input over the newest W
@@ -114,70 +113,3 @@ private:
 };
 
 using WindowIntegratorBlock = SRCA597C20;
-
-inline double SRCA597C20::power(double x) const noexcept
-{
-    double v;
-    switch (exponentMode_)
-    {
-    case kExponentOne:
-        v = std::fabs(x);
-        break;
-    case kExponentTwo:
-        v = x * x;
-        break;
-    default:
-        v = std::pow(std::fabs(x), exponent_);
-        break;
-    }
-    // A NaN or an infinity would stay in the running sum for good (inf - inf
-    // is NaN when it leaves the window): it counts as silence instead.
-    return std::isfinite(v) ? v : 0.0;
-}
-
-inline void SRCA597C20::add(RunningSums& sums, double v) noexcept
-{
-    bool stepComplete = true;
-    if (timeResolution_ > 1)
-    {
-        sums.stepAccumulator += v;
-        v = sums.stepAccumulator;
-        stepComplete = --sums.stepCountdown == 0;
-    }
-    if (stepComplete)
-    {
-        double sum = sums.windowSum + v;
-        sum -= history_.NewestBack(stepsInWindow_); // the step that leaves the window
-        // Rounding can leave a tiny negative sum; the roots and logarithms after the block must not see it.
-        sums.windowSum = sum < 0.0 ? 0.0 : sum;
-        history_.Push(v);
-        sums.stepAccumulator = 0.0;
-        sums.stepCountdown = timeResolution_;
-    }
-}
-
-inline double SRCA597C20::mean() const noexcept
-{
-    const double mean = sums_.windowSum * normalisation_;
-    switch (exponentMode_)
-    {
-    case kExponentOne:
-        return mean;
-    case kExponentTwo:
-        return std::sqrt(mean);
-    default:
-        return std::pow(mean, inverseExponent_);
-    }
-}
-
-inline void SRCA597C20::ExecuteFrames(const double* input, std::int32_t executions) noexcept
-{
-    if (stepsInWindow_ == 0)
-        return; // no window yet: not ready, never started
-    // A local copy of the sums, so that the run keeps them in registers.
-    RunningSums sums = sums_;
-    for (std::int32_t k = 0; k < executions; ++k)
-        add(sums, power(input[k]));
-    sums_ = sums;
-    WriteOutput(0, mean());
-}
