@@ -229,15 +229,35 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         std::int32_t toFormCount = 0;
         const std::int32_t runBefore = zeroRuns_[static_cast<std::size_t>(c)];
         std::int32_t run = runBefore;
-        for (std::int32_t k = 0, f = 0; k < count; ++k)
+        if (!containsPositiveZero(x, count))
         {
-            run = isPositiveZero(x[k]) ? std::min(run + 1, n) : 0;
-            if (f < formedCount && formed[f] == k)
+            // No +0.0 input: no output of this run has a silent history.
+            run = 0;
+            for (std::int32_t f = 0; f < formedCount; ++f)
+                toForm[toFormCount++] = f;
+        }
+        else if (runBefore == n && allPositiveZero(x, count))
+        {
+            // Silent before and throughout.
+            for (std::int32_t f = 0; f < formedCount; ++f)
             {
                 y[f] = 0.0;
-                if (!(silentSumIsZero && run == n))
+                if (!silentSumIsZero)
                     toForm[toFormCount++] = f;
-                ++f;
+            }
+        }
+        else
+        {
+            for (std::int32_t k = 0, f = 0; k < count; ++k)
+            {
+                run = isPositiveZero(x[k]) ? std::min(run + 1, n) : 0;
+                if (f < formedCount && formed[f] == k)
+                {
+                    y[f] = 0.0;
+                    if (!(silentSumIsZero && run == n))
+                        toForm[toFormCount++] = f;
+                    ++f;
+                }
             }
         }
         zeroRuns_[static_cast<std::size_t>(c)] = run;
@@ -280,13 +300,16 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         }
 
         // Each execution's output: the latest formed one, held in between.
+        double* output = outputs[c] + offset;
         double held = ReadOutput(c);
-        for (std::int32_t k = 0, f = 0; k < count; ++k)
+        std::int32_t from = 0;
+        for (std::int32_t f = 0; f < formedCount; ++f)
         {
-            if (f < formedCount && formed[f] == k)
-                held = y[f++];
-            outputs[c][offset + k] = held;
+            std::fill(output + from, output + formed[f], held);
+            held = y[f];
+            from = formed[f];
         }
+        std::fill(output + from, output + count, held);
         if (formedCount > 0)
             WriteOutput(c, y[formedCount - 1]);
         // The ring as the executions leave it: execution k stored its input at

@@ -20,3 +20,12 @@ inline bool allPositiveZero(const double* values, int count)
         bits |= std::bit_cast<std::uint64_t>(values[k]);
     return bits == 0;
 }
+
+// True when any of the count values is +0.0.
+inline bool containsPositiveZero(const double* values, int count)
+{
+    bool found = false;
+    for (int k = 0; k < count; ++k)
+        found |= std::bit_cast<std::uint64_t>(values[k]) == 0;
+    return found;
+}

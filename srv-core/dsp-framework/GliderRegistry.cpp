@@ -41,8 +41,18 @@ void GliderRegistry::AdvanceFrame()
 
 void GliderRegistry::AdvanceFrames(std::int32_t frames)
 {
-    for (std::int32_t frame = 0; frame < frames; ++frame)
+    while (frames > 0)
+    {
+        // The frames before the next one on which a step or clean-up falls
+        // only count down (a countdown of 0 or less falls due on the next frame).
+        const std::int32_t quiet =
+            std::min({frames, std::max(stepCountdownFrames_, 1), std::max(cleanUpCountdownFrames_, 1)}) - 1;
+        stepCountdownFrames_ -= quiet;
+        cleanUpCountdownFrames_ -= quiet;
+        frames -= quiet;
         AdvanceFrame();
+        --frames;
+    }
 }
 
 void GliderRegistry::Step(std::int32_t budgetGliders)
