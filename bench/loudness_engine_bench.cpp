@@ -8,6 +8,7 @@
 // both on the same programme one after the other, so that a change of load
 // meets both, and reports both rates and ratio = engine rate / libebur128 rate.
 #include "LoudnessEngine.h"
+#include "PinkNoiseProgramme.h"
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
@@ -23,42 +24,7 @@ namespace
 constexpr int kBlockFrames = 1024;
 constexpr int kProgrammeSeconds = 10;
 
-// Seeded pink noise, independent per channel, near -23 LUFS: programme whose
-// peaks keep arriving at new heights, planar for the engine and interleaved
-// for libebur128.
-struct Programme
-{
-    int sampleRateHz;
-    std::vector<std::vector<float>> planar;
-    std::vector<float> interleaved;
-
-    Programme(int rate, int channels, int seconds) : sampleRateHz(rate)
-    {
-        const std::size_t frames = static_cast<std::size_t>(rate) * static_cast<std::size_t>(seconds);
-        std::mt19937 random(2024);
-        std::normal_distribution<double> gauss(0.0, 1.0);
-        planar.assign(static_cast<std::size_t>(channels), std::vector<float>(frames));
-        for (auto& channel : planar)
-        {
-            double b0 = 0.0, b1 = 0.0, b2 = 0.0;
-            for (float& sample : channel)
-            {
-                const double white = gauss(random);
-                b0 = 0.99765 * b0 + white * 0.0990460;
-                b1 = 0.96300 * b1 + white * 0.2965164;
-                b2 = 0.57000 * b2 + white * 1.0526913;
-                sample = static_cast<float>(0.02 * (b0 + b1 + b2 + white * 0.1848));
-            }
-        }
-        interleaved.resize(frames * static_cast<std::size_t>(channels));
-        for (std::size_t i = 0; i < frames; ++i)
-            for (std::size_t c = 0; c < planar.size(); ++c)
-                interleaved[i * planar.size() + c] = planar[c][i];
-    }
-
-    int frames() const { return static_cast<int>(planar.front().size()); }
-    int channels() const { return static_cast<int>(planar.size()); }
-};
+using Programme = PinkNoiseProgramme;
 
 const Programme& programmeFor(int rate, int channels)
 {
@@ -103,28 +69,14 @@ private:
 void measureWithLibebur128(const Programme& programme)
 {
     const auto channels = static_cast<unsigned>(programme.channels());
-    ebur128_state* meter = ebur128_init(channels, static_cast<unsigned long>(programme.sampleRateHz),
-                                        EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
-    if (channels == 6)
-    {
-        const int map[6] = {EBUR128_LEFT,   EBUR128_RIGHT,          EBUR128_CENTER,
-                            EBUR128_UNUSED, EBUR128_LEFT_SURROUND, EBUR128_RIGHT_SURROUND};
-        for (unsigned c = 0; c < 6; ++c)
-            ebur128_set_channel(meter, c, map[c]);
-    }
+    ebur128_state* meter = openLibebur128(channels, static_cast<unsigned long>(programme.sampleRateHz));
     for (int start = 0; start < programme.frames(); start += kBlockFrames)
     {
         const int count = std::min(kBlockFrames, programme.frames() - start);
         ebur128_add_frames_float(meter, programme.interleaved.data() + static_cast<std::size_t>(start) * channels,
                                  static_cast<std::size_t>(count));
     }
-    double integrated = 0.0, range = 0.0, peak = 0.0;
-    ebur128_loudness_global(meter, &integrated);
-    ebur128_loudness_range(meter, &range);
-    for (unsigned c = 0; c < channels; ++c)
-        ebur128_true_peak(meter, c, &peak);
-    benchmark::DoNotOptimize(integrated + range + peak);
-    ebur128_destroy(&meter);
+    benchmark::DoNotOptimize(readAndCloseLibebur128(meter));
 }
 
 double secondsOf(std::chrono::steady_clock::duration duration)

@@ -174,14 +174,9 @@ void SR7B382C00::ExecuteFrames(const double* const* inputs, double* const* outpu
     // Channels at rest with silent input output +0.0; the others are filtered
     // two at a time, each pair's state in registers for the whole run.
     std::int32_t moving[kMaxChannels];
-    std::int32_t movingCount = 0;
-    for (std::int32_t c = 0; c < channelCount_; ++c)
-    {
-        if (restIsSteady_ && channelAtRest(c) && allPositiveZero(inputs[c], executions))
-            std::fill_n(outputs[c], executions, 0.0);
-        else
-            moving[movingCount++] = c;
-    }
+    const std::int32_t movingCount = passOverSilentChannels(
+        channelCount_, inputs, outputs, executions, [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); },
+        moving);
     std::int32_t i = 0;
     for (; i + 1 < movingCount; i += 2)
     {

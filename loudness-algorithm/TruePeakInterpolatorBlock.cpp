@@ -229,14 +229,9 @@ void SRE803A900::ExecuteFrames(const double* const* inputs, double* const* outpu
     // computed two at a time, each pair's state in registers for the whole run.
     const Sections sections = sectionsInForce();
     std::int32_t moving[kMaxChannels];
-    std::int32_t movingCount = 0;
-    for (std::int32_t c = 0; c < inputCount_; ++c)
-    {
-        if (restIsSteady_ && channelAtRest(c) && allPositiveZero(inputs[c], executions))
-            std::fill_n(outputs[c], executions, 0.0);
-        else
-            moving[movingCount++] = c;
-    }
+    const std::int32_t movingCount = passOverSilentChannels(
+        inputCount_, inputs, outputs, executions, [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); },
+        moving);
     std::int32_t i = 0;
     for (; i + 1 < movingCount; i += 2)
     {

@@ -4,6 +4,7 @@
 #include "LoudnessEngineRig.h"
 
 #include "Bs1770Reference.h"
+#include "CountedAllocations.h"
 #include "LoudnessDescriptorOutputs.h"
 #include "LoudnessVariants.h"
 
@@ -22,50 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// Every allocation of the process through operator new is counted here
-// (each test runs in a process of its own).
-namespace
-{
-std::atomic<long> allocationCount{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocationCount;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
