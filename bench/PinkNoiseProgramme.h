@@ -50,7 +50,8 @@ struct PinkNoiseProgramme
 // six channels are L R C LFE Ls Rs, the LFE left out as BS.1770 says.
 inline ebur128_state* openLibebur128(unsigned channels, unsigned long sampleRateHz)
 {
-    ebur128_state* meter = ebur128_init(channels, sampleRateHz, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
+    ebur128_state* meter =
+        ebur128_init(channels, sampleRateHz, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
     if (channels == 6)
     {
         const int map[6] = {EBUR128_LEFT,   EBUR128_RIGHT,         EBUR128_CENTER,

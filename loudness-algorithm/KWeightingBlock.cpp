@@ -140,7 +140,8 @@ inline double SR7B382C00::filter(double* shelfState, double* rlbState, double x)
 }
 
 template <class Value, class Load, class Store>
-inline void SR7B382C00::filterRun(Value* shelf, Value* rlb, Load load, Store store, std::int32_t executions) const noexcept
+inline void SR7B382C00::filterRun(Value* shelf, Value* rlb, Load load, Store store,
+                                  std::int32_t executions) const noexcept
 {
     switch (filterType_)
     {
@@ -174,9 +175,8 @@ void SR7B382C00::ExecuteFrames(const double* const* inputs, double* const* outpu
     // Channels at rest with silent input output +0.0; the others are filtered
     // two at a time, each pair's state in registers for the whole run.
     std::int32_t moving[kMaxChannels];
-    const std::int32_t movingCount = passOverSilentChannels(
-        channelCount_, inputs, outputs, executions, [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); },
-        moving);
+    const auto atRest = [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); };
+    const std::int32_t movingCount = passOverSilentChannels(channelCount_, inputs, outputs, executions, atRest, moving);
     std::int32_t i = 0;
     for (; i + 1 < movingCount; i += 2)
     {

@@ -83,8 +83,9 @@ void connectPairs(AlgoBase& source, std::initializer_list<std::int32_t> sourceCh
 } // namespace
 
 LoudnessDescriptorsAlgorithm::LoudnessDescriptorsAlgorithm(const RateClass& rateClass, LoudnessProcessStep step)
-    : rateClass_(rateClass), step_(step), segment_(std::make_unique<SegmentBuffers>()), decimator_(record(5, 5)), kWeighting_(record(5, 5)), squaring_(record(5, 5)),
-      channelWeights_(record(5, 1)), momentaryWindow_(record(1, 1)), shortTermWindow_(record(1, 1)),
+    : rateClass_(rateClass), step_(step), segment_(std::make_unique<SegmentBuffers>()), decimator_(record(5, 5)),
+      kWeighting_(record(5, 5)), squaring_(record(5, 5)), channelWeights_(record(5, 1)),
+      momentaryWindow_(record(1, 1)), shortTermWindow_(record(1, 1)),
       loudnessMapping_(record(2, 2)), constantOne_(record(0, 1)), momentaryFanOut_(record(1, 1)),
       momentaryValueDelay_(record(1, 1)), momentaryGateDelay_(record(1, 1)), momentaryGate_(record(1, 1)),
       momentaryDelayedGate_(record(1, 1)), momentaryAccept_(record(3, 1)), integratedHistogram_(record(2, 2)),

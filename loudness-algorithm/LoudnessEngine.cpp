@@ -137,7 +137,10 @@ void fadeIn(LoudnessEngine& engine, const float* const* channels, int frames)
             engine.inputBuffers[static_cast<std::size_t>(c)][frame] = channels[c][frame] * gain;
     }
     for (int c = 0; c < engine.channelCount; ++c)
-        std::copy(channels[c] + fadedFrames, channels[c] + frames, engine.inputBuffers[static_cast<std::size_t>(c)] + fadedFrames);
+    {
+        float* input = engine.inputBuffers[static_cast<std::size_t>(c)];
+        std::copy(channels[c] + fadedFrames, channels[c] + frames, input + fadedFrames);
+    }
     engine.fadeInCount += fadedFrames;
 }
 

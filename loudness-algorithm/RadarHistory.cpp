@@ -81,7 +81,7 @@ void RadarHistory::copyToSnapshot(std::int32_t first, std::int32_t last)
 {
     for (std::int32_t slot = first; slot < last; ++slot)
     {
-        snapshot_[static_cast<std::size_t>(slot)].store(slots_[static_cast<std::size_t>(slot)].load(std::memory_order_relaxed),
-                                                        std::memory_order_relaxed);
+        const auto s = static_cast<std::size_t>(slot);
+        snapshot_[s].store(slots_[s].load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
 }

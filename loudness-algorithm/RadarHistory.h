@@ -56,7 +56,10 @@ public:
 
     std::int32_t GetValuesPerSlot() const { return valuesPerSlot_; }
     // The live slot, for inspection.
-    float GetSlot(std::int32_t slot) const { return slots_[static_cast<std::size_t>(slot)].load(std::memory_order_relaxed); }
+    float GetSlot(std::int32_t slot) const
+    {
+        return slots_[static_cast<std::size_t>(slot)].load(std::memory_order_relaxed);
+    }
     std::int32_t GetWritePosition() const { return writePosition_.load(std::memory_order_acquire); }
 
 private:

@@ -229,9 +229,8 @@ void SRE803A900::ExecuteFrames(const double* const* inputs, double* const* outpu
     // computed two at a time, each pair's state in registers for the whole run.
     const Sections sections = sectionsInForce();
     std::int32_t moving[kMaxChannels];
-    const std::int32_t movingCount = passOverSilentChannels(
-        inputCount_, inputs, outputs, executions, [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); },
-        moving);
+    const auto atRest = [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); };
+    const std::int32_t movingCount = passOverSilentChannels(inputCount_, inputs, outputs, executions, atRest, moving);
     std::int32_t i = 0;
     for (; i + 1 < movingCount; i += 2)
     {

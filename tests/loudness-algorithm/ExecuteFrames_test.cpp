@@ -100,9 +100,9 @@ void runFramesOf(Block& block, const double* const* inputs, double* const* outpu
 // The comparison itself. perExecution: ExecuteFrames hands out every
 // execution's outputs (the window integrator keeps only the last).
 template <class Block>
-void expectFramesLikeExecute(std::int32_t inputs, std::int32_t outputs, double rateHz, const Configure<Block>& configure,
-                             const Signal& signal, const RunFrames<Block>& runFrames = runFramesOf<Block>,
-                             bool perExecution = true)
+void expectFramesLikeExecute(std::int32_t inputs, std::int32_t outputs, double rateHz,
+                             const Configure<Block>& configure, const Signal& signal,
+                             const RunFrames<Block>& runFrames = runFramesOf<Block>, bool perExecution = true)
 {
     BlockTestRig<Block> plain(inputs, outputs, rateHz);
     BlockTestRig<Block> frames(inputs, outputs, rateHz);
@@ -135,9 +135,9 @@ void expectFramesLikeExecute(std::int32_t inputs, std::int32_t outputs, double r
         runFrames(frames.block, in.data(), out.data(), count);
         start += count;
         const std::vector<double> held = frames.Outputs();
-        for (int o = 0; o < outputs; ++o)
-            ASSERT_TRUE(sameBits(held[static_cast<std::size_t>(o)], expected[static_cast<std::size_t>(start - 1)][static_cast<std::size_t>(o)]))
-                << "output " << o << " after the run ending at " << start - 1;
+        const std::vector<double>& expectedHeld = expected[static_cast<std::size_t>(start - 1)];
+        for (std::size_t o = 0; o < held.size(); ++o)
+            ASSERT_TRUE(sameBits(held[o], expectedHeld[o])) << "output " << o << " after the run to " << start - 1;
     }
     if (perExecution)
     {
@@ -153,7 +153,10 @@ void expectFramesLikeExecute(std::int32_t inputs, std::int32_t outputs, double r
     for (int k = 0; k < 300; ++k)
     {
         for (int c = 0; c < inputs; ++c)
-            frame[static_cast<std::size_t>(c)] = more[static_cast<std::size_t>((c + 3) % inputs)][static_cast<std::size_t>(k)];
+        {
+            const auto source = static_cast<std::size_t>((c + 3) % inputs);
+            frame[static_cast<std::size_t>(c)] = more[source][static_cast<std::size_t>(k)];
+        }
         const std::vector<double> a = plain.RunFrame(frame);
         const std::vector<double> b = frames.RunFrame(frame);
         for (int o = 0; o < outputs; ++o)
@@ -244,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Types, KWeightingFrames,
                          ::testing::Values(WeightingCase{"RLB", 48000.0}, WeightingCase{"HIGH_SHELF", 48000.0},
                                            WeightingCase{"RLB_PLUS_HIGH_SHELF", 44100.0}),
                          [](const auto& info) {
-                             return std::string(info.param.type) + "_" + std::to_string(static_cast<int>(info.param.rateHz));
+                             const int rateHz = static_cast<int>(info.param.rateHz);
+                             return std::string(info.param.type) + "_" + std::to_string(rateHz);
                          });
 
 // --- True peak ----------------------------------------------------------------------
@@ -364,11 +368,14 @@ TEST(OtherBlockFrames, MappingServesNoMixingMatrixAndNoKindPerOutput)
 TEST(OtherBlockFrames, GainMatrixAndAbsoluteValueMatchExecute)
 {
     expectFramesLikeExecute<SR3CAE437B>(
-        5, 1, 48000.0, [](SR3CAE437B& block) { block.SetDataParm("FF9F44F9", numberList({1.0, 1.0, 1.0, 1.41, 1.41})); },
+        5, 1, 48000.0,
+        [](SR3CAE437B& block) { block.SetDataParm("FF9F44F9", numberList({1.0, 1.0, 1.0, 1.41, 1.41})); },
         testSignal(5, 700));
     expectFramesLikeExecute<SR3CAE437B>(
         3, 2, 48000.0,
-        [](SR3CAE437B& block) { block.SetDataParm("FF9F44F9", numberArray({2, 3}, {1.0, -0.5, 0.25, 2.0, 3.0, -1.0})); },
+        [](SR3CAE437B& block) {
+            block.SetDataParm("FF9F44F9", numberArray({2, 3}, {1.0, -0.5, 0.25, 2.0, 3.0, -1.0}));
+        },
         testSignal(3, 700));
     expectFramesLikeExecute<SRD24602C6>(6, 6, 48000.0, [](SRD24602C6&) {}, testSignal(6, 300));
 }

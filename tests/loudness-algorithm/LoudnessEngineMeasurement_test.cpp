@@ -113,7 +113,8 @@ TEST(LoudnessEngineMeasurement, Tech3342Case1ReadsARangeOf10)
     EngineRig rig;
     rig.SetUp(48000.0f, 2);
     const EngineTrace trace = rig.Run(signal, 4800);
-    const float range = trace[LoudnessOutputRangeHighPercentile].back() - trace[LoudnessOutputRangeLowPercentile].back();
+    const float range =
+        trace[LoudnessOutputRangeHighPercentile].back() - trace[LoudnessOutputRangeLowPercentile].back();
     EXPECT_NEAR(range, 10.0, 1.0);
     EXPECT_NEAR(trace[LoudnessOutputShortWindowMaximum].back(), -20.0, 0.05);
 }

@@ -69,7 +69,7 @@ public:
         std::vector<const float*> channels(signal.size());
         for (std::size_t start = from; start < frames; start += static_cast<std::size_t>(blockFrames))
         {
-            const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(blockFrames), frames - start));
+            const auto count = static_cast<int>(std::min(static_cast<std::size_t>(blockFrames), frames - start));
             for (std::size_t c = 0; c < signal.size(); ++c)
                 channels[c] = signal[c].data() + start;
             EXPECT_EQ(ProcessLoudnessEngine(&handle, channels.data(), count), kLoudnessEngineOk);

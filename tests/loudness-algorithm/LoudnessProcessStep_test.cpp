@@ -187,7 +187,10 @@ const std::vector<StepCase>& stepCases()
          surroundNoise,
          {333},
          SRAlgorithmManager::kStrategyDirect,
-         {{0, [](SRAlgorithmManager& m) { m.SetParameter("AB19BEE7", "GLD_GainMatrixGlider", textList({"Linear", "0.05"}).release()); }},
+         {{0,
+           [](SRAlgorithmManager& m) {
+               m.SetParameter("AB19BEE7", "GLD_GainMatrixGlider", textList({"Linear", "0.05"}).release());
+           }},
           {20000,
            [](SRAlgorithmManager& m) {
                m.SetParameter("AB19BEE7", "FF9F44F9", numberArray({5}, {0.5, 2.0, 1.0, 1.0, 3.0}).release());
