@@ -108,9 +108,11 @@ void EngineBesideLibebur128(benchmark::State& state)
     state.counters["ratio"] = libebur128Seconds / engineSeconds;
 }
 
+// Bytes in use on the heap, the blocks malloc maps on their own included.
 std::size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 double megabytes(std::size_t bytes)
