@@ -38,25 +38,13 @@ Bwf_Rules fadgiWithReference()
 const std::string storedDigest = "00112233445566778899AABBCCDDEEFF";
 const std::string otherDigest = "FFEEDDCCBBAA99887766554433221100";
 
-// The MD5 chunk that get shows as storedDigest: its 16 bytes hold the digest
-// least significant byte first.
-Bytes md5ChunkPayload()
-{
-    Bytes bytes;
-    for (std::size_t index = 32; index >= 2; index -= 2)
-    {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(storedDigest.substr(index - 2, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
 // A file with an Originator in its bext chunk, a LIST/INFO chunk and a stored digest.
 WavFixtureBuilder archivedFile()
 {
     BextFields bext = bextWithDescription("Take");
     bext.originator = "US, Sound Archive";
     WavFixtureBuilder fixture = bwfFixture(bext, {{"INAM", "Title"}});
-    fixture.chunk("MD5 ", md5ChunkPayload());
+    fixture.chunk("MD5 ", md5ChunkPayload(storedDigest));
     return fixture;
 }
 

@@ -111,18 +111,6 @@ std::string digestTextOf(const Bytes& bytes)
     return text;
 }
 
-// The 16 bytes of an MD5 chunk that the handler shows as digest (32 digits):
-// the chunk holds the digest's least significant byte first.
-Bytes md5ChunkFor(const std::string& digest)
-{
-    Bytes bytes;
-    for (std::size_t index = digest.size(); index >= 2; index -= 2)
-    {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(digest.substr(index - 2, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
 const std::string sourceDigest = "0123456789ABCDEF0123456789ABCDEF";
 const std::string ixmlText = "<BWFXML>\r\n<PROJECT>Mix</PROJECT>\r\n</BWFXML>";
 const std::string axmlText = "<ebuCoreMain>\r\n</ebuCoreMain>";
@@ -155,7 +143,7 @@ WavFixtureBuilder richSource()
         .data(patternBytes(400))
         .chunk("abcd", bytesOf("first"))
         .chunk("abcd", bytesOf("second!"))
-        .chunk("MD5 ", md5ChunkFor(sourceDigest));
+        .chunk("MD5 ", md5ChunkPayload(sourceDigest));
     return fixture;
 }
 
@@ -282,7 +270,7 @@ TEST_F(MetadataTransfer, CopiedChunksAreWrittenWhenNoFieldChanged)
 TEST_F(MetadataTransfer, StoredDigestIsCopiedOntoTheSameAudio)
 {
     // The stored digest is not even that of the audio: it is carried as it is.
-    bwfFixture(bextWithDescription("Take")).chunk("MD5 ", md5ChunkFor(sourceDigest)).write(sourcePath());
+    bwfFixture(bextWithDescription("Take")).chunk("MD5 ", md5ChunkPayload(sourceDigest)).write(sourcePath());
     bwfFixture(std::nullopt).write(outputPath());
 
     EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), Bwf_Loudness_Fields{}));
