@@ -188,8 +188,9 @@ public:
 
     // Checks value against the rule block of the field's key with rules and
     // their implications (also before any open). A refusal empties
-    // validationText, writes its text there and as a line in errorLog, and
-    // returns false.
+    // validationText, writes its text there ("malformed input, <field> " and
+    // the message) and as a line in errorLog, and returns false; an ICMT with
+    // a line break is refused with a line of its own in errorLog only.
     bool validate(const std::string& name, const std::string& value, Bwf_Rules rules);
 
     // --- Copying from another file ---------------------------------------------------
