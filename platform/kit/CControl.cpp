@@ -88,4 +88,12 @@ void CControl::endEdit()
     }
 }
 
+bool CControl::listenerTookModifierClick(const CButtonState& buttons)
+{
+    if (listener_ == nullptr || !buttons.has(kModifierKeys | kRButton)) {
+        return false;
+    }
+    return listener_->controlModifierClicked(this, buttons) != 0;
+}
+
 } // namespace mivokit

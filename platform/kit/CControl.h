@@ -61,6 +61,12 @@ public:
     void endEdit();
     bool isEditing() const noexcept { return editDepth_ > 0; }
 
+protected:
+    // Offers a press with a modifier key or the right button to the listener first
+    // (controlModifierClicked); true when the listener took it, and the control then does nothing
+    // more with the press.
+    bool listenerTookModifierClick(const CButtonState& buttons);
+
 private:
     IControlListener* listener_;
     std::int32_t tag_;

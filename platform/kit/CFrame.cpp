@@ -482,4 +482,12 @@ bool CFrame::platformOnDrop(const DragEventData& data)
     return dropTarget->onDrop(dropData);
 }
 
+void CFrame::platformRunEvent(const std::function<void()>& handler)
+{
+    const EventScope scope(*this);
+    if (handler) {
+        handler();
+    }
+}
+
 } // namespace mivokit

@@ -33,6 +33,8 @@ class VSTGUIEditorInterface;
 //   can override platformOnKeyDown, the platform's entry, to do more with a key that no view took
 //   (for example hand it to the parent window through the platform frame).
 // - Drags: the deepest drop target under the pointer (IDropTarget.h).
+// - Popups: input into an option menu's popup, and its dismissal, come as events of the frame too
+//   (platformRunEvent), so that what a menu's listener defers runs after its choice is handled.
 // After each platform event, the actions deferred during it run, once each, in order.
 //
 // Reference counting: frames are views; whoever makes one releases it with forget(). close() only
@@ -127,6 +129,7 @@ public:
     DragOperation platformOnDragMove(const DragEventData& data) override;
     void platformOnDragLeave(const DragEventData& data) override;
     bool platformOnDrop(const DragEventData& data) override;
+    void platformRunEvent(const std::function<void()>& handler) override;
 
 protected:
     // Marks one platform event: holds the frame alive and runs the deferred actions at its end.

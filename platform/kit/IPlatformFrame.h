@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace mivokit {
 
@@ -75,6 +76,12 @@ public:
     virtual DragOperation platformOnDragMove(const DragEventData& data) = 0;
     virtual void platformOnDragLeave(const DragEventData& data) = 0;
     virtual bool platformOnDrop(const DragEventData& data) = 0;
+
+    // Runs `handler` as one event of the frame, for input that reaches the frame's views another
+    // way than through the calls above: a popup's own window, and its dismissal. The frame is held
+    // alive for the call, and what the views deferred during it runs at its end, as after any other
+    // event.
+    virtual void platformRunEvent(const std::function<void()>& handler) = 0;
 };
 
 } // namespace mivokit

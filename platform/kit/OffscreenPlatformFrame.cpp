@@ -270,7 +270,7 @@ bool OffscreenPlatformFrame::dismissPopup()
     closePopup();
     if (onDismissed) {
         runEvent([&] {
-            onDismissed();
+            frame_.platformRunEvent(onDismissed);
             return 0;
         });
     }
@@ -321,7 +321,11 @@ MouseEventResult OffscreenPlatformFrame::runPopupEvent(const CPoint& whereInPopu
     // The content may close the popup in its handler; it lives on until the handler returns.
     const SharedPointer<CView> content = popupContent_;
     const CPoint where = toPopupContent(whereInPopup);
-    return runEvent([&] { return call(*content, where); });
+    return runEvent([&] {
+        MouseEventResult result = kMouseEventNotHandled;
+        frame_.platformRunEvent([&] { result = call(*content, where); });
+        return result;
+    });
 }
 
 MouseEventResult OffscreenPlatformFrame::popupMouseDown(const CPoint& where, const CButtonState& buttons)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 using kittest::FrameFixture;
 using kittest::kBackground;
@@ -120,6 +121,47 @@ TEST_F(PopupFixture, AClickOutsideThePopupClosesItAndReachesNothingElse)
     EXPECT_TRUE(below->ups.empty());
     platform().click(CPoint(10, 10));
     EXPECT_EQ(below->downs.size(), 1u) << "with the popup closed, clicks reach the frame again";
+}
+
+// Input into the popup and its dismissal are events of the frame: what is deferred during them
+// runs when they have been handled, not inside the handler.
+TEST_F(PopupFixture, WhatIsDeferredInsideThePopupOrItsDismissalRunsAfterTheEvent)
+{
+    int runs = 0;
+    int runsSeenInHandler = -1;
+    const auto deferFromHandler = [&] {
+        frame->doAfterEventProcessing([&runs] { ++runs; });
+        runsSeenInHandler = runs;
+    };
+    auto* deferring = new SolidView(CRect(0, 0, 40, 30), kPopup);
+    deferring->downResult = mivokit::kMouseEventHandled;
+    ASSERT_TRUE(presenter().openPopup(deferring, CPoint(50, 20), 1.0, deferFromHandler));
+    deferring->forget();
+    platform().click(CPoint(10, 10)); // outside: dismissed
+    EXPECT_EQ(runsSeenInHandler, 0);
+    EXPECT_EQ(runs, 1);
+
+    // A content whose press handler defers an action.
+    class DeferringContent : public SolidView {
+    public:
+        DeferringContent(const std::function<void()>& onPress) : SolidView(CRect(0, 0, 40, 30), kPopup), onPress_(onPress) {}
+        mivokit::MouseEventResult onMouseDown(const CPoint& where, const mivokit::CButtonState& buttons) override
+        {
+            onPress_();
+            return SolidView::onMouseDown(where, buttons);
+        }
+
+    private:
+        std::function<void()> onPress_;
+    };
+    auto* pressed = new DeferringContent(deferFromHandler);
+    ASSERT_TRUE(presenter().openPopup(pressed, CPoint(50, 20), 1.0, nullptr));
+    pressed->forget();
+    runsSeenInHandler = -1;
+    platform().popupMouseDown(CPoint(5, 5));
+    EXPECT_EQ(runsSeenInHandler, 1);
+    EXPECT_EQ(runs, 2);
+    presenter().closePopup();
 }
 
 TEST_F(PopupFixture, RefusesContentThatIsInAContainerOrAZoomThatIsNoScale)
