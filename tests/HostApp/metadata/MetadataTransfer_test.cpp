@@ -7,13 +7,14 @@
 #include "FaultyFileSystemCalls.h"
 #include "Md5.h"
 #include "MetadataTransfer.h"
+#include "../SoundFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -21,58 +22,28 @@ namespace
 {
 // --- Files ---------------------------------------------------------------------------------
 
-// What libsndfile reads from a file: its broadcast info and its audio.
-struct SndfileReading
+// The broadcast info libsndfile reads from a file, if it finds one.
+std::optional<SF_BROADCAST_INFO> broadcastInfoOf(const std::string& path)
 {
-    bool opened = false;
-    bool hasBroadcastInfo = false;
-    SF_BROADCAST_INFO broadcast = {};
-    std::vector<float> samples; // interleaved
-};
-
-SndfileReading readWithSndfile(const std::string& path)
-{
-    SndfileReading reading;
     SF_INFO info = {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
     {
-        return reading;
+        return std::nullopt;
     }
-    reading.opened = true;
-    reading.hasBroadcastInfo =
-        sf_command(file, SFC_GET_BROADCAST_INFO, &reading.broadcast, sizeof reading.broadcast) == SF_TRUE;
-    reading.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-    reading.samples.resize(static_cast<std::size_t>(sf_readf_float(file, reading.samples.data(), info.frames)) *
-                           static_cast<std::size_t>(info.channels));
+    SF_BROADCAST_INFO broadcast = {};
+    const bool found = sf_command(file, SFC_GET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE;
     sf_close(file);
-    return reading;
+    return found ? std::optional(broadcast) : std::nullopt;
 }
 
 // A 48 kHz stereo 32-bit float WAV file written by libsndfile, as the host
 // writes its corrected outputs (with fact and PEAK chunks of its own); gives
-// the samples written.
-std::vector<float> writeFloatOutput(const std::string& path, std::int64_t frames = 4800)
+// the samples libsndfile reads back from it.
+std::vector<float> writeFloatOutput(const std::string& path)
 {
-    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
-    const double pi = std::acos(-1.0);
-    for (std::size_t frame = 0; frame < static_cast<std::size_t>(frames); ++frame)
-    {
-        samples[2 * frame] = static_cast<float>(0.5 * std::sin(2.0 * pi * 997.0 * frame / 48000.0));
-        samples[2 * frame + 1] = static_cast<float>(0.25 * std::sin(2.0 * pi * 440.0 * frame / 48000.0));
-    }
-    SF_INFO info = {};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-    {
-        throw std::runtime_error(sf_strerror(nullptr));
-    }
-    sf_writef_float(file, samples.data(), frames);
-    sf_close(file);
-    return samples;
+    writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 4800);
+    return readSoundFile(path).samples;
 }
 
 // The payload of a chunk as written, found by an independent walk of the form.
@@ -217,16 +188,15 @@ TEST_F(MetadataTransfer, RichSourceReachesAFloatOutputWithTheMeasuredLoudness)
     }
 
     // An independent reader finds the loudness words and the audio as written.
-    const SndfileReading reading = readWithSndfile(outputPath());
-    ASSERT_TRUE(reading.opened);
-    ASSERT_TRUE(reading.hasBroadcastInfo);
-    EXPECT_EQ(reading.broadcast.version, 2);
-    EXPECT_EQ(reading.broadcast.loudness_value, -2300);
-    EXPECT_EQ(reading.broadcast.loudness_range, 750);
-    EXPECT_EQ(reading.broadcast.max_true_peak_level, -102);
-    EXPECT_EQ(reading.broadcast.max_momentary_loudness, -1530);
-    EXPECT_EQ(reading.broadcast.max_shortterm_loudness, -1825);
-    EXPECT_EQ(reading.samples, samples);
+    const std::optional<SF_BROADCAST_INFO> broadcast = broadcastInfoOf(outputPath());
+    ASSERT_TRUE(broadcast.has_value());
+    EXPECT_EQ(broadcast->version, 2);
+    EXPECT_EQ(broadcast->loudness_value, -2300);
+    EXPECT_EQ(broadcast->loudness_range, 750);
+    EXPECT_EQ(broadcast->max_true_peak_level, -102);
+    EXPECT_EQ(broadcast->max_momentary_loudness, -1530);
+    EXPECT_EQ(broadcast->max_shortterm_loudness, -1825);
+    EXPECT_EQ(readSoundFile(outputPath()).samples, samples);
 
     // The output keeps its own fact and PEAK; both unknown chunks follow in order.
     const WrittenForm form = readWrittenForm(outputPath());
@@ -264,7 +234,7 @@ TEST_F(MetadataTransfer, CopiedChunksAreWrittenWhenNoFieldChanged)
     ASSERT_EQ(unknown.size(), 1u);
     EXPECT_EQ(payloadOf(outputPath(), unknown[0]), bytesOf("kept"));
     EXPECT_TRUE(chunksWithId(form, "bext").empty());
-    EXPECT_EQ(readWithSndfile(outputPath()).samples, samples);
+    EXPECT_EQ(readSoundFile(outputPath()).samples, samples);
 }
 
 TEST_F(MetadataTransfer, StoredDigestIsCopiedOntoTheSameAudio)
@@ -384,6 +354,16 @@ class SourceThatDoesNotLoad : public MetadataTransfer, public testing::WithParam
 {
 };
 
+// The reads that loading the rich source takes in a transfer: its headers,
+// its chunks and, for the digest, its audio.
+int readsOfTheSource(const std::string& source, const std::string& missingOutput)
+{
+    FaultyFileSystemCalls calls;
+    const ScopedFileSystemCalls scope(calls);
+    transferMetadata(source, missingOutput, Bwf_Loudness_Fields{});
+    return calls.count(FaultyFileSystemCalls::Call::read);
+}
+
 TEST_P(SourceThatDoesNotLoad, LeavesTheOutputUntouched)
 {
     const SourceFault fault = GetParam().fault;
@@ -391,18 +371,25 @@ TEST_P(SourceThatDoesNotLoad, LeavesTheOutputUntouched)
     {
         richSource().formId(fault == SourceFault::notAWaveFile ? "RIFX" : "RIFF").write(sourcePath());
     }
+    // The source loads first, so its reads come first: each of them fails in turn.
+    const int failingReads = fault == SourceFault::readError ? readsOfTheSource(sourcePath(), outputPath()) : 1;
+    ASSERT_GT(failingReads, 0);
     bwfFixture(bextWithDescription("Output")).write(outputPath());
     const Bytes before = fileBytes(outputPath());
 
-    FaultyFileSystemCalls calls;
-    if (fault == SourceFault::readError)
+    for (int failingRead = 1; failingRead <= failingReads; ++failingRead)
     {
-        calls.fail(FaultyFileSystemCalls::Call::read, 1, EIO); // the first read is the source's
-    }
-    const ScopedFileSystemCalls scope(calls);
-    EXPECT_FALSE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)));
+        FaultyFileSystemCalls calls;
+        if (fault == SourceFault::readError)
+        {
+            calls.fail(FaultyFileSystemCalls::Call::read, failingRead, EIO);
+        }
+        const ScopedFileSystemCalls scope(calls);
+        EXPECT_FALSE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)))
+            << "read " << failingRead;
 
-    EXPECT_EQ(fileBytes(outputPath()), before);
+        EXPECT_EQ(fileBytes(outputPath()), before) << "read " << failingRead;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BwfTransfer, SourceThatDoesNotLoad,
