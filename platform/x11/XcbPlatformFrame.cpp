@@ -117,7 +117,9 @@ XcbPlatformFrame::~XcbPlatformFrame()
         if (!windowDestroyed_) {
             xcb_destroy_window(connection_->get(), window_);
         }
-        connection_->flush();
+        // Waits until the server has taken the windows away: a host that destroys its own window
+        // or looks at its children after the editor closed finds them gone.
+        connection_->sync();
     }
 }
 
@@ -190,7 +192,7 @@ bool XcbPlatformFrame::postKeyToParent(const VstKeyCode& key)
     std::memcpy(bytes, &press, sizeof press);
     xcb_connection_t* c = connection_->get();
     const XcbReplyPtr<xcb_generic_error_t> error(
-        xcb_request_check(c, xcb_send_event_checked(c, 0, parent_, XCB_EVENT_MASK_KEY_PRESS, bytes)));
+        xcb_request_check(c, xcb_send_event_checked(c, 1, parent_, XCB_EVENT_MASK_KEY_PRESS, bytes)));
     return !error && !connection_->hasError();
 }
 

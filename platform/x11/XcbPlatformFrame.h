@@ -61,6 +61,8 @@ public:
     // `parent` is 0, and shows it. Null when no server answers, or `parent` is no window of it.
     static std::unique_ptr<XcbPlatformFrame> create(IPlatformFrameCallback& frame, const CRect& size,
                                                     xcb_window_t parent, const char* displayName = nullptr);
+    // Destroys the window (and a popup's) and closes the connection, after the server has handled
+    // all of it (one round trip).
     ~XcbPlatformFrame() override;
     XcbPlatformFrame(const XcbPlatformFrame&) = delete;
     XcbPlatformFrame& operator=(const XcbPlatformFrame&) = delete;
@@ -75,8 +77,9 @@ public:
     IPopupPresenter* getPopupPresenter() override;
     // A key press of `key` sent to the parent window (a frame inside another window only): the
     // key code the server's keyboard map has for the key's keysym, with Shift where the map needs
-    // it and the key's modifiers. False for a top-level frame, a key the map lacks, or when the
-    // server refused it.
+    // it and the key's modifiers. Like a key press over the parent, it goes on up to the nearest
+    // window some client takes key presses on. False for a top-level frame, a key the map lacks,
+    // or when the server refused it.
     bool postKeyToParent(const VstKeyCode& key) override;
     bool setSize(const CRect& size) override;
     CRect getSize() const override;
