@@ -1,5 +1,6 @@
 #include "XcbCursors.h"
 
+#include <iterator>
 #include <span>
 
 namespace mivokit {
@@ -7,39 +8,20 @@ namespace mivokit {
 namespace {
 
 // Theme names first (the freedesktop cursor names), then names of the X cursor font, which every
-// server has.
-std::span<const char* const> namesOf(CCursorType type)
-{
-    static constexpr const char* kWait[] = {"wait", "watch"};
-    static constexpr const char* kHorizontalResize[] = {"ew-resize", "sb_h_double_arrow"};
-    static constexpr const char* kVerticalResize[] = {"ns-resize", "sb_v_double_arrow"};
-    static constexpr const char* kMove[] = {"move", "fleur"};
-    static constexpr const char* kCopy[] = {"copy", "plus"};
-    static constexpr const char* kNotAllowed[] = {"not-allowed", "crossed_circle", "circle"};
-    static constexpr const char* kHand[] = {"pointer", "hand2"};
-    static constexpr const char* kIBeam[] = {"text", "xterm"};
-    switch (type) {
-    case CCursorType::Wait:
-        return kWait;
-    case CCursorType::HorizontalResize:
-        return kHorizontalResize;
-    case CCursorType::VerticalResize:
-        return kVerticalResize;
-    case CCursorType::Move:
-        return kMove;
-    case CCursorType::Copy:
-        return kCopy;
-    case CCursorType::NotAllowed:
-        return kNotAllowed;
-    case CCursorType::Hand:
-        return kHand;
-    case CCursorType::IBeam:
-        return kIBeam;
-    case CCursorType::Default:
-        break;
-    }
-    return {};
-}
+// server has; by CCursorType, Default (the parent window's cursor) first.
+constexpr const char* kWait[] = {"wait", "watch"};
+constexpr const char* kHorizontalResize[] = {"ew-resize", "sb_h_double_arrow"};
+constexpr const char* kVerticalResize[] = {"ns-resize", "sb_v_double_arrow"};
+constexpr const char* kMove[] = {"move", "fleur"};
+constexpr const char* kCopy[] = {"copy", "plus"};
+constexpr const char* kNotAllowed[] = {"not-allowed", "crossed_circle", "circle"};
+constexpr const char* kHand[] = {"pointer", "hand2"};
+constexpr const char* kIBeam[] = {"text", "xterm"};
+constexpr std::span<const char* const> kNames[] = {
+    {}, kWait, kHorizontalResize, kVerticalResize, kMove, kCopy, kNotAllowed, kHand, kIBeam,
+};
+static_assert(std::size(kNames) == static_cast<std::size_t>(CCursorType::IBeam) + 1);
+static_assert(static_cast<int>(CCursorType::Default) == 0 && static_cast<int>(CCursorType::NotAllowed) == 6);
 
 } // namespace
 
@@ -72,7 +54,7 @@ xcb_cursor_t XcbCursors::get(CCursorType type)
     }
     if (!loaded_[index]) {
         loaded_[index] = true;
-        for (const char* name : namesOf(type)) {
+        for (const char* name : kNames[index]) {
             cursors_[index] = xcb_cursor_load_cursor(context_, name);
             if (cursors_[index] != XCB_CURSOR_NONE) {
                 break;

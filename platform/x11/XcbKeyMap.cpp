@@ -1,5 +1,7 @@
 #include "XcbKeyMap.h"
 
+#include "BitPairs.h"
+
 #include <X11/keysym.h>
 
 #include <utility>
@@ -91,6 +93,13 @@ constexpr std::pair<xcb_keysym_t, VstVirtualKey> kVirtualKeys[] = {
     {XK_Next, VKEY_NEXT},
 };
 
+constexpr BitPair kModifierBits[] = {
+    {XCB_MOD_MASK_SHIFT, MODIFIER_SHIFT},
+    {XCB_MOD_MASK_1, MODIFIER_ALTERNATE},
+    {XCB_MOD_MASK_CONTROL, MODIFIER_COMMAND}, // Control is the command key, as on Windows
+    {XCB_MOD_MASK_4, MODIFIER_CONTROL},       // Super stands for a Mac keyboard's Control
+};
+
 // Keysyms 0x01000100 and up name the Unicode character keysym - 0x01000000 (below 0x100 the
 // Latin-1 keysyms stand for themselves).
 constexpr xcb_keysym_t kUnicodeKeysymBase = 0x01000000;
@@ -170,38 +179,12 @@ xcb_keysym_t keysymFromVstKey(const VstKeyCode& key)
 
 std::uint8_t vstModifiersFromState(std::uint16_t state)
 {
-    std::uint8_t modifiers = 0;
-    if ((state & XCB_MOD_MASK_SHIFT) != 0) {
-        modifiers |= MODIFIER_SHIFT;
-    }
-    if ((state & XCB_MOD_MASK_1) != 0) {
-        modifiers |= MODIFIER_ALTERNATE;
-    }
-    if ((state & XCB_MOD_MASK_CONTROL) != 0) {
-        modifiers |= MODIFIER_COMMAND;
-    }
-    if ((state & XCB_MOD_MASK_4) != 0) {
-        modifiers |= MODIFIER_CONTROL;
-    }
-    return modifiers;
+    return static_cast<std::uint8_t>(translateBits(state, kModifierBits, true));
 }
 
 std::uint16_t stateFromVstModifiers(std::uint8_t modifiers)
 {
-    std::uint16_t state = 0;
-    if ((modifiers & MODIFIER_SHIFT) != 0) {
-        state |= XCB_MOD_MASK_SHIFT;
-    }
-    if ((modifiers & MODIFIER_ALTERNATE) != 0) {
-        state |= XCB_MOD_MASK_1;
-    }
-    if ((modifiers & MODIFIER_COMMAND) != 0) {
-        state |= XCB_MOD_MASK_CONTROL;
-    }
-    if ((modifiers & MODIFIER_CONTROL) != 0) {
-        state |= XCB_MOD_MASK_4;
-    }
-    return state;
+    return static_cast<std::uint16_t>(translateBits(modifiers, kModifierBits, false));
 }
 
 xcb_keysym_t selectKeysym(xcb_keysym_t lower, xcb_keysym_t upper, std::uint16_t state, std::uint16_t numLockMask)

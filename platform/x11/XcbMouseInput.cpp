@@ -1,8 +1,28 @@
 #include "XcbMouseInput.h"
 
+#include "BitPairs.h"
+
 #include <cstdlib>
 
 namespace mivokit {
+
+namespace {
+
+constexpr BitPair kModifierBits[] = {
+    {XCB_MOD_MASK_SHIFT, kShift},
+    {XCB_MOD_MASK_CONTROL, kControl},
+    {XCB_MOD_MASK_1, kAlt},
+    {XCB_MOD_MASK_4, kApple}, // Super
+};
+
+// The state mask has bits for the first five buttons only, and 4 and 5 are the wheel.
+constexpr BitPair kHeldButtonBits[] = {
+    {XCB_BUTTON_MASK_1, kLButton},
+    {XCB_BUTTON_MASK_2, kMButton},
+    {XCB_BUTTON_MASK_3, kRButton},
+};
+
+} // namespace
 
 std::int32_t buttonBitFromX(xcb_button_t button)
 {
@@ -24,35 +44,12 @@ std::int32_t buttonBitFromX(xcb_button_t button)
 
 std::int32_t modifiersFromX(std::uint16_t state)
 {
-    std::int32_t bits = 0;
-    if ((state & XCB_MOD_MASK_SHIFT) != 0) {
-        bits |= kShift;
-    }
-    if ((state & XCB_MOD_MASK_CONTROL) != 0) {
-        bits |= kControl;
-    }
-    if ((state & XCB_MOD_MASK_1) != 0) {
-        bits |= kAlt;
-    }
-    if ((state & XCB_MOD_MASK_4) != 0) {
-        bits |= kApple;
-    }
-    return bits;
+    return static_cast<std::int32_t>(translateBits(state, kModifierBits, true));
 }
 
 CButtonState buttonStateFromX(std::uint16_t state)
 {
-    std::int32_t bits = modifiersFromX(state);
-    if ((state & XCB_BUTTON_MASK_1) != 0) {
-        bits |= kLButton;
-    }
-    if ((state & XCB_BUTTON_MASK_2) != 0) {
-        bits |= kMButton;
-    }
-    if ((state & XCB_BUTTON_MASK_3) != 0) {
-        bits |= kRButton;
-    }
-    return bits;
+    return modifiersFromX(state) | static_cast<std::int32_t>(translateBits(state, kHeldButtonBits, true));
 }
 
 std::optional<float> wheelStepsFromX(xcb_button_t button)

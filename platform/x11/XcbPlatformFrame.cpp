@@ -99,10 +99,7 @@ XcbPlatformFrame::~XcbPlatformFrame()
     *alive_ = false;
     // The popup's content may call back into the frame while it goes (a menu redraws itself); the
     // frame no longer reaches this platform frame by then.
-    onPopupDismissed_ = nullptr;
-    popupWindow_.reset();
-    popupImage_.reset();
-    popupContent_.reset();
+    closePopup();
     // Cairo keeps state per connection until its device is finished; finished before the
     // connection closes, it can never be taken for a later connection at the same address.
     cairo_device_t* device = cairo_device_reference(windowSurface_->getDevice());
@@ -331,11 +328,7 @@ void XcbPlatformFrame::pump()
 void XcbPlatformFrame::loseWindow()
 {
     lost_ = true;
-    // Without callbacks: the window system is gone, nothing was chosen.
-    onPopupDismissed_ = nullptr;
-    popupWindow_.reset();
-    popupImage_.reset();
-    popupContent_.reset();
+    closePopup(); // without telling whoever opened it: nothing was chosen
     frame_.platformOnWindowLost();
 }
 
