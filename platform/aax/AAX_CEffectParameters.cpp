@@ -222,7 +222,7 @@ Result AAX_CEffectParameters::GetParameterStringFromValue(const char* id, double
     return guarded([&] { return copyText(parameter->valueText(normalized, 0), text, maxLength + 1); });
 }
 
-Result AAX_CEffectParameters::TouchParameter(const char* id)
+Result AAX_CEffectParameters::postEdit(const char* id, Result (IAutomationDelegate::*post)(const char*))
 {
     if (id == nullptr) {
         return kErrorNullObject;
@@ -230,18 +230,17 @@ Result AAX_CEffectParameters::TouchParameter(const char* id)
     if (parameters_.find(id) == nullptr) {
         return kErrorUnknownParameter;
     }
-    return host_.automation == nullptr ? kSuccess : host_.automation->PostTouchRequest(id);
+    return host_.automation == nullptr ? kSuccess : (host_.automation->*post)(id);
+}
+
+Result AAX_CEffectParameters::TouchParameter(const char* id)
+{
+    return postEdit(id, &IAutomationDelegate::PostTouchRequest);
 }
 
 Result AAX_CEffectParameters::ReleaseParameter(const char* id)
 {
-    if (id == nullptr) {
-        return kErrorNullObject;
-    }
-    if (parameters_.find(id) == nullptr) {
-        return kErrorUnknownParameter;
-    }
-    return host_.automation == nullptr ? kSuccess : host_.automation->PostReleaseRequest(id);
+    return postEdit(id, &IAutomationDelegate::PostReleaseRequest);
 }
 
 Result AAX_CEffectParameters::GetNumberOfChunks(std::int32_t* count)

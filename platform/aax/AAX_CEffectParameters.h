@@ -90,6 +90,8 @@ protected:
 
 private:
     std::string parameterValuesText() const;
+    // A touch or release of a host parameter to the host's automation (kSuccess without it).
+    Result postEdit(const char* id, Result (IAutomationDelegate::*post)(const char*));
 
     ParameterManager parameters_;
     EffectHostInterfaces host_;

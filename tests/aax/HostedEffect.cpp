@@ -17,6 +17,17 @@ std::string numberText(double value)
     return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
+// Records the question `kind.operation()` and answers `value` into `out` unless the script refuses.
+template <class Value>
+mivoaax::Result answer(CallLog& log, const char* kind, const char* operation, Value* out, Value value)
+{
+    const mivoaax::Result result = log.call(kind, kind, operation, "");
+    if (result == mivoaax::kSuccess) {
+        *out = value;
+    }
+    return result;
+}
+
 } // namespace
 
 class HostedEffect::Controller final : public mivoaax::IController {
@@ -25,20 +36,12 @@ public:
 
     mivoaax::Result GetSampleRate(double* sampleRateHz) override
     {
-        const mivoaax::Result result = host_.log_.call("controller", "controller", "GetSampleRate", "");
-        if (result == mivoaax::kSuccess) {
-            *sampleRateHz = host_.setup_.sampleRateHz;
-        }
-        return result;
+        return answer(host_.log_, "controller", "GetSampleRate", sampleRateHz, host_.setup_.sampleRateHz);
     }
 
     mivoaax::Result GetInputStemFormat(mivoaax::StemFormat* format) override
     {
-        const mivoaax::Result result = host_.log_.call("controller", "controller", "GetInputStemFormat", "");
-        if (result == mivoaax::kSuccess) {
-            *format = host_.setup_.inputStemFormat;
-        }
-        return result;
+        return answer(host_.log_, "controller", "GetInputStemFormat", format, host_.setup_.inputStemFormat);
     }
 
     mivoaax::Result PostPacket(mivoaax::ContextField field, const void* data, std::uint32_t sizeInBytes) override
@@ -91,20 +94,12 @@ public:
 
     mivoaax::Result GetCurrentTempo(double* beatsPerMinute) override
     {
-        const mivoaax::Result result = host_.log_.call("transport", "transport", "GetCurrentTempo", "");
-        if (result == mivoaax::kSuccess) {
-            *beatsPerMinute = host_.setup_.tempoBpm;
-        }
-        return result;
+        return answer(host_.log_, "transport", "GetCurrentTempo", beatsPerMinute, host_.setup_.tempoBpm);
     }
 
     mivoaax::Result IsTransportPlaying(bool* playing) override
     {
-        const mivoaax::Result result = host_.log_.call("transport", "transport", "IsTransportPlaying", "");
-        if (result == mivoaax::kSuccess) {
-            *playing = host_.setup_.playing;
-        }
-        return result;
+        return answer(host_.log_, "transport", "IsTransportPlaying", playing, host_.setup_.playing);
     }
 
 private:
