@@ -3,6 +3,7 @@
 #include "CSRVMivoParamInfo.h"
 #include "CSRVPlugInDSP.h"
 #include "TestDSPObject.h"
+#include "ValueIndexBase.h"
 
 #include <memory>
 
