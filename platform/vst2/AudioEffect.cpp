@@ -15,6 +15,35 @@ AudioEffect* effectOf(AEffect* e) noexcept
     return e == nullptr ? nullptr : static_cast<AudioEffect*>(e->object);
 }
 
+// Whether the host left out a pointer the opcode needs: such a call is refused before it reaches
+// the effect. The arrangement opcodes carry a pointer in value as well.
+bool lacksPointer(VstInt32 opcode, VstIntPtr value, const void* ptr) noexcept
+{
+    switch (opcode) {
+    case effSetProgramName:
+    case effGetProgramName:
+    case effGetParamLabel:
+    case effGetParamDisplay:
+    case effGetParamName:
+    case effEditGetRect:
+    case effGetChunk:
+    case effSetChunk:
+    case effGetProgramNameIndexed:
+    case effOfflinePrepare:
+    case effGetEffectName:
+    case effGetVendorString:
+    case effGetProductString:
+    case effCanDo:
+    case effGetParameterProperties:
+        return ptr == nullptr;
+    case effSetSpeakerArrangement:
+    case effGetSpeakerArrangement:
+        return ptr == nullptr || value == 0;
+    default:
+        return false;
+    }
+}
+
 // The four characters 'NoEf': the identifier of an effect that sets none of its own.
 constexpr VstInt32 kNoUniqueId = ('N' << 24) | ('o' << 16) | ('E' << 8) | 'f';
 
@@ -47,7 +76,7 @@ VstIntPtr AudioEffect::dispatchEffectClass(AEffect* e, VstInt32 opcode, VstInt32
                                            float opt) noexcept
 {
     AudioEffect* effect = effectOf(e);
-    if (effect == nullptr)
+    if (effect == nullptr || lacksPointer(opcode, value, ptr))
         return 0;
     try {
         return effect->dispatcher(opcode, index, value, ptr, opt);
@@ -104,28 +133,18 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetProgram:
         return getProgram();
     case effSetProgramName:
-        if (text == nullptr)
-            return 0;
         setProgramName(readVstText(text, kVstMaxProgNameLen));
         return 0;
     case effGetProgramName:
-        if (text == nullptr)
-            return 0;
         copyVstText(text, getProgramName(), kVstMaxProgNameLen);
         return 0;
     case effGetParamLabel:
-        if (text == nullptr)
-            return 0;
         copyVstText(text, getParameterLabel(index), kVstMaxParamStrLen);
         return 0;
     case effGetParamDisplay:
-        if (text == nullptr)
-            return 0;
         copyVstText(text, getParameterDisplay(index), kVstMaxParamStrLen);
         return 0;
     case effGetParamName:
-        if (text == nullptr)
-            return 0;
         copyVstText(text, getParameterName(index), kVstMaxParamStrLen);
         return 0;
     case effSetSampleRate:
@@ -147,11 +166,9 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effEditIdle:
         return dispatchEditor(opcode, ptr);
     case effGetChunk:
-        if (ptr == nullptr)
-            return 0;
         return getChunk(static_cast<void**>(ptr), index != 0);
     case effSetChunk:
-        if (ptr == nullptr || value < 0 || value > std::numeric_limits<VstInt32>::max())
+        if (value < 0 || value > std::numeric_limits<VstInt32>::max())
             return 0;
         return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
     default:
@@ -165,8 +182,6 @@ VstIntPtr AudioEffect::dispatchEditor(VstInt32 opcode, void* ptr)
         return 0;
     switch (opcode) {
     case effEditGetRect:
-        if (ptr == nullptr)
-            return 0;
         return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
     case effEditOpen:
         return editor->open(ptr) ? 1 : 0;

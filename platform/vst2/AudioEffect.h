@@ -4,7 +4,8 @@
 // Texts: the text operations hand their text back as std::string; the dispatcher copies it into
 // the host's buffer cut to the opcode's limit (VstLimits.h) with a terminating zero, and reads a
 // host's text no further than its limit. An opcode that needs a pointer answers 0 and calls
-// nothing when the host passes null.
+// nothing when the host passes null (dispatchEffectClass, the host's way in, checks that once for
+// every opcode; the operations may take their pointers as valid).
 //
 // Errors: nothing thrown by an operation crosses into the host; the dispatcher then answers 0,
 // setParameter does nothing, getParameter answers 0.

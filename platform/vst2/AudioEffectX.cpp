@@ -34,52 +34,37 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     std::string answer;
     switch (opcode) {
     case effGetProgramNameIndexed:
-        if (text == nullptr || value < std::numeric_limits<VstInt32>::min() ||
-            value > std::numeric_limits<VstInt32>::max())
+        if (value < std::numeric_limits<VstInt32>::min() || value > std::numeric_limits<VstInt32>::max())
             return 0;
         return answerText(getProgramNameIndexed(static_cast<VstInt32>(value), index, answer), text, answer,
                           kVstMaxProgNameLen);
     case effGetPlugCategory:
         return getPlugCategory();
     case effOfflinePrepare:
-        if (ptr == nullptr || value < 0 || value > std::numeric_limits<VstInt32>::max())
+        if (value < 0 || value > std::numeric_limits<VstInt32>::max())
             return 0;
         return offlinePrepare(static_cast<VstOfflineTask*>(ptr), static_cast<VstInt32>(value));
-    case effSetSpeakerArrangement: {
-        auto* input = reinterpret_cast<VstSpeakerArrangement*>(value);
-        auto* output = static_cast<VstSpeakerArrangement*>(ptr);
-        if (input == nullptr || output == nullptr)
-            return 0;
-        return setSpeakerArrangement(input, output) ? 1 : 0;
-    }
-    case effGetSpeakerArrangement: {
-        auto** input = reinterpret_cast<VstSpeakerArrangement**>(value);
-        auto** output = static_cast<VstSpeakerArrangement**>(ptr);
-        if (input == nullptr || output == nullptr)
-            return 0;
-        return getSpeakerArrangement(input, output) ? 1 : 0;
-    }
+    case effSetSpeakerArrangement:
+        return setSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement*>(value),
+                                     static_cast<VstSpeakerArrangement*>(ptr))
+                   ? 1
+                   : 0;
+    case effGetSpeakerArrangement:
+        return getSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement**>(value),
+                                     static_cast<VstSpeakerArrangement**>(ptr))
+                   ? 1
+                   : 0;
     case effGetEffectName:
-        if (text == nullptr)
-            return 0;
         return answerText(getEffectName(answer), text, answer, kVstMaxEffectNameLen);
     case effGetVendorString:
-        if (text == nullptr)
-            return 0;
         return answerText(getVendorString(answer), text, answer, kVstMaxVendorStrLen);
     case effGetProductString:
-        if (text == nullptr)
-            return 0;
         return answerText(getProductString(answer), text, answer, kVstMaxProductStrLen);
     case effGetVendorVersion:
         return getVendorVersion();
     case effCanDo:
-        if (text == nullptr)
-            return 0;
         return canDo(readVstText(text, kVstMaxCanDoLen));
     case effGetParameterProperties:
-        if (ptr == nullptr)
-            return 0;
         return getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
     case effGetVstVersion:
         return getVstVersion();
