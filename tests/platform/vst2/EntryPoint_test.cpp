@@ -32,6 +32,7 @@ TEST(EntryPoint, HandsOutTheEffectOfAHostWithAVersion)
     Vst2Effect effect(library.entry()(Vst2TestHost::callback()));
     ASSERT_NE(effect.get(), nullptr);
     EXPECT_EQ(effect.get()->magic, kEffectMagic);
+    EXPECT_EQ(effect.get()->uniqueID, 0x4E656967); // from the library beside the plug-in
     EXPECT_EQ(effect.process({{0.5f, -0.25f}}, 1), (std::vector<std::vector<float>>{{0.5f, -0.25f}}));
 
     // The first call asks for the version, before any effect exists.

@@ -1,11 +1,14 @@
 // A plug-in library with the smallest effect there is, to show what the entry point does for a
-// host: its effect passes the first input channel to the first output. When the host answers 1
-// to "entryTestThrow", making the effect throws.
+// host: its effect passes the first input channel to the first output, and takes its unique id
+// from a shared library beside it. When the host answers 1 to "entryTestThrow", making the effect
+// throws.
 #include "AudioEffectX.h"
 #include "VstOpcodes.h"
 #include "VstPluginMain.h"
 
 #include <new>
+
+int entryTestNeighbourId();
 
 namespace {
 
@@ -15,6 +18,7 @@ public:
     {
         setNumInputs(1);
         setNumOutputs(1);
+        setUniqueID(entryTestNeighbourId());
         if (canHostDo("entryTestThrow") == 1)
             throw std::bad_alloc();
     }
