@@ -3,10 +3,12 @@
 #include "PixelProbe.h"
 #include "RadarPaintSupport.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 
@@ -157,6 +159,26 @@ TEST_F(HistoryRing, EachSlotLiesAtItsOwnDegree)
             EXPECT_TRUE(radartest::isBlack(radartest::colourAt(image(), radartest::pointAt(centre, degrees, 54.0))))
                 << "side " << side << " at " << degrees << " degrees";
         }
+    }
+}
+
+// The ring's quad strip winds clockwise on screen: its quads are back faces. A context left with
+// back-face culling on must still show the whole ring, a disc from the inner circle to the target
+// ring for a history at the target.
+TEST_F(HistoryRing, RingsShowWithBackFaceCullingLeftOn)
+{
+    source = radartest::flatHistory(-6.0f);
+    processed = source;
+    refresh(100, 100);
+    ASSERT_TRUE(radar.getView()->makeContextCurrent());
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    refresh(100, 100);
+    PngOnFailure png(image());
+    const double discArea = std::numbers::pi * (std::pow(radartest::ringRadiusPx(3), 2.0) -
+                                                std::pow(radartest::kInnerRadiusPx, 2.0)); // about 6800 px
+    for (const int side : {BKVuRadar::kSourceSide, BKVuRadar::kProcessedSide}) {
+        EXPECT_NEAR(wedgePixelCount(image(), side), discArea, 0.03 * discArea) << "side " << side;
     }
 }
 
