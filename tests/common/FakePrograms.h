@@ -7,8 +7,11 @@
 #include "TemporaryDirectory.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,8 +26,27 @@ class FakePrograms {
 public:
     FakePrograms()
     {
+        const char* path = std::getenv("PATH");
+        realPath_ = path != nullptr ? path : "";
         std::filesystem::create_directory(folder_.path() / "bin");
         environment_.set("PATH", (folder_.path() / "bin").string());
+    }
+
+    // Makes the real program `name` (from the PATH before) available beside the fake ones; false
+    // when there is none.
+    bool keepReal(const std::string& name)
+    {
+        std::size_t start = 0;
+        while (start <= realPath_.size()) {
+            const std::size_t end = std::min(realPath_.find(':', start), realPath_.size());
+            const std::filesystem::path candidate = std::filesystem::path(realPath_.substr(start, end - start)) / name;
+            if (!candidate.parent_path().empty() && access(candidate.c_str(), X_OK) == 0) {
+                std::filesystem::create_symlink(candidate, folder_.path() / "bin" / name);
+                return true;
+            }
+            start = end + 1;
+        }
+        return false;
     }
 
     // A program `name` that records its arguments, then runs `body` (shell commands).
@@ -66,6 +88,7 @@ public:
 private:
     std::string argumentsFile(const std::string& name) const { return (folder_.path() / (name + ".args")).string(); }
 
+    std::string realPath_;
     TemporaryDirectory folder_;
     ScopedEnvironment environment_;
 };
