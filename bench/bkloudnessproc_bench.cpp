@@ -5,6 +5,7 @@
 #include "BKLoudnessProc.h"
 #include "KWeightingFilter.h"
 #include "LoudnessMeter.h"
+#include "PinkNoiseProgramme.h"
 #include "TruePeakLimiter.h"
 #include "TruePeakMeter.h"
 
@@ -20,39 +21,12 @@ namespace {
 constexpr int rate = 48000;
 constexpr int programmeSeconds = 20;
 
-// Seeded pink noise, independent per channel, at about -23 LUFS: a stand-in for programme material
-// whose peaks, unlike a sine's, keep arriving at new heights.
-struct TestProgramme {
-    std::vector<std::vector<float>> planar;
-    std::vector<float> interleaved;
-
-    explicit TestProgramme(int channels)
-    {
-        const size_t frames = static_cast<size_t>(rate) * programmeSeconds;
-        std::mt19937 random(2024);
-        std::normal_distribution<double> gauss(0.0, 1.0);
-        planar.assign(static_cast<size_t>(channels), std::vector<float>(frames));
-        for (auto& channel : planar) {
-            double b0 = 0.0, b1 = 0.0, b2 = 0.0;
-            for (float& sample : channel) {
-                const double white = gauss(random);
-                b0 = 0.99765 * b0 + white * 0.0990460;
-                b1 = 0.96300 * b1 + white * 0.2965164;
-                b2 = 0.57000 * b2 + white * 1.0526913;
-                sample = static_cast<float>(0.02 * (b0 + b1 + b2 + white * 0.1848));
-            }
-        }
-        interleaved.resize(frames * static_cast<size_t>(channels));
-        for (size_t i = 0; i < frames; ++i)
-            for (int c = 0; c < channels; ++c)
-                interleaved[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = planar[static_cast<size_t>(c)][i];
-    }
-};
+using TestProgramme = PinkNoiseProgramme;
 
 const TestProgramme& programmeFor(int channels)
 {
-    static const TestProgramme stereo(2);
-    static const TestProgramme surround(6);
+    static const TestProgramme stereo(rate, 2, programmeSeconds);
+    static const TestProgramme surround(rate, 6, programmeSeconds);
     return channels == 6 ? surround : stereo;
 }
 
@@ -135,21 +109,10 @@ void libebur128_Analysis(benchmark::State& state)
     const auto channels = static_cast<unsigned>(state.range(0));
     const TestProgramme& programme = programmeFor(static_cast<int>(channels));
     for (auto _ : state) {
-        ebur128_state* meter = ebur128_init(channels, rate, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
-        if (channels == 6) {
-            const int map[6] = {EBUR128_LEFT, EBUR128_RIGHT, EBUR128_CENTER, EBUR128_UNUSED, EBUR128_LEFT_SURROUND, EBUR128_RIGHT_SURROUND};
-            for (unsigned c = 0; c < 6; ++c)
-                ebur128_set_channel(meter, c, map[c]);
-        }
+        ebur128_state* meter = openLibebur128(channels, rate);
         for (int second = 0; second < programmeSeconds; ++second)
             ebur128_add_frames_float(meter, programme.interleaved.data() + static_cast<size_t>(second) * rate * channels, rate);
-        double integrated = 0.0, range = 0.0, peak = 0.0;
-        ebur128_loudness_global(meter, &integrated);
-        ebur128_loudness_range(meter, &range);
-        for (unsigned c = 0; c < channels; ++c)
-            ebur128_true_peak(meter, c, &peak);
-        benchmark::DoNotOptimize(integrated + range + peak);
-        ebur128_destroy(&meter);
+        benchmark::DoNotOptimize(readAndCloseLibebur128(meter));
     }
     reportRealTime(state);
 }

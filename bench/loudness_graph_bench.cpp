@@ -15,11 +15,13 @@ namespace
 {
 constexpr int kBlockFrames = 512;
 
-// range(0): index into kLoudnessVariants; range(1): active channels, 2 (stereo) or 6 (5.1).
+// range(0): index into kLoudnessVariants; range(1): active channels, 2 (stereo) or 6 (5.1);
+// range(2): the process step, 0 plain (every block's Execute), 1 fast.
 void graph(benchmark::State& state)
 {
     const LoudnessVariant& variant = kLoudnessVariants[static_cast<std::size_t>(state.range(0))];
-    LoudnessGraphRig rig(variant);
+    const LoudnessProcessStep step = state.range(2) == 0 ? LoudnessProcessStep::Plain : LoudnessProcessStep::Fast;
+    LoudnessGraphRig rig(variant, SRAlgorithmManager::kStrategyDirect, step);
 
     // One second of seeded noise per active channel, a whole number of blocks.
     const int frames = static_cast<int>(variant.sampleRateHz) / kBlockFrames * kBlockFrames;
@@ -51,4 +53,7 @@ void graph(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(graph)->ArgNames({"variant", "channels"})->ArgsProduct({{0, 1, 2, 3}, {2, 6}})->Unit(benchmark::kMillisecond);
+BENCHMARK(graph)
+    ->ArgNames({"variant", "channels", "fast"})
+    ->ArgsProduct({{0, 1, 2, 3}, {2, 6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);

@@ -4,15 +4,15 @@ function(mivo_target_defaults target)
 endfunction()
 
 # One GoogleTest executable from every *_test.cpp in the calling folder.
-#   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [LAUNCHER <script>] [LABELS <labels...>]
-#                     [TIMEOUT <seconds>])
+#   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>]
+#                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>])
 # PREFIX goes in front of every test name, so one folder can build its tests twice (against two
-# variants of a library) without two tests of the same name. LAUNCHER runs each test process (the
-# executable and its arguments follow it), for tests that need something around them such as an X
-# server; such tests are always registered in shards, each shard one launcher run. LABELS and
-# TIMEOUT become the CTest properties of every entry.
+# variants of a library) without two tests of the same name. ENVIRONMENT is set for every test run.
+# LAUNCHER runs each test process (the executable and its arguments follow it), for tests that need
+# something around them such as an X server; such tests are always registered in shards, each shard
+# one launcher run. LABELS and TIMEOUT become the CTest properties of every entry.
 function(mivo_add_test_dir name)
-  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -22,7 +22,12 @@ function(mivo_add_test_dir name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(MIVO_TEST_PER_CASE AND NOT ARG_LAUNCHER)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}")
+    if(ARG_ENVIRONMENT)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}"
+                           PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    else()
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}")
+    endif()
   else()
     # A few CTest entries per executable, each running one shard of its cases in one process:
     # starting a sanitized executable once per case would cost more than most cases take.
@@ -34,8 +39,8 @@ function(mivo_add_test_dir name)
       else()
         add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
       endif()
-      set_tests_properties(${test_name} PROPERTIES ENVIRONMENT
-        "GTEST_TOTAL_SHARDS=${MIVO_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+      set(environment "GTEST_TOTAL_SHARDS=${MIVO_TEST_SHARDS}" "GTEST_SHARD_INDEX=${index}" ${ARG_ENVIRONMENT})
+      set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")
       if(ARG_LABELS)
         set_tests_properties(${test_name} PROPERTIES LABELS "${ARG_LABELS}")
       endif()

@@ -23,3 +23,14 @@ void SRD24602C6::Execute() noexcept
     for (std::int32_t c = 0; c < channelCount; ++c)
         outputs[c] = std::fabs(ReadInput(c));
 }
+
+void SRD24602C6::ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept
+{
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < GetNumInputs(); ++c)
+    {
+        for (std::int32_t k = 0; k < executions; ++k)
+            outputs[c][k] = std::fabs(inputs[c][k]);
+        output[c] = outputs[c][executions - 1];
+    }
+}

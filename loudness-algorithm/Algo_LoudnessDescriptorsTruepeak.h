@@ -15,7 +15,10 @@
 class Algo_LoudnessDescriptorsTruepeak_44K final : public LoudnessDescriptorsAlgorithm
 {
 public:
-    Algo_LoudnessDescriptorsTruepeak_44K() : LoudnessDescriptorsAlgorithm(kRateClass) {}
+    explicit Algo_LoudnessDescriptorsTruepeak_44K(LoudnessProcessStep step = LoudnessProcessStep::Fast)
+        : LoudnessDescriptorsAlgorithm(kRateClass, step)
+    {
+    }
 
 private:
     static constexpr RateClass kRateClass{0.001360544217687075, 735, false}; // 60 / 44100
@@ -24,7 +27,10 @@ private:
 class Algo_LoudnessDescriptorsTruepeak_48K final : public LoudnessDescriptorsAlgorithm
 {
 public:
-    Algo_LoudnessDescriptorsTruepeak_48K() : LoudnessDescriptorsAlgorithm(kRateClass) {}
+    explicit Algo_LoudnessDescriptorsTruepeak_48K(LoudnessProcessStep step = LoudnessProcessStep::Fast)
+        : LoudnessDescriptorsAlgorithm(kRateClass, step)
+    {
+    }
 
 private:
     static constexpr RateClass kRateClass{0.00125, 800, false}; // 60 / 48000
@@ -33,7 +39,10 @@ private:
 class Algo_LoudnessDescriptorsTruepeak_88K final : public LoudnessDescriptorsAlgorithm
 {
 public:
-    Algo_LoudnessDescriptorsTruepeak_88K() : LoudnessDescriptorsAlgorithm(kRateClass) {}
+    explicit Algo_LoudnessDescriptorsTruepeak_88K(LoudnessProcessStep step = LoudnessProcessStep::Fast)
+        : LoudnessDescriptorsAlgorithm(kRateClass, step)
+    {
+    }
 
 private:
     static constexpr RateClass kRateClass{0.0006802721088435374, 1470, true}; // 60 / 88200
@@ -42,7 +51,10 @@ private:
 class Algo_LoudnessDescriptorsTruepeak_96K final : public LoudnessDescriptorsAlgorithm
 {
 public:
-    Algo_LoudnessDescriptorsTruepeak_96K() : LoudnessDescriptorsAlgorithm(kRateClass) {}
+    explicit Algo_LoudnessDescriptorsTruepeak_96K(LoudnessProcessStep step = LoudnessProcessStep::Fast)
+        : LoudnessDescriptorsAlgorithm(kRateClass, step)
+    {
+    }
 
 private:
     static constexpr RateClass kRateClass{0.000625, 1600, true}; // 60 / 96000

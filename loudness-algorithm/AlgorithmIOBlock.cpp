@@ -68,6 +68,18 @@ void SRE4B035B0::Execute() noexcept
     double* descriptors = descriptorStaging_.data() + writePosition_;
     for (std::int32_t j = 0; j < inputCount_; ++j)
         descriptors[j] = ReadInput(j);
+    loadHostFrameAndAdvance();
+}
+
+void SRE4B035B0::ExecuteWith(const double* descriptors, const double* hostFrame) noexcept
+{
+    std::copy(hostFrame, hostFrame + outputCount_, HostInputFrame());
+    std::copy(descriptors, descriptors + inputCount_, descriptorStaging_.data() + writePosition_);
+    loadHostFrameAndAdvance();
+}
+
+void SRE4B035B0::loadHostFrameAndAdvance() noexcept
+{
     writePosition_ += static_cast<std::size_t>(inputCount_);
 
     const double* host = hostStaging_.data() + readPosition_;

@@ -51,6 +51,10 @@ public:
     // One execution: stores the inputs in the descriptor staging, loads the
     // staged host frame into the outputs, advances and wraps the cursors.
     void Execute() noexcept;
+    // Stages hostFrame (host channel count samples) and runs one execution
+    // with descriptors (descriptor count values) in place of the inputs: what
+    // the run loop's staging and Execute do when every input holds its value.
+    void ExecuteWith(const double* descriptors, const double* hostFrame) noexcept;
 
     // The host frame the next execution loads: GetHostChannelCount() samples,
     // channel 0 first, for the run loop to fill.
@@ -68,6 +72,8 @@ public:
     std::int32_t GetFrameCounter() const { return frameCounter_; }
 
 private:
+    // Loads the staged host frame into the outputs; advances and wraps the cursors.
+    void loadHostFrameAndAdvance() noexcept;
     void onFrameCountChanged(const DataParm& parm, const SRDataObject& value);
     // True when the initial output values hold exactly input count numbers.
     bool hasValidInitialValues() const;

@@ -2,7 +2,9 @@
 
 #include "ParameterValues.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -15,8 +17,6 @@ constexpr const char* kUnequalChannelCounts = "E4C40828";
 constexpr const char* kNoNumber = "3A9B00F5";
 
 constexpr std::int32_t kMaxChannels = 1024;
-// Added to every forward input so that 0 has a finite level (-15 * factor + offset).
-constexpr double kForwardBias = 1e-15;
 
 double requireNumber(const SRDataObject& value)
 {
@@ -32,6 +32,18 @@ DecibelBlockBase::DecibelBlockBase(const BlockConstructionRecord& record)
 {
     if (record.numInputs != record.numOutputs)
         throw kUnequalChannelCounts;
+    convertedInputs_.assign(static_cast<std::size_t>(channelCount_), std::numeric_limits<double>::quiet_NaN());
+    conversions_.assign(static_cast<std::size_t>(channelCount_), 0.0);
+}
+
+void DecibelBlockBase::Start()
+{
+    forgetConversions();
+}
+
+void DecibelBlockBase::forgetConversions() noexcept
+{
+    std::fill(convertedInputs_.begin(), convertedInputs_.end(), std::numeric_limits<double>::quiet_NaN());
 }
 
 void DecibelBlockBase::registerParameters(std::unique_ptr<DataParmFunctorBase> factorCallback,
@@ -56,32 +68,58 @@ void DecibelBlockBase::registerParameters(std::unique_ptr<DataParmFunctorBase> f
 
 void DecibelBlockBase::Execute() noexcept
 {
-    const double factor = factor_;
-    const double offset = offset_;
     double* output = GetCurrentOutputFrame();
-    if (inverse_)
-    {
-        for (std::int32_t c = 0; c < channelCount_; ++c)
-            output[c] = std::pow(10.0, (ReadInput(c) - offset) / factor);
-    }
-    else
-    {
-        for (std::int32_t c = 0; c < channelCount_; ++c)
-            output[c] = std::log10(ReadInput(c) + kForwardBias) * factor + offset;
-    }
+    for (std::int32_t c = 0; c < channelCount_; ++c)
+        output[c] = convert(ReadInput(c));
 }
 
 void DecibelBlockBase::onFactorChanged(const DataParm&, const SRDataObject& value)
 {
     factor_ = requireNumber(value);
+    forgetConversions();
 }
 
 void DecibelBlockBase::onDirectionChanged(const DataParm&, const SRDataObject& value)
 {
     inverse_ = requireNumber(value) != 0.0;
+    forgetConversions();
 }
 
 void DecibelBlockBase::onOffsetChanged(const DataParm&, const SRDataObject& value)
 {
     offset_ = requireNumber(value);
+    forgetConversions();
+}
+
+inline double DecibelBlockBase::convert(double x) const noexcept
+{
+    // Added to every forward input so that 0 has a finite level (-15 * factor + offset).
+    constexpr double kForwardBias = 1e-15;
+    return inverse_ ? std::pow(10.0, (x - offset_) / factor_) : std::log10(x + kForwardBias) * factor_ + offset_;
+}
+
+void DecibelBlockBase::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                     std::int32_t executions) noexcept
+{
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < channelCount_; ++c)
+    {
+        const auto ch = static_cast<std::size_t>(c);
+        const double* x = inputs[c];
+        double* y = outputs[c];
+        double converted = convertedInputs_[ch];
+        double conversion = conversions_[ch];
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            if (x[k] != converted)
+            {
+                converted = x[k];
+                conversion = convert(converted);
+            }
+            y[k] = conversion;
+        }
+        convertedInputs_[ch] = converted;
+        conversions_[ch] = conversion;
+        output[c] = conversion;
+    }
 }

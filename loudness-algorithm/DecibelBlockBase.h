@@ -4,6 +4,7 @@
 #include "DataParmFunctor.h"
 
 #include <cstdint>
+#include <vector>
 
 // What the two decibel block classes (DecibelBlock.h, DecibelBlock2.h) share:
 // every channel is converted between a linear value and a level,
@@ -22,7 +23,8 @@
 // Refusals (thrown texts; the previous setting stays in force):
 //   "E4C40828" construction with unequal input and output counts,
 //   "3A9B00F5" a value that holds no number.
-// Always ready; keeps no signal history.
+// Always ready; keeps no signal history (ExecuteFrames keeps the last
+// conversion of every channel, which a setting or a start forgets).
 //
 // Threads: callbacks on the configuring thread, Execute on the processing
 // thread, never at the same time. Execute is real-time safe.
@@ -30,9 +32,19 @@ class DecibelBlockBase : public AlgoBase
 {
 public:
     const char* GetNotReadyReason() override { return nullptr; }
+    // Forgets the conversions ExecuteFast keeps.
+    void Start() override;
 
     // One execution: converts this frame's input of every channel into its output.
     void Execute() noexcept;
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the output of execution k goes to outputs[c][k], and afterwards the
+    // block's outputs hold the last ones. A channel's input that equals the
+    // one it converted last (the same value, or a zero of either sign, gives
+    // the same result) is not converted again, so a channel whose value holds,
+    // such as a silent one, costs no logarithm. executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // Settings in force, for inspection.
     double GetFactor() const { return factor_; }
@@ -55,6 +67,10 @@ protected:
     }
 
 private:
+    // The forward or inverse conversion of x with the settings in force.
+    double convert(double x) const noexcept;
+    // Every channel converts again at its next ExecuteFrames.
+    void forgetConversions() noexcept;
     void registerParameters(std::unique_ptr<DataParmFunctorBase> factorCallback,
                             std::unique_ptr<DataParmFunctorBase> directionCallback,
                             std::unique_ptr<DataParmFunctorBase> offsetCallback);
@@ -66,4 +82,8 @@ private:
     bool inverse_ = false; // false: linear to level; true: level to linear
     double offset_ = 0.0;  // added to the level forward, subtracted from it inverse
     std::int32_t channelCount_;
+    // ExecuteFrames: per channel the input converted last (NaN: none, as NaN
+    // equals nothing) and its conversion.
+    std::vector<double> convertedInputs_;
+    std::vector<double> conversions_;
 };

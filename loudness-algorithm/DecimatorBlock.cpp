@@ -1,6 +1,8 @@
 #include "DecimatorBlock.h"
 
 #include "DataParmFunctor.h"
+#include "DoublePair.h"
+#include "PositiveZero.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,49 @@ constexpr std::int32_t kTypeNormal = 0;
 constexpr std::int32_t kTypeMax = 1;
 // Start value of the "Max" comparison: every product of this system's signals exceeds it.
 constexpr double kMaxCombinationFloor = -1e10;
+// Outputs that ExecuteFrames forms side by side, so that their sums overlap.
+constexpr std::int32_t kOutputPairsAtOnce = 2;
+constexpr std::int32_t kOutputsAtOnce = 2 * kOutputPairsAtOnce;
+
+// The sums of products of n coefficients with the inputs j executions before
+// newest[end] (newest[end - j]), each added in the order of j from 0.0, as
+// Execute adds; 2 x kPairs of them side by side (ends[i], sums[i]), two per
+// DoublePair, so that their additions overlap.
+template <std::int32_t kPairs>
+void sumsOfProducts(const double* coefficients, std::int32_t n, const double* newest, const std::int32_t* ends,
+                    double* sums)
+{
+    DoublePair s[kPairs];
+    for (std::int32_t p = 0; p < kPairs; ++p)
+        s[p] = DoublePair{};
+    for (std::int32_t j = 0; j < n; ++j)
+    {
+        const double coefficient = coefficients[j];
+        for (std::int32_t p = 0; p < kPairs; ++p)
+            s[p] += coefficient * makePair(newest[ends[2 * p] - j], newest[ends[2 * p + 1] - j]);
+    }
+    for (std::int32_t p = 0; p < kPairs; ++p)
+    {
+        sums[2 * p] = s[p][0];
+        sums[2 * p + 1] = s[p][1];
+    }
+}
+
+// One sum as sumsOfProducts forms each.
+double sumOfProducts(const double* coefficients, std::int32_t n, const double* end)
+{
+    double sum = 0.0;
+    for (std::int32_t j = 0; j < n; ++j)
+        sum += coefficients[j] * end[-j];
+    return sum;
+}
+
+// ((a mod n) + n) mod n: a ring index for any a.
+std::int32_t wrap(std::int32_t a, std::int32_t n)
+{
+    const std::int32_t r = a % n;
+    return r < 0 ? r + n : r;
+}
 // "DataType" property value that marks a number parameter.
 constexpr double kDataTypeNumber = 2.0;
 // Runs the clear callback before the other callbacks of a change.
@@ -33,7 +78,8 @@ constexpr double kClearUpdateOrder = -1.0;
 } // namespace
 
 SR2E8897F0::SR2E8897F0(const BlockConstructionRecord& record)
-    : AlgoBase(1, kMaxChannels, 1, kMaxChannels, false, kClassId, record), channelCount_(record.numInputs)
+    : AlgoBase(1, kMaxChannels, 1, kMaxChannels, false, kClassId, record), channelCount_(record.numInputs),
+      zeroRuns_(static_cast<std::size_t>(record.numInputs), 0)
 {
     if (record.numInputs != record.numOutputs)
         throw kUnequalChannelCounts;
@@ -89,41 +135,224 @@ void SR2E8897F0::Execute() noexcept
         return;
     const std::int32_t position = writePosition_;
     for (std::int32_t c = 0; c < channelCount_; ++c)
-        history_[static_cast<std::size_t>(c) * n + position] = ReadInput(c);
-
+    {
+        const double x = ReadInput(c);
+        history_[static_cast<std::size_t>(c) * n + position] = x;
+        std::int32_t& run = zeroRuns_[static_cast<std::size_t>(c)];
+        run = isPositiveZero(x) ? std::min(run + 1, n) : 0;
+    }
     if (phaseCounter_ == 0)
     {
-        const double* coefficients = coefficients_.data();
-        // Input j executions ago sits at (position + j) mod N: first the tail of
-        // the row from position on, then its start.
-        const std::int32_t tailLength = n - position;
         for (std::int32_t c = 0; c < channelCount_; ++c)
-        {
-            const double* row = history_.data() + static_cast<std::size_t>(c) * n;
-            double y;
-            if (combinationType_ == kTypeNormal)
-            {
-                y = 0.0;
-                for (std::int32_t j = 0; j < tailLength; ++j)
-                    y += coefficients[j] * row[position + j];
-                for (std::int32_t j = tailLength; j < n; ++j)
-                    y += coefficients[j] * row[j - tailLength];
-            }
-            else
-            {
-                y = kMaxCombinationFloor;
-                for (std::int32_t j = 0; j < tailLength; ++j)
-                    y = std::max(y, coefficients[j] * row[position + j]);
-                for (std::int32_t j = tailLength; j < n; ++j)
-                    y = std::max(y, coefficients[j] * row[j - tailLength]);
-            }
-            WriteOutput(c, y);
-        }
+            WriteOutput(c, filterChannel(c));
     }
-
     if (++phaseCounter_ >= downsamplingRate_)
         phaseCounter_ = 0;
     writePosition_ = position > 0 ? position - 1 : n - 1;
+}
+
+void SR2E8897F0::ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept
+{
+    if (coefficientCount_ == 1 && downsamplingRate_ == 1)
+    {
+        passThroughFrames(inputs, outputs, executions);
+        return;
+    }
+    for (std::int32_t offset = 0; offset < executions; offset += kLineExecutions)
+        lineUpFrames(inputs, outputs, offset, std::min(kLineExecutions, executions - offset));
+}
+
+void SR2E8897F0::passThroughFrames(const double* const* inputs, double* const* outputs,
+                                   std::int32_t executions) noexcept
+{
+    // Every execution outputs its own input times c0: as Execute forms it, the
+    // sum 0.0 + c0 x (or the larger of the floor and c0 x), with the one-value
+    // history, the write position and the phase counter staying at 0.
+    const double c0 = coefficients_[0];
+    for (std::int32_t c = 0; c < channelCount_; ++c)
+    {
+        const double* x = inputs[c];
+        double* y = outputs[c];
+        if (combinationType_ == kTypeNormal)
+        {
+            for (std::int32_t k = 0; k < executions; ++k)
+                y[k] = 0.0 + c0 * x[k];
+        }
+        else
+        {
+            for (std::int32_t k = 0; k < executions; ++k)
+                y[k] = std::max(kMaxCombinationFloor, c0 * x[k]);
+        }
+        const double last = x[executions - 1];
+        history_[static_cast<std::size_t>(c)] = last;
+        zeroRuns_[static_cast<std::size_t>(c)] = isPositiveZero(last) ? 1 : 0;
+        WriteOutput(c, y[executions - 1]);
+    }
+}
+
+void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
+                              std::int32_t count) noexcept
+{
+    const std::int32_t n = coefficientCount_;
+    if (n == 0)
+    {
+        // Nothing is stored or formed: the outputs hold.
+        for (std::int32_t c = 0; c < channelCount_; ++c)
+            std::fill_n(outputs[c] + offset, count, ReadOutput(c));
+        return;
+    }
+    // The executions that form an output, by the phase counter.
+    std::int32_t formed[kLineExecutions];
+    std::int32_t formedCount = 0;
+    for (std::int32_t k = 0; k < count; ++k)
+    {
+        if (phaseCounter_ == 0)
+            formed[formedCount++] = k;
+        if (++phaseCounter_ >= downsamplingRate_)
+            phaseCounter_ = 0;
+    }
+    // 0.0 plus products of finite coefficients and +0.0 stays +0.0.
+    const bool silentSumIsZero = combinationType_ == kTypeNormal && coefficientsFinite_;
+    const double* coefficients = coefficients_.data();
+    const std::int32_t position = writePosition_;
+    double* line = line_.data();
+    // The input j executions before execution k of this run is newest[k - j].
+    const double* newest = line + (n - 1);
+    for (std::int32_t c = 0; c < channelCount_; ++c)
+    {
+        double* row = history_.data() + static_cast<std::size_t>(c) * n;
+        const double* x = inputs[c] + offset;
+
+        // Outputs whose history is all +0.0 are +0.0; the others are formed.
+        double y[kLineExecutions];
+        std::int32_t toForm[kLineExecutions];
+        std::int32_t toFormCount = 0;
+        const std::int32_t runBefore = zeroRuns_[static_cast<std::size_t>(c)];
+        std::int32_t run = runBefore;
+        if (!containsPositiveZero(x, count))
+        {
+            // No +0.0 input: no output of this run has a silent history.
+            run = 0;
+            for (std::int32_t f = 0; f < formedCount; ++f)
+                toForm[toFormCount++] = f;
+        }
+        else if (runBefore == n && allPositiveZero(x, count))
+        {
+            // Silent before and throughout.
+            for (std::int32_t f = 0; f < formedCount; ++f)
+            {
+                y[f] = 0.0;
+                if (!silentSumIsZero)
+                    toForm[toFormCount++] = f;
+            }
+        }
+        else
+        {
+            for (std::int32_t k = 0, f = 0; k < count; ++k)
+            {
+                run = isPositiveZero(x[k]) ? std::min(run + 1, n) : 0;
+                if (f < formedCount && formed[f] == k)
+                {
+                    y[f] = 0.0;
+                    if (!(silentSumIsZero && run == n))
+                        toForm[toFormCount++] = f;
+                    ++f;
+                }
+            }
+        }
+        zeroRuns_[static_cast<std::size_t>(c)] = run;
+        if (toFormCount > 0)
+        {
+            // Before the run, the input m executions back sits at (position + m) mod N.
+            for (std::int32_t i = 0, slot = wrap(position + n - 1, n); i < n - 1; ++i)
+            {
+                line[i] = row[slot];
+                slot = slot > 0 ? slot - 1 : n - 1;
+            }
+            std::copy_n(x, count, line + (n - 1));
+        }
+        if (combinationType_ == kTypeNormal)
+        {
+            std::int32_t i = 0;
+            for (; i + kOutputsAtOnce <= toFormCount; i += kOutputsAtOnce)
+            {
+                std::int32_t ends[kOutputsAtOnce];
+                double sums[kOutputsAtOnce];
+                for (std::int32_t m = 0; m < kOutputsAtOnce; ++m)
+                    ends[m] = formed[toForm[i + m]];
+                sumsOfProducts<kOutputPairsAtOnce>(coefficients, n, newest, ends, sums);
+                for (std::int32_t m = 0; m < kOutputsAtOnce; ++m)
+                    y[toForm[i + m]] = sums[m];
+            }
+            for (; i < toFormCount; ++i)
+                y[toForm[i]] = sumOfProducts(coefficients, n, newest + formed[toForm[i]]);
+        }
+        else
+        {
+            for (std::int32_t i = 0; i < toFormCount; ++i)
+            {
+                const double* end = newest + formed[toForm[i]];
+                double largest = kMaxCombinationFloor;
+                for (std::int32_t j = 0; j < n; ++j)
+                    largest = std::max(largest, coefficients[j] * end[-j]);
+                y[toForm[i]] = largest;
+            }
+        }
+
+        // Each execution's output: the latest formed one, held in between.
+        double* output = outputs[c] + offset;
+        double held = ReadOutput(c);
+        std::int32_t from = 0;
+        for (std::int32_t f = 0; f < formedCount; ++f)
+        {
+            std::fill(output + from, output + formed[f], held);
+            held = y[f];
+            from = formed[f];
+        }
+        std::fill(output + from, output + count, held);
+        if (formedCount > 0)
+            WriteOutput(c, y[formedCount - 1]);
+        // The ring as the executions leave it: execution k stored its input at
+        // (position - k) mod N. A ring of +0.0 that takes only +0.0 stays as it is.
+        if (runBefore == n && run == n)
+            continue;
+        const std::int32_t firstKept = std::max(0, count - n);
+        for (std::int32_t k = firstKept, slot = wrap(position - firstKept, n); k < count; ++k)
+        {
+            row[slot] = x[k];
+            slot = slot > 0 ? slot - 1 : n - 1;
+        }
+    }
+    writePosition_ = wrap(position - count, n);
+}
+
+double SR2E8897F0::filterChannel(std::int32_t c) const noexcept
+{
+    const std::int32_t n = coefficientCount_;
+    const std::int32_t position = writePosition_;
+    const double* coefficients = coefficients_.data();
+    const double* row = history_.data() + static_cast<std::size_t>(c) * n;
+    // Input j executions ago sits at (position + j) mod N: first the tail of
+    // the row from position on, then its start.
+    const std::int32_t tailLength = n - position;
+    double y;
+    if (combinationType_ == kTypeNormal)
+    {
+        y = 0.0;
+        for (std::int32_t j = 0; j < tailLength; ++j)
+            y += coefficients[j] * row[position + j];
+        for (std::int32_t j = tailLength; j < n; ++j)
+            y += coefficients[j] * row[j - tailLength];
+    }
+    else
+    {
+        y = kMaxCombinationFloor;
+        for (std::int32_t j = 0; j < tailLength; ++j)
+            y = std::max(y, coefficients[j] * row[position + j]);
+        for (std::int32_t j = tailLength; j < n; ++j)
+            y = std::max(y, coefficients[j] * row[j - tailLength]);
+    }
+    return y;
 }
 
 void SR2E8897F0::onCoefficientsChanged(const DataParm&, const SRDataObject& value)
@@ -141,13 +370,20 @@ void SR2E8897F0::onCoefficientsChanged(const DataParm&, const SRDataObject& valu
         // Allocate everything before changing anything, so a failed allocation leaves the block as it was.
         std::vector<double> coefficients(values, values + n);
         std::vector<double> history(static_cast<std::size_t>(channelCount_) * n, 0.0);
+        std::vector<double> line(static_cast<std::size_t>(std::max(n - 1, 0)) + kLineExecutions, 0.0);
         coefficients_.swap(coefficients);
         history_.swap(history);
+        line_.swap(line);
         coefficientCount_ = n;
         writePosition_ = 0;
-        return;
+        std::fill(zeroRuns_.begin(), zeroRuns_.end(), n);
     }
-    std::copy(values, values + n, coefficients_.begin());
+    else
+    {
+        std::copy(values, values + n, coefficients_.begin());
+    }
+    coefficientsFinite_ = std::all_of(coefficients_.begin(), coefficients_.end(),
+                                      [](double coefficient) { return std::isfinite(coefficient); });
 }
 
 void SR2E8897F0::onRateChanged(const DataParm&, const SRDataObject& value)
@@ -183,4 +419,5 @@ void SR2E8897F0::onClearRequested(const DataParm&, const SRDataObject&)
 void SR2E8897F0::clearHistory()
 {
     std::fill(history_.begin(), history_.end(), 0.0);
+    std::fill(zeroRuns_.begin(), zeroRuns_.end(), coefficientCount_);
 }

@@ -46,6 +46,18 @@ public:
     // One execution: stores this frame's inputs in the history and, on an
     // output frame, writes the filtered value of every channel.
     void Execute() noexcept;
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the output of execution k (held on the executions between two outputs)
+    // goes to outputs[c][k], and afterwards the block's outputs and history
+    // are those the executions leave. A single coefficient with R = 1 (the
+    // pass-through of 44.1 and 48 kHz) runs channel by channel. Otherwise each
+    // channel's inputs are lined up after its history, and four outputs are
+    // formed at a time, each its own sum in the order Execute adds; the sum of
+    // a channel whose whole history is +0.0 ("Normal" with finite
+    // coefficients) is +0.0 and is not formed, so the silent channels of a
+    // stereo programme cost almost nothing. executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // Settings in force, for inspection.
     std::int32_t GetCoefficientCount() const { return coefficientCount_; }
@@ -54,6 +66,16 @@ public:
     std::int32_t GetCombinationType() const { return combinationType_; }
 
 private:
+    // Executions that ExecuteFrames lines up at a time.
+    static constexpr std::int32_t kLineExecutions = 64;
+
+    // Channel c's output from its history: the sum or the largest of the products.
+    double filterChannel(std::int32_t c) const noexcept;
+    // ExecuteFrames with one coefficient and R = 1.
+    void passThroughFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
+    // ExecuteFrames for executions offset ... offset + count - 1, count <= kLineExecutions.
+    void lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
+                      std::int32_t count) noexcept;
     void onCoefficientsChanged(const DataParm& parm, const SRDataObject& value);
     void onRateChanged(const DataParm& parm, const SRDataObject& value);
     void onTypeChanged(const DataParm& parm, const SRDataObject& value);
@@ -71,6 +93,12 @@ private:
     double* phaseOffset_ = nullptr;     // elements of "5DBDE7C6"; null unless it holds a number
     std::int32_t channelCount_;
     std::int32_t combinationType_ = 0; // 0 "Normal" (sum of products), 1 "Max" (largest product)
+    bool coefficientsFinite_ = false;  // no coefficient is infinite or NaN
+    // Per channel: how many of the newest inputs in the history are +0.0, up to N.
+    std::vector<std::int32_t> zeroRuns_;
+    // ExecuteFrames: one channel's N - 1 newest history values and up to
+    // kLineExecutions inputs, in the order of time; sized with the coefficients.
+    std::vector<double> line_;
 };
 
 using DecimatorBlock = SR2E8897F0;

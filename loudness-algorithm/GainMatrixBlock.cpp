@@ -2,6 +2,8 @@
 
 #include "DataParmFunctor.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr const char* kClassId = "94CD9D21";
@@ -85,5 +87,25 @@ void SR3CAE437B::onWeightsChanged(const DataParm&, const SRDataObject& value)
             const std::int64_t position = dims.size() == 1 ? o * inputs + i : o + i * outputs;
             gliders_[static_cast<std::size_t>(o * inputs + i)].SetTarget(elements[position], GliderTargetGlide);
         }
+    }
+}
+
+void SR3CAE437B::ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept
+{
+    for (std::int32_t o = 0; o < outputCount_; ++o)
+    {
+        const Glider* row = gliders_.get() + static_cast<std::size_t>(o) * inputCount_;
+        double* y = outputs[o];
+        // Input by input, so that each execution's sum adds its terms in
+        // ascending input order from 0.0, as Execute does.
+        std::fill_n(y, executions, 0.0);
+        for (std::int32_t i = 0; i < inputCount_; ++i)
+        {
+            const double weight = row[i].GetValue();
+            const double* x = inputs[i];
+            for (std::int32_t k = 0; k < executions; ++k)
+                y[k] += x[k] * weight;
+        }
+        WriteOutput(o, y[executions - 1]);
     }
 }

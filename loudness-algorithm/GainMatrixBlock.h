@@ -38,6 +38,12 @@ public:
 
     // One execution: writes every output's weighted sum of this frame's inputs.
     void Execute() noexcept;
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the output of execution k goes to outputs[c][k], and afterwards the
+    // block's outputs hold the last ones. The weights must not move meanwhile
+    // (no glider step between the executions). executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // The weight in use for input i in output o (0-based).
     double GetWeight(std::int32_t output, std::int32_t input) const

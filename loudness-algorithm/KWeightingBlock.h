@@ -40,6 +40,17 @@ public:
 
     // One execution: filters this frame's input of every channel into its output.
     void Execute() noexcept;
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the output of execution k goes to outputs[c][k], and afterwards the
+    // block's outputs hold the last ones. Each channel's state stays in
+    // registers for the whole run. A channel at rest (+0.0 in the four state
+    // values of each section in use) whose inputs are all +0.0 outputs +0.0
+    // without being filtered, wherever one step of the sections in force maps
+    // rest to rest with output +0.0 (checked whenever the coefficients change);
+    // so the channels a stereo programme leaves silent cost almost nothing.
+    // executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // 0 "RLB", 1 "HIGH_SHELF", 2 "RLB_PLUS_HIGH_SHELF".
     std::int32_t GetFilterType() const { return filterType_; }
@@ -48,11 +59,35 @@ public:
     const BiquadCoefficients& GetShelfCoefficients() const { return shelf_; }
 
 private:
+    static constexpr std::int32_t kTypeRlb = 0;
+    static constexpr std::int32_t kTypeHighShelf = 1;
+    static constexpr std::int32_t kTypeRlbPlusHighShelf = 2;
+    static constexpr std::size_t kStateValuesPerChannel = 4; // x[n-1], x[n-2], y[n-1], y[n-2]
+    static constexpr std::int32_t kMaxChannels = 128;
+
+    // One direct-form-I step: y = b0 v + b1 x1 + b2 x2 - a1 y1 - a2 y2, then
+    // the state shifts. The b terms are summed first, then the a terms
+    // subtracted. Value: double, or DoublePair for two channels at once.
+    template <class Value>
+    static Value runSection(const BiquadCoefficients& k, Value* state, Value v) noexcept;
+    // Runs the sections of the filter type on the state of one channel; returns the output.
+    double filter(double* shelfState, double* rlbState, double x) const noexcept;
+    // executions steps of the sections of the filter type on one state, the
+    // inputs from load(k), the outputs to store(k, y).
+    template <class Value, class Load, class Store>
+    void filterRun(Value* shelf, Value* rlb, Load load, Store store, std::int32_t executions) const noexcept;
+    // True when the sections in use of channel c hold +0.0 in every state value.
+    bool channelAtRest(std::int32_t c) const noexcept;
     void onTypeChanged(const DataParm& parm, const SRDataObject& value);
     void computeCoefficients();
+    // Sets restIsSteady_ for the filter type and the coefficients in force.
+    void checkRestIsSteady() noexcept;
 
     std::int32_t channelCount_;
-    std::int32_t filterType_ = 2;
+    std::int32_t filterType_ = kTypeRlbPlusHighShelf;
+    // One step from rest (zero state, input +0.0) outputs +0.0 and leaves the
+    // state at +0.0 in every section in use: ExecuteFrames may pass over channels at rest.
+    bool restIsSteady_ = false;
     BiquadCoefficients rlb_;
     // channel count x 4: x[n-1], x[n-2], y[n-1], y[n-2] of the RLB section per channel
     std::vector<double> rlbState_;

@@ -68,7 +68,6 @@ constexpr std::array<std::int32_t, 31> kRunOrder = {1,  2,  3,  4,  5,  6,  7,  
 constexpr const char* kIoFrameCountParm = "16E213D0";
 constexpr std::int32_t kGliderStepIntervalFrames = 8;
 constexpr std::int32_t kGliderCleanUpIntervalFrames = 1000;
-constexpr std::int32_t kHalfRatePeriodFrames = 2;
 
 // Connects source's output sourceChannels[i] to destination's input
 // destinationChannels[i] (1-based), one channel pair per connection, in order.
@@ -81,29 +80,12 @@ void connectPairs(AlgoBase& source, std::initializer_list<std::int32_t> sourceCh
         destination.Connect(source, {*sourceChannel++}, {destinationChannel});
 }
 
-// Advances a rate group's counter by one pass; true when the group runs in
-// this pass. The first pass after a reset (counter 0) runs every group.
-inline bool groupRuns(std::int32_t& counter, std::int32_t periodFrames)
-{
-    if (++counter > 0)
-    {
-        counter = -(periodFrames - 1);
-        return true;
-    }
-    return false;
-}
-
-// A NaN or infinite sample enters the graph as silence.
-template <class Sample>
-inline double finiteOrSilence(Sample sample)
-{
-    return std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
-}
 } // namespace
 
-LoudnessDescriptorsAlgorithm::LoudnessDescriptorsAlgorithm(const RateClass& rateClass)
-    : rateClass_(rateClass), decimator_(record(5, 5)), kWeighting_(record(5, 5)), squaring_(record(5, 5)),
-      channelWeights_(record(5, 1)), momentaryWindow_(record(1, 1)), shortTermWindow_(record(1, 1)),
+LoudnessDescriptorsAlgorithm::LoudnessDescriptorsAlgorithm(const RateClass& rateClass, LoudnessProcessStep step)
+    : rateClass_(rateClass), step_(step), segment_(std::make_unique<SegmentBuffers>()), decimator_(record(5, 5)),
+      kWeighting_(record(5, 5)), squaring_(record(5, 5)), channelWeights_(record(5, 1)),
+      momentaryWindow_(record(1, 1)), shortTermWindow_(record(1, 1)),
       loudnessMapping_(record(2, 2)), constantOne_(record(0, 1)), momentaryFanOut_(record(1, 1)),
       momentaryValueDelay_(record(1, 1)), momentaryGateDelay_(record(1, 1)), momentaryGate_(record(1, 1)),
       momentaryDelayedGate_(record(1, 1)), momentaryAccept_(record(3, 1)), integratedHistogram_(record(2, 2)),
@@ -264,27 +246,41 @@ int LoudnessDescriptorsAlgorithm::RunFloat(const float* const* inputs, float* co
 template <class Sample>
 int LoudnessDescriptorsAlgorithm::run(const Sample* const* inputs, Sample* const* outputs, int frames)
 {
-    for (int frame = 0; frame < frames; ++frame)
+    if (step_ == LoudnessProcessStep::Fast)
     {
-        // The host frame goes in and the descriptor values of two frames ago
-        // come out before the pass that moves both on.
-        double* host = io_.HostInputFrame();
-        for (std::int32_t channel = 0; channel < kHostChannels; ++channel)
-            host[channel] = finiteOrSilence(inputs[channel][frame]);
-        const double* descriptors = io_.DescriptorOutputFrame();
-        for (std::int32_t output = 0; output < kDescriptorOutputs; ++output)
-            outputs[output][frame] = static_cast<Sample>(descriptors[output]);
-
-        // Chunk size 1: the graph runs on every frame.
-        if (++chunkPosition_ == 0)
-        {
-            chunkPosition_ = -1;
-            processStep();
-        }
-        gliderRegistry_.AdvanceFrame();
-        PollCommandQueue();
+        runSegments(inputs, outputs, frames);
+        return 0;
     }
+    for (int frame = 0; frame < frames; ++frame)
+        runFrame(inputs, outputs, frame);
     return 0;
+}
+
+template <class Sample>
+void LoudnessDescriptorsAlgorithm::runFrame(const Sample* const* inputs, Sample* const* outputs, int frame)
+{
+    // The host frame goes in and the descriptor values of two frames ago
+    // come out before the pass that moves both on.
+    double* host = io_.HostInputFrame();
+    for (std::int32_t channel = 0; channel < kHostChannels; ++channel)
+        host[channel] = finiteOrSilence(inputs[channel][frame]);
+    const double* descriptors = io_.DescriptorOutputFrame();
+    for (std::int32_t output = 0; output < kDescriptorOutputs; ++output)
+        outputs[output][frame] = static_cast<Sample>(descriptors[output]);
+
+    // Chunk size 1: the graph runs on every frame.
+    if (++chunkPosition_ == 0)
+    {
+        chunkPosition_ = -1;
+        processStep();
+    }
+    serviceFrame();
+}
+
+void LoudnessDescriptorsAlgorithm::serviceFrame()
+{
+    gliderRegistry_.AdvanceFrame();
+    PollCommandQueue();
 }
 
 void LoudnessDescriptorsAlgorithm::processStep() noexcept
@@ -303,34 +299,14 @@ void LoudnessDescriptorsAlgorithm::processStep() noexcept
         shortTermWindow_.Execute();
     }
     if (groupRuns(momentaryGatingGate_, gatingPeriod))
-    {
-        loudnessMapping_.Execute();
-        constantOne_.Execute();
-        momentaryFanOut_.Execute();
-        momentaryValueDelay_.Execute();
-        momentaryGateDelay_.Execute();
-        momentaryGate_.Execute();
-        momentaryDelayedGate_.Execute();
-        momentaryAccept_.Execute();
-        integratedHistogram_.Execute();
-        shortTermFanOut_.Execute();
-        shortTermValueDelay_.Execute();
-        shortTermGateDelay_.Execute();
-        shortTermGate_.Execute();
-        shortTermDelayedGate_.Execute();
-        shortTermAccept_.Execute();
-        rangeHistogram_.Execute();
-    }
+        runMomentaryGatingGroup();
     if (!halfRate || groupRuns(windowPathGate_, kHalfRatePeriodFrames))
     {
         longWindow_.Execute();
         shortWindow_.Execute();
     }
     if (groupRuns(windowGatingGate_, gatingPeriod))
-    {
-        shortWindowMaximum_.Execute();
-        windowLevels_.Execute();
-    }
+        runWindowGatingGroup();
     truePeak_.Execute();
     lfeMagnitude_.Execute();
     channelLevels_.Execute();
@@ -339,3 +315,32 @@ void LoudnessDescriptorsAlgorithm::processStep() noexcept
     // frame for the first blocks of the next pass.
     io_.Execute();
 }
+
+void LoudnessDescriptorsAlgorithm::runMomentaryGatingGroup() noexcept
+{
+    loudnessMapping_.Execute();
+    constantOne_.Execute();
+    momentaryFanOut_.Execute();
+    momentaryValueDelay_.Execute();
+    momentaryGateDelay_.Execute();
+    momentaryGate_.Execute();
+    momentaryDelayedGate_.Execute();
+    momentaryAccept_.Execute();
+    integratedHistogram_.Execute();
+    shortTermFanOut_.Execute();
+    shortTermValueDelay_.Execute();
+    shortTermGateDelay_.Execute();
+    shortTermGate_.Execute();
+    shortTermDelayedGate_.Execute();
+    shortTermAccept_.Execute();
+    rangeHistogram_.Execute();
+}
+
+void LoudnessDescriptorsAlgorithm::runWindowGatingGroup() noexcept
+{
+    shortWindowMaximum_.Execute();
+    windowLevels_.Execute();
+}
+
+template void LoudnessDescriptorsAlgorithm::runFrame(const float* const*, float* const*, int);
+template void LoudnessDescriptorsAlgorithm::runFrame(const double* const*, double* const*, int);

@@ -23,7 +23,24 @@
 #include "TruePeakInterpolatorBlock.h"
 #include "WindowIntegratorBlock.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
+
+// How the run loop computes the graph. Both give the same outputs, to the
+// bit; the plain step is the reference the fast one is held to.
+enum class LoudnessProcessStep
+{
+    // Frame by frame, one pass over all blocks per frame, each block's Execute.
+    Plain,
+    // Segment by segment (LoudnessDescriptorsSegments.cpp): the blocks that
+    // run on every frame each take a whole segment of frames at once
+    // (ExecuteFrames), keeping their state in registers and passing over
+    // silent channels and levels that hold.
+    Fast,
+};
 
 // The loudness and true-peak measurement as one graph of 31 blocks: six host
 // channels in (left, right, centre, low-frequency effects, left surround,
@@ -52,6 +69,17 @@
 // initial values. A NaN or infinite input sample enters the graph as 0.0,
 // so it cannot leave the filters' states at NaN for the rest of the stream.
 //
+// The process step is chosen at construction (LoudnessProcessStep); the fast
+// step is the default. It works through segments of up to kSegmentFrames
+// frames that end where the run loop must see a single frame: at a frame of
+// the 60-per-second groups (which run as the last pass of a segment), at a
+// command-queue poll, and, while gliders move, at every glider step. Since the
+// only feedback in the graph is the I/O block's one-frame staging, running
+// each block over the segment in run order computes what the passes compute.
+// Settings that no block's ExecuteFrames serves (a true-peak FIR or maximum,
+// a mixing matrix, more than one staged frame) run frame by frame on the
+// plain step.
+//
 // Threads: construction and parameters on the configuring thread;
 // RunDouble/RunFloat on the processing thread, never at the same time. The
 // run operations allocate nothing (the histograms update in place) and take
@@ -62,6 +90,9 @@ class LoudnessDescriptorsAlgorithm : public AlgorithmBase
 public:
     static constexpr std::int32_t kHostChannels = 6;
     static constexpr std::int32_t kDescriptorOutputs = LoudnessOutputCount;
+    // Host channels that count for loudness and true peak: all but the
+    // low-frequency effects.
+    static constexpr std::int32_t kPathChannels = 5;
 
     // The run loop's counters back to where a start needs them: the chunk
     // position, the glider service (step every 8 frames, clean-up every 1000,
@@ -93,20 +124,92 @@ protected:
     // Builds and connects the graph. Throws the framework's text when a block,
     // a rate, a default or a connection is refused; the blocks built so far
     // are destroyed.
-    explicit LoudnessDescriptorsAlgorithm(const RateClass& rateClass);
+    LoudnessDescriptorsAlgorithm(const RateClass& rateClass, LoudnessProcessStep step);
 
 private:
+    // Most frames the fast step takes at once.
+    static constexpr std::int32_t kSegmentFrames = 64;
+    // Working signals of one segment: element k of a signal belongs to pass k
+    // of the segment, or, for the half-rate groups, to their k-th pass in it.
+    struct SegmentBuffers
+    {
+        using Signal = std::array<double, kSegmentFrames>;
+
+        // The frame the I/O block hands to the first blocks in each pass.
+        std::array<Signal, kHostChannels> host;
+        std::array<Signal, kPathChannels> decimated;
+        // The decimator's outputs at the loudness group's passes (half rate only).
+        std::array<Signal, kPathChannels> decimatedAtLoudnessPasses;
+        std::array<Signal, kPathChannels> weighted;
+        std::array<Signal, kPathChannels> squared;
+        // The channel-weighted sum at the loudness group's passes.
+        Signal summed;
+        // The sum as the window group reads it at its passes (half rate only).
+        Signal summedAtWindowPasses;
+        std::array<Signal, kPathChannels> peaks;
+        Signal lowFrequencyMagnitude;
+        std::array<Signal, kHostChannels> levels;
+        Signal overallPeak;
+        // Passes of the segment on which the two half-rate groups run.
+        std::array<std::int32_t, kSegmentFrames> loudnessPasses;
+        std::array<std::int32_t, kSegmentFrames> windowPasses;
+    };
+    // Frames between two runs of the half-rate groups (88.2 and 96 kHz).
+    static constexpr std::int32_t kHalfRatePeriodFrames = 2;
+
+    // Advances a rate group's counter by one pass; true when the group runs in
+    // this pass. The first pass after a reset (counter 0) runs every group.
+    static bool groupRuns(std::int32_t& counter, std::int32_t periodFrames)
+    {
+        if (++counter > 0)
+        {
+            counter = -(periodFrames - 1);
+            return true;
+        }
+        return false;
+    }
+    // A NaN or infinite sample enters the graph as silence. (Written as a
+    // comparison, which NaN fails, so that loops of it vectorise.)
+    template <class Sample>
+    static double finiteOrSilence(Sample sample)
+    {
+        return std::fabs(sample) <= std::numeric_limits<Sample>::max() ? static_cast<double>(sample) : 0.0;
+    }
+
     template <class Sample>
     int run(const Sample* const* inputs, Sample* const* outputs, int frames);
+    // Run loop steps 1 to 6 for frame of the call: staging, output, the pass,
+    // glider and command-queue service.
+    template <class Sample>
+    void runFrame(const Sample* const* inputs, Sample* const* outputs, int frame);
     // One pass of the whole graph in run order, the rate groups gated.
     void processStep() noexcept;
+    void runMomentaryGatingGroup() noexcept;
+    void runWindowGatingGroup() noexcept;
+    // Glider and command-queue service after a frame's pass.
+    void serviceFrame();
     void resetRunState() noexcept;
+
+    // --- The fast step (LoudnessDescriptorsSegments.cpp) ---
+    template <class Sample>
+    void runSegments(const Sample* const* inputs, Sample* const* outputs, int frames);
+    // True when every block that runs on each frame can take a segment at once.
+    bool segmentsApply() const;
+    // Frames of the next segment, 1 to kSegmentFrames, at most remaining.
+    std::int32_t segmentLength(std::int32_t remaining) const;
+    // The frames start to start + count - 1 of the call as one segment; the
+    // service of those frames is the caller's.
+    template <class Sample>
+    void processSegment(const Sample* const* inputs, Sample* const* outputs, int start, int count) noexcept;
     // The record for the next block member, with its channel counts.
     const BlockConstructionRecord& record(std::int32_t inputs, std::int32_t outputs);
     void placeBlocks();
     void connectBlocks();
 
     const RateClass rateClass_;
+    const LoudnessProcessStep step_;
+    // Working signals of the fast step; allocated with the algorithm.
+    std::unique_ptr<SegmentBuffers> segment_;
     // Rate-gate counters, one per group; a group runs when its counter,
     // advanced once per pass, passes 0, and then waits period - 1 passes.
     std::int32_t loudnessPathGate_ = 0;   // 0.5 group 1 (88.2/96 kHz)

@@ -229,3 +229,31 @@ void MappingBlockBase::onVectorChanged(const DataParm&, const SRDataObject& valu
     if (value.GetType() != SRDataTypeDouble || dims.size() != 1 || dims[0] != outputCount_)
         throw kBadVector;
 }
+
+template <class Transfer>
+inline void MappingBlockBase::mapDiagonal(Transfer transfer, const double* const* inputs, double* const* outputs,
+                                   std::int32_t executions) noexcept
+{
+    for (std::int32_t o = 0; o < outputCount_; ++o)
+    {
+        const double gain = matrixValues_[o];
+        const double preOffset = preOffsetValues_[o];
+        const double postOffset = postOffsetValues_[o];
+        const double scale = scaleValues_[o];
+        const double* x = inputs[o];
+        double* y = outputs[o];
+        for (std::int32_t k = 0; k < executions; ++k)
+            y[k] = (transfer(x[k] * gain + preOffset) + postOffset) * scale;
+        WriteOutput(o, y[executions - 1]);
+    }
+}
+
+void MappingBlockBase::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                     std::int32_t executions) noexcept
+{
+    const std::int32_t kind = kinds_[0];
+    if (kind == MappingKindSquare)
+        mapDiagonal([](double z) { return z * z; }, inputs, outputs, executions);
+    else
+        mapDiagonal([kind](double z) { return applyMappingKind(kind, z); }, inputs, outputs, executions);
+}

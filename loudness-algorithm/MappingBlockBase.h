@@ -63,6 +63,16 @@ public:
 
     // One execution: maps this frame's inputs to its outputs.
     void Execute() noexcept;
+    // True when ExecuteFrames serves the settings in force: a gain per
+    // channel (the diagonal mix) and one kind for every output.
+    bool CanExecuteFrames() const { return diagonal_ && kinds_.size() == 1; }
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the output of execution k goes to outputs[c][k], and afterwards the
+    // block's outputs hold the last ones. Only while CanExecuteFrames();
+    // "X^2" (the squaring of the loudness graph) is written out.
+    // executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // Settings in force, for inspection.
     const std::vector<std::int32_t>& GetKinds() const { return kinds_; }
@@ -84,6 +94,10 @@ protected:
     }
 
 private:
+    // y[o] = (transfer(x[o] * M[o] + B[o]) + C[o]) * S[o] for every output o and execution.
+    template <class Transfer>
+    void mapDiagonal(Transfer transfer, const double* const* inputs, double* const* outputs,
+                     std::int32_t executions) noexcept;
     // vectorCallback serves the three offset and scale lists.
     void registerParameters(std::unique_ptr<DataParmFunctorBase> kindsCallback,
                             std::unique_ptr<DataParmFunctorBase> matrixCallback,

@@ -15,12 +15,6 @@ constexpr const char* kBadFunction = "89C7CEE7";
 constexpr const char* kBadMode = "84912EF2";
 
 constexpr std::int32_t kMaxChannels = 1000;
-constexpr std::int32_t kFunctionNone = 0;
-constexpr std::int32_t kFunctionMin = 1;
-constexpr std::int32_t kFunctionMax = 2;
-constexpr std::int32_t kModeGlobal = 0;
-constexpr std::int32_t kModeSample = 1;
-constexpr std::int32_t kModeChannelGlobal = 2;
 
 // Start values: beyond every level and power this system measures.
 constexpr double kMinStart = 1e38;
@@ -67,30 +61,6 @@ void MinMaxBlockBase::ResetExtremes() noexcept
     std::fill(channelExtremes_.begin(), channelExtremes_.end(), start);
 }
 
-void MinMaxBlockBase::updateRunningExtreme(std::int32_t inputCount) noexcept
-{
-    double extreme = runningExtreme_;
-    if (function_ == kFunctionMin)
-    {
-        for (std::int32_t c = 0; c < inputCount; ++c)
-        {
-            const double x = ReadInput(c);
-            if (extreme > x)
-                extreme = x;
-        }
-    }
-    else
-    {
-        for (std::int32_t c = 0; c < inputCount; ++c)
-        {
-            const double x = ReadInput(c);
-            if (x > extreme)
-                extreme = x;
-        }
-    }
-    runningExtreme_ = extreme;
-}
-
 void MinMaxBlockBase::Execute() noexcept
 {
     if (function_ == kFunctionNone)
@@ -110,7 +80,7 @@ void MinMaxBlockBase::Execute() noexcept
     }
     if (mode_ == kModeSample)
         ResetExtremes();
-    updateRunningExtreme(inputCount);
+    runningExtreme_ = extremeOf(runningExtreme_, [this](std::int32_t c) { return ReadInput(c); }, inputCount);
     WriteOutput(0, runningExtreme_);
 }
 
@@ -137,4 +107,54 @@ void MinMaxBlockBase::onModeChanged(const DataParm&, const SRDataObject& value)
         mode_ = kModeChannelGlobal;
     else
         throw kBadMode;
+}
+
+template <class Value>
+inline double MinMaxBlockBase::extremeOf(double extreme, Value value, std::int32_t count) const noexcept
+{
+    if (function_ == kFunctionMin)
+    {
+        for (std::int32_t c = 0; c < count; ++c)
+        {
+            const double x = value(c);
+            if (extreme > x)
+                extreme = x;
+        }
+    }
+    else
+    {
+        for (std::int32_t c = 0; c < count; ++c)
+        {
+            const double x = value(c);
+            if (x > extreme)
+                extreme = x;
+        }
+    }
+    return extreme;
+}
+
+void MinMaxBlockBase::ExecuteFrames(const double* const* inputs, double* output, std::int32_t executions) noexcept
+{
+    const std::int32_t inputCount = GetNumInputs();
+    if (mode_ == kModeSample)
+    {
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            ResetExtremes();
+            runningExtreme_ = extremeOf(runningExtreme_, [&](std::int32_t c) { return inputs[c][k]; }, inputCount);
+            output[k] = runningExtreme_;
+        }
+    }
+    else
+    {
+        // A local copy of the extreme, so that the run keeps it in a register.
+        double extreme = runningExtreme_;
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            extreme = extremeOf(extreme, [&](std::int32_t c) { return inputs[c][k]; }, inputCount);
+            output[k] = extreme;
+        }
+        runningExtreme_ = extreme;
+    }
+    WriteOutput(0, runningExtreme_);
 }

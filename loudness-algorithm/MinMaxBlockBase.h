@@ -40,6 +40,15 @@ public:
     void Start() override;
 
     void Execute() noexcept;
+    // True when ExecuteFrames serves the settings in force: a function is set
+    // and the block has one output.
+    bool CanExecuteFrames() const { return function_ != kFunctionNone && channelExtremes_.empty(); }
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the extreme after execution k goes to output[k], and afterwards the
+    // block's output holds the last one. Only while CanExecuteFrames().
+    // executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* output, std::int32_t executions) noexcept;
 
     // Every extreme back to the start value of the current function.
     void ResetExtremes() noexcept;
@@ -54,9 +63,18 @@ protected:
     explicit MinMaxBlockBase(const BlockConstructionRecord& record);
 
 private:
+    static constexpr std::int32_t kFunctionNone = 0;
+    static constexpr std::int32_t kFunctionMin = 1;
+    static constexpr std::int32_t kFunctionMax = 2;
+    static constexpr std::int32_t kModeGlobal = 0;
+    static constexpr std::int32_t kModeSample = 1;
+    static constexpr std::int32_t kModeChannelGlobal = 2;
+
+    // The extreme of extreme and the values of channels 0 to count - 1 (value(c)).
+    template <class Value>
+    double extremeOf(double extreme, Value value, std::int32_t count) const noexcept;
     void onFunctionChanged(const DataParm& parm, const SRDataObject& value);
     void onModeChanged(const DataParm& parm, const SRDataObject& value);
-    void updateRunningExtreme(std::int32_t inputCount) noexcept;
 
     double runningExtreme_ = 0.0;
     std::vector<double> channelExtremes_; // one per output; only with two or more outputs

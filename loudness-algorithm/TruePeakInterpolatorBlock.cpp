@@ -1,7 +1,9 @@
 #include "TruePeakInterpolatorBlock.h"
 
 #include "DataParmFunctor.h"
+#include "DoublePair.h"
 #include "ParameterValues.h"
+#include "PositiveZero.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +21,6 @@ constexpr const char* kBadCombination = "861AF8FF";
 
 constexpr double kDataTypeNumber = 2.0;
 
-constexpr std::int32_t kModeOff = 0;
-constexpr std::int32_t kModeDirect = 1;
-constexpr std::int32_t kModeOneMultiplier = 2;
-constexpr std::int32_t kModeFir = 3;
-constexpr std::int32_t kCombinationNone = 0;
 constexpr std::int32_t kCombinationMaximum = 1;
 
 // Each cut-off is formed as fs * 0.45 * 0.85 * ... left to right in the
@@ -100,40 +97,33 @@ void SRE803A900::Execute() noexcept
 {
     std::array<double, kMaxChannels> inputs{};
     std::array<double, kMaxChannels> peaks{};
-    const std::int32_t mode = processingMode_;
-    const std::int32_t sections = sectionCount_;
+    const Sections sections = sectionsInForce();
     double overall = 0.0;
     for (std::int32_t c = 0; c < inputCount_; ++c)
     {
         const auto ch = static_cast<std::size_t>(c);
         const double x = ReadInput(c);
-        double p = std::fabs(x);
-        if (mode == kModeDirect || mode == kModeOneMultiplier)
-        {
-            const double previous = previousInputs_[ch];
-            std::array<double, kMaxSections>& states = sectionStates_[ch];
-            for (std::int32_t k = 0; k < sections; ++k)
-            {
-                const FirstOrderCoefficientSet& set = coefficientSets_[static_cast<std::size_t>(k)];
-                double& s = states[static_cast<std::size_t>(k)];
-                const double y = mode == kModeDirect ? (set.b1.GetValue() * previous + set.b0.GetValue() * x) -
-                                                           set.a1.GetValue() * s
-                                                     : (x + s) * -set.b0.GetValue() - previous;
-                s = y;
-                p = std::max(p, std::fabs(y));
-            }
-            previousInputs_[ch] = x;
-        }
+        const double p = peakOf(sections, x, previousInputs_[ch], sectionStates_[ch].data());
         inputs[ch] = x;
         peaks[ch] = p;
         overall = std::max(overall, p);
     }
-    if (mode == kModeFir)
+    if (processingMode_ == kModeFir)
         overall = TruePeakFirStep(fir_, inputs.data(), peaks.data());
+    writePeaks(peaks.data(), overall);
+}
 
-    double* outputs = GetCurrentOutputFrame();
-    for (std::int32_t c = 0; c < outputCount_; ++c)
-        outputs[c] = combinationMode_ == kCombinationNone ? peaks[static_cast<std::size_t>(c)] : overall;
+void SRE803A900::checkRestIsSteady() noexcept
+{
+    restIsSteady_ = false;
+    if (processingMode_ != kModeDirect && processingMode_ != kModeOneMultiplier)
+        return;
+    // One step from rest, with the same code as every step; the peak, the
+    // largest of +0.0 and the sections' magnitudes, is then +0.0 too.
+    double previous = 0.0;
+    std::array<double, kMaxSections> states{};
+    peakOf(sectionsInForce(), 0.0, previous, states.data());
+    restIsSteady_ = isPositiveZero(previous) && allPositiveZero(states.data(), sectionCount_);
 }
 
 void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)
@@ -144,6 +134,7 @@ void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)
     if (enable == 0.0)
     {
         processingMode_ = kModeOff;
+        restIsSteady_ = false;
         return;
     }
     const std::string* type = firstText(interpolatorType_);
@@ -166,12 +157,14 @@ void SRE803A900::onDesignChanged(const DataParm&, const SRDataObject&)
         }
         processingMode_ = allpassMode;
         sectionCount_ = allpass.sectionCount;
+        checkRestIsSteady();
         return;
     }
     if (*type != "FIR_BK")
         throw kBadType;
     processingMode_ = kModeFir;
     sectionCount_ = 0;
+    restIsSteady_ = false;
 }
 
 void SRE803A900::onCombinationChanged(const DataParm&, const SRDataObject& value)
@@ -183,4 +176,101 @@ void SRE803A900::onCombinationChanged(const DataParm&, const SRDataObject& value
         combinationMode_ = kCombinationMaximum;
     else
         throw kBadCombination;
+}
+
+inline SRE803A900::Sections SRE803A900::sectionsInForce() const noexcept
+{
+    Sections sections{processingMode_, sectionCount_, {}, {}, {}};
+    for (std::int32_t k = 0; k < sectionCount_; ++k)
+    {
+        const FirstOrderCoefficientSet& set = coefficientSets_[static_cast<std::size_t>(k)];
+        sections.b0[k] = set.b0.GetValue();
+        sections.b1[k] = set.b1.GetValue();
+        sections.a1[k] = set.a1.GetValue();
+    }
+    return sections;
+}
+
+template <class Value>
+inline Value SRE803A900::peakOf(const Sections& sections, Value x, Value& previous, Value* states) noexcept
+{
+    Value p = absolute(x);
+    if (sections.mode == kModeDirect || sections.mode == kModeOneMultiplier)
+    {
+        for (std::int32_t k = 0; k < sections.count; ++k)
+        {
+            const Value y = sections.mode == kModeDirect
+                                ? (sections.b1[k] * previous + sections.b0[k] * x) - sections.a1[k] * states[k]
+                                : (x + states[k]) * -sections.b0[k] - previous;
+            states[k] = y;
+            p = larger(p, absolute(y));
+        }
+        previous = x;
+    }
+    return p;
+}
+
+inline bool SRE803A900::channelAtRest(std::int32_t c) const noexcept
+{
+    const auto ch = static_cast<std::size_t>(c);
+    return isPositiveZero(previousInputs_[ch]) && allPositiveZero(sectionStates_[ch].data(), sectionCount_);
+}
+
+inline void SRE803A900::writePeaks(const double* peaks, double overall) noexcept
+{
+    double* outputs = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < outputCount_; ++c)
+        outputs[c] = combinationMode_ == kCombinationNone ? peaks[c] : overall;
+}
+
+void SRE803A900::ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept
+{
+    // Channels at rest with silent input have peak +0.0; the others are
+    // computed two at a time, each pair's state in registers for the whole run.
+    const Sections sections = sectionsInForce();
+    std::int32_t moving[kMaxChannels];
+    const auto atRest = [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); };
+    const std::int32_t movingCount = passOverSilentChannels(inputCount_, inputs, outputs, executions, atRest, moving);
+    std::int32_t i = 0;
+    for (; i + 1 < movingCount; i += 2)
+    {
+        const auto a = static_cast<std::size_t>(moving[i]);
+        const auto b = static_cast<std::size_t>(moving[i + 1]);
+        DoublePair previous = makePair(previousInputs_[a], previousInputs_[b]);
+        DoublePair states[kMaxSections];
+        for (std::int32_t k = 0; k < kMaxSections; ++k)
+            states[k] = makePair(sectionStates_[a][k], sectionStates_[b][k]);
+        const double* xa = inputs[a];
+        const double* xb = inputs[b];
+        double* pa = outputs[a];
+        double* pb = outputs[b];
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            const DoublePair p = peakOf(sections, makePair(xa[k], xb[k]), previous, states);
+            pa[k] = p[0];
+            pb[k] = p[1];
+        }
+        previousInputs_[a] = previous[0];
+        previousInputs_[b] = previous[1];
+        for (std::int32_t k = 0; k < kMaxSections; ++k)
+        {
+            sectionStates_[a][k] = states[k][0];
+            sectionStates_[b][k] = states[k][1];
+        }
+    }
+    if (i < movingCount)
+    {
+        const auto a = static_cast<std::size_t>(moving[i]);
+        double previous = previousInputs_[a];
+        std::array<double, kMaxSections> states = sectionStates_[a];
+        const double* x = inputs[a];
+        double* peaks = outputs[a];
+        for (std::int32_t k = 0; k < executions; ++k)
+            peaks[k] = peakOf(sections, x[k], previous, states.data());
+        previousInputs_[a] = previous;
+        sectionStates_[a] = states;
+    }
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < inputCount_; ++c)
+        output[c] = outputs[c][executions - 1];
 }

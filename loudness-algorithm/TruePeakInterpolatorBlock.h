@@ -57,6 +57,23 @@ public:
     void Start() override;
 
     void Execute() noexcept;
+    // True when ExecuteFrames serves the settings in force: one peak per
+    // channel ("None") from the allpass sections or from |x| alone.
+    bool CanExecuteFrames() const
+    {
+        return processingMode_ != kModeFir && combinationMode_ == kCombinationNone && inputCount_ == outputCount_;
+    }
+    // The same as executions calls of Execute, to the bit, with channel c's
+    // input of execution k at inputs[c][k] instead of the connected output:
+    // the peak of execution k goes to outputs[c][k], and afterwards the
+    // block's outputs hold the last ones. Only while CanExecuteFrames().
+    // Each channel's state stays in registers for the whole run. A channel at
+    // rest (+0.0 as previous input and in every section state) whose inputs
+    // are all +0.0 has peak +0.0 and is not computed, wherever one step of the
+    // sections in force maps rest to rest (checked at every design); so the
+    // channels a stereo programme leaves silent cost almost nothing.
+    // executions >= 1.
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
 
     // 0 off (|x| only), 1 allpass direct form, 2 allpass one-multiplier form, 3 FIR.
     std::int32_t GetProcessingMode() const { return processingMode_; }
@@ -70,6 +87,34 @@ public:
     }
 
 private:
+    static constexpr std::int32_t kModeOff = 0;
+    static constexpr std::int32_t kModeDirect = 1;
+    static constexpr std::int32_t kModeOneMultiplier = 2;
+    static constexpr std::int32_t kModeFir = 3;
+    static constexpr std::int32_t kCombinationNone = 0;
+
+    // The processing mode and the allpass coefficients in force, read once for a run.
+    struct Sections
+    {
+        std::int32_t mode;
+        std::int32_t count;
+        double b0[kMaxSections];
+        double b1[kMaxSections];
+        double a1[kMaxSections];
+    };
+    Sections sectionsInForce() const noexcept;
+    // The peak of one channel's frame: |x| and, in the allpass modes, the
+    // magnitudes of its sections, each stepped on its state with x and the
+    // previous input: b1 x[n-1] + b0 x - a1 y[n-1] (direct) or the
+    // one-multiplier form. Value: double, or DoublePair for two channels at once.
+    template <class Value>
+    static Value peakOf(const Sections& sections, Value x, Value& previous, Value* states) noexcept;
+    // True when channel c's previous input and its section states are +0.0.
+    bool channelAtRest(std::int32_t c) const noexcept;
+    // Writes the outputs from the per-channel peaks and their maximum.
+    void writePeaks(const double* peaks, double overall) noexcept;
+    // Sets restIsSteady_ for the processing mode and the sections in force.
+    void checkRestIsSteady() noexcept;
     void onDesignChanged(const DataParm& parm, const SRDataObject& value);
     void onCombinationChanged(const DataParm& parm, const SRDataObject& value);
 
@@ -83,6 +128,9 @@ private:
     std::int32_t processingMode_ = 0;
     std::int32_t combinationMode_ = 0;
     std::int32_t sectionCount_ = 0; // K
+    // An allpass mode in which one step from rest outputs +0.0 in every section
+    // and keeps the state at +0.0: ExecuteFrames may pass over channels at rest.
+    bool restIsSteady_ = false;
     TruePeakFir fir_;
     std::int32_t inputCount_;
     std::int32_t outputCount_;

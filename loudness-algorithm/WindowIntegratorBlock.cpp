@@ -23,8 +23,6 @@ constexpr const char* kWindowBelowResolution = "6542E758";
 constexpr const char* kResolutionBelowOne = "ED2D7AE8";
 constexpr const char* kMaxWindowBelowZero = "AE67B3A9";
 
-constexpr std::int32_t kExponentOne = 0;
-constexpr std::int32_t kExponentTwo = 1;
 constexpr std::int32_t kExponentOther = 2;
 
 // The count a number parameter stands for, refused with refusal when the
@@ -94,9 +92,9 @@ void SRCA597C20::Start()
 
 void SRCA597C20::emptyWindow()
 {
-    stepCountdown_ = timeResolution_;
-    stepAccumulator_ = 0.0;
-    windowSum_ = 0.0;
+    sums_.stepCountdown = timeResolution_;
+    sums_.stepAccumulator = 0.0;
+    sums_.windowSum = 0.0;
     history_.Fill();
 }
 
@@ -104,59 +102,8 @@ void SRCA597C20::Execute() noexcept
 {
     if (stepsInWindow_ == 0)
         return; // no window yet: not ready, never started
-
-    const double x = ReadInput(0);
-    double v;
-    switch (exponentMode_)
-    {
-    case kExponentOne:
-        v = std::fabs(x);
-        break;
-    case kExponentTwo:
-        v = x * x;
-        break;
-    default:
-        v = std::pow(std::fabs(x), exponent_);
-        break;
-    }
-    // A NaN or an infinity would stay in the running sum for good (inf - inf
-    // is NaN when it leaves the window): it counts as silence instead.
-    if (!std::isfinite(v))
-        v = 0.0;
-
-    bool stepComplete = true;
-    if (timeResolution_ > 1)
-    {
-        stepAccumulator_ += v;
-        v = stepAccumulator_;
-        stepComplete = --stepCountdown_ == 0;
-    }
-    if (stepComplete)
-    {
-        double sum = windowSum_ + v;
-        sum -= history_.NewestBack(stepsInWindow_); // the step that leaves the window
-        // Rounding can leave a tiny negative sum; the roots and logarithms after the block must not see it.
-        windowSum_ = sum < 0.0 ? 0.0 : sum;
-        history_.Push(v);
-        stepAccumulator_ = 0.0;
-        stepCountdown_ = timeResolution_;
-    }
-
-    const double mean = windowSum_ * normalisation_;
-    double y;
-    switch (exponentMode_)
-    {
-    case kExponentOne:
-        y = mean;
-        break;
-    case kExponentTwo:
-        y = std::sqrt(mean);
-        break;
-    default:
-        y = std::pow(mean, inverseExponent_);
-        break;
-    }
-    WriteOutput(0, y);
+    add(sums_, power(ReadInput(0)));
+    WriteOutput(0, mean());
 }
 
 void SRCA597C20::Reconfigure(bool reset)
@@ -185,7 +132,7 @@ void SRCA597C20::Reconfigure(bool reset)
     double sum = 0.0;
     for (std::int32_t k = 1; k <= stepsInWindow_; ++k)
         sum += history_.NewestBack(k);
-    windowSum_ = sum;
+    sums_.windowSum = sum;
 }
 
 void SRCA597C20::onExponentChanged(const DataParm&, const SRDataObject& value)
@@ -250,4 +197,71 @@ void SRCA597C20::onResolutionOrMaxChanged(const DataParm& parm, const SRDataObje
         *setting = previous;
         throw;
     }
+}
+
+inline double SRCA597C20::power(double x) const noexcept
+{
+    double v;
+    switch (exponentMode_)
+    {
+    case kExponentOne:
+        v = std::fabs(x);
+        break;
+    case kExponentTwo:
+        v = x * x;
+        break;
+    default:
+        v = std::pow(std::fabs(x), exponent_);
+        break;
+    }
+    // A NaN or an infinity would stay in the running sum for good (inf - inf
+    // is NaN when it leaves the window): it counts as silence instead.
+    return std::isfinite(v) ? v : 0.0;
+}
+
+inline void SRCA597C20::add(RunningSums& sums, double v) noexcept
+{
+    bool stepComplete = true;
+    if (timeResolution_ > 1)
+    {
+        sums.stepAccumulator += v;
+        v = sums.stepAccumulator;
+        stepComplete = --sums.stepCountdown == 0;
+    }
+    if (stepComplete)
+    {
+        double sum = sums.windowSum + v;
+        sum -= history_.NewestBack(stepsInWindow_); // the step that leaves the window
+        // Rounding can leave a tiny negative sum; the roots and logarithms after the block must not see it.
+        sums.windowSum = sum < 0.0 ? 0.0 : sum;
+        history_.Push(v);
+        sums.stepAccumulator = 0.0;
+        sums.stepCountdown = timeResolution_;
+    }
+}
+
+inline double SRCA597C20::mean() const noexcept
+{
+    const double mean = sums_.windowSum * normalisation_;
+    switch (exponentMode_)
+    {
+    case kExponentOne:
+        return mean;
+    case kExponentTwo:
+        return std::sqrt(mean);
+    default:
+        return std::pow(mean, inverseExponent_);
+    }
+}
+
+void SRCA597C20::ExecuteFrames(const double* input, std::int32_t executions) noexcept
+{
+    if (stepsInWindow_ == 0)
+        return; // no window yet: not ready, never started
+    // A local copy of the sums, so that the run keeps them in registers.
+    RunningSums sums = sums_;
+    for (std::int32_t k = 0; k < executions; ++k)
+        add(sums, power(input[k]));
+    sums_ = sums;
+    WriteOutput(0, mean());
 }

@@ -55,6 +55,11 @@ public:
 
     // One execution: adds this frame's value and writes the window's mean.
     void Execute() noexcept;
+    // The same as executions calls of Execute, to the bit, with the input of
+    // execution k at input[k] instead of the connected output; afterwards the
+    // block's output holds the mean after the last one (the means in between
+    // are not formed: nothing reads them). executions >= 1.
+    void ExecuteFrames(const double* input, std::int32_t executions) noexcept;
 
     // Resizes the history for the lengths in force and recomputes the window
     // sum over the newest steps (reset: empties the window instead). Does
@@ -70,6 +75,24 @@ public:
     std::int32_t GetStepsInWindow() const { return stepsInWindow_; }
 
 private:
+    static constexpr std::int32_t kExponentOne = 0;
+    static constexpr std::int32_t kExponentTwo = 1;
+
+    // |x|^p, or 0 when that is not finite.
+    double power(double x) const noexcept;
+    // What each execution changes.
+    struct RunningSums
+    {
+        std::int32_t stepCountdown = 1; // executions until the current step completes
+        double windowSum = 0.0;         // sum of the step sums in the window, never below 0
+        double stepAccumulator = 0.0;   // sum of the current, incomplete step
+    };
+
+    // Adds the power of one execution to the current step of sums and, when
+    // the step completes, the step to the window and the history.
+    void add(RunningSums& sums, double v) noexcept;
+    // (window sum / window length)^(1/p).
+    double mean() const noexcept;
     void onExponentChanged(const DataParm& parm, const SRDataObject& value);
     void onWindowLengthChanged(const DataParm& parm, const SRDataObject& value);
     // Time resolution and maximum window length, told apart by the parameter's name.
@@ -86,9 +109,7 @@ private:
     std::int32_t exponentMode_ = 1;    // 0: p = 1, 1: p = 2, 2: any other p
     double exponent_ = 2.0;            // p
     double inverseExponent_ = 0.5;     // 1 / p
-    std::int32_t stepCountdown_ = 1;   // executions until the current step completes
-    double windowSum_ = 0.0;           // sum of the step sums in the window, never below 0
-    double stepAccumulator_ = 0.0;     // sum of the current, incomplete step
+    RunningSums sums_;
 };
 
 using WindowIntegratorBlock = SRCA597C20;

@@ -5,6 +5,7 @@
 #include "SRBlockAdminBase.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,12 @@ protected:
     }
     // Part of Reset: the next frame polls the command queue.
     void ResetCommandQueuePoll() { commandQueueCounter_ = 0; }
+    // Frames up to and including the next one whose poll applies the queued
+    // changes (1: this frame's); INT32_MAX while the run loop does not poll.
+    std::int32_t FramesToCommandQueuePoll() const
+    {
+        return commandQueueFlag_ ? 1 - commandQueueCounter_ : std::numeric_limits<std::int32_t>::max();
+    }
 
     std::vector<std::int32_t> executionSequence_; // filled by the concrete constructor
     std::int32_t chunkPosition_ = -1;             // frame position within the current chunk, for the run loop

@@ -39,13 +39,33 @@ void GliderRegistry::AdvanceFrame()
     }
 }
 
+void GliderRegistry::AdvanceFrames(std::int32_t frames)
+{
+    while (frames > 0)
+    {
+        // The frames before the next one on which a step or clean-up falls
+        // only count down (a countdown of 0 or less falls due on the next frame).
+        const std::int32_t quiet =
+            std::min({frames, std::max(stepCountdownFrames_, 1), std::max(cleanUpCountdownFrames_, 1)}) - 1;
+        stepCountdownFrames_ -= quiet;
+        cleanUpCountdownFrames_ -= quiet;
+        frames -= quiet;
+        AdvanceFrame();
+        --frames;
+    }
+}
+
 void GliderRegistry::Step(std::int32_t budgetGliders)
 {
+    // Nothing on its way: no lock needed. A glider linked meanwhile moves at
+    // the next step, as when the mutex is taken.
+    if (GetActiveCount() == 0)
+        return;
     std::unique_lock<std::recursive_mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock())
         return;
     Glider* const head = &activeHead_;
-    if (activeCount_ == 0 || head->nextActive_ == head)
+    if (GetActiveCount() == 0 || head->nextActive_ == head)
         return;
 
     if (budgetGliders <= 0)
@@ -89,6 +109,8 @@ void GliderRegistry::Step(std::int32_t budgetGliders)
 
 void GliderRegistry::RemoveFinished()
 {
+    if (GetActiveCount() == 0)
+        return;
     std::unique_lock<std::recursive_mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock())
         return;
@@ -124,7 +146,7 @@ void GliderRegistry::link(Glider& g)
     if (master != nullptr)
         master->lastActiveMember_ = &g;
     g.active_ = true;
-    ++activeCount_;
+    activeCount_.store(GetActiveCount() + 1, std::memory_order_relaxed);
 }
 
 void GliderRegistry::unlink(Glider& g)
@@ -142,5 +164,5 @@ void GliderRegistry::unlink(Glider& g)
     g.previousActive_ = nullptr;
     g.nextActive_ = nullptr;
     g.active_ = false;
-    --activeCount_;
+    activeCount_.store(GetActiveCount() - 1, std::memory_order_relaxed);
 }

@@ -52,6 +52,8 @@ public:
     // or RemoveFinished. From SetUpdateIntervals on, the first frame does both.
     // Processing thread; real-time safe.
     void AdvanceFrame();
+    // The same as frames calls of AdvanceFrame.
+    void AdvanceFrames(std::int32_t frames);
 
     // One step of the active gliders. budgetGliders <= 0: every active glider
     // once. Otherwise at most that many from the start of the list (a group under
@@ -65,7 +67,7 @@ public:
     void RemoveFinished();
 
     // Number of gliders in the active list.
-    std::int32_t GetActiveCount() const { return activeCount_; }
+    std::int32_t GetActiveCount() const { return activeCount_.load(std::memory_order_relaxed); }
 
     // The mutex that guards the active list and the gliders' coefficients.
     std::recursive_mutex& GetMutex() { return mutex_; }
@@ -89,7 +91,9 @@ private:
 
     std::atomic<bool> enabled_{true};
     Glider activeHead_; // sentinel of the circular active list; its list start is activeHead_.nextActive_
-    std::int32_t activeCount_ = 0;
+    // Changed under the mutex; atomic so that Step and RemoveFinished can see
+    // an empty list without taking the mutex on every interval.
+    std::atomic<std::int32_t> activeCount_{0};
     std::recursive_mutex mutex_;
     std::int32_t stepIntervalFrames_ = 0;
     std::int32_t cleanUpIntervalFrames_ = 0;

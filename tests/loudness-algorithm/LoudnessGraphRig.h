@@ -68,8 +68,9 @@ inline void addNoise(HostSignal<float>& signal, int channel, double deviation, u
 class LoudnessGraphRig
 {
 public:
-    explicit LoudnessGraphRig(const LoudnessVariant& variant, int strategy = SRAlgorithmManager::kStrategyDirect)
-        : manager_(makeManager())
+    explicit LoudnessGraphRig(const LoudnessVariant& variant, int strategy = SRAlgorithmManager::kStrategyDirect,
+                              LoudnessProcessStep step = LoudnessProcessStep::Fast)
+        : manager_(makeManager(step))
     {
         manager_.SetParameterUpdateStrategy(strategy);
         manager_.SetAlgorithm(variant.algorithmName);
@@ -113,9 +114,9 @@ public:
     SRAlgorithmManager& Manager() { return manager_; }
 
 private:
-    static SRAlgorithmManager makeManager()
+    static SRAlgorithmManager makeManager(LoudnessProcessStep step)
     {
-        LoudnessAlgorithmCatalog catalog = MakeLoudnessAlgorithmCatalog();
+        LoudnessAlgorithmCatalog catalog = MakeLoudnessAlgorithmCatalog(step);
         return SRAlgorithmManager(std::move(catalog.factory), std::move(catalog.modes));
     }
 

@@ -698,4 +698,45 @@ TEST_F(GliderTest, TargetsFromAnotherThreadKeepTheActiveListIntact)
     EXPECT_EQ(block->a.GetValue(), block->a.GetTarget());
     EXPECT_EQ(block->b.GetValue(), block->b.GetTarget());
 }
+// A registry with one gain gliding from 0 to 1, set up as GliderTest does.
+struct GlidingGain
+{
+    GlidingGain(std::int32_t stepIntervalFrames, std::int32_t cleanUpIntervalFrames)
+    {
+        registry.SetUpdateIntervals(stepIntervalFrames, cleanUpIntervalFrames);
+        record.numInputs = 1;
+        record.numOutputs = 1;
+        record.gliderRegistry = &registry;
+        block = std::make_unique<GliderTestBlock>(record);
+        block->SetLocalSampleRate(kSampleRateHz);
+        block->a.SetTarget(0.0, GliderTargetJump);
+        block->RegisterGlider("gain", &block->a);
+        block->SetDataParm("GLD_gain", texts({"Linear", "0.05"}));
+        block->a.SetTarget(1.0, GliderTargetGlide);
+    }
+
+    GliderRegistry registry;
+    BlockConstructionRecord record;
+    std::unique_ptr<GliderTestBlock> block;
+};
+
+TEST(GliderRegistryFrames, AdvanceFramesEqualsThatManyAdvanceFrameCalls)
+{
+    const std::pair<std::int32_t, std::int32_t> intervals[] = {{8, 1000}, {0, 0}, {1, 3}, {8, 1}};
+    for (const auto& [stepInterval, cleanUpInterval] : intervals)
+    {
+        GlidingGain perFrame(stepInterval, cleanUpInterval);
+        GlidingGain inRuns(stepInterval, cleanUpInterval);
+        for (int frames : {1, 7, 8, 13, 64, 999, 3, 0, 2500, 64})
+        {
+            for (int frame = 0; frame < frames; ++frame)
+                perFrame.registry.AdvanceFrame();
+            inRuns.registry.AdvanceFrames(frames);
+            EXPECT_EQ(inRuns.block->a.GetValue(), perFrame.block->a.GetValue()) << stepInterval << " " << frames;
+            EXPECT_EQ(inRuns.registry.GetStepCountdown(), perFrame.registry.GetStepCountdown());
+            EXPECT_EQ(inRuns.registry.GetCleanUpCountdown(), perFrame.registry.GetCleanUpCountdown());
+            EXPECT_EQ(inRuns.registry.GetActiveCount(), perFrame.registry.GetActiveCount());
+        }
+    }
+}
 } // namespace

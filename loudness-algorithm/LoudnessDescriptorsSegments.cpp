@@ -1,0 +1,235 @@
+// The fast step of the loudness algorithm's run loop: the graph computed one
+// segment of frames at a time (LoudnessDescriptorsAlgorithm.h).
+//
+// Within a segment every pass runs the same blocks except on its last pass,
+// where the 60-per-second groups may run. So the blocks that run on every
+// frame (or on every second one) each take the whole segment in run order,
+// the 60-per-second groups run once their inputs hold the last pass's values,
+// and the I/O block's exchange is done for all passes at the end: the values
+// and their order are those of the passes, to the bit.
+#include "LoudnessDescriptorsAlgorithm.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+namespace
+{
+constexpr std::int32_t kPathChannels = LoudnessDescriptorsAlgorithm::kPathChannels;
+// Host channels (0-based) in the order of the decimator's and the true-peak
+// interpolator's inputs: every channel but 3, the low-frequency effects.
+constexpr std::array<std::int32_t, kPathChannels> kPathHostChannels = {0, 1, 2, 4, 5};
+constexpr std::int32_t kLowFrequencyHostChannel = 3;
+// The true-peak outputs of the path channels in the order of the channel
+// levels' inputs, with the low-frequency magnitude as input 4 (index 3).
+constexpr std::int32_t kLevelOfLowFrequency = 3;
+constexpr std::array<std::int32_t, kPathChannels> kLevelOfPathChannel = {0, 1, 2, 4, 5};
+} // namespace
+
+bool LoudnessDescriptorsAlgorithm::segmentsApply() const
+{
+    return chunkPosition_ == -1 && io_.GetFrameCount() == 1 && squaring_.CanExecuteFrames() &&
+           truePeak_.CanExecuteFrames() && overallTruePeak_.CanExecuteFrames();
+}
+
+std::int32_t LoudnessDescriptorsAlgorithm::segmentLength(std::int32_t remaining) const
+{
+    std::int32_t length = std::min(remaining, kSegmentFrames);
+    // A 60-per-second group runs on the pass after which its counter reaches 1:
+    // that pass ends the segment.
+    length = std::min(length, 1 - momentaryGatingGate_);
+    length = std::min(length, 1 - windowGatingGate_);
+    // Queued changes apply after the frame of the poll, which ends the segment.
+    length = std::min(length, FramesToCommandQueuePoll());
+    // Gliders on their way move after the frames of the steps and clean-ups;
+    // without any, those calls change nothing.
+    if (gliderRegistry_.GetActiveCount() > 0)
+    {
+        length = std::min(length, std::max(gliderRegistry_.GetStepCountdown(), 1));
+        length = std::min(length, std::max(gliderRegistry_.GetCleanUpCountdown(), 1));
+    }
+    return std::max(length, 1);
+}
+
+template <class Sample>
+void LoudnessDescriptorsAlgorithm::runSegments(const Sample* const* inputs, Sample* const* outputs, int frames)
+{
+    int frame = 0;
+    while (frame < frames)
+    {
+        if (!segmentsApply())
+        {
+            runFrame(inputs, outputs, frame);
+            ++frame;
+            continue;
+        }
+        const std::int32_t length = segmentLength(frames - frame);
+        processSegment(inputs, outputs, frame, length);
+        // Only the services of a segment's last frame can change anything
+        // (segmentLength), so the glider countdowns may all run first.
+        gliderRegistry_.AdvanceFrames(length);
+        for (std::int32_t k = 0; k < length; ++k)
+            PollCommandQueue();
+        frame += length;
+    }
+}
+
+template <class Sample>
+void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, Sample* const* outputs, int start,
+                                                  int count) noexcept
+{
+    SegmentBuffers& b = *segment_;
+    const std::int32_t passes = count;
+    const std::int32_t last = passes - 1;
+    const bool halfRate = rateClass_.halfRateLoudnessPath;
+    const std::int32_t gatingPeriod = rateClass_.gatingPeriodFrames;
+
+    // Output frame start carries what the I/O block stored in the pass before the segment.
+    const double* stored = io_.DescriptorOutputFrame();
+    for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
+        outputs[j][start] = static_cast<Sample>(stored[j]);
+
+    // Each pass's input is the frame staged one frame earlier; the first pass
+    // takes what the I/O block loaded in the pass before the segment.
+    for (std::int32_t c = 0; c < kHostChannels; ++c)
+    {
+        b.host[c][0] = io_.ReadOutput(c);
+        for (std::int32_t k = 1; k < passes; ++k)
+            b.host[c][k] = finiteOrSilence(inputs[c][start + k - 1]);
+    }
+
+    // The rate gates, pass by pass; every counter advances on every pass.
+    std::int32_t loudnessRuns = 0;
+    std::int32_t windowRuns = 0;
+    bool momentaryGating = false;
+    bool windowGating = false;
+    for (std::int32_t k = 0; k < passes; ++k)
+    {
+        if (!halfRate || groupRuns(loudnessPathGate_, kHalfRatePeriodFrames))
+            b.loudnessPasses[loudnessRuns++] = k;
+        momentaryGating = groupRuns(momentaryGatingGate_, gatingPeriod);
+        if (!halfRate || groupRuns(windowPathGate_, kHalfRatePeriodFrames))
+            b.windowPasses[windowRuns++] = k;
+        windowGating = groupRuns(windowGatingGate_, gatingPeriod);
+        assert((!momentaryGating && !windowGating) || k == last);
+    }
+
+    // The descriptor values as the I/O block reads them before the segment:
+    // those of the 60-per-second groups stand so until the last pass.
+    std::array<double, kDescriptorOutputs> held;
+    for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
+        held[j] = io_.ReadInput(j);
+    // The sum a window pass before the segment's first loudness pass reads.
+    double sum = channelWeights_.ReadOutput(0);
+
+    // Loudness path: decimation, then the loudness group and the window group.
+    std::array<const double*, kPathChannels> pathInputs;
+    std::array<double*, kPathChannels> decimated;
+    std::array<double*, kPathChannels> weighted;
+    std::array<double*, kPathChannels> squared;
+    for (std::int32_t c = 0; c < kPathChannels; ++c)
+    {
+        pathInputs[c] = b.host[kPathHostChannels[c]].data();
+        decimated[c] = b.decimated[c].data();
+        weighted[c] = b.weighted[c].data();
+        squared[c] = b.squared[c].data();
+    }
+    decimator_.ExecuteFrames(pathInputs.data(), decimated.data(), passes);
+    if (loudnessRuns > 0)
+    {
+        std::array<const double*, kPathChannels> weightingInputs;
+        for (std::int32_t c = 0; c < kPathChannels; ++c)
+        {
+            weightingInputs[c] = b.decimated[c].data();
+            if (loudnessRuns != passes)
+            {
+                for (std::int32_t i = 0; i < loudnessRuns; ++i)
+                    b.decimatedAtLoudnessPasses[c][i] = b.decimated[c][b.loudnessPasses[i]];
+                weightingInputs[c] = b.decimatedAtLoudnessPasses[c].data();
+            }
+        }
+        double* summed = b.summed.data();
+        kWeighting_.ExecuteFrames(weightingInputs.data(), weighted.data(), loudnessRuns);
+        squaring_.ExecuteFrames(weighted.data(), squared.data(), loudnessRuns);
+        channelWeights_.ExecuteFrames(squared.data(), &summed, loudnessRuns);
+        momentaryWindow_.ExecuteFrames(summed, loudnessRuns);
+        shortTermWindow_.ExecuteFrames(summed, loudnessRuns);
+    }
+    if (momentaryGating)
+        runMomentaryGatingGroup();
+    if (windowRuns > 0)
+    {
+        const double* windowInput = b.summed.data();
+        if (windowRuns != passes || loudnessRuns != passes)
+        {
+            // Each window pass reads the sum of the latest loudness pass up to it.
+            std::int32_t next = 0;
+            for (std::int32_t i = 0; i < windowRuns; ++i)
+            {
+                while (next < loudnessRuns && b.loudnessPasses[next] <= b.windowPasses[i])
+                    sum = b.summed[next++];
+                b.summedAtWindowPasses[i] = sum;
+            }
+            windowInput = b.summedAtWindowPasses.data();
+        }
+        longWindow_.ExecuteFrames(windowInput, windowRuns);
+        shortWindow_.ExecuteFrames(windowInput, windowRuns);
+    }
+    if (windowGating)
+        runWindowGatingGroup();
+
+    // True-peak path: peaks, the low-frequency magnitude, the six levels and their maximum.
+    std::array<double*, kPathChannels> peaks;
+    for (std::int32_t c = 0; c < kPathChannels; ++c)
+        peaks[c] = b.peaks[c].data();
+    truePeak_.ExecuteFrames(pathInputs.data(), peaks.data(), passes);
+    const double* lowFrequency = b.host[kLowFrequencyHostChannel].data();
+    double* lowFrequencyMagnitude = b.lowFrequencyMagnitude.data();
+    lfeMagnitude_.ExecuteFrames(&lowFrequency, &lowFrequencyMagnitude, passes);
+    std::array<const double*, kHostChannels> levelInputs;
+    std::array<double*, kHostChannels> levels;
+    for (std::int32_t c = 0; c < kPathChannels; ++c)
+        levelInputs[kLevelOfPathChannel[c]] = b.peaks[c].data();
+    levelInputs[kLevelOfLowFrequency] = lowFrequencyMagnitude;
+    for (std::int32_t c = 0; c < kHostChannels; ++c)
+        levels[c] = b.levels[c].data();
+    channelLevels_.ExecuteFrames(levelInputs.data(), levels.data(), passes);
+    std::array<const double*, kPathChannels> levelsWithoutLowFrequency;
+    for (std::int32_t c = 0; c < kPathChannels; ++c)
+        levelsWithoutLowFrequency[c] = b.levels[kLevelOfPathChannel[c]].data();
+    overallTruePeak_.ExecuteFrames(levelsWithoutLowFrequency.data(), b.overallPeak.data(), passes);
+
+    // Output frames start + 1 ... start + last: the descriptor values of the
+    // passes before the last, in which only the true-peak outputs move.
+    for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
+    {
+        Sample* output = outputs[j] + start + 1;
+        const double* perPass = nullptr;
+        if (j == LoudnessOutputOverallTruePeak)
+            perPass = b.overallPeak.data();
+        else if (j >= LoudnessOutputChannelLevel1 && j <= LoudnessOutputChannelLevel6)
+            perPass = b.levels[j - LoudnessOutputChannelLevel1].data();
+        if (perPass != nullptr)
+        {
+            for (std::int32_t k = 0; k < last; ++k)
+                output[k] = static_cast<Sample>(perPass[k]);
+        }
+        else
+        {
+            std::fill_n(output, last, static_cast<Sample>(held[j]));
+        }
+    }
+
+    // The last pass: the I/O block stores its descriptor values and loads
+    // the frame the next pass reads.
+    std::array<double, kDescriptorOutputs> descriptors;
+    for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
+        descriptors[j] = io_.ReadInput(j);
+    std::array<double, kHostChannels> nextHostFrame;
+    for (std::int32_t c = 0; c < kHostChannels; ++c)
+        nextHostFrame[c] = finiteOrSilence(inputs[c][start + last]);
+    io_.ExecuteWith(descriptors.data(), nextHostFrame.data());
+}
+
+template void LoudnessDescriptorsAlgorithm::runSegments(const float* const*, float* const*, int);
+template void LoudnessDescriptorsAlgorithm::runSegments(const double* const*, double* const*, int);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+// Tests for +0.0 by its bits, for the fast paths that pass over silent
+// channels: -0.0 and +0.0 compare equal but can give results of different
+// sign, so only the value whose bits are all zero counts as silence there.
+
+inline bool isPositiveZero(double value)
+{
+    return std::bit_cast<std::uint64_t>(value) == 0;
+}
+
+// True when all count values are +0.0.
+inline bool allPositiveZero(const double* values, int count)
+{
+    std::uint64_t bits = 0;
+    for (int k = 0; k < count; ++k)
+        bits |= std::bit_cast<std::uint64_t>(values[k]);
+    return bits == 0;
+}
+
+// True when any of the count values is +0.0.
+inline bool containsPositiveZero(const double* values, int count)
+{
+    bool found = false;
+    for (int k = 0; k < count; ++k)
+        found |= std::bit_cast<std::uint64_t>(values[k]) == 0;
+    return found;
+}
+
+// Sorts a block's channels for a run of executions: a channel at rest
+// (atRest(c)) whose inputs are all +0.0 gets +0.0 as every output; the others
+// are listed in moving (room for channels entries). Returns how many moved.
+template <class AtRest>
+std::int32_t passOverSilentChannels(std::int32_t channels, const double* const* inputs, double* const* outputs,
+                                    std::int32_t executions, AtRest atRest, std::int32_t* moving)
+{
+    std::int32_t movingCount = 0;
+    for (std::int32_t c = 0; c < channels; ++c)
+    {
+        if (atRest(c) && allPositiveZero(inputs[c], executions))
+            std::fill_n(outputs[c], executions, 0.0);
+        else
+            moving[movingCount++] = c;
+    }
+    return movingCount;
+}

@@ -1,0 +1,464 @@
+// Each block's ExecuteFrames against its Execute: two blocks set up alike,
+// one run execution by execution, the other over runs of executions of odd
+// sizes, on the same inputs. Every output of every execution must match to
+// the bit, and so must what both do afterwards, execution by execution (the
+// state they leave). The settings are those the loudness graph's modes do
+// not use; the graph's own are covered by the fast step's test.
+
+#include "AbsoluteValueBlock.h"
+#include "BlockTestRig.h"
+#include "DecibelBlock.h"
+#include "DecimatorBlock.h"
+#include "DecimatorLowPassTaps.h"
+#include "GainMatrixBlock.h"
+#include "KWeightingBlock.h"
+#include "MappingBlock.h"
+#include "MinMaxBlock.h"
+#include "TestValues.h"
+#include "TruePeakInterpolatorBlock.h"
+#include "WindowIntegratorBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Inputs per channel and execution.
+using Signal = std::vector<std::vector<double>>;
+
+// Sizes of the runs handed to ExecuteFrames, cycled through.
+constexpr int kRunSizes[] = {1, 5, 64, 100, 3, 17, 1, 200};
+
+// Channel c of the test signal over executions: seeded noise with a stretch
+// of +0.0 (channel 0), of -0.0 and denormals (1), +0.0 throughout (2), noise
+// (3), an impulse and then +0.0 (4), a value held for a while (5 and beyond).
+Signal testSignal(int channels, int executions, bool magnitudes = false)
+{
+    std::mt19937 random(20);
+    std::normal_distribution<double> noise(0.0, 0.3);
+    Signal signal(static_cast<std::size_t>(channels), std::vector<double>(static_cast<std::size_t>(executions), 0.0));
+    for (int c = 0; c < channels; ++c)
+    {
+        std::vector<double>& x = signal[static_cast<std::size_t>(c)];
+        for (int k = 0; k < executions; ++k)
+        {
+            const bool quiet = k >= executions / 4 && k < executions / 2;
+            switch (c)
+            {
+            case 0:
+                x[static_cast<std::size_t>(k)] = quiet ? 0.0 : noise(random);
+                break;
+            case 1:
+                x[static_cast<std::size_t>(k)] = quiet ? (k % 3 == 0 ? std::numeric_limits<double>::denorm_min() : -0.0)
+                                                       : noise(random);
+                break;
+            case 2:
+                break;
+            case 3:
+                x[static_cast<std::size_t>(k)] = noise(random);
+                break;
+            case 4:
+                x[static_cast<std::size_t>(k)] = k == 10 ? 0.9 : 0.0;
+                break;
+            default:
+                x[static_cast<std::size_t>(k)] = quiet ? 0.25 : noise(random);
+                break;
+            }
+            if (magnitudes)
+                x[static_cast<std::size_t>(k)] = std::fabs(x[static_cast<std::size_t>(k)]);
+        }
+    }
+    return signal;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+template <class Block>
+using Configure = std::function<void(Block&)>;
+// Runs executions executions of the block over inputs, the outputs of each to outputs.
+template <class Block>
+using RunFrames = std::function<void(Block&, const double* const*, double* const*, std::int32_t)>;
+
+template <class Block>
+void runFramesOf(Block& block, const double* const* inputs, double* const* outputs, std::int32_t executions)
+{
+    block.ExecuteFrames(inputs, outputs, executions);
+}
+
+// The comparison itself. perExecution: ExecuteFrames hands out every
+// execution's outputs (the window integrator keeps only the last).
+template <class Block>
+void expectFramesLikeExecute(std::int32_t inputs, std::int32_t outputs, double rateHz,
+                             const Configure<Block>& configure, const Signal& signal,
+                             const RunFrames<Block>& runFrames = runFramesOf<Block>, bool perExecution = true)
+{
+    BlockTestRig<Block> plain(inputs, outputs, rateHz);
+    BlockTestRig<Block> frames(inputs, outputs, rateHz);
+    configure(plain.block);
+    configure(frames.block);
+    plain.Start();
+    frames.Start();
+
+    const int executions = static_cast<int>(signal.front().size());
+    std::vector<std::vector<double>> expected(static_cast<std::size_t>(executions));
+    std::vector<double> frame(static_cast<std::size_t>(inputs));
+    for (int k = 0; k < executions; ++k)
+    {
+        for (int c = 0; c < inputs; ++c)
+            frame[static_cast<std::size_t>(c)] = signal[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)];
+        expected[static_cast<std::size_t>(k)] = plain.RunFrame(frame);
+    }
+
+    Signal actual(static_cast<std::size_t>(outputs), std::vector<double>(static_cast<std::size_t>(executions), 0.0));
+    std::vector<const double*> in(static_cast<std::size_t>(inputs));
+    std::vector<double*> out(static_cast<std::size_t>(outputs));
+    std::size_t run = 0;
+    for (int start = 0; start < executions;)
+    {
+        const int count = std::min(kRunSizes[run++ % std::size(kRunSizes)], executions - start);
+        for (int c = 0; c < inputs; ++c)
+            in[static_cast<std::size_t>(c)] = signal[static_cast<std::size_t>(c)].data() + start;
+        for (int o = 0; o < outputs; ++o)
+            out[static_cast<std::size_t>(o)] = actual[static_cast<std::size_t>(o)].data() + start;
+        runFrames(frames.block, in.data(), out.data(), count);
+        start += count;
+        const std::vector<double> held = frames.Outputs();
+        const std::vector<double>& expectedHeld = expected[static_cast<std::size_t>(start - 1)];
+        for (std::size_t o = 0; o < held.size(); ++o)
+            ASSERT_TRUE(sameBits(held[o], expectedHeld[o])) << "output " << o << " after the run to " << start - 1;
+    }
+    if (perExecution)
+    {
+        for (int k = 0; k < executions; ++k)
+            for (int o = 0; o < outputs; ++o)
+                ASSERT_TRUE(sameBits(actual[static_cast<std::size_t>(o)][static_cast<std::size_t>(k)],
+                                     expected[static_cast<std::size_t>(k)][static_cast<std::size_t>(o)]))
+                    << "output " << o << " of execution " << k;
+    }
+
+    // The same state: both go on alike, execution by execution.
+    const Signal more = testSignal(inputs, 300);
+    for (int k = 0; k < 300; ++k)
+    {
+        for (int c = 0; c < inputs; ++c)
+        {
+            const auto source = static_cast<std::size_t>((c + 3) % inputs);
+            frame[static_cast<std::size_t>(c)] = more[source][static_cast<std::size_t>(k)];
+        }
+        const std::vector<double> a = plain.RunFrame(frame);
+        const std::vector<double> b = frames.RunFrame(frame);
+        for (int o = 0; o < outputs; ++o)
+            ASSERT_TRUE(sameBits(b[static_cast<std::size_t>(o)], a[static_cast<std::size_t>(o)]))
+                << "output " << o << " of execution " << k << " after the runs";
+    }
+}
+
+// --- Decimator ------------------------------------------------------------------
+
+struct DecimatorCase
+{
+    const char* name;
+    std::vector<double> coefficients;
+    double rate;
+    const char* type;
+    double phaseOffset;
+};
+
+void PrintTo(const DecimatorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DecimatorFrames : public ::testing::TestWithParam<DecimatorCase>
+{
+};
+
+TEST_P(DecimatorFrames, MatchExecute)
+{
+    const DecimatorCase& c = GetParam();
+    expectFramesLikeExecute<SR2E8897F0>(
+        6, 6, 96000.0,
+        [&](SR2E8897F0& block) {
+            block.SetDataParm("37F8E895", c.type);
+            block.SetDataParm("5DBDE7C6", c.phaseOffset);
+            block.SetDataParm("39B54326", numberList(c.coefficients));
+            block.SetDataParm("B3DDD87A", c.rate);
+        },
+        testSignal(6, 900));
+}
+
+std::vector<double> lowPassTaps()
+{
+    const auto& taps = DecimatorLowPassTaps();
+    return {taps.begin(), taps.end()};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DecimatorFrames,
+    ::testing::Values(DecimatorCase{"LowPassByTwo", lowPassTaps(), 2.0, "Normal", 0.0},
+                      DecimatorCase{"LowPassByTwoLate", lowPassTaps(), 2.0, "Normal", 1.0},
+                      DecimatorCase{"ThreeTapsByThreeMax", {0.5, -1.0, 0.25}, 3.0, "Max", 1.0},
+                      DecimatorCase{"TwoTaps", {0.5, 0.5}, 1.0, "Normal", 0.0},
+                      DecimatorCase{"TwoTapsByFiveOffset7", {0.5, -0.5}, 5.0, "Normal", 7.0},
+                      DecimatorCase{"OneTapGain", {-0.75}, 1.0, "Normal", 0.0},
+                      DecimatorCase{"OneTapMax", {2.0}, 1.0, "Max", 0.0},
+                      DecimatorCase{"OneTapByTwo", {1.0}, 2.0, "Normal", 0.0},
+                      DecimatorCase{"InfiniteCoefficient", {1.0, std::numeric_limits<double>::infinity(), 1.0}, 2.0,
+                                    "Normal", 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- K-weighting ------------------------------------------------------------------
+
+struct WeightingCase
+{
+    const char* type;
+    double rateHz;
+};
+
+void PrintTo(const WeightingCase& c, std::ostream* os)
+{
+    *os << c.type << " at " << c.rateHz;
+}
+
+class KWeightingFrames : public ::testing::TestWithParam<WeightingCase>
+{
+};
+
+TEST_P(KWeightingFrames, MatchExecute)
+{
+    expectFramesLikeExecute<SR7B382C00>(
+        5, 5, GetParam().rateHz, [&](SR7B382C00& block) { block.SetDataParm("45333ECD", GetParam().type); },
+        testSignal(5, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, KWeightingFrames,
+                         ::testing::Values(WeightingCase{"RLB", 48000.0}, WeightingCase{"HIGH_SHELF", 48000.0},
+                                           WeightingCase{"RLB_PLUS_HIGH_SHELF", 44100.0}),
+                         [](const auto& info) {
+                             const int rateHz = static_cast<int>(info.param.rateHz);
+                             return std::string(info.param.type) + "_" + std::to_string(rateHz);
+                         });
+
+// --- True peak ----------------------------------------------------------------------
+
+struct PeakCase
+{
+    const char* name;
+    const char* type;
+    double structure;
+    double enable;
+};
+
+void PrintTo(const PeakCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TruePeakFrames : public ::testing::TestWithParam<PeakCase>
+{
+};
+
+TEST_P(TruePeakFrames, MatchExecute)
+{
+    const PeakCase& c = GetParam();
+    expectFramesLikeExecute<SRE803A900>(
+        5, 5, 48000.0,
+        [&](SRE803A900& block) {
+            block.SetDataParm("09F17B40", c.structure);
+            block.SetDataParm("0A1C7D3E", c.enable);
+            block.SetDataParm("59F53F56", c.type);
+            ASSERT_TRUE(block.CanExecuteFrames());
+        },
+        testSignal(5, 1500));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, TruePeakFrames,
+                         ::testing::Values(PeakCase{"Allpass4Direct", "Allpass4", 0.0, 1.0},
+                                           PeakCase{"Allpass2OptimOneMultiplier", "Allpass2_optim", 1.0, 1.0},
+                                           PeakCase{"Allpass1OneMultiplier", "Allpass1", 1.0, 1.0},
+                                           PeakCase{"Off", "Allpass4", 0.0, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TruePeakFrames, ServeNeitherTheFirNorTheMaximum)
+{
+    BlockTestRig<SRE803A900> rig(2, 48000.0);
+    rig.block.SetDataParm("09F17B40", 0.0);
+    rig.block.SetDataParm("0A1C7D3E", 1.0);
+    rig.block.SetDataParm("59F53F56", "Allpass4");
+    EXPECT_TRUE(rig.block.CanExecuteFrames());
+    rig.block.SetDataParm("59F53F56", "FIR_BK");
+    EXPECT_FALSE(rig.block.CanExecuteFrames());
+    rig.block.SetDataParm("59F53F56", "Allpass4");
+    rig.block.SetDataParm("58959578", "Maximum");
+    EXPECT_FALSE(rig.block.CanExecuteFrames());
+}
+
+// --- Decibel, mapping, gain matrix, absolute value ---------------------------------
+
+TEST(OtherBlockFrames, DecibelForwardAndInverseMatchExecute)
+{
+    expectFramesLikeExecute<SRD6EFF726>(6, 6, 48000.0, [](SRD6EFF726&) {}, testSignal(6, 800, true));
+    expectFramesLikeExecute<SRD6EFF726>(
+        6, 6, 48000.0,
+        [](SRD6EFF726& block) {
+            block.SetDataParm("6AD4907C", 1.0);
+            block.SetDataParm("FE8FBE7E", 10.0);
+            block.SetDataParm("5EA6CFE6", -3.0);
+        },
+        testSignal(6, 800));
+}
+
+struct MappingCase
+{
+    const char* name;
+    const char* kind;
+};
+
+void PrintTo(const MappingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MappingFrames : public ::testing::TestWithParam<MappingCase>
+{
+};
+
+TEST_P(MappingFrames, MatchExecute)
+{
+    expectFramesLikeExecute<SR5F198C63>(
+        5, 5, 48000.0,
+        [&](SR5F198C63& block) {
+            block.SetDataParm("1EE73345", GetParam().kind);
+            block.SetDataParm("7D3D5A0D", numberList({1.0, -2.0, 0.5, 3.0, 1.0}));
+            block.SetDataParm("18DB4931", numberList({0.0, 0.1, -0.2, 0.0, 1.0}));
+            block.SetDataParm("6A4C7B34", numberList({-0.5, 0.0, 0.25, 2.0, 0.0}));
+            block.SetDataParm("AE438A65", numberList({2.0, 1.0, -1.0, 0.5, 3.0}));
+            ASSERT_TRUE(block.CanExecuteFrames());
+        },
+        testSignal(5, 600));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MappingFrames,
+                         ::testing::Values(MappingCase{"Square", "X^2"}, MappingCase{"Linear", "LINEAR"},
+                                           MappingCase{"Log2", "LOG2"}, MappingCase{"LogSig", "LOGSIG"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OtherBlockFrames, MappingServesNoMixingMatrixAndNoKindPerOutput)
+{
+    BlockTestRig<SR5F198C63> mixing(2, 2, 48000.0);
+    mixing.block.SetDataParm("7D3D5A0D", numberArray({2, 2}, {1.0, 0.5, 0.5, 1.0}));
+    EXPECT_FALSE(mixing.block.CanExecuteFrames());
+    BlockTestRig<SR5F198C63> kinds(2, 2, 48000.0);
+    kinds.block.SetDataParm("1EE73345", textList({"X^2", "ABS"}));
+    EXPECT_FALSE(kinds.block.CanExecuteFrames());
+}
+
+TEST(OtherBlockFrames, GainMatrixAndAbsoluteValueMatchExecute)
+{
+    expectFramesLikeExecute<SR3CAE437B>(
+        5, 1, 48000.0,
+        [](SR3CAE437B& block) { block.SetDataParm("FF9F44F9", numberList({1.0, 1.0, 1.0, 1.41, 1.41})); },
+        testSignal(5, 700));
+    expectFramesLikeExecute<SR3CAE437B>(
+        3, 2, 48000.0,
+        [](SR3CAE437B& block) {
+            block.SetDataParm("FF9F44F9", numberArray({2, 3}, {1.0, -0.5, 0.25, 2.0, 3.0, -1.0}));
+        },
+        testSignal(3, 700));
+    expectFramesLikeExecute<SRD24602C6>(6, 6, 48000.0, [](SRD24602C6&) {}, testSignal(6, 300));
+}
+
+// --- Min/max ------------------------------------------------------------------------
+
+struct ExtremeCase
+{
+    const char* function;
+    const char* mode;
+};
+
+void PrintTo(const ExtremeCase& c, std::ostream* os)
+{
+    *os << c.function << " " << c.mode;
+}
+
+class MinMaxFrames : public ::testing::TestWithParam<ExtremeCase>
+{
+};
+
+TEST_P(MinMaxFrames, MatchExecute)
+{
+    expectFramesLikeExecute<SR28A09C65>(
+        5, 1, 48000.0,
+        [&](SR28A09C65& block) {
+            block.SetDataParm("2CECF817", GetParam().function);
+            block.SetDataParm("6252FDFF", GetParam().mode);
+            ASSERT_TRUE(block.CanExecuteFrames());
+        },
+        testSignal(5, 700),
+        [](SR28A09C65& block, const double* const* inputs, double* const* outputs, std::int32_t executions) {
+            block.ExecuteFrames(inputs, outputs[0], executions);
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, MinMaxFrames,
+                         ::testing::Values(ExtremeCase{"max", "global"}, ExtremeCase{"min", "global"},
+                                           ExtremeCase{"max", "sample"}, ExtremeCase{"min", "channel_global"}),
+                         [](const auto& info) { return std::string(info.param.function) + "_" + info.param.mode; });
+
+// --- Window integrator ----------------------------------------------------------------
+
+struct WindowCase
+{
+    const char* name;
+    double exponent;
+    double resolution;
+    double maxWindow;
+    double window;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WindowFrames : public ::testing::TestWithParam<WindowCase>
+{
+};
+
+// Only the mean after the last execution of a run is formed: compared after every run.
+TEST_P(WindowFrames, MatchExecute)
+{
+    const WindowCase& c = GetParam();
+    expectFramesLikeExecute<SRCA597C20>(
+        1, 1, 48000.0,
+        [&](SRCA597C20& block) {
+            block.SetDataParm("F26B1A06", c.exponent);
+            block.SetDataParm("A000DE47", c.resolution);
+            block.SetDataParm("01BE60D4", c.maxWindow);
+            block.SetDataParm("41195FAF", c.window);
+        },
+        testSignal(1, 5000),
+        [](SRCA597C20& block, const double* const* inputs, double* const*, std::int32_t executions) {
+            block.ExecuteFrames(inputs[0], executions);
+        },
+        false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WindowFrames,
+                         ::testing::Values(WindowCase{"MeanInSteps", 1.0, 80.0, 4800.0, 1920.0},
+                                           WindowCase{"RmsEverySample", 2.0, 1.0, 0.0, 300.0},
+                                           WindowCase{"CubeInOddSteps", 3.0, 7.0, 70.0, 49.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+} // namespace
