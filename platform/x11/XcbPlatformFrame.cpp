@@ -397,8 +397,9 @@ void XcbPlatformFrame::requestFocus()
     if (isGone()) {
         return;
     }
-    // Errors (the window is not viewable yet) come back as events and are ignored.
-    xcb_set_input_focus(connection_->get(), XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+    // Errors (the window is not viewable yet) come back as events and are ignored. When the
+    // window goes, the focus follows the pointer again, as it did before without a window manager.
+    xcb_set_input_focus(connection_->get(), XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
     connection_->flush();
 }
 

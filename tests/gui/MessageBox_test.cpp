@@ -10,6 +10,7 @@
 #include "PixelProbe.h"
 #include "ProgramFileChooser.h"
 #include "ScriptedMessageBox.h"
+#include "XcbKeyboard.h"
 #include "XcbMessageBox.h"
 #include "XcbModalWait.h"
 
@@ -55,6 +56,25 @@ xcb_window_t waitForShownWindow(mivokit::XcbConnection& connection, const std::s
     return XCB_WINDOW_NONE;
 }
 
+// Sends a press of `key` to `window` from `connection`, as a window manager hands keys on; the
+// release is left out (the window is gone by then).
+void pressKey(mivokit::XcbConnection& connection, xcb_window_t window, std::uint8_t virtualKey)
+{
+    mivokit::XcbKeyboard keyboard(connection.get());
+    const std::optional<mivokit::XcbKeyboard::Key> key = keyboard.findKey(mivokit::VstKeyCode{0, virtualKey, 0});
+    ASSERT_TRUE(key);
+    xcb_key_press_event_t press{};
+    press.response_type = XCB_KEY_PRESS;
+    press.detail = key->keycode;
+    press.time = XCB_CURRENT_TIME;
+    press.root = connection.getRoot();
+    press.event = window;
+    press.state = key->state;
+    press.same_screen = 1;
+    xcb_send_event(connection.get(), 1, window, XCB_EVENT_MASK_KEY_PRESS, mivokit::sendEventBytes(press).data());
+    connection.sync();
+}
+
 class MessageBoxes : public TopLevelWindow {
 protected:
     void SetUp() override
@@ -67,7 +87,7 @@ protected:
     // What the user does, on a thread of its own while the GUI thread sits in show(): waits for
     // the box, takes a screenshot once its text is drawn, clicks on the program's window behind
     // it, then does `act` with the box's window.
-    void user(const std::function<void(xcb_window_t)>& act)
+    void user(const std::function<void(mivokit::XcbConnection&, xcb_window_t)>& act)
     {
         helper = std::thread([this, act, programWindow = window()] {
             std::unique_ptr<mivokit::XcbConnection> connection = mivokit::XcbConnection::open();
@@ -84,7 +104,7 @@ protected:
             }
             ticksWhileShown = ticks.load();
             guitest::xdotool({"mousemove", "--window", std::to_string(programWindow), "50", "50", "click", "1"});
-            act(box);
+            act(*connection, box);
         });
     }
 
@@ -118,7 +138,7 @@ protected:
 TEST_F(MessageBoxes, AClickOnRetryAnswersRetryWhileTheProgramsTimerGoesOn)
 {
     const mivokit::CRect retry = layoutOf(MessageBoxButton::Retry);
-    user([&](xcb_window_t boxWindow) {
+    user([&](mivokit::XcbConnection&, xcb_window_t boxWindow) {
         guitest::xdotool({"mousemove", "--window", std::to_string(boxWindow), std::to_string(int(retry.left) + 10),
                           std::to_string(int(retry.top) + 10), "click", "1"});
     });
@@ -135,7 +155,9 @@ TEST_F(MessageBoxes, AClickOnRetryAnswersRetryWhileTheProgramsTimerGoesOn)
 TEST_F(MessageBoxes, EscapeAnswersCancel)
 {
     layoutOf(MessageBoxButton::Cancel);
-    user([](xcb_window_t boxWindow) { guitest::xdotool({"keydown", "--window", std::to_string(boxWindow), "Escape"}); });
+    user([](mivokit::XcbConnection& connection, xcb_window_t boxWindow) {
+        pressKey(connection, boxWindow, mivokit::VKEY_ESCAPE);
+    });
     EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::RetryCancel), MessageBoxButton::Cancel);
     helper.join();
     EXPECT_EQ(target->presses, 0);
@@ -144,14 +166,18 @@ TEST_F(MessageBoxes, EscapeAnswersCancel)
 TEST_F(MessageBoxes, ReturnAnswersTheDefaultButton)
 {
     layoutOf(MessageBoxButton::Retry);
-    user([](xcb_window_t boxWindow) { guitest::xdotool({"keydown", "--window", std::to_string(boxWindow), "Return"}); });
+    user([](mivokit::XcbConnection& connection, xcb_window_t boxWindow) {
+        pressKey(connection, boxWindow, mivokit::VKEY_RETURN);
+    });
     EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::RetryCancel), MessageBoxButton::Retry);
 }
 
 TEST_F(MessageBoxes, TheBoxWindowIsGoneOnceAnswered)
 {
     layoutOf(MessageBoxButton::Ok);
-    user([](xcb_window_t boxWindow) { guitest::xdotool({"keydown", "--window", std::to_string(boxWindow), "Escape"}); });
+    user([](mivokit::XcbConnection& connection, xcb_window_t boxWindow) {
+        pressKey(connection, boxWindow, mivokit::VKEY_ESCAPE);
+    });
     EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::Ok), MessageBoxButton::Ok);
     helper.join();
     settle();
