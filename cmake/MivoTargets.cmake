@@ -4,11 +4,11 @@ function(mivo_target_defaults target)
 endfunction()
 
 # One GoogleTest executable from every *_test.cpp in the calling folder.
-#   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>])
+#   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>])
 # PREFIX goes in front of every test name, so one folder can build its tests twice (against two
-# variants of a library) without two tests of the same name.
+# variants of a library) without two tests of the same name. ENVIRONMENT is set for every test run.
 function(mivo_add_test_dir name)
-  cmake_parse_arguments(ARG "" "PREFIX" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -17,14 +17,22 @@ function(mivo_add_test_dir name)
   mivo_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}")
-endfunction()
-
-# In sanitized builds, also trap float-to-integer conversions that overflow: GCC leaves them out of
-# -fsanitize=undefined. For code that converts values handed in from outside (hosts, presets).
-function(mivo_check_float_casts target)
-  if(MIVO_SANITIZE)
-    target_compile_options(${target} PRIVATE
-      -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+  if(MIVO_TEST_PER_CASE)
+    if(ARG_ENVIRONMENT)
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}"
+                           PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    else()
+      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}")
+    endif()
+  else()
+    # A few CTest entries per executable, each running one shard of its cases in one process:
+    # starting a sanitized executable once per case would cost more than most cases take.
+    foreach(shard RANGE 1 ${MIVO_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      set(test_name "${ARG_PREFIX}${name}:${shard}/${MIVO_TEST_SHARDS}")
+      add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
+      set(environment "GTEST_TOTAL_SHARDS=${MIVO_TEST_SHARDS}" "GTEST_SHARD_INDEX=${index}" ${ARG_ENVIRONMENT})
+      set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")
+    endforeach()
   endif()
 endfunction()

@@ -55,3 +55,7 @@ public:
 private:
     std::string text_;
 };
+
+// The text of the exception_write that refuses to save over a file other than
+// the one read, or over the same file changed since.
+inline constexpr char fileChangedSinceReadText[] = "File changed since it was read";

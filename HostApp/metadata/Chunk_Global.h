@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chunk_Fields.h"
+#include "FileIdentity.h"
 #include "Plain_File.h"
 
 #include <cstdint>
@@ -50,14 +51,17 @@ public:
     // --- Files ----------------------------------------------------------------
     Plain_File inputFile;  // the file being parsed, open for reading
     Plain_File outputFile; // the writer's temporary file, or the file re-opened for writing
-    // Bytes the writer has laid out before and after the audio, and which of the
-    // two it is filling now.
+    // Bytes the writer has laid out before and after the audio (head and tail),
+    // and which of the two it is filling now; they belong to one save.
     std::vector<std::uint8_t> headBuffer;
     std::vector<std::uint8_t> tailBuffer;
     bool afterData = false;
     std::string fileName; // the path as UTF-8 text, as the file handler was given it
 
     // --- What parsing found ---------------------------------------------------
+    // The file the tree was read from, taken when parsing starts; the writer
+    // refuses to save over anything else.
+    std::optional<FileIdentity> identityAsRead;
     // Codes (as UTF-8 text) of the chunks kept verbatim, in reading order;
     // fillers are not listed.
     std::vector<std::string> verbatimChunkIds;
@@ -88,4 +92,11 @@ public:
     bool inPlaceAllowed = true;    // the writer may rewrite head and tail around the audio
     bool inPlacePossible = false;  // the last layout allowed that
     bool isRf64 = false;           // the file is in RF64 form
+
+    // Whether status is that of the file the tree was read from, unchanged
+    // since (same device, inode, size and last-write time).
+    bool isFileAsRead(const FileStatus& status) const
+    {
+        return identityAsRead && *identityAsRead == FileIdentity::of(status);
+    }
 };

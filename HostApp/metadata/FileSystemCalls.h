@@ -28,6 +28,10 @@ struct FileStatus
 {
     std::uint64_t sizeBytes = 0;
     bool isDirectory = false;
+    bool isRegularFile = false; // neither a directory nor a device, pipe or socket
+    std::uint64_t deviceId = 0; // the file system holding the file
+    std::uint64_t inode = 0;    // the file's number on that file system
+    unsigned permissions = 0;   // permission bits (07777 of the mode)
     FileTimeStamp modified;
     std::optional<FileTimeStamp> created; // absent when the file system keeps no birth time
 };
@@ -56,6 +60,10 @@ public:
     virtual SystemCallResult seek(int descriptor, std::int64_t offsetBytes, int whence) = 0;
     // fsync(2).
     virtual SystemCallResult sync(int descriptor) = 0;
+    // ftruncate(2): the file becomes sizeBytes long.
+    virtual SystemCallResult truncate(int descriptor, std::uint64_t sizeBytes) = 0;
+    // fchmod(2): the permission bits (07777) of an open file.
+    virtual SystemCallResult setPermissions(int descriptor, unsigned permissions) = 0;
     // Status of an open file, or of a path (symbolic links followed).
     virtual SystemCallResult status(int descriptor, FileStatus& status) = 0;
     virtual SystemCallResult pathStatus(const std::string& path, FileStatus& status) = 0;

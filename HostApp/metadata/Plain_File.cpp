@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <random>
 #include <unistd.h>
 
 static_assert(sizeof(off_t) == 8, "files beyond 4 GiB need 64-bit offsets");
@@ -19,6 +21,27 @@ constexpr std::chrono::milliseconds openRetryPause{1000};
 // Creating a temporary file beside the original waits longer: whatever holds
 // the name is often still writing or scanning the previous file of that name.
 constexpr std::chrono::milliseconds createRetryPause{3000};
+
+// A file made under a unique name is a temporary copy of someone's file: nobody
+// else may read it until it takes the original's place and permissions.
+constexpr unsigned privateFilePermissions = 0600;
+// Six characters from 62 give 5.7e10 names; a folder would need many thousand
+// stale temporary files before 100 tries in a row met taken names.
+constexpr int uniqueNameAttempts = 100;
+constexpr std::size_t uniqueSuffixCharacters = 6;
+
+std::string randomSuffix()
+{
+    static constexpr char characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof characters - 2);
+    std::string suffix(uniqueSuffixCharacters, ' ');
+    for (char& character : suffix)
+    {
+        character = characters[pick(generator)];
+    }
+    return suffix;
+}
 } // namespace
 
 Plain_File::Plain_File(FileSystemCalls& calls)
@@ -60,6 +83,34 @@ bool Plain_File::create(const std::string& name, bool replace)
     name_ = name;
     const int flags = O_CLOEXEC | O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL);
     return openWithRetry(flags, createRetryPause, true);
+}
+
+bool Plain_File::createUnique(const std::string& prefix)
+{
+    close();
+    const int flags = O_CLOEXEC | O_WRONLY | O_CREAT | O_EXCL;
+    bool retried = false;
+    for (int attempt = 0; attempt < uniqueNameAttempts; ++attempt)
+    {
+        name_ = prefix + randomSuffix();
+        const SystemCallResult result = calls_.open(name_, flags, privateFilePermissions);
+        if (result.ok())
+        {
+            descriptor_ = static_cast<int>(result.value);
+            return true;
+        }
+        if (result.error == EEXIST)
+        {
+            continue;
+        }
+        if (retried)
+        {
+            return false;
+        }
+        retried = true;
+        calls_.pause(createRetryPause);
+    }
+    return false;
 }
 
 bool Plain_File::openWithRetry(int flags, std::chrono::milliseconds pause, bool retryMissingFile)
@@ -201,6 +252,22 @@ bool Plain_File::sync()
     return descriptor_ >= 0 && calls_.sync(descriptor_).ok();
 }
 
+bool Plain_File::truncate(std::uint64_t sizeBytes)
+{
+    size_ = unknown;
+    return descriptor_ >= 0 && calls_.truncate(descriptor_, sizeBytes).ok();
+}
+
+bool Plain_File::setPermissions(unsigned permissions)
+{
+    return descriptor_ >= 0 && calls_.setPermissions(descriptor_, permissions).ok();
+}
+
+bool Plain_File::status(FileStatus& status)
+{
+    return descriptor_ >= 0 && calls_.status(descriptor_, status).ok();
+}
+
 std::u16string Plain_File::createdTime()
 {
     FileStatus status;
@@ -252,6 +319,11 @@ bool Plain_File::exists(const std::string& name, FileSystemCalls& calls)
     return calls.pathStatus(name, status).ok() && !status.isDirectory;
 }
 
+bool Plain_File::pathStatus(const std::string& name, FileStatus& status, FileSystemCalls& calls)
+{
+    return calls.pathStatus(name, status).ok();
+}
+
 bool Plain_File::remove(const std::string& name, FileSystemCalls& calls)
 {
     return calls.remove(name).ok();
@@ -260,4 +332,18 @@ bool Plain_File::remove(const std::string& name, FileSystemCalls& calls)
 bool Plain_File::rename(const std::string& from, const std::string& to, FileSystemCalls& calls)
 {
     return calls.rename(from, to).ok();
+}
+
+bool Plain_File::syncFolderOf(const std::string& path, FileSystemCalls& calls)
+{
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? std::string(1, '.') : parent.string();
+    const SystemCallResult opened = calls.open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (!opened.ok())
+    {
+        return false;
+    }
+    const int descriptor = static_cast<int>(opened.value);
+    const bool synced = calls.sync(descriptor).ok();
+    return calls.close(descriptor).ok() && synced;
 }

@@ -50,6 +50,13 @@ public:
     // once more after 3000 ms. Returns whether the file is open.
     bool create(const std::string& name, bool replace);
 
+    // Closes the current file and creates a new one for writing, readable and
+    // writable by its owner only, named prefix followed by six random letters
+    // and digits. A name already taken is never opened: another is tried (up to
+    // 100). Any other failure is tried once more after 3000 ms, as create does.
+    // Returns whether a file was created; name() is then its name.
+    bool createUnique(const std::string& prefix);
+
     // Closes the file; position and size become unknown. Returns false when the
     // system reports an error on closing (data written may be lost); true also
     // when no file was open.
@@ -83,6 +90,17 @@ public:
     // Hands written data to the storage device (fsync). Returns whether it succeeded.
     bool sync();
 
+    // Cuts or extends the file to sizeBytes; the position stays where it was.
+    // Returns whether the system did it.
+    bool truncate(std::uint64_t sizeBytes);
+
+    // Sets the permission bits (07777) of the open file. Returns whether it succeeded.
+    bool setPermissions(unsigned permissions);
+
+    // The status of the open file (size, identity, permissions, times). Returns
+    // false without an open file or when the system cannot tell.
+    bool status(FileStatus& status);
+
     // The birth time and the last-write time of the open file in local time, as
     // "YYYY-MM-DD HH:MM:SS.mmm"; empty without an open file, when the system
     // cannot tell, or (birth time) when the file system keeps none.
@@ -93,12 +111,22 @@ public:
     // '*' and '?' are ordinary characters of Linux file names.
     static bool exists(const std::string& name, FileSystemCalls& calls = FileSystemCalls::current());
 
+    // The status of the file name (symbolic links followed), without opening it.
+    // Returns whether the system could tell.
+    static bool pathStatus(const std::string& name, FileStatus& status,
+                           FileSystemCalls& calls = FileSystemCalls::current());
+
     // Deletes the file name. Returns whether the system removed it.
     static bool remove(const std::string& name, FileSystemCalls& calls = FileSystemCalls::current());
 
     // Renames from to to, replacing to when it exists. Returns whether it succeeded.
     static bool rename(const std::string& from, const std::string& to,
                        FileSystemCalls& calls = FileSystemCalls::current());
+
+    // Hands the folder entries of path's folder to the storage device, so that
+    // a rename or a new file in it survives a power failure. Returns whether it
+    // succeeded.
+    static bool syncFolderOf(const std::string& path, FileSystemCalls& calls = FileSystemCalls::current());
 
 private:
     // Opens with the given flags; on failure pauses and tries once more unless

@@ -1,9 +1,11 @@
 #include "PosixFileSystemCalls.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,6 +32,10 @@ SystemCallResult statusOf(int directory, const char* path, int flags, FileStatus
     }
     status.sizeBytes = fileStatus.stx_size;
     status.isDirectory = S_ISDIR(fileStatus.stx_mode);
+    status.isRegularFile = S_ISREG(fileStatus.stx_mode);
+    status.deviceId = makedev(fileStatus.stx_dev_major, fileStatus.stx_dev_minor);
+    status.inode = fileStatus.stx_ino;
+    status.permissions = fileStatus.stx_mode & 07777u;
     status.modified = {fileStatus.stx_mtime.tv_sec, fileStatus.stx_mtime.tv_nsec};
     status.created.reset();
     if ((fileStatus.stx_mask & STATX_BTIME) != 0)
@@ -68,6 +74,20 @@ SystemCallResult PosixFileSystemCalls::seek(int descriptor, std::int64_t offsetB
 SystemCallResult PosixFileSystemCalls::sync(int descriptor)
 {
     return fromReturn(::fsync(descriptor));
+}
+
+SystemCallResult PosixFileSystemCalls::truncate(int descriptor, std::uint64_t sizeBytes)
+{
+    if (sizeBytes > static_cast<std::uint64_t>(INT64_MAX))
+    {
+        return {-1, EFBIG};
+    }
+    return fromReturn(::ftruncate(descriptor, static_cast<off_t>(sizeBytes)));
+}
+
+SystemCallResult PosixFileSystemCalls::setPermissions(int descriptor, unsigned permissions)
+{
+    return fromReturn(::fchmod(descriptor, static_cast<mode_t>(permissions & 07777u)));
 }
 
 SystemCallResult PosixFileSystemCalls::status(int descriptor, FileStatus& status)

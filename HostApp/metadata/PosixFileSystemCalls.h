@@ -13,6 +13,8 @@ public:
     SystemCallResult write(int descriptor, const void* buffer, std::size_t countBytes) override;
     SystemCallResult seek(int descriptor, std::int64_t offsetBytes, int whence) override;
     SystemCallResult sync(int descriptor) override;
+    SystemCallResult truncate(int descriptor, std::uint64_t sizeBytes) override;
+    SystemCallResult setPermissions(int descriptor, unsigned permissions) override;
     SystemCallResult status(int descriptor, FileStatus& status) override;
     SystemCallResult pathStatus(const std::string& path, FileStatus& status) override;
     SystemCallResult rename(const std::string& from, const std::string& to) override;

@@ -1,5 +1,6 @@
 #include "Riff.h"
 
+#include "ChunkExceptions.h"
 #include "Riff_WAVE.h"
 
 Riff::Riff()
@@ -21,6 +22,12 @@ Riff::~Riff()
 
 void Riff::Read()
 {
+    FileStatus status;
+    if (!owner_->inputFile.status(status))
+    {
+        throw exception_read();
+    }
+    owner_->identityAsRead = FileIdentity::of(status);
     while (readPosition() < payloadEnd())
     {
         ChunkHeader header;

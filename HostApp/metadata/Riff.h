@@ -14,8 +14,9 @@ public:
     Riff();
     ~Riff() override;
 
-    // Reads the level-1 chunks: a form of type WAVE becomes a Riff_WAVE, anything
-    // else is kept verbatim.
+    // Records which file is being read (identityAsRead), then reads the level-1
+    // chunks: a form of type WAVE becomes a Riff_WAVE, anything else is kept
+    // verbatim.
     void Read() override;
 
     Chunk_Global& global() { return *global_; }

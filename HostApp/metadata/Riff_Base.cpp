@@ -58,11 +58,6 @@ std::size_t Riff_Base::Insert(ChunkCode)
     return children_.size();
 }
 
-void Riff_Base::Write()
-{
-    throw exception_write();
-}
-
 void Riff_Base::modifyPath(ChunkCode id1, ChunkCode id2, ChunkCode id3)
 {
     if (id1 == 0)

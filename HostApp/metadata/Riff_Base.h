@@ -45,7 +45,8 @@ struct ChunkHeader
 //
 // A tree belongs to one thread at a time. Parsing and field changes throw
 // exception_read, exception_read_chunk or exception_valid (ChunkExceptions.h);
-// after a failure the tree is incomplete but can be destroyed safely.
+// after a failure the tree is incomplete but can be destroyed safely. Writing
+// throws exception_write or exception_read and leaves the file as it was.
 class Riff_Base
 {
 public:
@@ -77,9 +78,9 @@ public:
     // Creates a child for code and returns its index, or the child count when
     // none was made. Here: none.
     virtual std::size_t Insert(ChunkCode code);
-    // Writes the payload to the output (the chunk writer). Here it fails with
-    // exception_write: writing is not built into the tree yet, and a save must
-    // never pass without the payloads.
+    // Writes the payload through writeBytes. Here: the payload is copied from
+    // the input file in blocks of 32 KiB (exception_read when the file cannot
+    // be read or ends early); a node made in memory writes its payload buffer.
     virtual void Write();
 
     // --- Parsing ----------------------------------------------------------------
@@ -112,6 +113,34 @@ public:
     // to the top; a node that became removed is unlinked, and a parent left
     // without children becomes removed in turn.
     void modifyPath(ChunkCode id1, ChunkCode id2 = 0, ChunkCode id3 = 0);
+
+    // --- Writing ---------------------------------------------------------------------
+    // A save runs on a parsed tree whose input file is open for reading: the
+    // file handler calls computeSize on the root when it wants the size, then
+    // writeFile on the root once. Sizes are in bytes.
+
+    // The node's total size in the file: header, payload and pad byte. A node
+    // whose sizes changed (resized) adds up its children. On the WAVE form it
+    // lays out the FLLR fillers afresh: before the audio, one of D - sum - 28
+    // bytes so that the audio keeps its offset D (none when D - 28 < sum <= D,
+    // 16384 bytes to spare when the chunks before the audio outgrew D), and at
+    // the end one that keeps the form at its size as read. The root has no
+    // header: its size is the file's.
+    std::uint64_t computeSize();
+
+    // Writes the node and its subtree. On the root: nothing when the tree is
+    // unchanged; otherwise the whole file, in place around the audio when the
+    // layout allows it, else through a new temporary file that replaces the
+    // original. Returns once the file on disk is complete and synced; throws
+    // exception_write (or exception_read when the input file cannot be read)
+    // and then leaves the original file as it was, and no temporary file
+    // behind. A form grown beyond 4 GiB becomes RF64 with a ds64 chunk first.
+    void writeFile();
+
+    // The one output path of every node: appends to the head or tail buffer
+    // while the file is laid out, or writes to the temporary file while the
+    // audio is copied into it. Throws exception_write.
+    void writeBytes(const void* bytes, std::size_t countBytes);
 
     // --- The payload cursor -------------------------------------------------------
     // Each operation works at the cursor and moves it past the field. A field
@@ -197,6 +226,11 @@ protected:
     // Rebuilds such a chunk from its record, or removes it when the value is empty.
     void modifyWholeTextChunk(std::optional<Chunk_Fields> Chunk_Global::*record, const std::string& key);
 
+    // Writing: the payload buffer, its full size; countBytes bytes from the
+    // input file's current position (exception_read when it ends early).
+    void writePayloadFromMemory();
+    void copyInputBytes(std::uint64_t countBytes);
+
     // Replaces the payload; payload size follows, cursor 0.
     void replacePayload(std::vector<std::uint8_t> bytes);
     void markModifiedAndResized();
@@ -218,6 +252,20 @@ protected:
     // While parsing: where the bytes of this chunk may end (its parent's end,
     // within the file); a size taken from elsewhere (ds64) is checked against it.
     std::uint64_t limitOffset_ = 0;
+
+private:
+    bool isWaveForm() const;
+    // The sizes of the form's children, with the fillers laid out afresh.
+    std::uint64_t layOutFormChildren();
+    // The root's part of writeFile.
+    void writeRoot();
+    // Moves bext and LIST/INFO behind the audio while the chunks before it do
+    // not fit in front of the audio offset (metadataAfterData).
+    void makeRoomForData();
+    // Turns a form beyond 4 GiB into RF64 and brings an RF64 form's ds64 up to
+    // date; returns the form's total size.
+    std::uint64_t prepareRf64(std::uint64_t totalSize);
+    void writeHeader(std::uint64_t totalSize, bool payloadWrittenWhole);
 };
 
 template <class Unsigned>

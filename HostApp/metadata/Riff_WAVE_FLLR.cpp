@@ -10,3 +10,8 @@ Riff_WAVE_FLLR::Riff_WAVE_FLLR(Chunk_Global* owner, unsigned level, std::uint64_
 void Riff_WAVE_FLLR::Read() {}
 
 void Riff_WAVE_FLLR::Modify() {}
+
+void Riff_WAVE_FLLR::Write()
+{
+    writePayloadFromMemory();
+}

@@ -15,4 +15,7 @@ public:
     // Nothing to parse or rebuild.
     void Read() override;
     void Modify() override;
+
+    // Writes the payload from memory.
+    void Write() override;
 };

@@ -28,3 +28,8 @@ std::string Riff_WAVE_INFO_xxxx::fieldKey(ChunkCode code)
 {
     return Wide_Text::toUtf8(Wide_Text::toUpper(Wide_Text::fromCode(code)));
 }
+
+void Riff_WAVE_INFO_xxxx::Write()
+{
+    writePayloadFromMemory();
+}

@@ -18,6 +18,9 @@ public:
     // case), without a terminating zero; an empty value removes the item.
     void Modify() override;
 
+    // Writes the payload from memory.
+    void Write() override;
+
     // The key under which the file handler sets the value of an item: the
     // code's characters in upper case.
     static std::string fieldKey(ChunkCode code);

@@ -44,3 +44,8 @@ void Riff_WAVE_MD5_::Modify()
     replacePayload(std::move(bytes));
     markModifiedAndResized();
 }
+
+void Riff_WAVE_MD5_::Write()
+{
+    writePayloadFromMemory();
+}

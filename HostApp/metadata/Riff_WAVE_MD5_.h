@@ -21,5 +21,8 @@ public:
     // leaves it as it is without.
     void Modify() override;
 
+    // Writes the payload from memory.
+    void Write() override;
+
     static constexpr std::size_t digestBytes = 16;
 };

@@ -9,3 +9,8 @@ void Riff_WAVE__PMX::Modify()
 {
     modifyWholeTextChunk(&Chunk_Global::xmpFields, "xmp");
 }
+
+void Riff_WAVE__PMX::Write()
+{
+    writePayloadFromMemory();
+}

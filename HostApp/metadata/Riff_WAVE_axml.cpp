@@ -9,3 +9,8 @@ void Riff_WAVE_axml::Modify()
 {
     modifyWholeTextChunk(&Chunk_Global::axmlFields, "axml");
 }
+
+void Riff_WAVE_axml::Write()
+{
+    writePayloadFromMemory();
+}

@@ -301,3 +301,8 @@ void Riff_WAVE_bext::Modify()
     setCursor(0);
     markModifiedAndResized();
 }
+
+void Riff_WAVE_bext::Write()
+{
+    writePayloadFromMemory();
+}

@@ -30,6 +30,9 @@ public:
     // a loudness value.
     void Modify() override;
 
+    // Writes the payload from memory.
+    void Write() override;
+
     // A loudness text in hundredths, as stored: the text's number × 100
     // rounded to the nearest integer, an exact half upwards; beyond the 16-bit
     // range it saturates; unreadable text gives 0.

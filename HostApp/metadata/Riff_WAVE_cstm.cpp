@@ -12,3 +12,8 @@ void Riff_WAVE_cstm::Modify()
 {
     markModifiedAndResized();
 }
+
+void Riff_WAVE_cstm::Write()
+{
+    writePayloadFromMemory();
+}

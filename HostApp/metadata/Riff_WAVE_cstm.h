@@ -14,4 +14,7 @@ public:
     void Read() override;
     // Marks the node modified and resized.
     void Modify() override;
+
+    // Writes the payload from memory.
+    void Write() override;
 };

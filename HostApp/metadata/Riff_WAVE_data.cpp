@@ -63,3 +63,13 @@ void Riff_WAVE_data::Read()
     }
     global.md5GeneratedFields.emplace()["md5generated"] = digestText(md5_final(context));
 }
+
+void Riff_WAVE_data::Write()
+{
+    if (owner_->inPlaceAllowed)
+    {
+        owner_->afterData = true;
+        return;
+    }
+    Riff_Base::Write();
+}

@@ -18,6 +18,12 @@ public:
     // block buffer can be had.
     void Read() override;
 
+    // While the file is laid out around the audio (inPlaceAllowed), only marks
+    // that everything written from now on belongs after the audio (afterData):
+    // the audio is neither read nor written. Otherwise copies the audio from
+    // the input file.
+    void Write() override;
+
     // Bytes of audio read at a time for the digest.
     static constexpr std::size_t blockBytes = 65536;
 };

@@ -42,3 +42,8 @@ void Riff_WAVE_ds64::Modify()
     writeUInt<std::uint32_t>(0); // no table of other chunk sizes
     markModifiedAndResized();
 }
+
+void Riff_WAVE_ds64::Write()
+{
+    writePayloadFromMemory();
+}

@@ -19,5 +19,8 @@ public:
     // sampleCount from dataSize and the fmt chunk's block align.
     void Modify() override;
 
+    // Writes the payload from memory.
+    void Write() override;
+
     static constexpr std::size_t payloadBytes = 28; // three 64-bit sizes and a table length of 0
 };

@@ -9,3 +9,8 @@ void Riff_WAVE_iXML::Modify()
 {
     modifyWholeTextChunk(&Chunk_Global::ixmlFields, "ixml");
 }
+
+void Riff_WAVE_iXML::Write()
+{
+    writePayloadFromMemory();
+}

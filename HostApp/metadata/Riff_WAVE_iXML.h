@@ -16,4 +16,7 @@ public:
     // The payload becomes the UTF-8 bytes of the value (no terminating zero);
     // an empty or absent value removes the chunk.
     void Modify() override;
+
+    // Writes the payload from memory.
+    void Write() override;
 };

@@ -1,16 +1,12 @@
 // The library's binary interface and call contract, through the exported functions only.
 #include "CountedAllocations.h"
+#include "DynamicSymbols.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <elf.h>
-
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <set>
 #include <string>
@@ -19,37 +15,9 @@ namespace {
 
 using bktest::ProcessorDriver;
 
-// The names the shared library exports: defined global symbols of its dynamic symbol table.
-std::set<std::string> exportedSymbols(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::set<std::string> names;
-    if (image.size() < sizeof(Elf64_Ehdr))
-        return names;
-    Elf64_Ehdr header;
-    std::memcpy(&header, image.data(), sizeof header);
-    for (int i = 0; i < header.e_shnum; ++i) {
-        Elf64_Shdr section;
-        std::memcpy(&section, image.data() + header.e_shoff + static_cast<size_t>(i) * header.e_shentsize, sizeof section);
-        if (section.sh_type != SHT_DYNSYM)
-            continue;
-        Elf64_Shdr strings;
-        std::memcpy(&strings, image.data() + header.e_shoff + static_cast<size_t>(section.sh_link) * header.e_shentsize, sizeof strings);
-        for (size_t offset = 0; offset + sizeof(Elf64_Sym) <= section.sh_size; offset += sizeof(Elf64_Sym)) {
-            Elf64_Sym symbol;
-            std::memcpy(&symbol, image.data() + section.sh_offset + offset, sizeof symbol);
-            const int binding = ELF64_ST_BIND(symbol.st_info);
-            if (symbol.st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK) && symbol.st_name != 0)
-                names.insert(image.data() + strings.sh_offset + symbol.st_name);
-        }
-    }
-    return names;
-}
-
 TEST(LoudnessProcessorAbi, ExportsOnlyTheCreateAndDestroyFunctions)
 {
-    EXPECT_EQ(exportedSymbols(BK_LOUDNESS_PROC_LIBRARY), (std::set<std::string>{"CreateBKLoudnessProc", "DestroyBKLoudnessProc"}));
+    EXPECT_EQ(mivotest::exportedSymbols(BK_LOUDNESS_PROC_LIBRARY), (std::set<std::string>{"CreateBKLoudnessProc", "DestroyBKLoudnessProc"}));
 }
 
 // Callers reach the five operations through their virtual slots 0 to 4, in this order.

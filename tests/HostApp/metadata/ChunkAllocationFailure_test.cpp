@@ -1,67 +1,9 @@
-// Allocation failures while parsing, injected through a replaced global
-// operator new that refuses requests above a limit. The limit is off (no
-// limit) except inside ScopedAllocationLimit, so the rest of this test program
-// allocates as usual.
+// Allocation failures while parsing (AllocationLimit.h).
 
+#include "AllocationLimit.h"
 #include "ChunkTreeFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <limits>
-#include <new>
-
-namespace
-{
-std::size_t allocationLimitBytes = std::numeric_limits<std::size_t>::max();
-
-// Every allocation above limitBytes fails with std::bad_alloc while it lives.
-class ScopedAllocationLimit
-{
-public:
-    explicit ScopedAllocationLimit(std::size_t limitBytes) { allocationLimitBytes = limitBytes; }
-    ~ScopedAllocationLimit() { allocationLimitBytes = std::numeric_limits<std::size_t>::max(); }
-    ScopedAllocationLimit(const ScopedAllocationLimit&) = delete;
-    ScopedAllocationLimit& operator=(const ScopedAllocationLimit&) = delete;
-};
-} // namespace
-
-void* operator new(std::size_t sizeBytes)
-{
-    if (sizeBytes <= allocationLimitBytes)
-    {
-        if (void* memory = std::malloc(sizeBytes == 0 ? 1 : sizeBytes))
-        {
-            return memory;
-        }
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t sizeBytes)
-{
-    return ::operator new(sizeBytes);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {

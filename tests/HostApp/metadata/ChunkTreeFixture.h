@@ -3,33 +3,20 @@
 // Parsing WAV fixtures into chunk trees, for the tests of the chunk engine.
 
 #include "ChunkExceptions.h"
+#include "NamedTestCase.h"
 #include "Riff.h"
 #include "TemporaryDirectory.h"
 #include "WavFixtureBuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <concepts>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
-
-// The cases of parameterised tests are structs with a name member, in each
-// test file's unnamed namespace; gtest prints a case as its name.
-template <class Case>
-concept NamedTestCase = std::convertible_to<decltype(Case::name), const char*>;
-
-// In the includer's unnamed namespace, where lookup by argument finds it.
-namespace
-{
-template <NamedTestCase Case>
-std::ostream& operator<<(std::ostream& out, const Case& testCase)
-{
-    return out << testCase.name;
-}
-} // namespace
+#include <tuple>
+#include <utility>
 
 // The options a file handler copies into the tree before parsing.
 struct ParseOptions
@@ -47,6 +34,35 @@ struct ParseOptions
         return options;
     }
 };
+
+// The chunk engine's failure that call throws, as the exception's class name
+// and its text; both empty when it throws nothing. Any other exception
+// escapes to the test.
+template <class Call>
+std::pair<std::string, std::string> engineFailureOf(Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const exception_valid& failure)
+    {
+        return {"exception_valid", failure.what()};
+    }
+    catch (const exception_read_chunk& failure)
+    {
+        return {"exception_read_chunk", failure.what()};
+    }
+    catch (const exception_read& failure)
+    {
+        return {"exception_read", failure.what()};
+    }
+    catch (const exception_write& failure)
+    {
+        return {"exception_write", failure.what()};
+    }
+    return {};
+}
 
 // What parsing a file gave: the tree (also when parsing failed part way), and
 // the failure, if any.
@@ -77,25 +93,7 @@ inline ParseOutcome parseWavFile(const std::string& path, const ParseOptions& op
     global.generateDataMd5 = options.generateDataMd5;
     global.replaceStoredMd5 = options.replaceStoredMd5;
     ChunkHeader header = ChunkHeader::forRoot(global.inputFile.size());
-    try
-    {
-        outcome.root->readChunk(header);
-    }
-    catch (const exception_valid& failure)
-    {
-        outcome.errorKind = "exception_valid";
-        outcome.errorText = failure.what();
-    }
-    catch (const exception_read_chunk& failure)
-    {
-        outcome.errorKind = "exception_read_chunk";
-        outcome.errorText = failure.what();
-    }
-    catch (const exception_read& failure)
-    {
-        outcome.errorKind = "exception_read";
-        outcome.errorText = failure.what();
-    }
+    std::tie(outcome.errorKind, outcome.errorText) = engineFailureOf([&] { outcome.root->readChunk(header); });
     return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include "FileSystemCalls.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -12,11 +13,42 @@
 class FaultyFileSystemCalls : public FileSystemCalls
 {
 public:
-    enum class Call { open, close, read, write, seek, sync, status, pathStatus, rename, remove };
+    enum class Call
+    {
+        open,
+        close,
+        read,
+        write,
+        seek,
+        sync,
+        truncate,
+        setPermissions,
+        status,
+        pathStatus,
+        rename,
+        remove
+    };
+    static constexpr Call allCalls[] = {Call::open,   Call::close,      Call::read,     Call::write,
+                                        Call::seek,   Call::sync,       Call::truncate, Call::setPermissions,
+                                        Call::status, Call::pathStatus, Call::rename,   Call::remove};
 
     // Makes call number occurrence (counted from 1) of that kind fail with
     // error, without reaching the system; occurrence 0 fails every call of it.
     void fail(Call call, int occurrence, int error) { faults_.push_back({call, occurrence, error}); }
+
+    // Makes read number occurrence find the end of the file: it returns 0
+    // bytes, as when someone has shortened the file.
+    void reachEnd(int occurrence) { endOfFileReads_.push_back(occurrence); }
+
+    // Runs action just before call number occurrence of that kind reaches the
+    // system (or fails): another program acting in the middle of an operation.
+    void before(Call call, int occurrence, std::function<void()> action)
+    {
+        actions_.push_back({call, occurrence, std::move(action)});
+    }
+
+    // Starts counting again from 0; faults count their occurrences from here.
+    void resetCounts() { counts_.clear(); }
 
     // How many calls of that kind were made, failed ones included.
     int count(Call call) const
@@ -51,6 +83,13 @@ public:
         {
             return {-1, error};
         }
+        for (const int occurrence : endOfFileReads_)
+        {
+            if (occurrence == counts_[Call::read])
+            {
+                return {0, 0};
+            }
+        }
         return real().read(descriptor, buffer, countBytes);
     }
     SystemCallResult write(int descriptor, const void* buffer, std::size_t countBytes) override
@@ -76,6 +115,22 @@ public:
             return {-1, error};
         }
         return real().sync(descriptor);
+    }
+    SystemCallResult truncate(int descriptor, std::uint64_t sizeBytes) override
+    {
+        if (const int error = take(Call::truncate))
+        {
+            return {-1, error};
+        }
+        return real().truncate(descriptor, sizeBytes);
+    }
+    SystemCallResult setPermissions(int descriptor, unsigned permissions) override
+    {
+        if (const int error = take(Call::setPermissions))
+        {
+            return {-1, error};
+        }
+        return real().setPermissions(descriptor, permissions);
     }
     SystemCallResult status(int descriptor, FileStatus& status) override
     {
@@ -119,12 +174,26 @@ private:
         int error;
     };
 
+    struct Action
+    {
+        Call call;
+        int occurrence;
+        std::function<void()> run;
+    };
+
     static FileSystemCalls& real() { return FileSystemCalls::posix(); }
 
     // Counts the call; the error it must fail with, or 0.
     int take(Call call)
     {
         const int number = ++counts_[call];
+        for (const Action& action : actions_)
+        {
+            if (action.call == call && action.occurrence == number)
+            {
+                action.run();
+            }
+        }
         for (const Fault& fault : faults_)
         {
             if (fault.call == call && (fault.occurrence == 0 || fault.occurrence == number))
@@ -136,6 +205,8 @@ private:
     }
 
     std::vector<Fault> faults_;
+    std::vector<Action> actions_;
+    std::vector<int> endOfFileReads_;
     std::map<Call, int> counts_;
     std::vector<std::chrono::milliseconds> pauses_;
 };

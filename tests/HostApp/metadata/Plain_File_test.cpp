@@ -264,6 +264,87 @@ TEST_F(PlainFileTest, FailedRenameKeepsTheSource)
     EXPECT_FALSE(std::filesystem::exists(directory.file("a.wav")));
 }
 
+// --- Files made for a save -------------------------------------------------------
+
+TEST_F(PlainFileTest, UniqueFileIsNewPrivateAndNamedAfterThePrefix)
+{
+    const std::string prefix = directory.file("take.wav.tmp.");
+    Plain_File first(calls);
+    Plain_File second(calls);
+    ASSERT_TRUE(first.createUnique(prefix));
+    ASSERT_TRUE(second.createUnique(prefix));
+    EXPECT_NE(first.name(), second.name());
+    for (const Plain_File* file : {&first, &second})
+    {
+        EXPECT_EQ(file->name().substr(0, prefix.size()), prefix);
+        EXPECT_EQ(file->name().size(), prefix.size() + 6);
+        struct stat status = {};
+        ASSERT_EQ(::stat(file->name().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+    }
+    EXPECT_TRUE(calls.pauses().empty());
+}
+
+TEST_F(PlainFileTest, UniqueFileSkipsATakenNameAtOnceAndWaitsOnlyForOtherFailures)
+{
+    calls.fail(Call::open, 1, EEXIST);
+    calls.fail(Call::open, 2, EACCES);
+    Plain_File file(calls);
+    ASSERT_TRUE(file.createUnique(directory.file("a.tmp.")));
+    EXPECT_EQ(calls.count(Call::open), 3);
+    EXPECT_EQ(calls.pauses(), std::vector<milliseconds>{milliseconds(3000)});
+
+    FaultyFileSystemCalls refusing;
+    refusing.fail(Call::open, 0, EACCES);
+    Plain_File refused(refusing);
+    EXPECT_FALSE(refused.createUnique(directory.file("b.tmp.")));
+    EXPECT_EQ(refusing.count(Call::open), 2);
+
+    FaultyFileSystemCalls crowded;
+    crowded.fail(Call::open, 0, EEXIST);
+    Plain_File none(crowded);
+    EXPECT_FALSE(none.createUnique(directory.file("c.tmp.")));
+    EXPECT_EQ(crowded.count(Call::open), 100);
+    EXPECT_TRUE(crowded.pauses().empty());
+}
+
+TEST_F(PlainFileTest, StatusTellsTheFileApartAndPermissionsAndLengthCanBeSet)
+{
+    const std::string path = directory.file("a.wav");
+    writeFile(path, "RIFF----WAVE");
+    Plain_File file(calls);
+    ASSERT_TRUE(file.open(path, Plain_File::readWriteMode));
+    FileStatus status;
+    ASSERT_TRUE(file.status(status));
+    struct stat expected = {};
+    ASSERT_EQ(::stat(path.c_str(), &expected), 0);
+    EXPECT_EQ(status.deviceId, expected.st_dev);
+    EXPECT_EQ(status.inode, expected.st_ino);
+    EXPECT_EQ(status.sizeBytes, 12u);
+
+    ASSERT_TRUE(file.setPermissions(0640));
+    ASSERT_TRUE(file.truncate(4));
+    EXPECT_EQ(file.size(), 4u);
+    ASSERT_TRUE(Plain_File::pathStatus(path, status, calls));
+    EXPECT_EQ(status.permissions, 0640u);
+    EXPECT_EQ(status.sizeBytes, 4u);
+    file.close();
+    EXPECT_EQ(contentsOf(path), "RIFF");
+    EXPECT_FALSE(file.status(status));
+}
+
+TEST_F(PlainFileTest, FolderOfAFileIsSyncedThroughItsOwnDescriptor)
+{
+    EXPECT_TRUE(Plain_File::syncFolderOf(directory.file("a.wav"), calls));
+    EXPECT_EQ(calls.count(Call::open), 1);
+    EXPECT_EQ(calls.count(Call::sync), 1);
+    EXPECT_EQ(calls.count(Call::close), 1);
+
+    calls.fail(Call::sync, 2, EIO);
+    EXPECT_FALSE(Plain_File::syncFolderOf(directory.file("a.wav"), calls));
+    EXPECT_EQ(calls.count(Call::close), 2);
+}
+
 // Sets TZ for the test and restores it afterwards.
 class ScopedTimeZone
 {

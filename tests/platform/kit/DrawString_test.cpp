@@ -2,10 +2,10 @@
 #include "CFontDesc.h"
 #include "Utf8Text.h"
 
+#include "FontconfigFile.h"
 #include "KitTestSupport.h"
 #include "PixelProbe.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
@@ -40,17 +40,11 @@ struct GlyphMetrics {
 
 GlyphMetrics arialGlyph(char character)
 {
-    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>("Arial"));
-    FcConfigSubstitute(nullptr, query, FcMatchPattern);
-    FcDefaultSubstitute(query);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, query, &result);
-    FcChar8* file = nullptr;
+    const std::string file = fonttest::fontconfigFile("Arial");
     GlyphMetrics metrics;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        FT_Init_FreeType(&library) == 0 && FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &face) == 0 &&
+    if (!file.empty() && FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), 0, &face) == 0 &&
         FT_Load_Char(face, static_cast<FT_ULong>(character), FT_LOAD_NO_SCALE) == 0) {
         metrics = {static_cast<double>(face->glyph->metrics.height), static_cast<double>(face->glyph->metrics.horiAdvance),
                    static_cast<double>(face->units_per_EM)};
@@ -61,10 +55,6 @@ GlyphMetrics arialGlyph(char character)
     if (library != nullptr) {
         FT_Done_FreeType(library);
     }
-    if (match != nullptr) {
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(query);
     return metrics;
 }
 

@@ -1,36 +1,18 @@
 #include "CFontDesc.h"
 #include "FontFace.h"
 
-#include <fontconfig/fontconfig.h>
+#include "FontconfigFile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 using mivokit::CFontDesc;
+using fonttest::fontconfigFile;
 using mivokit::resolveFontFace;
 
 namespace {
-
-// What fontconfig itself answers for a pattern such as "Arial:bold", read without the kit.
-std::string fontconfigFile(const std::string& pattern)
-{
-    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    FcConfigSubstitute(nullptr, query, FcMatchPattern);
-    FcDefaultSubstitute(query);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, query, &result);
-    std::string file;
-    FcChar8* value = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch) {
-        file = reinterpret_cast<const char*>(value);
-    }
-    if (match != nullptr) {
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(query);
-    return file;
-}
 
 struct FaceCase {
     std::string name;

@@ -33,9 +33,9 @@ inline pixelprobe::Rgba rgba(const mivokit::CColor& c)
     return {c.red, c.green, c.blue, c.alpha};
 }
 
-// PNG bytes of an image made of solid images stacked vertically, each `width` x `heightEach`,
-// in the given colours from the top.
-inline std::vector<std::uint8_t> stackedPng(int width, int heightEach, std::initializer_list<mivokit::CColor> colours)
+// An ARGB32 image made of solid images stacked vertically, each `width` x `heightEach`, in the
+// given colours from the top. The caller destroys it.
+inline cairo_surface_t* stackedImage(int width, int heightEach, std::initializer_list<mivokit::CColor> colours)
 {
     const int count = static_cast<int>(colours.size());
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, heightEach * count);
@@ -48,6 +48,13 @@ inline std::vector<std::uint8_t> stackedPng(int width, int heightEach, std::init
         top += heightEach;
     }
     cairo_destroy(cairo);
+    return image;
+}
+
+// PNG bytes of stackedImage.
+inline std::vector<std::uint8_t> stackedPng(int width, int heightEach, std::initializer_list<mivokit::CColor> colours)
+{
+    cairo_surface_t* image = stackedImage(width, heightEach, colours);
     std::vector<std::uint8_t> bytes;
     cairo_surface_write_to_png_stream(
         image,

@@ -1,0 +1,45 @@
+// The grey look of the editor's controls while the settings are locked.
+#pragma once
+
+#include "CColor.h"
+#include "CDrawContext.h"
+#include "CRect.h"
+
+// Adds an enabled flag to a kit control. A disabled control takes no mouse input and is drawn
+// with disabledColor (a translucent grey) over the area the subclass chooses. Enabled at
+// construction.
+// GUI thread only.
+template <class KitControl>
+class DisabledLook : public KitControl {
+public:
+    using KitControl::KitControl;
+
+    static constexpr mivokit::CColor disabledColor{120, 120, 120, 198};
+
+    bool isEnabled() const noexcept { return enabled_; }
+
+    // When the flag changes: switches the mouse input to match and redraws. Setting the flag it
+    // already has does nothing, not even a redraw.
+    void setEnabled(bool enabled)
+    {
+        if (enabled == enabled_) {
+            return;
+        }
+        enabled_ = enabled;
+        this->setMouseEnabled(enabled);
+        this->invalid();
+    }
+
+protected:
+    // Fills `area` with disabledColor while the control is disabled.
+    void drawDisabledOverlay(mivokit::CDrawContext& context, const mivokit::CRect& area) const
+    {
+        if (!enabled_) {
+            context.setFillColor(disabledColor);
+            context.drawRect(area, mivokit::DrawStyle::Filled);
+        }
+    }
+
+private:
+    bool enabled_ = true;
+};

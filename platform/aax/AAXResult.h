@@ -1,0 +1,22 @@
+// Result codes of every call between an AAX host and the plug-in library, both ways.
+#pragma once
+
+#include <cstdint>
+
+namespace mivoaax {
+
+// 0 is success; the library's own failures are the negative codes below. A host may answer its
+// own calls with other non-zero codes, which the library treats as failures without reading them.
+using Result = std::int32_t;
+
+inline constexpr Result kSuccess = 0;
+// A value text that does not parse into a parameter value.
+inline constexpr Result kErrorValueText = -20002;
+// An object that should exist does not: no descriptor, no property map, no instance object.
+inline constexpr Result kErrorNullObject = -20004;
+// A chunk asked for or given while the instance has no DSP object to take or make it.
+inline constexpr Result kErrorNoChunkObject = -20011;
+// A state chunk that does not parse or cannot be applied.
+inline constexpr Result kErrorStateChunk = -20026;
+
+} // namespace mivoaax
