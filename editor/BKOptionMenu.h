@@ -10,7 +10,7 @@
 // over with disabledColor. Constructed as the kit's menu: rectangle, listener, tag, background,
 // background while the popup is open, style.
 // GUI thread only.
-class BKOptionMenu : public DisabledLook<EditorOptionMenuBase> {
+class BKOptionMenu : public mivokit::DisabledLook<EditorOptionMenuBase> {
 public:
     using DisabledLook::DisabledLook;
     ~BKOptionMenu() override;

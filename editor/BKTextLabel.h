@@ -8,7 +8,7 @@
 // The kit's text label; while disabled it takes no mouse input and its whole rectangle is drawn
 // over with disabledColor. Constructed as the kit's label: rectangle, text, background, style.
 // GUI thread only.
-class BKTextLabel : public DisabledLook<mivokit::CTextLabel> {
+class BKTextLabel : public mivokit::DisabledLook<mivokit::CTextLabel> {
 public:
     using DisabledLook::DisabledLook;
     ~BKTextLabel() override;

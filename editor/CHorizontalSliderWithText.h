@@ -21,7 +21,7 @@
 // At construction: the kit's default font, white text, insets 1 on every side, no end texts, the
 // unit shown and the label not.
 // GUI thread only.
-class CHorizontalSliderWithText : public DisabledLook<EditorSliderBase> {
+class CHorizontalSliderWithText : public mivokit::DisabledLook<EditorSliderBase> {
 public:
     // `minimum`, `maximum` and `step` are the parameter's plain range and step; `label` is the
     // parameter's name (kept, not shown), `unit` follows the number. The slider's style is `style`

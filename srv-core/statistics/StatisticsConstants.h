@@ -41,4 +41,7 @@ inline constexpr char kActionRevealDestinationFolder[] = "Reveal Destination Fol
 inline constexpr char kActionChooseTempFolder[] = "Choose Temp Folder";
 inline constexpr char kActionChosenDroppedFileRejected[] = "Chosen/Dropped File Rejected";
 inline constexpr char kActionScannedFileRejected[] = "Scanned File Rejected";
+
+// Screen names ("cd" of a screen view): MivoHost's settings page.
+inline constexpr char kScreenSettingsTab[] = "SettingsTab";
 } // namespace statistics

@@ -82,18 +82,6 @@ inline void writeSolidPng(const std::filesystem::path& file, int width, int heig
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// `top` drawn over an opaque `under`: each channel top x a + under x (1 - a), with a the alpha of
-// `top` over 255.
-inline pixelprobe::Rgba compositeOver(const pixelprobe::Rgba& top, const pixelprobe::Rgba& under)
-{
-    const double a = top.a / 255.0;
-    auto channel = [a](int upper, int lower) { return static_cast<int>(std::lround(upper * a + lower * (1.0 - a))); };
-    return {channel(top.r, under.r), channel(top.g, under.g), channel(top.b, under.b), 255};
-}
-
-inline pixelprobe::Rgba compositeOver(const mivokit::CColor& top, const pixelprobe::Rgba& under)
-{
-    return compositeOver(kittest::rgba(top), under);
-}
+using kittest::compositeOver;
 
 } // namespace editortest

@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
@@ -31,6 +32,20 @@ inline constexpr pixelprobe::Rgba kBackground{20, 20, 20, 255};
 inline pixelprobe::Rgba rgba(const mivokit::CColor& c)
 {
     return {c.red, c.green, c.blue, c.alpha};
+}
+
+// `top` drawn over an opaque `under`: each channel top x a + under x (1 - a), with a the alpha of
+// `top` over 255.
+inline pixelprobe::Rgba compositeOver(const pixelprobe::Rgba& top, const pixelprobe::Rgba& under)
+{
+    const double a = top.a / 255.0;
+    auto channel = [a](int upper, int lower) { return static_cast<int>(std::lround(upper * a + lower * (1.0 - a))); };
+    return {channel(top.r, under.r), channel(top.g, under.g), channel(top.b, under.b), 255};
+}
+
+inline pixelprobe::Rgba compositeOver(const mivokit::CColor& top, const pixelprobe::Rgba& under)
+{
+    return compositeOver(rgba(top), under);
 }
 
 // An ARGB32 image made of solid images stacked vertically, each `width` x `heightEach`, in the

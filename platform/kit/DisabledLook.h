@@ -1,9 +1,12 @@
-// The grey look of the editor's controls while the settings are locked.
+// The grey look of a control that is switched off: the plug-in editor's controls while the
+// settings are locked, MivoHost's push buttons while their action is not available.
 #pragma once
 
 #include "CColor.h"
 #include "CDrawContext.h"
 #include "CRect.h"
+
+namespace mivokit {
 
 // Adds an enabled flag to a kit control. A disabled control takes no mouse input and is drawn
 // with disabledColor (a translucent grey) over the area the subclass chooses. Enabled at
@@ -14,7 +17,7 @@ class DisabledLook : public KitControl {
 public:
     using KitControl::KitControl;
 
-    static constexpr mivokit::CColor disabledColor{120, 120, 120, 198};
+    static constexpr CColor disabledColor{120, 120, 120, 198};
 
     bool isEnabled() const noexcept { return enabled_; }
 
@@ -32,14 +35,16 @@ public:
 
 protected:
     // Fills `area` with disabledColor while the control is disabled.
-    void drawDisabledOverlay(mivokit::CDrawContext& context, const mivokit::CRect& area) const
+    void drawDisabledOverlay(CDrawContext& context, const CRect& area) const
     {
         if (!enabled_) {
             context.setFillColor(disabledColor);
-            context.drawRect(area, mivokit::DrawStyle::Filled);
+            context.drawRect(area, DrawStyle::Filled);
         }
     }
 
 private:
     bool enabled_ = true;
 };
+
+} // namespace mivokit
