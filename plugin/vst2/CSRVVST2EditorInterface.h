@@ -1,22 +1,23 @@
 #pragma once
 
-#include "AEffEditor.h"
+#include "AEffGUIEditor.h"
 #include "PluginStateDocument.h"
 
 #include <string>
 
-// The editor as the VST 2.4 effect reaches it: the SDK editor plus the four calls through which
-// the plug-in DSP object's messages arrive (CSRVVST2PlugEditorMessage). Every call does nothing
-// here; the product editor overrides them. An effect without an editor leaves effFlagsHasEditor
-// clear, and effEditGetRect answers 0.
+// The editor as the VST 2.4 effect reaches it: the kit's VST 2.4 editor base plus the four calls
+// through which the plug-in DSP object's messages arrive (CSRVVST2PlugEditorMessage). Every call
+// does nothing here; the framework editor (CSRVGuiEditor) overrides them. Made with an effect, the
+// editor registers itself as that effect's editor (AEffGUIEditor). An effect without an editor
+// leaves effFlagsHasEditor clear, and effEditGetRect answers 0.
 //
 // Threads: markValueChanged may come from any thread (the audio thread among them) and must only
 // set flags that the editor reads on its idle tick; the other calls come from the host's and the
 // editor's threads, or MivoHost's processing thread for texts of a pass.
-class CSRVVST2EditorInterface : public AEffEditor
+class CSRVVST2EditorInterface : public mivokit::AEffGUIEditor
 {
 public:
-    using AEffEditor::AEffEditor;
+    using mivokit::AEffGUIEditor::AEffGUIEditor;
 
     // Value index changed; the editor reads the value back itself.
     virtual void markValueChanged(int /*index*/) {}
