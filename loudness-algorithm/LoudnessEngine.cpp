@@ -21,8 +21,6 @@ constexpr const char* kLongWindow = "79668E51";
 constexpr const char* kShortWindow = "F6DF053C";
 constexpr const char* kWindowLengthParm = "41195FAF";
 
-// Room the set-up gives the buffers, in frames.
-constexpr int kInitialCapacityFrames = 8192;
 // The fade-in after a set-up or reset: sample k (1-based) is scaled by
 // k x 0.002 until sample 500, which is scaled by 1.
 constexpr int kFadeInSamples = 500;
@@ -229,7 +227,7 @@ int SetupLoudnessEngine(LoudnessEngineHandle* handle, int gatingMode, float samp
     ConfigureLoudnessEngine(handle, &config);
 
     clearRunningState(engine);
-    AllocateEngineBuffers(&engine, kInitialCapacityFrames);
+    AllocateEngineBuffers(&engine, kLoudnessEngineSetUpFrames);
     // Inputs beyond a smaller channel count than before must not keep old samples.
     for (float* input : engine.inputBuffers)
         std::fill_n(input, engine.capacityFrames, 0.0f);

@@ -36,6 +36,11 @@ inline constexpr int kLoudnessEngineNotSetUp = -1;
 inline constexpr int kLoudnessEngineOutOfRange = -4;
 inline constexpr int kLoudnessEngineSetUpRefused = -10;
 
+// Frames of room the set-up gives the engine's buffers. A longer block makes
+// ProcessLoudnessEngine allocate (and clear the radar histories); a caller on
+// a real-time thread feeds longer blocks in pieces of at most this length.
+inline constexpr int kLoudnessEngineSetUpFrames = 8192;
+
 // Number of radar histories; one full circle of history i covers
 // kRadarFullCircleMinutes[i] minutes.
 inline constexpr int kRadarHistoryCount = 9;

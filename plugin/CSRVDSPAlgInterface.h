@@ -3,6 +3,7 @@
 #include "CSRVAudioPreset.h"
 #include "ParamDescriptor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -145,7 +146,8 @@ protected:
     std::int32_t intProperty = 0;     // SetIntProperty
     double tempo = 120.0;             // beats per minute
     bool changed = false;             // see HasChanged
-    bool formatChanged = false;       // see HasFormatChanged
+    // See HasFormatChanged; atomic because the audio thread reads it while a pass start clears it.
+    std::atomic<bool> formatChanged{false};
     std::string algName = "Sorvin Audio Plug-In"; // long display name
     std::string kindText = "DSP";     // short kind text of the preset lists
     float floatProperty = 0.0f;       // SetFloatProperty / GetFloatProperty
