@@ -257,8 +257,10 @@ void BKMivoDSP::Process(float** inputs, float** outputs, float* inputValueArray,
             changedIndices[(*changedCount)++] = kStatusRateSupported;
         }
 
-        const ChannelPointers in = arrangeChannels(inputs, channels, channelOrder.load());
-        const ChannelPointers out = arrangeChannels(outputs, channels, channelOrder.load());
+        // One order for both sides, so that a copy through lands on the channel it came from.
+        const int order = channelOrder.load();
+        const ChannelPointers in = arrangeChannels(inputs, channels, order);
+        const ChannelPointers out = arrangeChannels(outputs, channels, order);
         const bool supported = rateSupported.load();
         bool outputsWritten = false;
         if (supported && mayUse && active.load())
