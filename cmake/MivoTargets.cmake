@@ -4,11 +4,15 @@ function(mivo_target_defaults target)
 endfunction()
 
 # One GoogleTest executable from every *_test.cpp in the calling folder.
-#   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>])
+#   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>]
+#                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>])
 # PREFIX goes in front of every test name, so one folder can build its tests twice (against two
 # variants of a library) without two tests of the same name. ENVIRONMENT is set for every test run.
+# LAUNCHER runs each test process (the executable and its arguments follow it), for tests that need
+# something around them such as an X server; such tests are always registered in shards, each shard
+# one launcher run. LABELS and TIMEOUT become the CTest properties of every entry.
 function(mivo_add_test_dir name)
-  cmake_parse_arguments(ARG "" "PREFIX" "LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -17,7 +21,7 @@ function(mivo_add_test_dir name)
   mivo_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  if(MIVO_TEST_PER_CASE)
+  if(MIVO_TEST_PER_CASE AND NOT ARG_LAUNCHER)
     if(ARG_ENVIRONMENT)
       gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}"
                            PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
@@ -30,9 +34,19 @@ function(mivo_add_test_dir name)
     foreach(shard RANGE 1 ${MIVO_TEST_SHARDS})
       math(EXPR index "${shard} - 1")
       set(test_name "${ARG_PREFIX}${name}:${shard}/${MIVO_TEST_SHARDS}")
-      add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
+      if(ARG_LAUNCHER)
+        add_test(NAME ${test_name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}> --gtest_brief=1)
+      else()
+        add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
+      endif()
       set(environment "GTEST_TOTAL_SHARDS=${MIVO_TEST_SHARDS}" "GTEST_SHARD_INDEX=${index}" ${ARG_ENVIRONMENT})
       set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")
+      if(ARG_LABELS)
+        set_tests_properties(${test_name} PROPERTIES LABELS "${ARG_LABELS}")
+      endif()
+      if(ARG_TIMEOUT)
+        set_tests_properties(${test_name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+      endif()
     endforeach()
   endif()
 endfunction()

@@ -188,9 +188,28 @@ public:
 
     // Checks value against the rule block of the field's key with rules and
     // their implications (also before any open). A refusal empties
-    // validationText, writes its text there and as a line in errorLog, and
-    // returns false.
+    // validationText, writes its text there ("malformed input, <field> " and
+    // the message) and as a line in errorLog, and returns false; an ICMT with
+    // a line break is refused with a line of its own in errorLog only.
     bool validate(const std::string& name, const std::string& value, Bwf_Rules rules);
+
+    // --- Copying from another file ---------------------------------------------------
+
+    // Gives destination what source holds beyond its bext and INFO fields,
+    // checked against the BWF and INFO requirements:
+    // - the XMP, aXML and iXML values (an empty one clears destination's);
+    // - a stored MD5 digest of source, as it is when destination's audio has
+    //   the same digest as source's, otherwise destination's own computed
+    //   digest: a stored digest always describes the audio beside it. Both
+    //   digests must have been computed (generateDataMd5); without them no
+    //   digest is stored;
+    // - the chunks of source's WAVE form that the engine keeps verbatim, in
+    //   order, each once, appended to destination's form, except PEAK (which
+    //   describes source's samples) and kinds destination's form already has
+    //   (libsndfile writes fact and PEAK of its own). Appending them counts as
+    //   a change that save writes.
+    // Nothing happens unless both files parsed.
+    static void copyChunksFrom(Bwf_File& destination, const Bwf_File& source);
 
     // --- Names --------------------------------------------------------------------------
 

@@ -35,6 +35,7 @@ constexpr ChunkCode ixml = fourCharacterCode("iXML");
 constexpr ChunkCode xmp = fourCharacterCode("_PMX");
 constexpr ChunkCode md5 = fourCharacterCode("MD5 ");
 constexpr ChunkCode fllr = fourCharacterCode("FLLR"); // the filler the writer lays out
+constexpr ChunkCode peak = fourCharacterCode("PEAK"); // peak levels of the samples, written by libsndfile
 } // namespace ChunkCodes
 
 // Whether code names a filler chunk, which only reserves room: FILR, FLLR,

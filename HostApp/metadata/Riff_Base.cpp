@@ -92,6 +92,12 @@ void Riff_Base::modifyPath(ChunkCode id1, ChunkCode id2, ChunkCode id3)
     }
 }
 
+void Riff_Base::appendNewChild(std::unique_ptr<Riff_Base> child)
+{
+    children_.push_back(std::move(child));
+    markModifiedAndResized();
+}
+
 void Riff_Base::initialiseAsNew(unsigned level, ChunkCode containerId, ChunkCode code)
 {
     level_ = level;

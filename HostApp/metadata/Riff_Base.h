@@ -174,6 +174,10 @@ public:
     Chunk_Global* owner() const { return owner_; }
     const Children& children() const { return children_; }
     void appendChild(std::unique_ptr<Riff_Base> child) { children_.push_back(std::move(child)); }
+    // Appends a child made in memory (a chunk carried over from another file)
+    // and marks this node modified and resized, so that a save lays it out
+    // and writes it with the new child.
+    void appendNewChild(std::unique_ptr<Riff_Base> child);
 
     std::int64_t headerOffset() const { return headerOffset_; }
     unsigned level() const { return level_; }

@@ -55,6 +55,12 @@ bool CFrame::open(void* parent)
     if (!platformFrame_) {
         return false;
     }
+    if (takesKeys_) {
+        platformFrame_->setTakesKeys(true);
+    }
+    if (cursor_ != CCursorType::Default) {
+        platformFrame_->setMouseCursor(cursor_);
+    }
     invalid();
     return true;
 }
@@ -67,6 +73,15 @@ void CFrame::close()
     leaveDragTarget();
     cancelMouseCapture();
     platformFrame_.reset();
+}
+
+void CFrame::pump()
+{
+    if (!platformFrame_) {
+        return;
+    }
+    const SharedPointer<CFrame> keepAlive(this);
+    platformFrame_->pump();
 }
 
 bool CFrame::setSize(CCoord width, CCoord height)
@@ -190,6 +205,14 @@ void CFrame::setCursor(CCursorType cursor)
     cursor_ = cursor;
     if (platformFrame_) {
         platformFrame_->setMouseCursor(cursor);
+    }
+}
+
+void CFrame::setTakesKeys(bool takesKeys)
+{
+    takesKeys_ = takesKeys;
+    if (platformFrame_) {
+        platformFrame_->setTakesKeys(takesKeys);
     }
 }
 
@@ -488,6 +511,12 @@ void CFrame::platformRunEvent(const std::function<void()>& handler)
     if (handler) {
         handler();
     }
+}
+
+void CFrame::platformOnWindowLost()
+{
+    const SharedPointer<CFrame> keepAlive(this);
+    close();
 }
 
 } // namespace mivokit

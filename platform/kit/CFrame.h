@@ -57,6 +57,10 @@ public:
     // is told the drag left). Does nothing when not open.
     void close();
     bool isOpen() const noexcept { return platformFrame_ != nullptr; }
+    // Lets the window system handle what it holds for the frame (IPlatformFrame::pump): input,
+    // timers, drawing. The frame may close inside the call when its window is gone. Does nothing
+    // when not open.
+    void pump();
     IPlatformFrame* getPlatformFrame() const noexcept { return platformFrame_.get(); }
     VSTGUIEditorInterface* getEditor() const noexcept { return editor_; }
 
@@ -94,6 +98,11 @@ public:
     // Where option menus show their lists, or null.
     IPopupPresenter* getPopupPresenter() const;
 
+    // Whether the frame's window takes key presses (IPlatformFrame::setTakesKeys). Off unless asked;
+    // the choice is kept across close and open.
+    void setTakesKeys(bool takesKeys);
+    bool takesKeys() const noexcept { return takesKeys_; }
+
     void setCursor(CCursorType cursor);
     CCursorType getCursor() const noexcept { return cursor_; }
 
@@ -130,6 +139,7 @@ public:
     void platformOnDragLeave(const DragEventData& data) override;
     bool platformOnDrop(const DragEventData& data) override;
     void platformRunEvent(const std::function<void()>& handler) override;
+    void platformOnWindowLost() override;
 
 protected:
     // Marks one platform event: holds the frame alive and runs the deferred actions at its end.
@@ -177,6 +187,7 @@ private:
     std::deque<std::function<void()>> deferredActions_;
     int eventDepth_ = 0;
     CCursorType cursor_ = CCursorType::Default;
+    bool takesKeys_ = false;
     CView* focusView_ = nullptr;
     // The drop target of the drag in progress, the view it belongs to, the point last sent to it
     // and its last answer.

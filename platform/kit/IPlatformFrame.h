@@ -50,6 +50,17 @@ public:
     // the window now has that size.
     virtual bool setSize(const CRect& size) = 0;
     virtual CRect getSize() const = 0;
+
+    // Whether key presses and releases over the frame's window come to the frame; off when the frame
+    // opens. A frame that does not take them leaves them to the window it lies in, as a plug-in
+    // editor that needs no keys leaves them to its host's window.
+    virtual void setTakesKeys(bool takesKeys) = 0;
+
+    // Handles, without blocking, what the window system holds for the frame: input, uncovered parts
+    // of the window, due timers; then shows what became dirty. Whoever pumps the GUI thread calls
+    // it: a program's loop, or a plug-in editor from its host's idle calls. The frame may close
+    // inside the call (platformOnWindowLost), deleting this platform frame.
+    virtual void pump() = 0;
 };
 
 // What the platform calls in the frame: drawing and input. Points are device pixels of the
@@ -82,6 +93,12 @@ public:
     // alive for the call, and what the views deferred during it runs at its end, as after any other
     // event.
     virtual void platformRunEvent(const std::function<void()>& handler) = 0;
+
+    // The frame's window is gone for good: its window system went away, or the window was destroyed
+    // from outside. The frame closes as by its own close(), which deletes the platform frame inside
+    // this call; the platform therefore makes it its last call and touches nothing of its own
+    // afterwards.
+    virtual void platformOnWindowLost() = 0;
 };
 
 } // namespace mivokit

@@ -1,7 +1,7 @@
 #include "OffscreenPlatformFrame.h"
 
-#include "CDrawContext.h"
 #include "CView.h"
+#include "ImageSurface.h"
 #include "OffscreenWindow.h"
 
 #include <cmath>
@@ -9,56 +9,12 @@
 
 namespace mivokit {
 
-namespace {
-
-// Cairo's largest image side.
-constexpr double kMaxImageSide = 32767;
-
-// An ARGB32 image covering `size` (whole pixels, rounded up), fully transparent; null when the
-// size cannot be an image.
-CairoSurfacePtr makeImage(const CRect& size)
-{
-    const double width = std::ceil(size.getWidth());
-    const double height = std::ceil(size.getHeight());
-    if (!(width >= 0 && height >= 0 && width <= kMaxImageSide && height <= kMaxImageSide)) {
-        return nullptr;
-    }
-    CairoSurfacePtr image(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
-        return nullptr;
-    }
-    return image;
-}
-
-CRect imageBounds(cairo_surface_t* image)
-{
-    return {0, 0, static_cast<CCoord>(cairo_image_surface_get_width(image)),
-            static_cast<CCoord>(cairo_image_surface_get_height(image))};
-}
-
-// The smallest rectangle of whole pixels that covers `rect`.
-CRect wholePixels(const CRect& rect)
-{
-    return {std::floor(rect.left), std::floor(rect.top), std::ceil(rect.right), std::ceil(rect.bottom)};
-}
-
-void clear(cairo_surface_t* image, const CRect& rect)
-{
-    cairo_t* cairo = cairo_create(image);
-    cairo_set_operator(cairo, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(cairo, rect.left, rect.top, rect.getWidth(), rect.getHeight());
-    cairo_fill(cairo);
-    cairo_destroy(cairo);
-}
-
-} // namespace
 
 OffscreenPlatformFrame::OffscreenPlatformFrame(OffscreenWindow& window, IPlatformFrameCallback& frame, const CRect& size)
-    : window_(&window), frame_(frame), image_(makeImage(size))
+    : window_(&window), frame_(frame), image_(makeImageSurface(size))
 {
     if (!image_) {
-        image_ = makeImage({});
+        image_ = makeImageSurface({});
     }
     window_->frame_ = this;
 }
@@ -74,21 +30,7 @@ OffscreenPlatformFrame::~OffscreenPlatformFrame()
 void OffscreenPlatformFrame::invalidRect(const CRect& rect)
 {
     ++invalidations_;
-    CRect area = wholePixels(CRect(rect).normalise()).intersect(imageBounds(image_.get()));
-    if (area.isEmpty()) {
-        return;
-    }
-    // Merge with every region it touches, so that no pixel is painted twice in one paint.
-    for (auto region = dirty_.begin(); region != dirty_.end();) {
-        if (region->rectOverlap(area)) {
-            area.unite(*region);
-            dirty_.erase(region);
-            region = dirty_.begin();
-        } else {
-            ++region;
-        }
-    }
-    dirty_.push_back(area);
+    dirty_.add(rect, imageSurfaceBounds(image_.get()));
 }
 
 TickCount OffscreenPlatformFrame::getTicks() const
@@ -112,19 +54,19 @@ bool OffscreenPlatformFrame::postKeyToParent(const VstKeyCode& key)
 
 bool OffscreenPlatformFrame::setSize(const CRect& size)
 {
-    CairoSurfacePtr image = makeImage(size);
+    CairoSurfacePtr image = makeImageSurface(size);
     if (!image) {
         return false;
     }
     image_ = std::move(image);
     dirty_.clear();
-    invalidRect(imageBounds(image_.get()));
+    invalidRect(imageSurfaceBounds(image_.get()));
     return true;
 }
 
 CRect OffscreenPlatformFrame::getSize() const
 {
-    return imageBounds(image_.get());
+    return imageSurfaceBounds(image_.get());
 }
 
 template <class Event>
@@ -213,12 +155,16 @@ bool OffscreenPlatformFrame::drop(const CPoint& where, const IDataPackage* data,
     return runEvent([&] { return frame_.platformOnDrop({data, where, buttons}); });
 }
 
+void OffscreenPlatformFrame::pump()
+{
+    paint();
+}
+
 void OffscreenPlatformFrame::paint()
 {
     // Regions invalidated while painting are painted in the next paint, as a window would.
-    const std::vector<CRect> regions = std::exchange(dirty_, {});
-    for (const CRect& region : regions) {
-        clear(image_.get(), region);
+    for (const CRect& region : dirty_.take()) {
+        clearImageRect(image_.get(), region);
         frame_.platformDrawRect(image_.get(), region);
     }
     cairo_surface_flush(image_.get());
@@ -282,33 +228,9 @@ CPoint OffscreenPlatformFrame::getPopupTopLeft() const noexcept
     return {popupTopLeftInFrame_.x * popupZoom_, popupTopLeftInFrame_.y * popupZoom_};
 }
 
-CPoint OffscreenPlatformFrame::toPopupContent(const CPoint& whereInPopup) const
-{
-    const CPoint origin = popupContent_->getViewSize().getTopLeft();
-    return {whereInPopup.x / popupZoom_ + origin.x, whereInPopup.y / popupZoom_ + origin.y};
-}
-
-void OffscreenPlatformFrame::drawPopup()
-{
-    if (!popupContent_) {
-        popupImage_.reset();
-        return;
-    }
-    const CRect contentSize = popupContent_->getViewSize();
-    popupImage_ = makeImage(CRect(0, 0, contentSize.getWidth() * popupZoom_, contentSize.getHeight() * popupZoom_));
-    if (!popupImage_) {
-        return;
-    }
-    CDrawContext context(popupImage_.get(), popupZoom_);
-    context.pushOffset(CPoint(-contentSize.left, -contentSize.top));
-    popupContent_->drawRect(context, contentSize);
-    context.popOffset();
-    cairo_surface_flush(popupImage_.get());
-}
-
 cairo_surface_t* OffscreenPlatformFrame::getPopupImage()
 {
-    drawPopup();
+    popupImage_ = popupContent_ ? drawPopupImage(*popupContent_, popupZoom_) : nullptr;
     return popupImage_.get();
 }
 
@@ -320,7 +242,7 @@ MouseEventResult OffscreenPlatformFrame::runPopupEvent(const CPoint& whereInPopu
     }
     // The content may close the popup in its handler; it lives on until the handler returns.
     const SharedPointer<CView> content = popupContent_;
-    const CPoint where = toPopupContent(whereInPopup);
+    const CPoint where = popupPointToContent(*content, popupZoom_, whereInPopup);
     return runEvent([&] {
         MouseEventResult result = kMouseEventNotHandled;
         frame_.platformRunEvent([&] { result = call(*content, where); });

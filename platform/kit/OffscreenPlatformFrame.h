@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CairoHandles.h"
+#include "DirtyRegions.h"
 #include "IPlatformFrame.h"
 #include "IPopupPresenter.h"
 #include "ReferenceCounted.h"
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace mivokit {
 
@@ -44,6 +44,11 @@ public:
     bool postKeyToParent(const VstKeyCode& key) override;
     bool setSize(const CRect& size) override;
     CRect getSize() const override;
+    // Keys are injected by the test whatever this says; it is recorded for the test to read.
+    void setTakesKeys(bool takesKeys) override { takesKeys_ = takesKeys; }
+    bool takesKeys() const noexcept { return takesKeys_; }
+    // Paints what is dirty: the test's clock and injected input stand for the rest.
+    void pump() override;
 
     // Input. Each call is one event of the window system; the frame runs its deferred actions at
     // its end, and the window paints afterwards.
@@ -100,15 +105,14 @@ private:
     MouseEventResult runPopupEvent(const CPoint& whereInPopup, Call&& call);
     // Closes the popup because of a press outside it; true when one was open.
     bool dismissPopup();
-    CPoint toPopupContent(const CPoint& whereInPopup) const;
-    void drawPopup();
 
     OffscreenWindow* window_;
     IPlatformFrameCallback& frame_;
     CairoSurfacePtr image_;
-    std::vector<CRect> dirty_;
+    DirtyRegions dirty_;
     std::size_t invalidations_ = 0;
     CCursorType cursor_ = CCursorType::Default;
+    bool takesKeys_ = false;
     // False once this platform frame is gone, for the event in whose handling it went.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // A press on the frame closed the popup: its release goes nowhere either.

@@ -76,6 +76,18 @@ inline WavFixtureBuilder bwfFixture(const std::optional<BextFields>& bext,
     return fixture;
 }
 
+// The 16 bytes of an MD5 chunk that the handler shows as digest (32
+// hexadecimal digits): the chunk holds the digest's last byte first.
+inline Bytes md5ChunkPayload(const std::string& digest)
+{
+    Bytes payload;
+    for (std::size_t index = digest.size(); index >= 2; index -= 2)
+    {
+        payload.push_back(static_cast<std::uint8_t>(std::stoul(digest.substr(index - 2, 2), nullptr, 16)));
+    }
+    return payload;
+}
+
 inline BextFields bextWithDescription(const std::string& description, std::uint16_t version = 1)
 {
     BextFields fields;

@@ -166,17 +166,7 @@ const Bytes md5TestAudio = bytesOf("message digest");
 constexpr char md5TestDigest[] = "F96B697D7CB7938D525A2F31AAF161D0";
 constexpr char wrongDigest[] = "00112233445566778899AABBCCDDEEFF";
 
-// An MD5 chunk holds the digest's bytes in reverse order.
-Bytes md5ChunkPayload(const std::string& digest)
-{
-    Bytes payload;
-    for (std::size_t index = digest.size(); index >= 2; index -= 2)
-    {
-        payload.push_back(static_cast<std::uint8_t>(std::stoul(digest.substr(index - 2, 2), nullptr, 16)));
-    }
-    return payload;
-}
-
+// A mono file of md5TestAudio, with an MD5 chunk when a digest is given.
 WavFixtureBuilder md5Fixture(const char* storedDigest)
 {
     WavFixtureBuilder fixture;

@@ -1,3 +1,4 @@
+#include "CommaLocale.h"
 #include "Wide_Text.h"
 
 #include <gtest/gtest.h>
@@ -239,27 +240,6 @@ TEST(FloatReading, LoudnessTextsGiveTheirHundredths)
     EXPECT_EQ(roundHalfUp(Wide_Text::toFloat(u"-18.47") * 100.0f), -1847);
     EXPECT_EQ(roundHalfUp(Wide_Text::toFloat(u"5.5") * 100.0f), 550);
 }
-
-// Restores the C locale when the test ends.
-class CommaLocale : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        {
-            // Built beside the tests when the system has no such locale.
-            setenv("LOCPATH", MIVO_TEST_LOCALE_DIR, 1);
-            if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-            {
-                GTEST_SKIP() << "the de_DE.UTF-8 locale is not available (install the Debian package "
-                                "'locales' or run: localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
-            }
-        }
-    }
-
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
-};
 
 TEST_F(CommaLocale, NumbersKeepTheirFullStop)
 {

@@ -374,6 +374,65 @@ TEST(CFrame, OtherParentHandlesGoToTheInstalledWindowSystem)
     mivokit::setPlatformFrameFactory(previous);
 }
 
+TEST_F(FrameFixture, TheKeyChoiceIsKeptAcrossCloseAndOpen)
+{
+    EXPECT_FALSE(platform().takesKeys()) << "a frame takes no keys unless asked";
+    frame->setTakesKeys(true);
+    EXPECT_TRUE(platform().takesKeys());
+    frame->close();
+    ASSERT_TRUE(frame->open(window.getHandle()));
+    EXPECT_TRUE(platform().takesKeys());
+}
+
+// A window system whose window goes away while it is pumped, as when its connection breaks.
+class VanishingPlatformFrame final : public mivokit::IPlatformFrame {
+public:
+    explicit VanishingPlatformFrame(mivokit::IPlatformFrameCallback& frame, int* deleted) : frame_(frame), deleted_(deleted)
+    {
+    }
+    ~VanishingPlatformFrame() override { ++*deleted_; }
+    void invalidRect(const CRect&) override {}
+    void setMouseCursor(mivokit::CCursorType) override {}
+    mivokit::TickCount getTicks() const override { return 0; }
+    mivokit::ITimerService* getTimerService() override { return nullptr; }
+    mivokit::IPopupPresenter* getPopupPresenter() override { return nullptr; }
+    bool postKeyToParent(const VstKeyCode&) override { return false; }
+    bool setSize(const CRect&) override { return true; }
+    CRect getSize() const override { return {}; }
+    void setTakesKeys(bool) override {}
+    void pump() override { frame_.platformOnWindowLost(); }
+
+private:
+    mivokit::IPlatformFrameCallback& frame_;
+    int* deleted_;
+};
+
+int vanishedFrames = 0;
+
+std::unique_ptr<mivokit::IPlatformFrame> openVanishing(mivokit::IPlatformFrameCallback& frame, const CRect&, void*)
+{
+    return std::make_unique<VanishingPlatformFrame>(frame, &vanishedFrames);
+}
+
+TEST(CFrame, AWindowLostWhilePumpedClosesTheFrameAndKeepsItsViews)
+{
+    const mivokit::PlatformFrameFactory previous = mivokit::setPlatformFrameFactory(openVanishing);
+    vanishedFrames = 0;
+    auto* frame = new CFrame(CRect(0, 0, 50, 50));
+    auto* view = new SolidView(CRect(0, 0, 10, 10), kControl);
+    frame->addView(view);
+    ASSERT_TRUE(frame->open(reinterpret_cast<void*>(std::uintptr_t{0x3e00007})));
+    frame->pump();
+    EXPECT_FALSE(frame->isOpen());
+    EXPECT_EQ(vanishedFrames, 1);
+    EXPECT_TRUE(frame->isChild(view, false)) << "only the window went; the views stay";
+    frame->pump(); // closed: nothing happens
+    mivokit::OffscreenWindow window;
+    EXPECT_TRUE(frame->open(window.getHandle())) << "a closed frame opens again";
+    frame->forget();
+    mivokit::setPlatformFrameFactory(previous);
+}
+
 #ifndef NDEBUG
 // Views belong to the GUI thread: a worker that asks a view in a frame to redraw fails at once.
 TEST(CFrameDeathTest, AWorkerThreadThatRedrawsAViewInAFrameFails)

@@ -1,0 +1,82 @@
+#include "MetadataTransfer.h"
+
+#include "Bwf_Load_Request.h"
+
+#include <charconv>
+#include <utility>
+
+namespace
+{
+// A loudness value as C's "%4.2f" writes it in the C locale: two decimals,
+// at least four characters, "inf" and "nan" for values that are not finite
+// (which the rules then refuse).
+std::string loudnessText(float value)
+{
+    // A float has at most 39 integer digits; sign, point and decimals fit too.
+    char digits[48];
+    const std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<double>(value), std::chars_format::fixed, 2);
+    std::string text(digits, end.ptr);
+    if (text.size() < 4)
+    {
+        text.insert(0, 4 - text.size(), ' ');
+    }
+    return text;
+}
+
+// Whether two opened files are one and the same file on disk.
+bool isSameFile(const Bwf_File& a, const Bwf_File& b)
+{
+    const std::optional<FileIdentity>& first = a.tree()->global().identityAsRead;
+    const std::optional<FileIdentity>& second = b.tree()->global().identityAsRead;
+    return first && second && first->deviceId == second->deviceId && first->inode == second->inode;
+}
+} // namespace
+
+bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,
+                      const Bwf_Loudness_Fields& loudness)
+{
+    Bwf_Load_Request source;
+    Bwf_Load_Request destination;
+    bool sourceLoaded = loadChunkFile(sourcePath, source);
+    // A stored digest goes to the output only where it describes the output's
+    // audio: that takes the digests of both files' audio, read only then.
+    const bool sourceHasDigest = sourceLoaded && !source.file->get("MD5Stored").empty();
+    if (sourceHasDigest)
+    {
+        source.generateDataMd5 = true;
+        sourceLoaded = loadChunkFile(sourcePath, source);
+    }
+    destination.generateDataMd5 = sourceHasDigest;
+    const bool destinationLoaded = loadChunkFile(destinationPath, destination);
+    if (!sourceLoaded || !destinationLoaded || isSameFile(*source.file, *destination.file))
+    {
+        return false;
+    }
+
+    Bwf_File& output = *destination.file;
+    const Bwf_Rules rules = Bwf_Rules::requirements();
+    // In table order: the translated time reference comes before the time
+    // reference, which then ends with the source's exact sample count.
+    for (const auto& [name, value] : source.file->listFields())
+    {
+        output.setCopied(name, value, rules);
+    }
+    if (loudness.update)
+    {
+        const std::pair<const char*, float> values[] = {
+            {"LoudnessValue", loudness.integratedLoudness},
+            {"LoudnessRange", loudness.loudnessRange},
+            {"MaxTruePeakLevel", loudness.maxTruePeak},
+            {"MaxMomentaryLoudness", loudness.maxMomentaryLoudness},
+            {"MaxShortTermLoudness", loudness.maxShortTermLoudness},
+        };
+        for (const auto& [name, value] : values)
+        {
+            output.set(name, loudnessText(value), rules);
+        }
+    }
+    Bwf_File::copyChunksFrom(output, *source.file);
+    output.save();
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Bwf_Loudness_Fields.h"
+
+#include <string>
+
+// Gives a processed WAV file the metadata of the file it was made from, and
+// with loudness.update the measured loudness, then saves it.
+//
+// Both files are loaded with loadChunkFile. The output receives the source's
+// bext and LIST/INFO fields (an empty one clears the output's), then the five
+// loudness values written as "%4.2f" in the C locale (which makes the bext
+// version 2), then the source's XML chunks, its stored MD5 digest only where
+// it describes the output's audio (else the output gets a digest of its own
+// audio), and the source's chunks of kinds the engine does not know
+// (Bwf_File::copyChunksFrom). Every value is checked against the BWF and INFO
+// requirements; a refused one is skipped with a line in the output's error
+// stream, which is discarded with the handler.
+//
+// Paths are UTF-8. Returns false, writing nothing, when either file does not
+// load (missing, not named ".wav" in any case, not parsed) or both paths name
+// the same file; true otherwise, whatever the save did: a failed save leaves
+// the output as it was. The source is only read.
+//
+// Runs on the caller's thread; shares nothing between calls.
+bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,
+                      const Bwf_Loudness_Fields& loudness);

@@ -1,0 +1,515 @@
+// The metadata transfer from a source file to a processed file written by
+// libsndfile, and the loader both sides go through.
+
+#include "BwfFileFixture.h"
+#include "Bwf_Load_Request.h"
+#include "CommaLocale.h"
+#include "FaultyFileSystemCalls.h"
+#include "Md5.h"
+#include "MetadataTransfer.h"
+#include "../SoundFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <sndfile.h>
+#include <unistd.h>
+
+namespace
+{
+// --- Files ---------------------------------------------------------------------------------
+
+// The broadcast info libsndfile reads from a file, if it finds one.
+std::optional<SF_BROADCAST_INFO> broadcastInfoOf(const std::string& path)
+{
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+    {
+        return std::nullopt;
+    }
+    SF_BROADCAST_INFO broadcast = {};
+    const bool found = sf_command(file, SFC_GET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE;
+    sf_close(file);
+    return found ? std::optional(broadcast) : std::nullopt;
+}
+
+// A 48 kHz stereo 32-bit float WAV file written by libsndfile, as the host
+// writes its corrected outputs (with fact and PEAK chunks of its own); gives
+// the samples libsndfile reads back from it.
+std::vector<float> writeFloatOutput(const std::string& path)
+{
+    writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 4800);
+    return readSoundFile(path).samples;
+}
+
+// The payload of a chunk as written, found by an independent walk of the form.
+Bytes payloadOf(const std::string& path, const WrittenChunk& chunk)
+{
+    const Bytes bytes = fileBytes(path);
+    const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(chunk.headerOffset + 8);
+    return Bytes(start, start + static_cast<std::ptrdiff_t>(chunk.payloadSize));
+}
+
+std::vector<WrittenChunk> chunksWithId(const WrittenForm& form, const std::string& id)
+{
+    std::vector<WrittenChunk> chunks;
+    for (const WrittenChunk& chunk : form.chunks)
+    {
+        if (chunk.id == id)
+        {
+            chunks.push_back(chunk);
+        }
+    }
+    return chunks;
+}
+
+// The MD5 digest of bytes as the handler shows digests: 32 upper-case digits, first byte first.
+std::string digestTextOf(const Bytes& bytes)
+{
+    Md5Context context;
+    md5_init(context);
+    md5_update(context, bytes.data(), bytes.size());
+    std::string text;
+    for (const std::uint8_t byte : md5_final(context))
+    {
+        text += "0123456789ABCDEF"[byte >> 4];
+        text += "0123456789ABCDEF"[byte & 0xF];
+    }
+    return text;
+}
+
+const std::string sourceDigest = "0123456789ABCDEF0123456789ABCDEF";
+const std::string ixmlText = "<BWFXML>\r\n<PROJECT>Mix</PROJECT>\r\n</BWFXML>";
+const std::string axmlText = "<ebuCoreMain>\r\n</ebuCoreMain>";
+// One hour and 7 samples at 48 kHz: not a whole millisecond, so only the
+// sample count itself carries it over.
+constexpr std::uint64_t sourceTimeReference = 172800007;
+
+// A 16-bit source with everything a transfer carries: bext, INFO, iXML,
+// aXML, a stored digest, one unknown kind twice with different payloads, and
+// fact and PEAK chunks of its own.
+WavFixtureBuilder richSource()
+{
+    BextFields bext;
+    bext.description = "Programme mix, final";
+    bext.originator = "Mivo test";
+    bext.originatorReference = "USABCSERIAL000001120000123456789";
+    bext.originationDate = "2024-03-01";
+    bext.originationTime = "12:34:56";
+    bext.timeReference = sourceTimeReference;
+    bext.version = 1;
+    bext.codingHistory = "A=PCM,F=48000,W=16,M=stereo,T=source\r\n";
+    WavFixtureBuilder fixture;
+    fixture.fmt(FmtFields::pcm(2, 48000, 16))
+        .chunk("fact", Bytes{100, 0, 0, 0})
+        .chunk("PEAK", patternBytes(24, 7))
+        .bext(bext)
+        .info({{"INAM", "Title"}, {"IART", "Artist"}, {"ICRD", "2024-03-01"}})
+        .chunk("iXML", bytesOf(ixmlText))
+        .chunk("axml", bytesOf(axmlText))
+        .data(patternBytes(400))
+        .chunk("abcd", bytesOf("first"))
+        .chunk("abcd", bytesOf("second!"))
+        .chunk("MD5 ", md5ChunkPayload(sourceDigest));
+    return fixture;
+}
+
+class MetadataTransfer : public BwfFileTest
+{
+protected:
+    std::string sourcePath() const { return directory.file("source.wav"); }
+    std::string outputPath() const { return directory.file("output.wav"); }
+
+    // The output's metadata read by the handler, as after a new open.
+    std::string outputField(const std::string& name) const
+    {
+        Bwf_File file;
+        EXPECT_TRUE(file.open(outputPath())) << file.errorLog.text();
+        return file.get(name);
+    }
+};
+
+Bwf_Loudness_Fields measured(float integrated, float range, float truePeak, float momentary, float shortTerm)
+{
+    Bwf_Loudness_Fields loudness;
+    loudness.update = true;
+    loudness.integratedLoudness = integrated;
+    loudness.loudnessRange = range;
+    loudness.maxTruePeak = truePeak;
+    loudness.maxMomentaryLoudness = momentary;
+    loudness.maxShortTermLoudness = shortTerm;
+    return loudness;
+}
+
+// --- The transfer ------------------------------------------------------------------------
+
+TEST_F(MetadataTransfer, RichSourceReachesAFloatOutputWithTheMeasuredLoudness)
+{
+    richSource().write(sourcePath());
+    const Bytes sourceBefore = fileBytes(sourcePath());
+    const std::vector<float> samples = writeFloatOutput(outputPath());
+    const WrittenForm written = readWrittenForm(outputPath());
+    ASSERT_EQ(chunksWithId(written, "fact").size(), 1u);
+    ASSERT_EQ(chunksWithId(written, "PEAK").size(), 1u);
+    const Bytes ownFact = payloadOf(outputPath(), chunksWithId(written, "fact")[0]);
+    const Bytes ownPeak = payloadOf(outputPath(), chunksWithId(written, "PEAK")[0]);
+
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.02f, -15.3f, -18.25f)));
+
+    Bwf_File output;
+    ASSERT_TRUE(output.open(outputPath())) << output.errorLog.text();
+    const std::vector<std::pair<const char*, std::string>> expected = {
+        {"Description", "Programme mix, final"},
+        {"Originator", "Mivo test"},
+        {"OriginatorReference", "USABCSERIAL000001120000123456789"},
+        {"OriginationDate", "2024-03-01"},
+        {"OriginationTime", "12:34:56"},
+        {"TimeReference", std::to_string(sourceTimeReference)},
+        {"BextVersion", "2"},
+        {"LoudnessValue", "-23.00"},
+        {"LoudnessRange", "7.50"},
+        {"MaxTruePeakLevel", "-1.02"},
+        {"MaxMomentaryLoudness", "-15.30"},
+        {"MaxShortTermLoudness", "-18.25"},
+        {"CodingHistory", "A=PCM,F=48000,W=16,M=stereo,T=source\r\n"},
+        {"INAM", "Title"},
+        {"IART", "Artist"},
+        {"ICRD", "2024-03-01"},
+        {"iXML", ixmlText},
+        {"aXML", axmlText},
+    };
+    for (const auto& [name, value] : expected)
+    {
+        EXPECT_EQ(output.get(name), value) << name;
+    }
+
+    // An independent reader finds the loudness words and the audio as written.
+    const std::optional<SF_BROADCAST_INFO> broadcast = broadcastInfoOf(outputPath());
+    ASSERT_TRUE(broadcast.has_value());
+    EXPECT_EQ(broadcast->version, 2);
+    EXPECT_EQ(broadcast->loudness_value, -2300);
+    EXPECT_EQ(broadcast->loudness_range, 750);
+    EXPECT_EQ(broadcast->max_true_peak_level, -102);
+    EXPECT_EQ(broadcast->max_momentary_loudness, -1530);
+    EXPECT_EQ(broadcast->max_shortterm_loudness, -1825);
+    EXPECT_EQ(readSoundFile(outputPath()).samples, samples);
+
+    // The output keeps its own fact and PEAK; both unknown chunks follow in order.
+    const WrittenForm form = readWrittenForm(outputPath());
+    const std::vector<WrittenChunk> facts = chunksWithId(form, "fact");
+    const std::vector<WrittenChunk> peaks = chunksWithId(form, "PEAK");
+    const std::vector<WrittenChunk> unknown = chunksWithId(form, "abcd");
+    ASSERT_EQ(facts.size(), 1u);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_EQ(payloadOf(outputPath(), facts[0]), ownFact);
+    EXPECT_EQ(payloadOf(outputPath(), peaks[0]), ownPeak);
+    ASSERT_EQ(unknown.size(), 2u);
+    EXPECT_EQ(payloadOf(outputPath(), unknown[0]), bytesOf("first"));
+    EXPECT_EQ(payloadOf(outputPath(), unknown[1]), bytesOf("second!"));
+
+    // The source's digest describes other audio: the output's describes its own.
+    const WrittenChunk data = chunksWithId(form, "data").at(0);
+    EXPECT_EQ(output.get("MD5Stored"), digestTextOf(payloadOf(outputPath(), data)));
+    EXPECT_NE(output.get("MD5Stored"), sourceDigest);
+
+    EXPECT_EQ(fileBytes(sourcePath()), sourceBefore);
+}
+
+// Only the source's unknown chunks differ from the output: nothing in the
+// field table changes, and the copied chunks are still written.
+TEST_F(MetadataTransfer, CopiedChunksAreWrittenWhenNoFieldChanged)
+{
+    WavFixtureBuilder().fmt(FmtFields::pcm(2, 48000, 16)).data(patternBytes(400)).chunk("abcd", bytesOf("kept"))
+        .write(sourcePath());
+    const std::vector<float> samples = writeFloatOutput(outputPath());
+
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), Bwf_Loudness_Fields{}));
+
+    const WrittenForm form = readWrittenForm(outputPath());
+    const std::vector<WrittenChunk> unknown = chunksWithId(form, "abcd");
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(payloadOf(outputPath(), unknown[0]), bytesOf("kept"));
+    EXPECT_TRUE(chunksWithId(form, "bext").empty());
+    EXPECT_EQ(readSoundFile(outputPath()).samples, samples);
+}
+
+TEST_F(MetadataTransfer, StoredDigestIsCopiedOntoTheSameAudio)
+{
+    // The stored digest is not even that of the audio: it is carried as it is.
+    bwfFixture(bextWithDescription("Take")).chunk("MD5 ", md5ChunkPayload(sourceDigest)).write(sourcePath());
+    bwfFixture(std::nullopt).write(outputPath());
+
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), Bwf_Loudness_Fields{}));
+
+    EXPECT_EQ(outputField("MD5Stored"), sourceDigest);
+    EXPECT_EQ(outputField("Description"), "Take");
+}
+
+TEST_F(MetadataTransfer, OutputValuesOfTheFieldTableFollowTheSource)
+{
+    BextFields sourceBext = bextWithDescription("New take");
+    bwfFixture(sourceBext, {{"INAM", "Source title"}}).write(sourcePath());
+    BextFields outputBext = bextWithDescription("Old take");
+    outputBext.originator = "Someone else";
+    bwfFixture(outputBext, {{"INAM", "Old title"}, {"ICMT", "Old comment"}}).write(outputPath());
+
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), Bwf_Loudness_Fields{}));
+
+    EXPECT_EQ(outputField("Description"), "New take");
+    EXPECT_EQ(outputField("Originator"), "");
+    EXPECT_EQ(outputField("INAM"), "Source title");
+    EXPECT_EQ(outputField("ICMT"), "");
+}
+
+// Values the rules refuse are skipped; the others are written.
+TEST_F(MetadataTransfer, LoudnessTheRulesRefuseIsNotWritten)
+{
+    bwfFixture(std::nullopt).write(sourcePath());
+    bwfFixture(std::nullopt).write(outputPath());
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), measured(-100.0f, notANumber, -1.0f, infinity, -30.0f)));
+
+    EXPECT_EQ(outputField("LoudnessValue"), "");
+    EXPECT_EQ(outputField("LoudnessRange"), "");
+    EXPECT_EQ(outputField("MaxTruePeakLevel"), "-1.00");
+    EXPECT_EQ(outputField("MaxMomentaryLoudness"), "");
+    EXPECT_EQ(outputField("MaxShortTermLoudness"), "-30.00");
+    EXPECT_EQ(outputField("BextVersion"), "2");
+}
+
+TEST_F(MetadataTransfer, LoudnessIsWrittenWithAFullStopInEveryLocale)
+{
+    bwfFixture(std::nullopt).write(sourcePath());
+    bwfFixture(std::nullopt).write(outputPath());
+    if (!switchToCommaLocale())
+    {
+        GTEST_SKIP() << commaLocaleMissingText;
+    }
+    const bool transferred = transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f));
+    std::setlocale(LC_ALL, "C");
+
+    EXPECT_TRUE(transferred);
+    EXPECT_EQ(outputField("LoudnessValue"), "-23.00");
+    EXPECT_EQ(outputField("LoudnessRange"), "7.50");
+    EXPECT_EQ(outputField("MaxShortTermLoudness"), "-21.50");
+}
+
+// --- Files the transfer does not handle ---------------------------------------------------
+
+struct NameCase
+{
+    const char* name;
+    const char* sourceName;
+    const char* outputName;
+    bool handled;
+};
+
+class TransferredNames : public MetadataTransfer, public testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(TransferredNames, OnlyWavFilesAreHandled)
+{
+    const NameCase& testCase = GetParam();
+    const std::string source = directory.file(testCase.sourceName);
+    const std::string output = directory.file(testCase.outputName);
+    bwfFixture(bextWithDescription("Take")).write(source);
+    bwfFixture(std::nullopt).write(output);
+    const Bytes before = fileBytes(output);
+
+    EXPECT_EQ(transferMetadata(source, output, Bwf_Loudness_Fields{}), testCase.handled);
+
+    EXPECT_EQ(fileBytes(output) != before, testCase.handled);
+}
+
+INSTANTIATE_TEST_SUITE_P(BwfTransfer, TransferredNames,
+                         testing::Values(NameCase{"LowerCaseWav", "source.wav", "output.wav", true},
+                                         NameCase{"UpperCaseWav", "source.WAV", "output.WAV", true},
+                                         NameCase{"MixedCaseWav", "source.Wav", "output.wAv", true},
+                                         NameCase{"OutputWave", "source.wav", "output.wave", false},
+                                         NameCase{"OutputAif", "source.wav", "output.aif", false},
+                                         NameCase{"SourceAif", "source.aif", "output.wav", false}),
+                         testing::PrintToStringParamName());
+
+enum class SourceFault
+{
+    missing,
+    notAWaveFile,
+    readError,
+};
+
+struct SourceFaultCase
+{
+    const char* name;
+    SourceFault fault;
+};
+
+class SourceThatDoesNotLoad : public MetadataTransfer, public testing::WithParamInterface<SourceFaultCase>
+{
+};
+
+// The reads that loading the rich source takes in a transfer: its headers,
+// its chunks and, for the digest, its audio.
+int readsOfTheSource(const std::string& source, const std::string& missingOutput)
+{
+    FaultyFileSystemCalls calls;
+    const ScopedFileSystemCalls scope(calls);
+    transferMetadata(source, missingOutput, Bwf_Loudness_Fields{});
+    return calls.count(FaultyFileSystemCalls::Call::read);
+}
+
+TEST_P(SourceThatDoesNotLoad, LeavesTheOutputUntouched)
+{
+    const SourceFault fault = GetParam().fault;
+    if (fault != SourceFault::missing)
+    {
+        richSource().formId(fault == SourceFault::notAWaveFile ? "RIFX" : "RIFF").write(sourcePath());
+    }
+    // The source loads first, so its reads come first: each of them fails in turn.
+    const int failingReads = fault == SourceFault::readError ? readsOfTheSource(sourcePath(), outputPath()) : 1;
+    ASSERT_GT(failingReads, 0);
+    bwfFixture(bextWithDescription("Output")).write(outputPath());
+    const Bytes before = fileBytes(outputPath());
+
+    for (int failingRead = 1; failingRead <= failingReads; ++failingRead)
+    {
+        FaultyFileSystemCalls calls;
+        if (fault == SourceFault::readError)
+        {
+            calls.fail(FaultyFileSystemCalls::Call::read, failingRead, EIO);
+        }
+        const ScopedFileSystemCalls scope(calls);
+        EXPECT_FALSE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)))
+            << "read " << failingRead;
+
+        EXPECT_EQ(fileBytes(outputPath()), before) << "read " << failingRead;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BwfTransfer, SourceThatDoesNotLoad,
+                         testing::Values(SourceFaultCase{"Missing", SourceFault::missing},
+                                         SourceFaultCase{"NotAWaveFile", SourceFault::notAWaveFile},
+                                         SourceFaultCase{"ReadError", SourceFault::readError}),
+                         testing::PrintToStringParamName());
+
+TEST_F(MetadataTransfer, MissingOutputIsNotCreated)
+{
+    richSource().write(sourcePath());
+    EXPECT_FALSE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)));
+    EXPECT_FALSE(Plain_File::exists(outputPath()));
+}
+
+// The loudness of an output must never land in the file it was measured from.
+TEST_F(MetadataTransfer, SourceIsNeverItsOwnOutput)
+{
+    bwfFixture(bextWithDescription("Take")).write(sourcePath());
+    const std::string otherName = directory.file("link.wav");
+    ASSERT_EQ(::link(sourcePath().c_str(), otherName.c_str()), 0);
+    const Bytes before = fileBytes(sourcePath());
+
+    EXPECT_FALSE(transferMetadata(sourcePath(), sourcePath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)));
+    EXPECT_FALSE(transferMetadata(sourcePath(), otherName, measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)));
+
+    EXPECT_EQ(fileBytes(sourcePath()), before);
+}
+
+// --- Loading with a request ---------------------------------------------------------------
+
+struct LoadCase
+{
+    const char* name;
+    // Fills the request; ownXml is the path of an XML file beside the WAV file.
+    std::function<void(Bwf_Load_Request&, const std::string& ownXml)> prepare;
+    std::vector<std::pair<const char*, std::string>> values; // get after loading
+};
+
+class LoadRequest : public BwfFileTest, public testing::WithParamInterface<LoadCase>
+{
+};
+
+TEST_P(LoadRequest, AppliesItsChangesInMemoryOnly)
+{
+    BextFields bext = bextWithDescription("Take");
+    bext.originator = "Mivo";
+    WavFixtureBuilder fixture = bwfFixture(bext, {{"INAM", "Title"}});
+    fixture.chunk("iXML", bytesOf("<old/>")).chunk("axml", bytesOf("<old/>"));
+    fixture.write(path());
+    writeBytesTo(path() + ".XMP.xml", bytesOf("<sidecar/>"));
+    writeBytesTo(path() + ".aXML.xml", bytesOf("<sidecar/>"));
+    writeBytesTo(directory.file("own.xml"), bytesOf("<own/>"));
+    const Bytes before = fileBytes(path());
+
+    Bwf_Load_Request request;
+    GetParam().prepare(request, directory.file("own.xml"));
+    ASSERT_TRUE(loadChunkFile(path(), request));
+
+    ASSERT_NE(request.file, nullptr);
+    for (const auto& [name, value] : GetParam().values)
+    {
+        EXPECT_EQ(request.file->get(name), value) << name;
+    }
+    EXPECT_EQ(fileBytes(path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BwfTransfer, LoadRequest,
+    testing::Values(
+        LoadCase{"NothingAsked",
+                 [](Bwf_Load_Request&, const std::string&) {},
+                 {{"Description", "Take"}, {"XMP", ""}, {"iXML", "<old/>"}}},
+        LoadCase{"FieldValuesInKeyOrder",
+                 [](Bwf_Load_Request& request, const std::string&)
+                 {
+                     request.fieldValues = {{"Description", "New"}, {"IART", "Artist"}, {"ICMT", "a\nb"}};
+                     request.removeCore = true; // not with field values
+                 },
+                 {{"Description", "New"}, {"Originator", "Mivo"}, {"IART", "Artist"}, {"ICMT", ""}}},
+        LoadCase{"CoreRemoved",
+                 [](Bwf_Load_Request& request, const std::string&) { request.removeCore = true; },
+                 {{"Description", ""}, {"Originator", ""}, {"INAM", ""}, {"iXML", "<old/>"}}},
+        LoadCase{"XmlFromItsOwnFileBeforeTheSidecar",
+                 [](Bwf_Load_Request& request, const std::string& ownXml)
+                 {
+                     request.xmpPath = ownXml;
+                     request.xmpSidecar = true;
+                 },
+                 {{"XMP", "<own/>"}}},
+        LoadCase{"SidecarBeforeTheRemoval",
+                 [](Bwf_Load_Request& request, const std::string&)
+                 {
+                     request.axmlSidecar = true;
+                     request.removeAxml = true;
+                 },
+                 {{"aXML", "<sidecar/>"}}},
+        LoadCase{"MissingSidecarChangesNothing",
+                 [](Bwf_Load_Request& request, const std::string&) { request.ixmlSidecar = true; },
+                 {{"iXML", "<old/>"}}},
+        LoadCase{"XmlRemoved",
+                 [](Bwf_Load_Request& request, const std::string&) { request.removeIxml = true; },
+                 {{"iXML", ""}, {"aXML", "<old/>"}}},
+        LoadCase{"DigestOfTheAudio",
+                 [](Bwf_Load_Request& request, const std::string&) { request.generateDataMd5 = true; },
+                 {{"MD5Generated", digestTextOf(patternBytes(400))}}}),
+    testing::PrintToStringParamName());
+
+TEST_F(BwfFileTest, LoadingAgainReplacesTheHandler)
+{
+    bwfFixture(bextWithDescription("Take")).write(path());
+    Bwf_Load_Request request;
+    ASSERT_TRUE(loadChunkFile(path(), request));
+    ASSERT_TRUE(request.file->set("Description", "Changed", {}));
+
+    ASSERT_TRUE(loadChunkFile(path(), request));
+    EXPECT_EQ(request.file->get("Description"), "Take");
+    EXPECT_FALSE(request.file->isModified());
+
+    EXPECT_FALSE(loadChunkFile(directory.file("missing.wav"), request));
+    EXPECT_EQ(request.file->get("Description"), "Take"); // nothing was made for a missing file
+}
+} // namespace
