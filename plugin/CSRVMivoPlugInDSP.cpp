@@ -401,35 +401,28 @@ void CSRVMivoPlugInDSP::StartCorrectionPass()
 
 void CSRVMivoPlugInDSP::FinishAnalysisPass()
 {
-    if (!correction->IsSampleRateSupported())
-    {
-        return;
-    }
-    correction->EndAnalysis();
-    ApplyDeferredDrop();
-    if (!kAaxBuild)
-    {
-        passFinished = true;
-    }
-    SendEditorText(kAnalysisDoneText);
-    NotifyStatus(StatusAnalysis, 0.0f);
-    NotifyStatus(StatusPassFinished, 1.0f);
+    FinishPass(&BKMivoDSP::EndAnalysis, kAnalysisDoneText, StatusAnalysis);
 }
 
 void CSRVMivoPlugInDSP::FinishCorrectionPass()
+{
+    FinishPass(&BKMivoDSP::EndCorrection, kCorrectionDoneText, StatusCorrection);
+}
+
+void CSRVMivoPlugInDSP::FinishPass(void (BKMivoDSP::*endPass)(), const char* doneText, ProductStatus passStatus)
 {
     if (!correction->IsSampleRateSupported())
     {
         return;
     }
-    correction->EndCorrection();
+    (correction->*endPass)();
     ApplyDeferredDrop();
     if (!kAaxBuild)
     {
         passFinished = true;
     }
-    SendEditorText(kCorrectionDoneText);
-    NotifyStatus(StatusCorrection, 0.0f);
+    SendEditorText(doneText);
+    NotifyStatus(passStatus, 0.0f);
     NotifyStatus(StatusPassFinished, 1.0f);
 }
 

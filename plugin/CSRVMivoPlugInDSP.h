@@ -159,6 +159,9 @@ private:
     void DropCorrectionResultNow();
     // The end of a pass: a drop noted during it is made now.
     void ApplyDeferredDrop();
+    // A finish operation: endPass fetches the results, then the deferred drop, doneText to the
+    // editor, passStatus and StatusPassFinished notified.
+    void FinishPass(void (BKMivoDSP::*endPass)(), const char* doneText, ProductStatus passStatus);
     bool PresetEchoQuietOver() const;
     std::string BuildSettingsText(bool withChanges);
     void CountParameterChange(const std::string& text, std::size_t keyAt);
