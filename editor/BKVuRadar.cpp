@@ -213,6 +213,10 @@ void BKVuRadar::selectTexture()
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // A full wedge reaches the coordinate 1.0 at its outer edge; repeating would wrap that back to
+    // the first, innermost colour.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -285,7 +289,7 @@ bool BKVuRadar::isVisible() const
 }
 
 void BKVuRadar::setHistories(const HistoryInput& source, const HistoryInput& processed, float /*unused*/,
-                             [[maybe_unused]] mivokit::TickCount ticks)
+                             mivokit::TickCount ticks)
 {
     const std::array<const HistoryInput*, 2> inputs{&source, &processed};
     for (std::size_t i = 0; i < sides_.size(); ++i) {
@@ -293,6 +297,7 @@ void BKVuRadar::setHistories(const HistoryInput& source, const HistoryInput& pro
         sides_[i].writePosition = wrapPosition(inputs[i]->writePosition);
     }
     reposition();
+    paint(ticks);
     updateFade();
 }
 
@@ -316,12 +321,6 @@ void BKVuRadar::clearScreen()
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void BKVuRadar::drawHistoryRing(int /*side*/) {}
-
-void BKVuRadar::drawGrid(int /*side*/) {}
-
-void BKVuRadar::drawPointer(int /*side*/) {}
-
 void BKVuRadar::updateFade()
 {
     static const std::array<float, kSlotCount> ageBrightness = makeAgeBrightness();
@@ -334,8 +333,6 @@ void BKVuRadar::updateFade()
 }
 
 void BKVuRadar::drawSegmentArc() {}
-
-void BKVuRadar::drawReadouts() {}
 
 void BKVuRadar::drawStatusSquare() {}
 

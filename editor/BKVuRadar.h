@@ -115,8 +115,15 @@ public:
     virtual std::int32_t getScaleMode() const;
     virtual bool isVisible() const;
     // Takes the two histories and their write positions (each position is taken modulo 360),
-    // re-places the view and brings the fade tables up to date. `unused` is not read. ticks: the
-    // frame's millisecond clock.
+    // re-places the view, paints and then brings the fade tables up to date for the new positions
+    // (so a paint shades the slots by the positions handed over the call before). `unused` is not
+    // read. ticks: the frame's millisecond clock (wrapping at 2^32).
+    //
+    // The paint happens only while the radar is visible, when more than 1/30 s has passed since
+    // the last paint and when no paint is under way (a call from inside a paint does not paint
+    // again); a skipped paint leaves the shown picture as it was. It draws, for the source side and
+    // then the processed side, the history ring, the grid and the pointer, then the readouts, and
+    // shows the picture. The histories are read during the call only.
     virtual void setHistories(const HistoryInput& source, const HistoryInput& processed, float unused,
                               mivokit::TickCount ticks);
     // Status square and segment arc: part of the interface, drawn by nothing in this system.
@@ -125,15 +132,27 @@ public:
     virtual void clearAll();
     // Clears the picture to black (the shown image changes at the next swapBuffers).
     virtual void clearScreen();
-    // The parts of the picture, drawn by the paint.
+    // The parts of the picture, drawn by the paint in its model coordinates (x from -1 to 1 across
+    // the window, y scaled to keep circles round). Unknown sides draw nothing.
+    //
+    // The ring: one wedge per slot, clockwise from 12 o'clock, whose length is the slot's level
+    // against the target (the target reaches ring 3 of 4, each ring dbPerRing apart; 3 rings
+    // below it nothing, one ring above it the outer circle), coloured by the wedge texture's bands
+    // from the centre outwards and darkened by the slot's fade. A side without a history draws no
+    // ring; a value that is not a number draws no wedge.
     virtual void drawHistoryRing(int side);
+    // Twelve spokes and the five rings around the side's centre; the target ring stands out.
     virtual void drawGrid(int side);
+    // A line at the side's write position (degrees clockwise from 12 o'clock).
     virtual void drawPointer(int side);
     // fade[(p + k) mod 360] = 1 - (360 - k)^3 / 359^3 for each side's write position p and k = 0
     // to 359: the slot just behind the position is brightest (nearly 1), the slot at it darkest
     // (about 0).
     virtual void updateFade();
     virtual void drawSegmentArc();
+    // Between the circles, in window coordinates (-1 to 1 both ways): the labels and units; each
+    // side's four values while that side is active and valid; while either side is active, the
+    // bottom row of time, channel and full-circle texts with its frame lines.
     virtual void drawReadouts();
     virtual void drawStatusSquare();
     // Draws `text` in font 0 to 7 with its baseline at (x, y) in the current model coordinates,
@@ -200,6 +219,9 @@ private:
     // Makes the radar's context current; false without one.
     bool useContext();
     void setUpDrawingState();
+    // The paint of setHistories (see there).
+    void paint(mivokit::TickCount ticks);
+    void drawBottomRow();
     void writeZeroSummary(int side);
 
     static inline std::atomic<int> liveRadars_{0};

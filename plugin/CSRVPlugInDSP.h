@@ -192,6 +192,8 @@ public:
     // The sink is not owned; null removes it.
     void SetEditorSink(ISRVPlugEditorMessage* sink) { editorSink = sink; }
     ISRVPlugEditorMessage* GetEditorSink() const { return editorSink; }
+    // The product's parameter info, or null before the product sets it.
+    ISRVParamInfoInterface* GetParamInfo() const { return paramInfo; }
 
     const std::string& GetCurrentPresetName() const { return currentPresetName; }
     bool IsPresetModified() const { return presetModified; }

@@ -173,6 +173,11 @@ void GAPlugInStuff4BK::setExtraDimension(const std::string& surroundConfiguratio
     surroundConfiguration_ = surroundConfiguration;
 }
 
+void GAPlugInStuff4BK::setLanguage(const std::string& language)
+{
+    language_ = language;
+}
+
 void GAPlugInStuff4BK::buildPlugInInfoText(const PlugInInfoRecord& info)
 {
     const char* separator = statistics::kTextSeparator;

@@ -92,6 +92,10 @@ public:
     // The surround configuration the start-up text names for six channels.
     void setExtraDimension(const std::string& surroundConfiguration);
 
+    // The language the start-up text names when it is not empty. No deliverable sets one, so the
+    // start-up text of the plug-ins carries no language.
+    void setLanguage(const std::string& language);
+
     // Queues the start-up hit (category "Startup", flags 63) that describes the instance, and sets
     // the channel configuration every later hit with flag 0x20 reports (cd5): "Mono", "Stereo",
     // "5.1" for 1, 2, 6 channels, else "Other".
@@ -132,7 +136,7 @@ private:
     std::string userAgentFragment_;
     std::string extra_;            // kept, read by nothing
     std::string surroundConfiguration_;
-    std::string language_;         // stays empty: nothing sets it
+    std::string language_;         // empty unless setLanguage (no deliverable calls it)
     std::uint32_t startTickMs_ = 0;
     std::string presetName_;
     bool presetModified_ = false;

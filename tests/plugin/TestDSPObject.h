@@ -27,5 +27,7 @@ public:
     void Suspend() override {}
     std::string GetGroupName() override { return std::string(); }
 
+    void SetKindText(const std::string& text) { kindText = text; }
+
     using CSRVDSPAlgInterface::ClearChanged;
 };

@@ -3,18 +3,26 @@
 #include "CSRVMivoParamInfo.h"
 #include "CSRVPlugInDSP.h"
 #include "TestDSPObject.h"
+#include "ValueIndexBase.h"
 
 #include <memory>
 
 // A plug-in DSP object put together the way the product's is: one DSP algorithm object with the
 // product's parameter table under key 0, kind text "Mv6n", the product's parameter info, indexing
 // 0, 0 and the set-up. It reports the product's value counts; everything else is the framework's.
+// A test may hand in a DSP algorithm object of its own, which then gets the kind text "Mv6n".
 class TestPlugInDSP : public CSRVPlugInDSP
 {
 public:
-    explicit TestPlugInDSP(bool userPresets = false) : CSRVPlugInDSP(userPresets, false)
+    explicit TestPlugInDSP(bool userPresets = false, std::unique_ptr<TestDSPObject> object = nullptr)
+        : CSRVPlugInDSP(userPresets, false)
     {
-        AddDSPObject(0, std::make_unique<ProductKindDSPObject>());
+        if (object == nullptr)
+        {
+            object = std::make_unique<TestDSPObject>();
+        }
+        object->SetKindText("Mv6n");
+        AddDSPObject(0, std::move(object));
         SelectDSPObject(0);
         currentDSP->LoadPresetByIndex(0);
         paramInfo_ = std::make_unique<CSRVMivoParamInfo>();
@@ -31,11 +39,5 @@ public:
     using CSRVPlugInDSP::SelectDSPObject;
 
 private:
-    class ProductKindDSPObject : public TestDSPObject
-    {
-    public:
-        ProductKindDSPObject() { kindText = "Mv6n"; }
-    };
-
     std::unique_ptr<CSRVMivoParamInfo> paramInfo_;
 };

@@ -179,6 +179,7 @@ struct StartupCase
     StatisticsBuild build;
     PlugInInfoRecord info;
     std::string surround;    // given to setExtraDimension; empty: not called
+    std::string language;    // given to setLanguage; empty: not called
     bool hostHasVersion;     // the executable carries version 2023.9.0.0
     std::string expectedText;
     std::string channelConfiguration; // cd5 of the hits that follow
@@ -203,6 +204,8 @@ TEST_P(StartupHit, DescribesTheInstanceAndSetsTheChannelConfiguration)
     GAPlugInStuff4BK client(c.build, "YB-58164095-4", "1-2-3", "Mv6n", "1.3.2", "Pro Tools", "");
     if (!c.surround.empty())
         client.setExtraDimension(c.surround);
+    if (!c.language.empty())
+        client.setLanguage(c.language);
     client.buildPlugInInfoText(c.info);
 
     UsageEventRecord startup;
@@ -225,26 +228,42 @@ TEST_P(StartupHit, DescribesTheInstanceAndSetsTheChannelConfiguration)
 INSTANTIATE_TEST_SUITE_P(
     Instances, StartupHit,
     testing::Values(
-        StartupCase{"Mono", StatisticsBuild::AaxPlugIn, {44100, 512, 1, 1}, "Film", false,
+        StartupCase{"Mono", StatisticsBuild::AaxPlugIn, {44100, 512, 1, 1}, "Film", "", false,
                     "Plug-in Type: Mv6n | Plug-in Format: AAX 64b | DAW: Pro Tools | Channels Number: 1 | "
                     "Sample Rate: 44100 | Buffer Size: 512 | Instance Number: 1",
                     "Mono"},
-        StartupCase{"StereoInAHostWithAVersion", StatisticsBuild::AaxPlugIn, {48000, 1024, 2, 3}, "", true,
+        StartupCase{"StereoInAHostWithAVersion", StatisticsBuild::AaxPlugIn, {48000, 1024, 2, 3}, "", "", true,
                     "Plug-in Type: Mv6n | Plug-in Format: AAX 64b | DAW: Pro Tools, 2023.9.0 | Channels Number: 2 | "
                     "Sample Rate: 48000 | Buffer Size: 1024 | Instance Number: 3",
                     "Stereo"},
-        StartupCase{"SurroundWithConfiguration", StatisticsBuild::AaxPlugIn, {96000, 256, 6, 2}, "Film", false,
+        StartupCase{"SurroundWithConfiguration", StatisticsBuild::AaxPlugIn, {96000, 256, 6, 2}, "Film", "", false,
                     "Plug-in Type: Mv6n | Plug-in Format: AAX 64b | DAW: Pro Tools | Channels Number: 6 | "
                     "Surround Config: Film | Sample Rate: 96000 | Buffer Size: 256 | Instance Number: 2",
                     "5.1"},
-        StartupCase{"SurroundWithoutConfiguration", StatisticsBuild::AaxPlugIn, {48000, 64, 6, 1}, "", false,
+        StartupCase{"SurroundWithoutConfiguration", StatisticsBuild::AaxPlugIn, {48000, 64, 6, 1}, "", "", false,
                     "Plug-in Type: Mv6n | Plug-in Format: AAX 64b | DAW: Pro Tools | Channels Number: 6 | "
                     "Sample Rate: 48000 | Buffer Size: 64 | Instance Number: 1",
                     "5.1"},
-        StartupCase{"OtherChannelCount", StatisticsBuild::AaxPlugIn, {48000, 64, 4, 1}, "Film", false,
+        StartupCase{"OtherChannelCount", StatisticsBuild::AaxPlugIn, {48000, 64, 4, 1}, "Film", "", false,
                     "Plug-in Type: Mv6n | Plug-in Format: AAX 64b | DAW: Pro Tools | Channels Number: 4 | "
                     "Sample Rate: 48000 | Buffer Size: 64 | Instance Number: 1",
-                    "Other"}),
+                    "Other"},
+        // The language piece stands after the host and before the channels, only when there is one.
+        StartupCase{"MonoWithLanguage", StatisticsBuild::AaxPlugIn, {44100, 512, 1, 1}, "Film", "de", false,
+                    "Plug-in Type: Mv6n | Plug-in Format: AAX 64b | DAW: Pro Tools | Language: de | "
+                    "Channels Number: 1 | Sample Rate: 44100 | Buffer Size: 512 | Instance Number: 1",
+                    "Mono"},
+        StartupCase{"SurroundWithLanguageAndConfiguration", StatisticsBuild::AaxPlugIn, {48000, 512, 6, 4}, "Film",
+                    "en-GB", true,
+                    "Plug-in Type: Mv6n | Plug-in Format: AAX 64b | DAW: Pro Tools, 2023.9.0 | Language: en-GB | "
+                    "Channels Number: 6 | Surround Config: Film | Sample Rate: 48000 | Buffer Size: 512 | "
+                    "Instance Number: 4",
+                    "5.1"},
+        StartupCase{"StereoWithLanguageKeepsSurroundOut", StatisticsBuild::AaxPlugIn, {96000, 128, 2, 1}, "Film",
+                    "fr", false,
+                    "Plug-in Type: Mv6n | Plug-in Format: AAX 64b | DAW: Pro Tools | Language: fr | "
+                    "Channels Number: 2 | Sample Rate: 96000 | Buffer Size: 128 | Instance Number: 1",
+                    "Stereo"}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
 TEST(StatisticsClient, WithoutAStartupHitReportsNoChannelConfiguration)
