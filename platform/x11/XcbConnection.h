@@ -3,7 +3,9 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,5 +61,15 @@ struct XcbFree {
 };
 template <class Reply>
 using XcbReplyPtr = std::unique_ptr<Reply, XcbFree>;
+
+// The 32 bytes SendEvent takes for `event` (a key press or a client message).
+template <class Event>
+std::array<char, 32> sendEventBytes(const Event& event) noexcept
+{
+    static_assert(sizeof(Event) <= 32);
+    std::array<char, 32> bytes{};
+    std::memcpy(bytes.data(), &event, sizeof event);
+    return bytes;
+}
 
 } // namespace mivokit

@@ -6,6 +6,7 @@
 #include "XcbKeyboard.h"
 #include "XcbPopupWindow.h"
 #include "XcbWindowSurface.h"
+#include "XdndTarget.h"
 
 #include <chrono>
 #include <cmath>
@@ -70,7 +71,9 @@ std::unique_ptr<XcbPlatformFrame> XcbPlatformFrame::create(IPlatformFrameCallbac
     if (error) {
         return nullptr;
     }
-    xcb_map_window(c, window);
+    if (!topLevel) {
+        xcb_map_window(c, window); // a top-level window is mapped at the first pump
+    }
     xcb_flush(c);
     return std::unique_ptr<XcbPlatformFrame>(
         new XcbPlatformFrame(frame, std::move(connection), window, parentWindow, visual, width, height));
@@ -92,6 +95,13 @@ XcbPlatformFrame::XcbPlatformFrame(IPlatformFrameCallback& frame, std::unique_pt
       timers_(std::make_shared<TimerQueue>([this] { return getTicks(); }))
 {
     dirty_.add(bounds(), bounds());
+    mapped_ = !topLevel_;
+    if (topLevel_) {
+        hints_ = std::make_unique<XcbWindowManagerHints>(*connection_, window_);
+        hints_->takeDeleteWindow();
+        dropTarget_ = std::make_unique<XdndTarget>(*connection_, window_, frame_);
+        dropTarget_->advertise();
+    }
 }
 
 XcbPlatformFrame::~XcbPlatformFrame()
@@ -183,13 +193,9 @@ bool XcbPlatformFrame::postKeyToParent(const VstKeyCode& key)
     press.child = window_; // the parent's child the key came over
     press.state = found->state;
     press.same_screen = 1;
-    // SendEvent takes every event as 32 bytes.
-    char bytes[32] = {};
-    static_assert(sizeof press <= sizeof bytes);
-    std::memcpy(bytes, &press, sizeof press);
     xcb_connection_t* c = connection_->get();
-    const XcbReplyPtr<xcb_generic_error_t> error(
-        xcb_request_check(c, xcb_send_event_checked(c, 1, parent_, XCB_EVENT_MASK_KEY_PRESS, bytes)));
+    const XcbReplyPtr<xcb_generic_error_t> error(xcb_request_check(
+        c, xcb_send_event_checked(c, 1, parent_, XCB_EVENT_MASK_KEY_PRESS, sendEventBytes(press).data())));
     return !error && !connection_->hasError();
 }
 
@@ -206,6 +212,9 @@ bool XcbPlatformFrame::setSize(const CRect& size)
     }
     const std::uint32_t values[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
     xcb_configure_window(connection_->get(), window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    if (fixedSize_ && hints_) {
+        hints_->setFixedSize(width, height);
+    }
     image_ = std::move(image);
     windowSurface_->setSize(width, height);
     dirty_.clear();
@@ -290,6 +299,10 @@ void XcbPlatformFrame::pump()
         return;
     }
     const std::shared_ptr<bool> alive = alive_;
+    if (!mapped_ && !isGone()) {
+        xcb_map_window(connection_->get(), window_);
+        mapped_ = true;
+    }
     if (redrawRequested_.exchange(false, std::memory_order_acquire)) {
         dirty_.add(bounds(), bounds());
     }
@@ -352,10 +365,70 @@ void XcbPlatformFrame::paint()
     popupUncovered_ = false;
 }
 
+void XcbPlatformFrame::setFixedSize(bool fixed)
+{
+    fixedSize_ = fixed;
+    if (!hints_ || isGone()) {
+        return;
+    }
+    if (fixed) {
+        const CRect size = bounds();
+        hints_->setFixedSize(static_cast<int>(size.getWidth()), static_cast<int>(size.getHeight()));
+    } else {
+        xcb_delete_property(connection_->get(), window_, XCB_ATOM_WM_NORMAL_HINTS);
+        connection_->flush();
+    }
+}
+
+void XcbPlatformFrame::setAlwaysOnTop(bool above)
+{
+    if (hints_ && !isGone()) {
+        hints_->setAlwaysOnTop(above, mapped_);
+    }
+}
+
+void XcbPlatformFrame::setCloseHandler(std::function<void()> handler)
+{
+    onCloseRequest_ = std::move(handler);
+}
+
+void XcbPlatformFrame::requestFocus()
+{
+    if (isGone()) {
+        return;
+    }
+    // Errors (the window is not viewable yet) come back as events and are ignored. When the
+    // window goes, the focus follows the pointer again, as it did before without a window manager.
+    xcb_set_input_focus(connection_->get(), XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+    connection_->flush();
+}
+
+void XcbPlatformFrame::onWindowManagerEvent(xcb_generic_event_t* event)
+{
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_CLIENT_MESSAGE && hints_ &&
+        hints_->isDeleteWindow(*reinterpret_cast<xcb_client_message_event_t*>(event))) {
+        if (onCloseRequest_) {
+            // A copy: the handler may close the frame, and this object with it.
+            const std::function<void()> handler = onCloseRequest_;
+            frame_.platformRunEvent(handler);
+        }
+        return;
+    }
+    if (dropTarget_) {
+        dropTarget_->handle(*event, ignoresInput_);
+    }
+}
+
 void XcbPlatformFrame::dispatch(xcb_generic_event_t* event)
 {
     // The top bit marks events another client sent.
-    switch (event->response_type & 0x7f) {
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (ignoresInput_ && (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE || type == XCB_MOTION_NOTIFY ||
+                          type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)) {
+        return;
+    }
+    switch (type) {
     case XCB_EXPOSE: {
         const auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
         if (expose->window == window_) {
@@ -388,6 +461,10 @@ void XcbPlatformFrame::dispatch(xcb_generic_event_t* event)
         break;
     case XCB_MAPPING_NOTIFY:
         keyboard_->onMappingNotify(reinterpret_cast<xcb_mapping_notify_event_t*>(event));
+        break;
+    case XCB_CLIENT_MESSAGE:
+    case XCB_SELECTION_NOTIFY:
+        onWindowManagerEvent(event);
         break;
     default:
         // Errors (response type 0) of requests whose window went meanwhile, and events not asked

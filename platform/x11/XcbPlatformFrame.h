@@ -10,6 +10,7 @@
 #include "XcbConnection.h"
 #include "XcbEventSource.h"
 #include "XcbMouseInput.h"
+#include "XcbWindowManagerHints.h"
 
 #include <xcb/xcb.h>
 
@@ -25,6 +26,7 @@ class XcbCursors;
 class XcbKeyboard;
 class XcbPopupWindow;
 class XcbWindowSurface;
+class XdndTarget;
 
 // The platform frame of a kit frame on X, over XCB. Each one opens its own connection to the
 // server, so a plug-in editor in a host's process shares nothing with the host's own connection:
@@ -50,6 +52,11 @@ class XcbWindowSurface;
 //
 // A broken connection, or a window destroyed from outside, closes the frame at the next pump
 // (platformOnWindowLost); the process goes on.
+//
+// A top-level frame is a program's own window: it is mapped at its first pump, so that its owner
+// can give the window manager its title, class, icon and state before it shows. It takes the
+// window manager's close button (WM_DELETE_WINDOW, handed to the close handler) and files dragged
+// onto it from other programs (XdndTarget, also for drops over windows inside it).
 //
 // Threads: every X call happens on the GUI thread (the one that made the frame). invalidRect alone
 // may be called from any thread: elsewhere it only sets a flag, and the next pump redraws the whole
@@ -100,6 +107,28 @@ public:
     // Sends what is buffered and waits until the server has handled it, drawing included (one
     // round trip); false when the connection is broken.
     bool sync();
+
+    // True for a program's own window on the root (parent 0 at create).
+    bool isTopLevel() const noexcept { return topLevel_; }
+    // The window-manager properties of a top-level frame (title, class, icon, type, position);
+    // null for a frame inside another window.
+    XcbWindowManagerHints* getWindowManagerHints() noexcept { return hints_.get(); }
+    // Keeps a top-level window at its size (setSize moves the limits with it): the window manager
+    // offers no resizing. Nothing for a frame inside another window.
+    void setFixedSize(bool fixed);
+    // Keeps a top-level window above other windows, or no longer (XcbWindowManagerHints::
+    // setAlwaysOnTop: the property before the window is mapped, a request to the window manager
+    // afterwards). Nothing for a frame inside another window.
+    void setAlwaysOnTop(bool above);
+    // What the window manager's close button does: `handler` runs as an event of the frame (and may
+    // close it). Without a handler the button does nothing.
+    void setCloseHandler(std::function<void()> handler);
+    // Gives the window the keyboard focus once it is shown.
+    void requestFocus();
+    // While set, pointer and key input to the frame's windows is dropped and drags are refused,
+    // while drawing and timers go on: the program's windows behind a modal box or a chooser.
+    void setIgnoresInput(bool ignores) noexcept { ignoresInput_ = ignores; }
+    bool ignoresInput() const noexcept { return ignoresInput_; }
     XcbConnection& getConnection() noexcept { return *connection_; }
 
 private:
@@ -135,6 +164,8 @@ private:
     void loseWindow();
     bool isGone() const noexcept;
     CRect bounds() const noexcept;
+    // Handles a client message or selection answer: the close button or a drag.
+    void onWindowManagerEvent(xcb_generic_event_t* event);
 
     IPlatformFrameCallback& frame_;
     std::unique_ptr<XcbConnection> connection_;
@@ -153,6 +184,12 @@ private:
     // Shared, so that the queue outlives a timer callback that closes the frame.
     std::shared_ptr<TimerQueue> timers_;
     bool takesKeys_ = false;
+    bool mapped_ = false;
+    bool fixedSize_ = false;
+    bool ignoresInput_ = false;
+    std::unique_ptr<XcbWindowManagerHints> hints_; // top-level frames only
+    std::unique_ptr<XdndTarget> dropTarget_;        // top-level frames only
+    std::function<void()> onCloseRequest_;
     DoubleClickTracker doubleClicks_;
     XcbReplyPtr<xcb_generic_event_t> lookahead_;
     bool shown_ = false;

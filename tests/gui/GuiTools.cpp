@@ -142,7 +142,7 @@ ChildProcess::ChildProcess(const std::string& path, const std::vector<std::strin
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = argvOf(all);
     pid_t pid = 0;
-    const int started = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(toChild[0]);
     close(fromChild[1]);
@@ -204,6 +204,19 @@ bool ChildProcess::waitForLine(const std::string& line, std::chrono::millisecond
         skipped_.push_back(*next);
     }
     return false;
+}
+
+std::string ChildProcess::readToEnd(std::chrono::milliseconds timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::string all;
+    while (const std::optional<std::string> line =
+               readLine(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()))) {
+        all += *line + "\n";
+    }
+    all += buffered_;
+    buffered_.clear();
+    return all;
 }
 
 bool ChildProcess::writeLine(const std::string& line)

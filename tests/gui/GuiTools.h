@@ -38,7 +38,8 @@ std::optional<std::vector<xcb_window_t>> childrenOf(xcb_connection_t* connection
 // A program started with pipes to its standard input and output.
 class ChildProcess {
 public:
-    // Starts `path` with `arguments`; isRunning() tells whether it started.
+    // Starts `path` (a program name is looked up on PATH) with `arguments`; isRunning() tells
+    // whether it started.
     ChildProcess(const std::string& path, const std::vector<std::string>& arguments);
     // Kills the program if it still runs.
     ~ChildProcess();
@@ -53,6 +54,9 @@ public:
     // before it are kept in skipped().
     bool waitForLine(const std::string& line, std::chrono::milliseconds timeout = kPatience);
     const std::vector<std::string>& skipped() const noexcept { return skipped_; }
+    // Everything it writes until its output ends (or `timeout` passes), the last line even without
+    // a line end.
+    std::string readToEnd(std::chrono::milliseconds timeout = kPatience);
     // Writes a line to its input.
     bool writeLine(const std::string& line);
     // Closes its input (the program sees the end of it).

@@ -1,0 +1,226 @@
+// Message boxes and the chooser program on X, as the user meets them: the box shows its text,
+// takes a click or Escape, and the program's window behind it keeps its timers and ignores input
+// while the box (or the chooser) is open.
+
+#include "TopLevelFixture.h"
+
+#include "FakePrograms.h"
+#include "ITimerService.h"
+#include "MessageBoxContent.h"
+#include "PixelProbe.h"
+#include "ProgramFileChooser.h"
+#include "ScriptedMessageBox.h"
+#include "XcbKeyboard.h"
+#include "XcbMessageBox.h"
+#include "XcbModalWait.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+using guitest::TopLevelWindow;
+using mivodesktop::MessageBoxButton;
+using mivodesktop::MessageBoxKind;
+
+namespace {
+
+const std::string kCaption = "Mv6n Sonequal - Warning";
+const std::string kText = "The output file could not be written.\nRetry?";
+
+// The top-level window titled `caption` once the server shows it; XCB_WINDOW_NONE when none came
+// within the test's patience.
+xcb_window_t waitForShownWindow(mivokit::XcbConnection& connection, const std::string& caption)
+{
+    const auto deadline = std::chrono::steady_clock::now() + guitest::kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::vector<xcb_window_t> windows =
+            guitest::childrenOf(connection.get(), connection.getRoot()).value_or(std::vector<xcb_window_t>{});
+        for (const xcb_window_t window : windows) {
+            xcb_connection_t* c = connection.get();
+            const mivokit::XcbReplyPtr<xcb_get_property_reply_t> name(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, connection.getAtom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                nullptr));
+            const mivokit::XcbReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+            if (name && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                            static_cast<std::size_t>(xcb_get_property_value_length(name.get()))) == caption) {
+                return window;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// Sends a press of `key` to `window` from `connection`, as a window manager hands keys on; the
+// release is left out (the window is gone by then).
+void pressKey(mivokit::XcbConnection& connection, xcb_window_t window, std::uint8_t virtualKey)
+{
+    mivokit::XcbKeyboard keyboard(connection.get());
+    const std::optional<mivokit::XcbKeyboard::Key> key = keyboard.findKey(mivokit::VstKeyCode{0, virtualKey, 0});
+    ASSERT_TRUE(key);
+    xcb_key_press_event_t press{};
+    press.response_type = XCB_KEY_PRESS;
+    press.detail = key->keycode;
+    press.time = XCB_CURRENT_TIME;
+    press.root = connection.getRoot();
+    press.event = window;
+    press.state = key->state;
+    press.same_screen = 1;
+    xcb_send_event(connection.get(), 1, window, XCB_EVENT_MASK_KEY_PRESS, mivokit::sendEventBytes(press).data());
+    connection.sync();
+}
+
+class MessageBoxes : public TopLevelWindow {
+protected:
+    void SetUp() override
+    {
+        TopLevelWindow::SetUp();
+        timer = frame->getTimerService()->start(20, [this] { ++ticks; });
+        ASSERT_NE(timer, 0u);
+    }
+
+    // What the user does, on a thread of its own while the GUI thread sits in show(): waits for
+    // the box, takes a screenshot once its text is drawn, clicks on the program's window behind
+    // it, then does `act` with the box's window.
+    void user(const std::function<void(mivokit::XcbConnection&, xcb_window_t)>& act)
+    {
+        helper = std::thread([this, act, programWindow = window()] {
+            std::unique_ptr<mivokit::XcbConnection> connection = mivokit::XcbConnection::open();
+            const xcb_window_t box = waitForShownWindow(*connection, kCaption);
+            if (box == XCB_WINDOW_NONE) {
+                return;
+            }
+            const auto deadline = std::chrono::steady_clock::now() + guitest::kPatience;
+            while (!textShown && std::chrono::steady_clock::now() < deadline) {
+                shot = guitest::screenshot(box);
+                const pixelprobe::PixelRect text{int(textRect.left), int(textRect.top), int(textRect.right),
+                                                 int(textRect.bottom)};
+                textShown = shot && pixelprobe::inkBox(shot.get(), text, {240, 240, 240, 255}, 60).width() > 100;
+            }
+            ticksWhileShown = ticks.load();
+            guitest::xdotool({"mousemove", "--window", std::to_string(programWindow), "50", "50", "click", "1"});
+            act(*connection, box);
+        });
+    }
+
+    void TearDown() override
+    {
+        if (helper.joinable()) {
+            helper.join();
+        }
+    }
+
+    // Where the box lays out `text` in a Retry/Cancel box.
+    mivokit::CRect layoutOf(MessageBoxButton button)
+    {
+        const mivokit::SharedPointer<mivodesktop::MessageBoxContent> content =
+            mivokit::makeOwned<mivodesktop::MessageBoxContent>(kText, MessageBoxKind::RetryCancel, nullptr);
+        textRect = content->getTextRect();
+        return content->getButtonRect(button);
+    }
+
+    mivokit::XcbModalWait wait{{frame}};
+    mivokit::XcbMessageBox box{wait, "MivoHost"};
+    mivokit::ITimerService::TimerId timer = 0;
+    std::atomic<int> ticks{0};
+    std::atomic<int> ticksWhileShown{0};
+    std::atomic<bool> textShown{false};
+    mivokit::CRect textRect;
+    mivokit::CairoSurfacePtr shot;
+    std::thread helper;
+};
+
+TEST_F(MessageBoxes, AClickOnRetryAnswersRetryWhileTheProgramsTimerGoesOn)
+{
+    const mivokit::CRect retry = layoutOf(MessageBoxButton::Retry);
+    user([&](mivokit::XcbConnection&, xcb_window_t boxWindow) {
+        guitest::xdotool({"mousemove", "--window", std::to_string(boxWindow), std::to_string(int(retry.left) + 10),
+                          std::to_string(int(retry.top) + 10), "click", "1"});
+    });
+    const int ticksBefore = ticks;
+    EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::RetryCancel), MessageBoxButton::Retry);
+    helper.join();
+    ASSERT_NE(shot, nullptr);
+    const pixelprobe::PngOnFailure keep(shot.get());
+    EXPECT_TRUE(textShown) << "the screenshot shows the text";
+    EXPECT_GE(ticksWhileShown - ticksBefore, 3) << "the program's timer fired while the box was open";
+    EXPECT_EQ(target->presses, 0) << "the program's window took no click while the box was open";
+}
+
+TEST_F(MessageBoxes, EscapeAnswersCancel)
+{
+    layoutOf(MessageBoxButton::Cancel);
+    user([](mivokit::XcbConnection& connection, xcb_window_t boxWindow) {
+        pressKey(connection, boxWindow, mivokit::VKEY_ESCAPE);
+    });
+    EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::RetryCancel), MessageBoxButton::Cancel);
+    helper.join();
+    EXPECT_EQ(target->presses, 0);
+}
+
+TEST_F(MessageBoxes, ReturnAnswersTheDefaultButton)
+{
+    layoutOf(MessageBoxButton::Retry);
+    user([](mivokit::XcbConnection& connection, xcb_window_t boxWindow) {
+        pressKey(connection, boxWindow, mivokit::VKEY_RETURN);
+    });
+    EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::RetryCancel), MessageBoxButton::Retry);
+}
+
+TEST_F(MessageBoxes, TheBoxWindowIsGoneOnceAnswered)
+{
+    layoutOf(MessageBoxButton::Ok);
+    user([](mivokit::XcbConnection& connection, xcb_window_t boxWindow) {
+        pressKey(connection, boxWindow, mivokit::VKEY_ESCAPE);
+    });
+    EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::Ok), MessageBoxButton::Ok);
+    helper.join();
+    settle();
+    const std::vector<xcb_window_t> windows = guitest::childrenOf(observer->get(), observer->getRoot()).value();
+    for (const xcb_window_t window : windows) {
+        const mivokit::XcbReplyPtr<xcb_get_property_reply_t> name(xcb_get_property_reply(
+            observer->get(),
+            xcb_get_property(observer->get(), 0, window, observer->getAtom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+            nullptr));
+        EXPECT_FALSE(name && xcb_get_property_value_length(name.get()) > 0 &&
+                     std::string(static_cast<const char*>(xcb_get_property_value(name.get()))).starts_with(kCaption));
+    }
+}
+
+// The chooser program runs while the program's window keeps its timers and ignores clicks: the
+// fake zenity answers only once a timer of the program has made a file, after a click on the
+// program's window that must go nowhere.
+TEST_F(MessageBoxes, TheWindowKeepsItsTimersAndIgnoresInputWhileAChooserRuns)
+{
+    desktoptest::FakePrograms programs;
+    const std::string ready = (programs.folder() / "ready").string();
+    ASSERT_TRUE(programs.keepReal("xdotool"));
+    programs.install("zenity", "while [ ! -e '" + ready + "' ]; do :; done; printf '/srv/a.wav\\n/srv/b.wav\\n'");
+    const xcb_window_t programWindow = window();
+    // The click, then five ticks later (time enough for it to reach the window) the answer.
+    int clickedAt = -1;
+    bool clickSent = false;
+    frame->getTimerService()->start(50, [&] {
+        if (clickedAt < 0 && ticks > 5) {
+            clickedAt = ticks;
+            clickSent = guitest::xdotool({"mousemove", "--window", std::to_string(programWindow), "50", "50", "click", "1"});
+        } else if (clickedAt >= 0 && ticks > clickedAt + 5 && !std::filesystem::exists(ready)) {
+            std::FILE* file = std::fopen(ready.c_str(), "w");
+            std::fclose(file);
+        }
+    });
+    mivodesktop::ScriptedMessageBox missing;
+    mivodesktop::ProgramFileChooser chooser(wait, missing, kCaption);
+    EXPECT_THAT(chooser.choose({"Choose", "/srv", mivodesktop::FileChooserMode::OpenFiles}),
+                testing::ElementsAre("/srv/a.wav", "/srv/b.wav"));
+    EXPECT_TRUE(clickSent);
+    EXPECT_EQ(target->presses, 0);
+    EXPECT_TRUE(missing.getShown().empty());
+}
+
+} // namespace
