@@ -11,7 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,11 +49,10 @@ TEST_P(SingleValuePacket, CarriesThePlainValueInTheKindsOwnType)
     parameter->setNormalizedValue(c.normalized);
     mivoaax::Packet packet(0);
     ASSERT_EQ(mivoaax::generateSingleValuePacket(*parameter, packet), mivoaax::kSuccess);
+    EXPECT_EQ(packet.sizeInBytes(), 4u);
     if (c.asFloat) {
-        EXPECT_EQ(packet.sizeInBytes(), 4u);
         EXPECT_FLOAT_EQ(packet.read<float>(), static_cast<float>(c.expected));
     } else {
-        EXPECT_EQ(packet.sizeInBytes(), 4u);
         EXPECT_EQ(packet.read<std::int32_t>(), static_cast<std::int32_t>(c.expected));
     }
 }
