@@ -2,6 +2,7 @@
 // host's size), its capabilities, version and category.
 #include "Mv6nTestSupport.h"
 #include "NamedCase.h"
+#include "Vst2TextCase.h"
 
 #include "VstLimits.h"
 #include "VstOpcodes.h"
@@ -13,12 +14,7 @@
 
 namespace {
 
-struct TextCase : mivotest::NamedCase {
-    VstInt32 opcode;
-    VstInt32 index;
-    std::size_t limit;
-    std::string expected;
-};
+using TextCase = mivotest::Vst2TextCase;
 
 class Mv6nText : public testing::TestWithParam<TextCase> {
 protected:
@@ -27,11 +23,7 @@ protected:
 
 TEST_P(Mv6nText, FitsTheHostsBufferWithItsZero)
 {
-    const TextCase& c = GetParam();
-    const mivotest::TextAnswer answer = mv6n.effect.text(c.opcode, c.index, c.limit);
-    EXPECT_EQ(answer.text, c.expected);
-    EXPECT_TRUE(answer.terminated);
-    EXPECT_TRUE(answer.guardIntact);
+    mivotest::expectTextFitsHostBuffer(mv6n.effect, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
