@@ -10,4 +10,5 @@ host="$build/HostApp/MivoHost"
 if [[ -x "$host" ]]; then
   exec "$host" "$@"
 fi
-echo "Built the libraries in $build. MivoHost, the stand-alone program, is not part of this tree yet: there is no main job to run."
+echo "Built the plug-ins in $build: the VST 2.4 library libMv6n.so and the AAX bundle Mv6n.aaxplugin."
+echo "MivoHost, the stand-alone program that runs Mv6n, is not part of this tree yet: there is no main job to run."

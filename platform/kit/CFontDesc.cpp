@@ -9,9 +9,10 @@ CFontDesc::CFontDesc(std::string family, CCoord sizeInPixels, std::int32_t style
 
 CFontDesc* CFontDesc::getDefault()
 {
-    // Never released: views may still hold it while static objects are destroyed.
-    static CFontDesc* const font = new CFontDesc("Arial", 12, kNormalFace);
-    return font;
+    // Released with this library's statics, so that a plug-in library unloaded by its host leaves
+    // nothing behind. Views hold references of their own: one still alive then keeps it.
+    static const SharedPointer<CFontDesc> font = makeOwned<CFontDesc>("Arial", 12, kNormalFace);
+    return font.get();
 }
 
 } // namespace mivokit

@@ -39,7 +39,8 @@ public:
     bool isItalic() const noexcept { return (style_ & kItalicFace) != 0; }
 
     // The kit's default font, "Arial" at 12 pixels, shared by every user in this library; it lives
-    // until the process ends. Change a copy, never the default itself.
+    // until this library's static objects go (the process ends, or the library is unloaded).
+    // Change a copy, never the default itself.
     static CFontDesc* getDefault();
 
 private:

@@ -3,6 +3,7 @@
 #include "NamedCase.h"
 #include "TestVST2Effect.h"
 #include "Vst2TestHost.h"
+#include "Vst2TextCase.h"
 
 #include "VstLimits.h"
 #include "VstOpcodes.h"
@@ -16,12 +17,7 @@ namespace {
 using mivotest::Vst2Effect;
 using mivotest::Vst2TestHost;
 
-struct TextCase : mivotest::NamedCase {
-    VstInt32 opcode;
-    VstInt32 index;
-    std::size_t limit;
-    std::string expected;
-};
+using TextCase = mivotest::Vst2TextCase;
 
 class FrameworkText : public testing::TestWithParam<TextCase> {};
 
@@ -29,11 +25,7 @@ TEST_P(FrameworkText, FitsTheHostsBufferWithItsZero)
 {
     Vst2TestHost host;
     Vst2Effect effect((new TestVST2Effect(Vst2TestHost::callback()))->getAeffect());
-    const TextCase& c = GetParam();
-    const mivotest::TextAnswer answer = effect.text(c.opcode, c.index, c.limit);
-    EXPECT_EQ(answer.text, c.expected);
-    EXPECT_TRUE(answer.terminated);
-    EXPECT_TRUE(answer.guardIntact);
+    mivotest::expectTextFitsHostBuffer(effect, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
