@@ -79,19 +79,7 @@ class HostParameter : public AudioPlugInHost, public testing::WithParamInterface
 
 TEST_P(HostParameter, CarriesTheNameAndNormalisedDefaultOfItsDescriptor)
 {
-    const aaxtest::HostParameterCase& c = GetParam();
-    mivoaax::ParameterValueKind kind{};
-    bool automatable = false;
-    double defaultValue = -1.0;
-    ASSERT_EQ(effect().GetParameterValueKind(c.id.c_str(), &kind), mivoaax::kSuccess);
-    effect().GetParameterIsAutomatable(c.id.c_str(), &automatable);
-    effect().GetParameterDefaultNormalizedValue(c.id.c_str(), &defaultValue);
-    EXPECT_EQ(kind, mivoaax::ParameterValueKind::Float);
-    EXPECT_TRUE(automatable);
-    EXPECT_EQ(host.parameterName(c.id), c.parameterName);
-    // Narrowed to float on the way.
-    EXPECT_EQ(defaultValue, static_cast<double>(static_cast<float>(c.defaultNormalized)));
-    EXPECT_EQ(host.value(c.id), defaultValue);
+    aaxtest::expectHostParameter(host, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, HostParameter, testing::ValuesIn(aaxtest::kProductHostParameters),

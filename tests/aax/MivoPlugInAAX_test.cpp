@@ -77,15 +77,7 @@ class BundledParameter : public BundledEffect, public testing::WithParamInterfac
 
 TEST_P(BundledParameter, CarriesTheNameAndNormalisedDefaultOfTheProduct)
 {
-    const aaxtest::HostParameterCase& c = GetParam();
-    mivoaax::ParameterValueKind kind{};
-    double defaultValue = -1.0;
-    ASSERT_EQ(effect().GetParameterValueKind(c.id.c_str(), &kind), mivoaax::kSuccess);
-    effect().GetParameterDefaultNormalizedValue(c.id.c_str(), &defaultValue);
-    EXPECT_EQ(kind, mivoaax::ParameterValueKind::Float);
-    EXPECT_EQ(hosted().parameterName(c.id), c.parameterName);
-    EXPECT_EQ(defaultValue, static_cast<double>(static_cast<float>(c.defaultNormalized)));
-    EXPECT_EQ(hosted().value(c.id), defaultValue);
+    aaxtest::expectHostParameter(hosted(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Product, BundledParameter, testing::ValuesIn(aaxtest::kProductHostParameters),
