@@ -404,8 +404,25 @@ Result CSRVAudioPlugInAAX::EffectInit()
 
 Parameter* CSRVAudioPlugInAAX::AddMasterBypassParameter()
 {
-    return parameterManager().add(
+    Parameter* bypass = parameterManager().add(
         makeBooleanParameter(kMasterBypassID, kMasterBypassName, false, kBypassText, kOnText, true));
+    if (bypass != nullptr)
+    {
+        registerPacket(kMasterBypassID, kFieldMasterBypass, generateSingleValuePacket);
+    }
+    return bypass;
+}
+
+Result CSRVAudioPlugInAAX::PostEffectAddressPacket(const Parameter&, Packet& packet)
+{
+    // The render procedures turn the address back into this type, whatever the product class.
+    void* const address = static_cast<CSRVAudioPlugInAAX*>(this);
+    static_assert(sizeof address == 8, "context field 1 holds 8 bytes");
+    if (packet.sizeInBytes() != sizeof address || packet.read<void*>() != address)
+    {
+        packet.write(address);
+    }
+    return kSuccess;
 }
 
 std::vector<std::string> CSRVAudioPlugInAAX::AddParameterFloats()
@@ -428,6 +445,8 @@ std::vector<std::string> CSRVAudioPlugInAAX::AddParameterFloats()
                                                       static_cast<float>(descriptor->normalisedDefault), 0.0f, 1.0f,
                                                       true)) != nullptr)
         {
+            registerPacket(id, kFieldEffectAddress,
+                           [this](const Parameter& parameter, Packet& packet) { return PostEffectAddressPacket(parameter, packet); });
             added.emplace_back(id);
         }
     }
@@ -513,6 +532,39 @@ void CSRVAudioPlugInAAX::OnEditorReply()
     else if (kind == 2)
     {
         PushValues(ParameterIndices());
+    }
+}
+
+void CSRVAudioPlugInAAX::ProcessBlock(float** inputs, float** outputs, std::int32_t frames) noexcept
+{
+    if (dspObject == nullptr)
+    {
+        return;
+    }
+    if (ITransport* host = transport())
+    {
+        double tempoBpm = 0.0;
+        if (host->GetCurrentTempo(&tempoBpm) == kSuccess)
+        {
+            dspObject->SetTempo(tempoBpm);
+        }
+        bool playing = false;
+        if (host->IsTransportPlaying(&playing) == kSuccess)
+        {
+            dspObject->SetTransportPlaying(playing);
+        }
+    }
+    processingChangeCount = 0;
+    dspObject->Process(inputs, outputs, frames, processingChanges.data(), &processingChangeCount);
+    const int listed = std::clamp<int>(processingChangeCount, 0, static_cast<int>(processingChanges.size()));
+    for (int i = 0; i < listed; ++i)
+    {
+        const int index = processingChanges[static_cast<std::size_t>(i)];
+        const char* id = converter->IndexToID(index);
+        if (id[0] != '\0')
+        {
+            SetParameterNormalizedValue(id, static_cast<double>(dspObject->GetParameter(index)));
+        }
     }
 }
 

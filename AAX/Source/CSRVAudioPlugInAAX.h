@@ -32,8 +32,14 @@ class ParamDescriptor;
 // GetChunk that follows, so a state that changes in between cannot make the data longer than the
 // host's space. 'srdc': the DSP object's own bytes, taken only when their size matches.
 //
-// Threads: every operation here runs on the host's non-real-time threads, one at a time; they
-// use the parameter-change list. The processing-change list belongs to the real-time path.
+// Rendering. The render procedures find the effect through context field 1, which every float
+// parameter's packet fills with the effect's address (PostEffectAddressPacket); the Master Bypass
+// reaches them through field 0. They call SetChannelsOnce and ProcessBlock.
+//
+// Threads: every operation here runs on the host's non-real-time threads, one at a time, except
+// ProcessBlock, which runs on the real-time thread; they use the parameter-change list, ProcessBlock
+// the processing-change list. Values ProcessBlock pushes reach the editor sink's ParameterChanged
+// on the real-time thread (see ISRVAAXEditorSink).
 class CSRVAudioPlugInAAX : public mivoaax::AAX_CEffectParameters
 {
 public:
@@ -90,6 +96,12 @@ public:
     // Pushes what the DSP object's GetExtraValues lists: kind 1 or 3 the listed indices, kind 2
     // every parameter (indices without identifier are skipped).
     virtual void OnEditorReply();
+    // One block on the real-time thread: the host's tempo and whether it plays (each when the
+    // transport answers) to the DSP object, its Process with the processing-change list, then every
+    // listed index's value through SetParameterNormalizedValue (indices without identifier skipped).
+    // inputs and outputs hold the DSP object's channel count of pointers to frames samples. Nothing
+    // without a DSP object. Allocates nothing while the DSP object lists no change.
+    virtual void ProcessBlock(float** inputs, float** outputs, std::int32_t frames) noexcept;
     // On the first call only (the flag is set even without a DSP object).
     virtual void SetChannelsOnce(std::int32_t inputs, std::int32_t outputs);
     virtual void SetBlockSizeOnce(std::int32_t frames);
@@ -120,11 +132,12 @@ protected:
 
     // The steps of EffectInit that every product takes, in this order:
     // "MasterBypassID" ("Master Bypass"): boolean, default false, "bypass" / "on", two steps,
-    // discrete, automatable. Answers the parameter.
+    // discrete, automatable; its packet, the int32 value, to context field 0. Answers the parameter.
     mivoaax::Parameter* AddMasterBypassParameter();
     // One float parameter "par<i>" per descriptor of the parameter info, for the DSP object's
     // parameter indices: the descriptor's name, its normalised default narrowed to float, linear
-    // 0 to 1, number display, automatable. Answers the identifiers added.
+    // 0 to 1, number display, automatable; each one's packet (PostEffectAddressPacket) to context
+    // field 1. Answers the identifiers added.
     std::vector<std::string> AddParameterFloats();
     // The host's sample rate to the DSP object, 48000 Hz without a controller or an answer.
     void ApplyHostSampleRate();
@@ -133,6 +146,10 @@ protected:
     // The start-up report's record: the current DSP algorithm object's sample rate (truncated)
     // and block size, the DSP object's input count and instanceCount. Zeroes without them.
     PlugInInfoRecord MakePlugInInfoRecord(std::int32_t instanceCount) const;
+
+    // The packet generator of every float parameter: the packet becomes the 8-byte address of this
+    // effect (as a CSRVAudioPlugInAAX), written only when it differs. The render procedures read it.
+    mivoaax::Result PostEffectAddressPacket(const mivoaax::Parameter& parameter, mivoaax::Packet& packet);
 
     // Each listed index's current value through SetParameterNormalizedValue (indices without
     // identifier skipped).

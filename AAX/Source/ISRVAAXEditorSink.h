@@ -6,6 +6,11 @@ class CSRVGuiEditor;
 
 // The message sink of an AAX effect: the plug-in DSP object's road to the editor that the effect
 // attaches and detaches (CSRVAudioPlugInAAX::SetEditor). Owned by the product effect.
+//
+// ParameterChanged is also called on the host's real-time thread, for the status values the DSP
+// object lists while it processes a block (CSRVAudioPlugInAAX::ProcessBlock). There it must only
+// raise atomic flags (and store values) that the editor's own thread picks up: no call into a
+// view, no lock, no allocation.
 class ISRVAAXEditorSink : public ISRVPlugEditorMessage
 {
 public:

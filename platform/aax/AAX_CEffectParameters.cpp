@@ -52,7 +52,17 @@ std::optional<std::vector<std::pair<std::string, double>>> readParameterValues(s
 Result AAX_CEffectParameters::Initialize(const EffectHostInterfaces& host)
 {
     host_ = host;
-    return guarded([&] { return EffectInit(); });
+    const Result result = guarded([&] { return EffectInit(); });
+    if (result == kSuccess) {
+        // A packet the host refuses stays due and goes with the next change of its parameter.
+        guarded([&] { return packets_.dispatch(parameters_, host_.controller); });
+    }
+    return result;
+}
+
+Result AAX_CEffectParameters::registerPacket(std::string id, ContextField field, PacketGenerator generator)
+{
+    return packets_.registerPacket(std::move(id), field, std::move(generator));
 }
 
 Result AAX_CEffectParameters::Uninitialize()
@@ -193,6 +203,8 @@ Result AAX_CEffectParameters::UpdateParameterNormalizedValue(const char* id, dou
         return kErrorUnknownParameter;
     }
     parameter->setNormalizedValue(normalized);
+    packets_.markChanged(id);
+    guarded([&] { return packets_.dispatch(parameters_, host_.controller); });
     return kSuccess;
 }
 

@@ -1,6 +1,7 @@
 // The library's base of an instance's parameters object: host parameters, chunks, notifications and the link between the host's render calls and the instance.
 #pragma once
 
+#include "AAXPacket.h"
 #include "AAXParameterManager.h"
 #include "HostObject.h"
 #include "IEffectParameters.h"
@@ -29,9 +30,15 @@ inline constexpr const char* kParameterValuesChunkName = "Parameter Values";
 // parameter (the value normalised, in the C locale, exact to the last bit). SetChunk reads it whole
 // before it sets anything and sets the values through SetParameterNormalizedValue.
 //
+// Packets: the effect registers, in EffectInit, which parameter makes which packet for which
+// private-data field of its context record. Every registered packet is posted through the host's
+// controller once EffectInit has succeeded, and again after each change of its parameter, so the
+// record holds the current data from the first render call on.
+//
 // Reference counted, and counted while it lives. Threads as IEffectParameters says.
 class AAX_CEffectParameters : public HostObject<IEffectParameters> {
 public:
+    // Keeps the host's interfaces, runs EffectInit and, when it succeeds, posts every packet.
     Result Initialize(const EffectHostInterfaces& host) override;
     Result Uninitialize() override;
 
@@ -51,6 +58,7 @@ public:
     // The request to the host's automation (its answer is returned), or without it
     // UpdateParameterNormalizedValue(id, value, Unspecified).
     Result SetParameterNormalizedValue(const char* id, double normalized) override;
+    // Stores the value, then posts the parameter's packets.
     Result UpdateParameterNormalizedValue(const char* id, double normalized, ParameterUpdateSource source) override;
     Result GetParameterValueFromString(const char* id, double* normalized, const char* text) override;
     Result GetParameterStringFromValue(const char* id, double normalized, char* text, std::int32_t maxLength) override;
@@ -81,6 +89,10 @@ protected:
     // The effect's own set-up, called by Initialize with the host's interfaces in place. kSuccess.
     virtual Result EffectInit();
 
+    // The packet of parameter `id` for context field `field`, made by `generator` (see
+    // PacketDispatcher::registerPacket). Called from EffectInit.
+    Result registerPacket(std::string id, ContextField field, PacketGenerator generator);
+
     ParameterManager& parameterManager() { return parameters_; }
     const ParameterManager& parameterManager() const { return parameters_; }
     // The host's interfaces from Initialize to Uninitialize; null when the host gave none.
@@ -94,6 +106,7 @@ private:
     Result postEdit(const char* id, Result (IAutomationDelegate::*post)(const char*));
 
     ParameterManager parameters_;
+    PacketDispatcher packets_;
     EffectHostInterfaces host_;
     PendingChunk pendingChunk_;
 };

@@ -1,6 +1,7 @@
 // The description a host receives, call by call, compared with the table of what Mv6n.aaxplugin
 // declares.
 #include "AaxTestSupport.h"
+#include "ContextRecord.h"
 #include "FakeAaxHost.h"
 #include "NamedCase.h"
 
@@ -134,9 +135,9 @@ TEST_F(Description, RegistersOneCreateProcedureOfEachKind)
     }
 }
 
-// Until the effect object renders, every component copies its own number of channels from input
-// to output. The buffers hold exactly that many channels, so a procedure that reached for another
-// channel would read past them (AddressSanitizer).
+// Until an instance's effect address reaches its record, every component copies its own number of
+// channels from input to output and meters them. The buffers and taps hold exactly that many
+// channels, so a procedure that reached for another channel would read past them (AddressSanitizer).
 struct RenderCase : mivotest::NamedCase {
     mivoaax::StemFormat stemFormat;
     int channels;
@@ -152,23 +153,22 @@ TEST_P(ComponentRendering, PassesItsChannelsThrough)
     ASSERT_EQ(component->meters.size(), static_cast<std::size_t>(2 * c.channels));
 
     constexpr std::int32_t frames = 37;
-    std::vector<std::vector<float>> inputs(c.channels, std::vector<float>(frames));
-    std::vector<std::vector<float>> outputs(c.channels, std::vector<float>(frames, -9.0f));
-    std::vector<float*> in;
-    std::vector<float*> out;
+    fakeaax::ContextRecord record(c.channels, frames);
     for (int channel = 0; channel < c.channels; ++channel) {
+        std::vector<float> samples(frames);
         for (int frame = 0; frame < frames; ++frame) {
-            inputs[channel][frame] = 0.01f * static_cast<float>(channel * 100 + frame);
+            samples[frame] = 0.01f * static_cast<float>(channel * 100 + frame);
         }
-        in.push_back(inputs[channel].data());
-        out.push_back(outputs[channel].data());
+        record.setInput(channel, samples);
     }
-    std::int32_t bufferLength = frames;
-    std::int32_t bypass = 0;
-    mivoaax::AAXContext context{&bypass, nullptr, in.data(), out.data(), &bufferLength, nullptr};
-    mivoaax::AAXContext* records[] = {&context};
+    mivoaax::AAXContext* records[] = {record.context()};
     component->render(records, records + 1);
-    EXPECT_EQ(outputs, inputs);
+    for (int channel = 0; channel < c.channels; ++channel) {
+        EXPECT_EQ(record.output(channel), record.input(channel));
+        // The last frame holds the channel's largest sample.
+        EXPECT_FLOAT_EQ(record.inputTap(channel), 0.01f * static_cast<float>(channel * 100 + frames - 1));
+        EXPECT_EQ(record.outputTap(channel), record.inputTap(channel));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Components, ComponentRendering,

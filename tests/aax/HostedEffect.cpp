@@ -90,16 +90,28 @@ private:
 
 class HostedEffect::Transport final : public mivoaax::ITransport {
 public:
+    static constexpr mivoaax::Result kRefused = -1;
+
     explicit Transport(HostedEffect& host) : host_(host) {}
 
     mivoaax::Result GetCurrentTempo(double* beatsPerMinute) override
     {
-        return answer(host_.log_, "transport", "GetCurrentTempo", beatsPerMinute, host_.setup_.tempoBpm);
+        ++host_.tempoQuestions_;
+        if (!host_.setup_.transportAnswers) {
+            return kRefused;
+        }
+        *beatsPerMinute = host_.tempoBpm_;
+        return mivoaax::kSuccess;
     }
 
     mivoaax::Result IsTransportPlaying(bool* playing) override
     {
-        return answer(host_.log_, "transport", "IsTransportPlaying", playing, host_.setup_.playing);
+        ++host_.playingQuestions_;
+        if (!host_.setup_.transportAnswers) {
+            return kRefused;
+        }
+        *playing = host_.playing_;
+        return mivoaax::kSuccess;
     }
 
 private:
@@ -111,6 +123,8 @@ HostedEffect::HostedEffect(InstanceReference instance, EffectHostSetup setup)
       effect_(static_cast<mivoaax::IEffectParameters*>(instance_.get())),
       setup_(std::move(setup)),
       log_(setup_.script),
+      tempoBpm_(setup_.tempoBpm),
+      playing_(setup_.playing),
       controller_(std::make_unique<Controller>(*this)),
       automation_(std::make_unique<Automation>(*this)),
       transport_(std::make_unique<Transport>(*this))
@@ -148,6 +162,27 @@ int HostedEffect::pump()
         ++applied;
     }
     return applied;
+}
+
+ContextRecord& HostedEffect::record(int channels, std::int32_t maxFrames)
+{
+    if (record_ == nullptr) {
+        record_ = std::make_unique<ContextRecord>(channels, maxFrames);
+    }
+    return *record_;
+}
+
+int HostedEffect::deliverPackets()
+{
+    int taken = 0;
+    ContextRecord& target = record();
+    for (; delivered_ < packets_.size(); ++delivered_) {
+        const PostedPacket& packet = packets_[delivered_];
+        if (target.deliver(packet.field, packet.bytes.data(), static_cast<std::uint32_t>(packet.bytes.size()))) {
+            ++taken;
+        }
+    }
+    return taken;
 }
 
 std::vector<std::string> HostedEffect::parameterIds() const

@@ -3,11 +3,14 @@
 // its own time), and the chunk calls as a host makes them.
 #pragma once
 
+#include "ContextRecord.h"
 #include "FakeAaxHost.h"
 #include "HostCallLog.h"
 #include "IEffectParameters.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,9 +18,10 @@
 
 namespace fakeaax {
 
-// What the host offers the instance. Each interface can be left out; a controller's or
-// transport's answers can be refused through the script ("controller.GetSampleRate",
-// "controller.GetInputStemFormat", "transport.GetCurrentTempo", "automation.PostSetValueRequest" ...).
+// What the host offers the instance. Each interface can be left out; a controller's answers can be
+// refused through the script ("controller.GetSampleRate", "controller.GetInputStemFormat",
+// "controller.PostPacket", "automation.PostSetValueRequest" ...). The transport is asked on the
+// render thread: it logs nothing and answers from atomics, or refuses when told to.
 struct EffectHostSetup {
     bool controller = true;
     bool automation = true;
@@ -26,6 +30,7 @@ struct EffectHostSetup {
     mivoaax::StemFormat inputStemFormat = mivoaax::AAX_eStemFormat_Stereo;
     double tempoBpm = 120.0;
     bool playing = false;
+    bool transportAnswers = true;
     HostScript script;
 };
 
@@ -73,8 +78,19 @@ public:
     // Every request ever posted, in order.
     const std::vector<SetValueRequest>& requests() const { return requests_; }
     const std::vector<PostedPacket>& packets() const { return packets_; }
-    void setTempo(double bpm) { setup_.tempoBpm = bpm; }
-    void setPlaying(bool playing) { setup_.playing = playing; }
+    void setTempo(double bpm) { tempoBpm_ = bpm; }
+    void setPlaying(bool playing) { playing_ = playing; }
+    // How often the instance asked the transport for its tempo and for whether it plays.
+    int tempoQuestions() const { return tempoQuestions_; }
+    int playingQuestions() const { return playingQuestions_; }
+
+    // ---- The instance's context record ----
+    // The record for a component of `channels` channels and blocks of up to maxFrames frames, made
+    // on the first call (later calls answer the same record).
+    ContextRecord& record(int channels = 2, std::int32_t maxFrames = 512);
+    // Copies every packet posted since the last delivery into the record, in posting order, as a
+    // host does before a render call; answers how many the record took.
+    int deliverPackets();
 
     // ---- Parameter questions as a host asks them ----
     std::vector<std::string> parameterIds() const;
@@ -112,6 +128,12 @@ private:
     std::vector<SetValueRequest> pending_;
     std::vector<SetValueRequest> requests_;
     std::vector<PostedPacket> packets_;
+    std::size_t delivered_ = 0;
+    std::unique_ptr<ContextRecord> record_;
+    std::atomic<double> tempoBpm_;
+    std::atomic<bool> playing_;
+    std::atomic<int> tempoQuestions_{0};
+    std::atomic<int> playingQuestions_{0};
     std::unique_ptr<Controller> controller_;
     std::unique_ptr<Automation> automation_;
     std::unique_ptr<Transport> transport_;

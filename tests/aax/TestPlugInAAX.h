@@ -8,7 +8,9 @@
 #include "TestPlugInDSP.h"
 
 #include <array>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,13 +19,16 @@ namespace aaxtest {
 
 // The product's parameters and table (ids 1 to 8 in the AAX build) with status values 10 to 23
 // the way a product answers them: stored as given, and scripted consequences that list further
-// changed indices. Every SetParameter is recorded.
+// changed indices. Every SetParameter is recorded. Blocks are counted, and Process lists what a
+// test scripts (processListing), as a product lists the status values a block changed. The DSP
+// algorithm object is a test object unless the test hands in another (the correction object).
 class StatusPlugInDSP : public TestPlugInDSP {
 public:
     static constexpr int kFirstStatus = 10;
     static constexpr int kLastStatus = 23;
 
-    StatusPlugInDSP()
+    explicit StatusPlugInDSP(std::unique_ptr<CSRVDSPAlgInterface> object = nullptr)
+        : TestPlugInDSP(false, std::move(object))
     {
         // Away from every rate a host in these tests answers, to see which rate arrives.
         SetSampleRate(22050.0);
@@ -86,6 +91,29 @@ public:
         return 0;
     }
 
+    void Process(float** inputs, float** outputs, int frames, int* changedIndices, int* changedCount) noexcept override
+    {
+        ++blocks;
+        TestPlugInDSP::Process(inputs, outputs, frames, changedIndices, changedCount);
+        if (changedIndices != nullptr && changedCount != nullptr) {
+            for (const int index : processListing) {
+                changedIndices[(*changedCount)++] = index;
+            }
+        }
+    }
+
+    void SetTempo(double beatsPerMinute) override
+    {
+        tempoBpm = beatsPerMinute;
+        TestPlugInDSP::SetTempo(beatsPerMinute);
+    }
+
+    bool SetTransportPlaying(bool playing) override
+    {
+        ++transportCalls;
+        return TestPlugInDSP::SetTransportPlaying(playing);
+    }
+
     std::map<int, float> status;
     // index -> the (index, value) pairs a SetParameter of it changes and lists, in order.
     std::map<int, std::vector<std::pair<int, float>>> consequences;
@@ -95,6 +123,10 @@ public:
     std::array<unsigned char, 2> dspChunk{4, 1};
     std::vector<std::vector<unsigned char>> takenDSPChunks;
     int reservedQuery3Calls = 0;
+    std::atomic<int> blocks{0};
+    std::vector<int> processListing;
+    double tempoBpm = 0.0;
+    int transportCalls = 0;
 };
 
 // The sink of the effect: texts for the editor and value changes are recorded; every other text
@@ -129,6 +161,10 @@ private:
 class TestPlugInAAX : public CSRVAudioPlugInAAX {
 public:
     TestPlugInAAX() { AttachDSPObject(&dsp_, &sink_); }
+    explicit TestPlugInAAX(std::unique_ptr<CSRVDSPAlgInterface> object) : dsp_(std::move(object))
+    {
+        AttachDSPObject(&dsp_, &sink_);
+    }
 
     StatusPlugInDSP& dsp() { return dsp_; }
     RecordingAAXSink& sink() { return sink_; }

@@ -73,6 +73,9 @@ int finish(const char* verdict, int status)
 {
     std::printf("%s\n", verdict);
     std::fflush(stdout);
+    // A round trip before hanging up: the server may drop requests still unread from a client
+    // that has gone (a last XdndLeave would never reach the target).
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
     return status;
 }
