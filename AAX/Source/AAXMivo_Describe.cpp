@@ -2,11 +2,11 @@
 
 #include "AAXMivo_Render.h"
 #include "AAX_CEffectGUI.h"
-#include "AAX_CEffectParameters.h"
 #include "AAX_CHostProcessor.h"
 #include "AAXContext.h"
 #include "AAXFourCharCode.h"
 #include "AAXProperties.h"
+#include "CSRVMivoPlugInAAX.h"
 #include "HostAssertions.h"
 #include "HostObject.h"
 
@@ -105,11 +105,6 @@ constexpr MeterDescription kMeterDescriptions[] = {
 };
 
 // The create procedures: one instance object of each kind per call.
-IHostObject* createEffectParameters() noexcept
-{
-    return createHostObject<AAX_CEffectParameters>();
-}
-
 IHostObject* createHostProcessor() noexcept
 {
     return createHostObject<AAX_CHostProcessor>();
@@ -170,7 +165,7 @@ Result DescribeEffect(IEffectDescriptor& effect)
         checkCall(effect.AddComponent(component));
     }
 
-    checkCall(effect.AddProcPtr(createEffectParameters, ProcPtrKind::EffectParameters));
+    checkCall(effect.AddProcPtr(CSRVMivoPlugInAAX::Create, ProcPtrKind::EffectParameters));
     effect.AddProcPtr(createHostProcessor, ProcPtrKind::HostProcessor);
     checkCall(effect.AddProcPtr(createEffectGUI, ProcPtrKind::EffectGUI));
 

@@ -4,6 +4,7 @@
 #include "CSRVAAXParamsIDsConverter.h"
 #include "HostedEffect.h"
 #include "NamedCase.h"
+#include "ProductHostParameters.h"
 #include "TestPlugInAAX.h"
 
 #include <gmock/gmock.h>
@@ -74,42 +75,15 @@ TEST_F(AudioPlugInHost, MasterBypassIsABooleanReadAsBypassAndOn)
     EXPECT_EQ(host.valueText("MasterBypassID", 1.0), "on");
 }
 
-struct HostParameterCase : mivotest::NamedCase {
-    std::string id;
-    std::string parameterName;
-    double defaultNormalized; // the plain default on the parameter's range
-};
-
-class HostParameter : public AudioPlugInHost, public testing::WithParamInterface<HostParameterCase> {};
+class HostParameter : public AudioPlugInHost, public testing::WithParamInterface<aaxtest::HostParameterCase> {};
 
 TEST_P(HostParameter, CarriesTheNameAndNormalisedDefaultOfItsDescriptor)
 {
-    const HostParameterCase& c = GetParam();
-    mivoaax::ParameterValueKind kind{};
-    bool automatable = false;
-    double defaultValue = -1.0;
-    ASSERT_EQ(effect().GetParameterValueKind(c.id.c_str(), &kind), mivoaax::kSuccess);
-    effect().GetParameterIsAutomatable(c.id.c_str(), &automatable);
-    effect().GetParameterDefaultNormalizedValue(c.id.c_str(), &defaultValue);
-    EXPECT_EQ(kind, mivoaax::ParameterValueKind::Float);
-    EXPECT_TRUE(automatable);
-    EXPECT_EQ(host.parameterName(c.id), c.parameterName);
-    // Narrowed to float on the way.
-    EXPECT_EQ(defaultValue, static_cast<double>(static_cast<float>(c.defaultNormalized)));
-    EXPECT_EQ(host.value(c.id), defaultValue);
+    aaxtest::expectHostParameter(host, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parameters, HostParameter,
-    testing::Values(HostParameterCase{{"Target"}, "par1", "Target", (-24.0 + 32.0) / 20.0},
-                    HostParameterCase{{"MaxBoost"}, "par2", "Max Boost", 12.0 / 24.0},
-                    HostParameterCase{{"MaxReduction"}, "par3", "Max Reduction", (-18.0 + 24.0) / 24.0},
-                    HostParameterCase{{"SMax"}, "par4", "SMax", (-6.0 + 36.0) / 30.0},
-                    HostParameterCase{{"TruePeakThreshold"}, "par5", "TP Limiter Threshold", (-2.0 + 12.0) / 12.0},
-                    HostParameterCase{{"TruePeakProfile"}, "par6", "TP Limiter Profile", 0.0},
-                    HostParameterCase{{"LoudnessUnit"}, "par7", "Loudness Unit", 1.0},
-                    HostParameterCase{{"SurroundChannelOrder"}, "par8", "Surr. Ch. Order", 0.5}),
-    mivotest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Parameters, HostParameter, testing::ValuesIn(aaxtest::kProductHostParameters),
+                         mivotest::CaseName());
 
 // Status values have identifiers but are no host parameters; their value is the DSP object's.
 TEST_F(AudioPlugInHost, StatusValuesAreNoHostParameters)

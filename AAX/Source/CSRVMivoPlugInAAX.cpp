@@ -1,0 +1,57 @@
+#include "CSRVMivoPlugInAAX.h"
+
+using namespace mivoaax;
+
+namespace
+{
+std::unique_ptr<CSRVAAXNoEditorSink> makeNoEditorSink(CSRVAudioPlugInAAX& effect)
+{
+    return std::make_unique<CSRVAAXNoEditorSink>(effect);
+}
+} // namespace
+
+IHostObject* CSRVMivoPlugInAAX::Create() noexcept
+{
+    return createHostObject<CSRVMivoPlugInAAX>();
+}
+
+CSRVMivoPlugInAAX::CSRVMivoPlugInAAX() : CSRVMivoPlugInAAX(makeNoEditorSink)
+{
+}
+
+CSRVMivoPlugInAAX::CSRVMivoPlugInAAX(SinkMaker makeSink)
+    : mivoDSP(std::make_unique<CSRVMivoPlugInDSP>()),
+      sink(makeSink(*this))
+{
+    AttachDSPObject(mivoDSP.get(), sink.get());
+}
+
+CSRVMivoPlugInAAX::~CSRVMivoPlugInAAX()
+{
+    AttachDSPObject(nullptr, nullptr);
+    mivoDSP.reset();
+    sink.reset();
+}
+
+Result CSRVMivoPlugInAAX::EffectInit()
+{
+    AddMasterBypassParameter();
+    AddParameterFloats();
+    ApplyHostSampleRate();
+    ApplyHostChannels();
+    ReportStartup();
+    return kSuccess;
+}
+
+void CSRVMivoPlugInAAX::ReportStartup()
+{
+    if (mivoDSP->IsClosedownEnabled())
+    {
+        return;
+    }
+    mivoDSP->EnableClosedown();
+    if (GAPlugInStuff4BK* client = mivoDSP->GetUsageClient())
+    {
+        client->buildPlugInInfoText(MakePlugInInfoRecord(CSRVMivoPlugInDSP::GetInstanceCount()));
+    }
+}
