@@ -8,6 +8,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -193,18 +194,21 @@ void CSRVAudioPlugInAAX::SetDSPValue(std::int32_t index, float normalised, bool 
 {
     parameterChangeCount = 0;
     dspObject->SetParameter(index, normalised, parameterChanges.data(), &parameterChangeCount);
-    const auto listed = static_cast<std::size_t>(std::clamp<int>(parameterChangeCount, 0, static_cast<int>(parameterChanges.size())));
-    // A copy: every push below may set values in turn and refill the list.
-    const std::vector<int> changed(parameterChanges.begin(), parameterChanges.begin() + static_cast<std::ptrdiff_t>(listed));
+    // A copy, on the stack (status pushes from the render thread come through here): every push
+    // below may set values in turn and refill the list.
+    std::array<int, kMaxListedChanges> changed{};
+    const auto listed = static_cast<std::size_t>(
+        std::clamp<int>(parameterChangeCount, 0, static_cast<int>(std::min(parameterChanges.size(), changed.size()))));
+    std::copy_n(parameterChanges.begin(), listed, changed.begin());
     parameterChangeCount = 0;
     if (toEditor && editorSink != nullptr)
     {
         editorSink->ParameterChanged(index, normalised);
     }
-    PushValues(changed);
+    PushValues(std::span<const int>(changed.data(), listed));
 }
 
-void CSRVAudioPlugInAAX::PushValues(const std::vector<int>& indices)
+void CSRVAudioPlugInAAX::PushValues(std::span<const int> indices)
 {
     for (const int index : indices)
     {

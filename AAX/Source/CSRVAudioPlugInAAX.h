@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     // Value indices the converter names, and the size of both change lists until a DSP object
     // is attached.
     static constexpr std::int32_t kCapacity = 24;
+    // The most consequences of one value change that are passed on (the DSP object lists at most
+    // one per value it has).
+    static constexpr std::size_t kMaxListedChanges = 64;
     // Bytes of the track name the host time record keeps.
     static constexpr std::size_t kTrackNameBytes = 128;
 
@@ -153,7 +157,7 @@ protected:
 
     // Each listed index's current value through SetParameterNormalizedValue (indices without
     // identifier skipped).
-    void PushValues(const std::vector<int>& indices);
+    void PushValues(std::span<const int> indices);
     // Every parameter index of the DSP object (first index, parameter count).
     std::vector<int> ParameterIndices() const;
 
