@@ -1,0 +1,295 @@
+// MivoHost's usage events as they reach its statistics client: the queue, the closedown sent at
+// once, the composed texts, and the settings text the plug-in hands over.
+#include "HostUsageReporter.h"
+
+#include "NamedCase.h"
+#include "PlugInSettingsText.h"
+#include "TickCount.h"
+#include "VstOfflineTask.h"
+#include "VstOpcodes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::uint32_t placedTickMs = 0;
+std::uint32_t placedTickCount()
+{
+    return placedTickMs;
+}
+
+// The tick counter at a placed value for the life of a test.
+class PlacedTicks
+{
+public:
+    explicit PlacedTicks(std::uint32_t tickMs) : previous_(win32::replaceTickCountSource(placedTickCount))
+    {
+        placedTickMs = tickMs;
+    }
+    ~PlacedTicks() { win32::replaceTickCountSource(previous_); }
+    void set(std::uint32_t tickMs) { placedTickMs = tickMs; }
+
+private:
+    win32::TickCountSource previous_;
+};
+
+// A reporter over a client whose timer never runs, with fixed sources and a recording sender.
+class UsageEvents : public testing::Test
+{
+protected:
+    UsageEvents()
+    {
+        settings.watchMode = true;
+        settings.delAfterProcess = true;
+        settings.addWarning = false;
+    }
+
+    HostUsageReporter::Sources sources()
+    {
+        return {[this] { return settings; }, [] { return std::string("Stereo Pair; WAV (Microsoft); ..."); },
+                [this](std::int32_t command) {
+                    commands.push_back(command);
+                    return refuseSettingsText ? std::string() : "text of command " + std::to_string(command);
+                },
+                [this](const UsageEventRecord& hit) { sentAtOnce.push_back(hit); }};
+    }
+
+    std::vector<UsageEventRecord> queued()
+    {
+        const boost::lock_guard<boost::mutex> lock(client->queueLock());
+        return client->queuedHits();
+    }
+
+    PlacedTicks ticks{5000};
+    std::unique_ptr<GAPlugInStuff4BK> client = std::make_unique<GAPlugInStuff4BK>(
+        StatisticsBuild::MivoHost, "1-2-3", "Mv6n Sonequal Application", "1.3.2.19", "Mv6n Sonequal Application", "");
+    HostJobSettings settings;
+    bool refuseSettingsText = false;
+    std::vector<std::int32_t> commands;
+    std::vector<UsageEventRecord> sentAtOnce;
+    HostUsageReporter reporter{client.get(), sources()};
+};
+
+struct EventCase : mivotest::NamedCase
+{
+    std::int32_t code;
+    std::string text;
+    std::string category;
+    std::string action;
+    std::string label;
+    std::string screen;
+};
+
+class QueuedEvent : public UsageEvents, public testing::WithParamInterface<EventCase> {};
+
+TEST_P(QueuedEvent, CarriesItsFieldsWithTheStandAloneFlags)
+{
+    const EventCase& c = GetParam();
+    ASSERT_TRUE(reporter.reportUsageEvent(c.code, c.text));
+    const std::vector<UsageEventRecord> hits = queued();
+    ASSERT_EQ(hits.size(), 1u);
+    const UsageEventRecord& hit = hits.front();
+    EXPECT_EQ(hit.eventCategory, c.category);
+    EXPECT_EQ(hit.eventAction, c.action);
+    EXPECT_EQ(hit.eventLabel, c.label);
+    EXPECT_EQ(hit.screenName, c.screen);
+    EXPECT_EQ(hit.flags, 19);
+    EXPECT_EQ(hit.eventValue, 0);
+    EXPECT_FALSE(hit.nonInteraction);
+    EXPECT_TRUE(hit.trackingId.empty() && hit.clientId.empty() && hit.userId.empty() && hit.appName.empty() &&
+                hit.appVersion.empty());
+    EXPECT_TRUE(sentAtOnce.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, QueuedEvent,
+    testing::Values(
+        EventCase{{"Startup"}, 0, "ignored", "Startup",
+                  "WFM: Yes | Add Descriptors: Yes | Add Warning: No | Update BWF: Yes | Always On Top: No | "
+                  "Delete Source When Processed: Yes",
+                  "", ""},
+        EventCase{{"SettingsTab"}, 2, "", "", "", "", "SettingsTab"},
+        EventCase{{"FileChosen"}, 3, "0", "Specific Actions", "File Chosen", "0", ""},
+        EventCase{{"FileDropped"}, 4, "3", "Specific Actions", "File Dropped", "3", ""},
+        EventCase{{"FileProcessed"}, 5, "ignored", "File Processed", "text of command 7",
+                  "Stereo Pair; WAV (Microsoft); ... | WFM: On", ""},
+        EventCase{{"FileScanned"}, 6, "6", "Specific Actions", "File Scanned", "6", ""},
+        EventCase{{"ChooseSourceFolder"}, 7, "", "Specific Actions", "Choose Source Folder", "", ""},
+        EventCase{{"RevealSourceFolder"}, 8, "", "Specific Actions", "Reveal Source Folder", "", ""},
+        EventCase{{"ChooseDestinationFolder"}, 9, "", "Specific Actions", "Choose Destination Folder", "", ""},
+        EventCase{{"RevealDestinationFolder"}, 10, "", "Specific Actions", "Reveal Destination Folder", "", ""},
+        EventCase{{"ChooseTempFolder"}, 11, "", "Specific Actions", "Choose Temp Folder", "", ""},
+        EventCase{{"ChosenFileRejected"}, 12, "Unsupported Sample Rate: 22050 Hz", "Specific Actions",
+                  "Chosen/Dropped File Rejected", "Unsupported Sample Rate: 22050 Hz", ""},
+        EventCase{{"ScannedFileRejected"}, 13, "LIBSND: File contains data in an unknown format.",
+                  "Specific Actions", "Scanned File Rejected", "LIBSND: File contains data in an unknown format.",
+                  ""}),
+    mivotest::CaseName());
+
+TEST_F(UsageEvents, ProcessedFileAsksForTheSettingsTextAndAcceptsARefusal)
+{
+    refuseSettingsText = true;
+    ASSERT_TRUE(reporter.reportUsageEvent(kUsageFileProcessed, ""));
+    EXPECT_EQ(commands, std::vector<std::int32_t>{7});
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued().front().eventAction, "");
+}
+
+TEST_F(UsageEvents, ClosedownIsSentAtOnceWithTheTimeAndTheFullSettingsText)
+{
+    ticks.set(5000 + 12999);
+    ASSERT_TRUE(reporter.reportUsageEvent(kUsageClosedown, ""));
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(commands, std::vector<std::int32_t>{8});
+    ASSERT_EQ(sentAtOnce.size(), 1u);
+    EXPECT_EQ(sentAtOnce[0].eventCategory, "Closedown");
+    EXPECT_EQ(sentAtOnce[0].eventAction, "OnTime: 12 s | text of command 8");
+    EXPECT_EQ(sentAtOnce[0].flags, 19);
+
+    refuseSettingsText = true;
+    ASSERT_TRUE(reporter.reportUsageEvent(kUsageClosedown, ""));
+    ASSERT_EQ(sentAtOnce.size(), 2u);
+    EXPECT_EQ(sentAtOnce[1].eventAction, "OnTime: 12 s | ");
+}
+
+TEST_F(UsageEvents, QueueHoldsAtMostOneHundredHits)
+{
+    for (int event = 0; event < 105; ++event)
+        ASSERT_TRUE(reporter.reportUsageEvent(kUsageFileScanned, std::to_string(event)));
+    const std::vector<UsageEventRecord> hits = queued();
+    ASSERT_EQ(hits.size(), 100u);
+    EXPECT_EQ(hits.back().eventLabel, "99") << "the later ones are dropped";
+}
+
+TEST_F(UsageEvents, UnknownCodesQueueNothingAndAnswerTrue)
+{
+    for (const std::int32_t code : {14, 100, -1})
+        EXPECT_TRUE(reporter.reportUsageEvent(code, "1")) << code;
+    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(sentAtOnce.empty());
+}
+
+TEST_F(UsageEvents, DisabledClientTakesNothing)
+{
+    // Without a collect endpoint the first batch fails, which disables the client for good.
+    ASSERT_TRUE(reporter.reportUsageEvent(kUsageSettingsTab, ""));
+    client->onTimer();
+    ASSERT_TRUE(client->isDisabled());
+    EXPECT_TRUE(reporter.reportUsageEvent(kUsageFileDropped, "1"));
+    EXPECT_TRUE(reporter.reportUsageEvent(kUsageClosedown, ""));
+    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(sentAtOnce.empty());
+}
+
+TEST(UsageEventsWithoutClient, AreRefused)
+{
+    HostUsageReporter reporter(nullptr, {});
+    for (const std::int32_t code : {0, 1, 5, 6, 14})
+        EXPECT_FALSE(reporter.reportUsageEvent(code, "1")) << code;
+}
+
+TEST(HostSettingsSummary, NamesEveryOptionInItsOrder)
+{
+    HostJobSettings settings;
+    settings.watchMode = false;
+    settings.addDescriptors = false;
+    settings.addWarning = true;
+    settings.updateBwf = false;
+    settings.alwaysOnTop = true;
+    settings.delAfterProcess = false;
+    EXPECT_EQ(hostSettingsSummary(settings),
+              "WFM: No | Add Descriptors: No | Add Warning: Yes | Update BWF: No | Always On Top: Yes | "
+              "Delete Source When Processed: No");
+    EXPECT_EQ(processedFileLabel("Single File; ", false), "Single File;  | WFM: Off");
+}
+
+// ---------------------------------------------------------------------------
+// The settings text over the command channel
+
+// An effect whose dispatcher writes a reply into the host's buffer and records what it was given.
+struct SettingsTextEffect
+{
+    AEffect effect{};
+    VstIntPtr answer = 1;
+    std::string reply = "ParamValues: -23.00; ";
+    std::optional<std::int32_t> reportedLength;  // returnValue after the reply; none: the reply's length
+    // What the host passed.
+    std::int32_t opcode = -1;
+    VstOfflineTask task{};
+    std::vector<char> bufferSeen;
+
+    SettingsTextEffect()
+    {
+        effect.object = this;
+        effect.dispatcher = [](AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) -> VstIntPtr {
+            auto* self = static_cast<SettingsTextEffect*>(e->object);
+            self->opcode = opcode;
+            auto* task = static_cast<VstOfflineTask*>(ptr);
+            self->task = *task;
+            auto* buffer = static_cast<char*>(task->hostOwned);
+            self->bufferSeen.assign(buffer, buffer + task->returnValue);
+            const std::size_t n = std::min(self->reply.size(), static_cast<std::size_t>(task->returnValue));
+            std::memcpy(buffer, self->reply.data(), n);
+            task->returnValue = self->reportedLength.value_or(static_cast<VstInt32>(n));
+            return self->answer;
+        };
+    }
+};
+
+TEST(PlugInSettingsText, TravelsInAZeroFilledRecordAndBuffer)
+{
+    SettingsTextEffect plugIn;
+    EXPECT_EQ(fetchPlugInSettingsText(&plugIn.effect, kHostCommandGetSettingsTextWithChanges),
+              "ParamValues: -23.00; ");
+    EXPECT_EQ(plugIn.opcode, effOfflinePrepare);
+    EXPECT_EQ(plugIn.task.index, 8);
+    EXPECT_EQ(plugIn.task.returnValue, 256);
+    EXPECT_EQ(plugIn.task.value, 0);
+    EXPECT_EQ(plugIn.task.readPosition, 0.0);
+    EXPECT_EQ(plugIn.bufferSeen, std::vector<char>(256, 0));
+}
+
+struct ReplyCase : mivotest::NamedCase
+{
+    VstIntPtr answer;
+    std::string reply;
+    std::optional<std::int32_t> reportedLength;
+    std::string expected;
+};
+
+class PlugInSettingsReply : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(PlugInSettingsReply, IsTakenByTheReportedLengthWithinTheBuffer)
+{
+    SettingsTextEffect plugIn;
+    plugIn.answer = GetParam().answer;
+    plugIn.reply = GetParam().reply;
+    plugIn.reportedLength = GetParam().reportedLength;
+    EXPECT_EQ(fetchPlugInSettingsText(&plugIn.effect, kHostCommandGetSettingsText), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PlugInSettingsReply,
+    testing::Values(ReplyCase{{"Accepted"}, 1, "Preset Name: Film | ParamValues: 1.00; ", std::nullopt,
+                              "Preset Name: Film | ParamValues: 1.00; "},
+                    ReplyCase{{"ShorterThanWritten"}, 1, "ParamValues: 1.00; ", 5, "Param"},
+                    ReplyCase{{"CutToTheBuffer"}, 1, std::string(300, 'v'), std::nullopt, std::string(256, 'v')},
+                    ReplyCase{{"LengthBeyondTheBuffer"}, 1, "abc", 100000, std::string("abc") + std::string(253, '\0')},
+                    ReplyCase{{"NegativeLength"}, 1, "abc", -5, ""},
+                    ReplyCase{{"Refused"}, 0, "abc", std::nullopt, ""},
+                    ReplyCase{{"AnswerOtherThanOne"}, 2, "abc", std::nullopt, ""}),
+    mivotest::CaseName());
+
+TEST(PlugInSettingsText, NoEffectGivesNothing)
+{
+    EXPECT_EQ(fetchPlugInSettingsText(nullptr, kHostCommandGetSettingsText), "");
+}
+
+} // namespace
