@@ -1,5 +1,6 @@
 #include "HostUsageReporter.h"
 
+#include "AppCore.h"
 #include "PlugInSettingsText.h"
 #include "StatisticsConstants.h"
 
@@ -9,6 +10,15 @@
 HostUsageReporter::HostUsageReporter(GAPlugInStuff4BK* client, Sources sources)
     : client_(client), sources_(std::move(sources))
 {
+}
+
+void HostUsageReporter::readFrom(AppCore& core)
+{
+    sources_.jobSettings = [&core] { return core.jobSettings(); };
+    sources_.groupDescription = [&core] { return core.fileGroup().describeGroup(); };
+    sources_.plugInSettingsText = [&core](HostCommand command) {
+        return fetchPlugInSettingsText(core.effect(), command);
+    };
 }
 
 bool HostUsageReporter::reportUsageEvent(std::int32_t code, const std::string& text)
@@ -26,7 +36,7 @@ bool HostUsageReporter::reportUsageEvent(std::int32_t code, const std::string& t
         const UsageEventRecord closedown = makeComposedUsageHit(
             statistics::kCategoryClosedown,
             client_->buildOnTimeText() + statistics::kTextSeparator +
-                sources_.plugInSettingsText(kHostCommandGetSettingsTextWithChanges),
+                sources_.plugInSettingsText(HostCommand::GetSettingsTextWithChanges),
             {});
         if (client_->isDisabled())
             return true;
@@ -38,7 +48,7 @@ bool HostUsageReporter::reportUsageEvent(std::int32_t code, const std::string& t
     }
     case kUsageFileProcessed:
         hit = makeComposedUsageHit(statistics::kActionFileProcessed,
-                                   sources_.plugInSettingsText(kHostCommandGetSettingsText),
+                                   sources_.plugInSettingsText(HostCommand::GetSettingsText),
                                    processedFileLabel(sources_.groupDescription(), sources_.jobSettings().watchMode));
         break;
     default:

@@ -10,12 +10,16 @@
 #include "GAPlugInStuff4BK.h"
 #include "HostJobSettings.h"
 #include "HostUsageEvents.h"
+#include "IUsageEventSink.h"
+#include "MivoHostProtocol.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-class HostUsageReporter
+class AppCore;
+
+class HostUsageReporter : public IUsageEventSink
 {
 public:
     // What the composed events read from the host.
@@ -25,8 +29,8 @@ public:
         std::function<HostJobSettings()> jobSettings;
         // The group of a processed file (AudioFileGroup::describeGroup, while its outputs are open).
         std::function<std::string()> groupDescription;
-        // The plug-in's settings text for host command 7 or 8 (fetchPlugInSettingsText).
-        std::function<std::string(std::int32_t command)> plugInSettingsText;
+        // The plug-in's settings text for a settings-text command (fetchPlugInSettingsText).
+        std::function<std::string(HostCommand command)> plugInSettingsText;
         // Posts one hit at once; empty: the client's sendNow (tests put a recorder here).
         std::function<void(const UsageEventRecord&)> sendAtOnce;
     };
@@ -35,16 +39,20 @@ public:
     // be null (no statistics: every event is refused).
     HostUsageReporter(GAPlugInStuff4BK* client, Sources sources);
 
+    // Takes the job settings, the group's description and the plug-in's settings texts from core
+    // (which reports its events here). Call before core.start(): the sources are not locked.
+    void readFrom(AppCore& core);
+
     // Builds the hit of code (HostUsageEvent) with text and queues it; code 1 (closedown) is sent
     // at once instead. A disabled client takes nothing; a full queue (GAPlugInStuff4BK::
     // kMaxQueuedHits) drops the hit. False only without a client; true otherwise, also for a
     // code above 13, which builds nothing.
     //   0 start-up: action hostSettingsSummary(jobSettings()).
-    //   1 closedown: action "OnTime: <s> s | " + the settings text of command 8 (after a refusal
-    //     the action ends in " | ").
-    //   5 processed file: action the settings text of command 7, label processedFileLabel.
+    //   1 closedown: action "OnTime: <s> s | " + the settings text with change counts (after a
+    //     refusal the action ends in " | ").
+    //   5 processed file: action the settings text, label processedFileLabel.
     //   the others: makeHostUsageHit(code, text).
-    bool reportUsageEvent(std::int32_t code, const std::string& text);
+    bool reportUsageEvent(std::int32_t code, const std::string& text) override;
 
 private:
     GAPlugInStuff4BK* client_;

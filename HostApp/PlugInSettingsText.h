@@ -5,19 +5,16 @@
 #pragma once
 
 #include "AEffect.h"
+#include "MivoHostProtocol.h"
 
 #include <cstdint>
 #include <string>
 
-// Host commands that answer the settings text (VstOfflineTask::index).
-inline constexpr std::int32_t kHostCommandGetSettingsText = 7;             // parameter values
-inline constexpr std::int32_t kHostCommandGetSettingsTextWithChanges = 8;  // values and change counts
-
 // The reply buffer's capacity in bytes.
 inline constexpr std::int32_t kSettingsTextCapacity = 256;
 
-// Sends command (7 or 8) with a zero-filled record and a zero-filled reply buffer of
+// Sends command (GetSettingsText or GetSettingsTextWithChanges) with a zero-filled record and a zero-filled reply buffer of
 // kSettingsTextCapacity bytes through effOfflinePrepare. The text is the first returnValue bytes
-// of the buffer when the dispatcher answers exactly 1; a returnValue beyond the buffer is cut to
-// it. Empty when the plug-in refuses, or when effect is null.
-std::string fetchPlugInSettingsText(AEffect* effect, std::int32_t command);
+// of the buffer, up to its first zero byte, when the dispatcher answers exactly 1; a returnValue
+// beyond the buffer is cut to it. Empty when the plug-in refuses, or when effect is null.
+std::string fetchPlugInSettingsText(AEffect* effect, HostCommand command);

@@ -2,6 +2,8 @@
 // once, the composed texts, and the settings text the plug-in hands over.
 #include "HostUsageReporter.h"
 
+#include "AppCoreTestSupport.h"
+#include "FakeMv6nEffect.h"
 #include "NamedCase.h"
 #include "PlugInSettingsText.h"
 #include "TickCount.h"
@@ -54,9 +56,10 @@ protected:
     HostUsageReporter::Sources sources()
     {
         return {[this] { return settings; }, [] { return std::string("Stereo Pair; WAV (Microsoft); ..."); },
-                [this](std::int32_t command) {
+                [this](HostCommand command) {
                     commands.push_back(command);
-                    return refuseSettingsText ? std::string() : "text of command " + std::to_string(command);
+                    return refuseSettingsText ? std::string()
+                                              : "text of command " + std::to_string(static_cast<int>(command));
                 },
                 [this](const UsageEventRecord& hit) { sentAtOnce.push_back(hit); }};
     }
@@ -72,7 +75,7 @@ protected:
         StatisticsBuild::MivoHost, "1-2-3", "Mv6n Sonequal Application", "1.3.2.19", "Mv6n Sonequal Application", "");
     HostJobSettings settings;
     bool refuseSettingsText = false;
-    std::vector<std::int32_t> commands;
+    std::vector<HostCommand> commands;
     std::vector<UsageEventRecord> sentAtOnce;
     HostUsageReporter reporter{client.get(), sources()};
 };
@@ -137,7 +140,7 @@ TEST_F(UsageEvents, ProcessedFileAsksForTheSettingsTextAndAcceptsARefusal)
 {
     refuseSettingsText = true;
     ASSERT_TRUE(reporter.reportUsageEvent(kUsageFileProcessed, ""));
-    EXPECT_EQ(commands, std::vector<std::int32_t>{7});
+    EXPECT_EQ(commands, std::vector<HostCommand>{HostCommand::GetSettingsText});
     ASSERT_EQ(queued().size(), 1u);
     EXPECT_EQ(queued().front().eventAction, "");
 }
@@ -147,7 +150,7 @@ TEST_F(UsageEvents, ClosedownIsSentAtOnceWithTheTimeAndTheFullSettingsText)
     ticks.set(5000 + 12999);
     ASSERT_TRUE(reporter.reportUsageEvent(kUsageClosedown, ""));
     EXPECT_TRUE(queued().empty());
-    EXPECT_EQ(commands, std::vector<std::int32_t>{8});
+    EXPECT_EQ(commands, std::vector<HostCommand>{HostCommand::GetSettingsTextWithChanges});
     ASSERT_EQ(sentAtOnce.size(), 1u);
     EXPECT_EQ(sentAtOnce[0].eventCategory, "Closedown");
     EXPECT_EQ(sentAtOnce[0].eventAction, "OnTime: 12 s | text of command 8");
@@ -246,7 +249,7 @@ struct SettingsTextEffect
 TEST(PlugInSettingsText, TravelsInAZeroFilledRecordAndBuffer)
 {
     SettingsTextEffect plugIn;
-    EXPECT_EQ(fetchPlugInSettingsText(&plugIn.effect, kHostCommandGetSettingsTextWithChanges),
+    EXPECT_EQ(fetchPlugInSettingsText(&plugIn.effect, HostCommand::GetSettingsTextWithChanges),
               "ParamValues: -23.00; ");
     EXPECT_EQ(plugIn.opcode, effOfflinePrepare);
     EXPECT_EQ(plugIn.task.index, 8);
@@ -272,7 +275,7 @@ TEST_P(PlugInSettingsReply, IsTakenByTheReportedLengthWithinTheBuffer)
     plugIn.answer = GetParam().answer;
     plugIn.reply = GetParam().reply;
     plugIn.reportedLength = GetParam().reportedLength;
-    EXPECT_EQ(fetchPlugInSettingsText(&plugIn.effect, kHostCommandGetSettingsText), GetParam().expected);
+    EXPECT_EQ(fetchPlugInSettingsText(&plugIn.effect, HostCommand::GetSettingsText), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "Preset Name: Film | ParamValues: 1.00; "},
                     ReplyCase{{"ShorterThanWritten"}, 1, "ParamValues: 1.00; ", 5, "Param"},
                     ReplyCase{{"CutToTheBuffer"}, 1, std::string(300, 'v'), std::nullopt, std::string(256, 'v')},
-                    ReplyCase{{"LengthBeyondTheBuffer"}, 1, "abc", 100000, std::string("abc") + std::string(253, '\0')},
+                    ReplyCase{{"LengthBeyondTheBuffer"}, 1, "abc", 100000, "abc"},
+                    ReplyCase{{"LengthLeftAsTheCapacity"}, 1, "abc", 256, "abc"},
                     ReplyCase{{"NegativeLength"}, 1, "abc", -5, ""},
                     ReplyCase{{"Refused"}, 0, "abc", std::nullopt, ""},
                     ReplyCase{{"AnswerOtherThanOne"}, 2, "abc", std::nullopt, ""}),
@@ -289,7 +293,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlugInSettingsText, NoEffectGivesNothing)
 {
-    EXPECT_EQ(fetchPlugInSettingsText(nullptr, kHostCommandGetSettingsText), "");
+    EXPECT_EQ(fetchPlugInSettingsText(nullptr, HostCommand::GetSettingsText), "");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Through the job core
+
+namespace {
+
+TEST(UsageEventsOfTheCore, ProcessedFileDescribesTheJobsGroup)
+{
+    CoreFolders folders;
+    FakeMv6nEffect effect;
+    GAPlugInStuff4BK client(StatisticsBuild::MivoHost, "1-2-3", "Mv6n Sonequal Application", "1.3.2.19",
+                            "Mv6n Sonequal Application", "");
+    HostUsageReporter reporter(&client, {});
+    MovingFinisher finisher(folders.out());
+    AppCoreServices services;
+    services.usageEvents = &reporter;
+    services.outputFinisher = &finisher;
+    AppCore core(&effect.effect, nullptr, services);
+    reporter.readFrom(core);
+    core.start();
+    core.setJobSettings(folders.jobSettings());
+    core.setGuiReady();
+
+    const std::string path = folders.source("Mix.wav");
+    writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 48000 * 2);
+    core.acceptFiles({path}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(core));
+    core.close();
+
+    const boost::lock_guard<boost::mutex> lock(client.queueLock());
+    const auto processed = std::find_if(client.queuedHits().begin(), client.queuedHits().end(),
+                                        [](const UsageEventRecord& hit) { return hit.eventCategory == "File Processed"; });
+    ASSERT_NE(processed, client.queuedHits().end());
+    EXPECT_EQ(processed->eventLabel,
+              "Single File; WAV (Microsoft); Signed 16 bit PCM; Channels Number: 2; Sample Rate: 48000; "
+              "Length: 00:00:02 | WFM: Off");
+    EXPECT_EQ(processed->eventAction, "") << "the fake plug-in writes no settings text";
 }
 
 } // namespace
