@@ -114,6 +114,31 @@ WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path
     return handOver;
 }
 
+WatchFolderLoop::SortedFiles WatchFolderLoop::sortFiles(const std::vector<std::string>& paths,
+                                                        const std::string& counterFile, std::int32_t limit,
+                                                        const RefuseFile& refuse) const
+{
+    SortedFiles sorted;
+    for (const std::string& path : paths)
+    {
+        std::string reason;
+        if (!checkAudioFile(path, &reason))
+        {
+            refuse(path, reason);
+            continue;
+        }
+        if (surroundChannelIndex(path, nullptr))
+        {
+            sorted.handOver = groupHandOver(path, paths, counterFile, limit);
+            if (sorted.handOver.stopped)
+                break;
+            continue;
+        }
+        sorted.singles.push_back(path);
+    }
+    return sorted;
+}
+
 bool WatchFolderLoop::watchFoldersConflict(const HostJobSettings& settings) const
 {
     return sameFolder(settings.tempFolder, settings.sourceFolder) ||
@@ -184,34 +209,24 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
     }
 
     scanned_.clear();
+    std::vector<ScannedFile> stillLeft;
     for (ScannedFile& file : scanWatchedFiles(settings.sourceFolder))
     {
-        if (!isRemembered(file))
+        if (isRemembered(file))
+            stillLeft.push_back(std::move(file));
+        else
             scanned_.push_back(std::move(file));
     }
+    // Sources that went away or were written again are forgotten.
+    remembered_ = std::move(stillLeft);
     std::vector<std::string> paths;
     for (const ScannedFile& file : scanned_)
         paths.push_back(file.path);
 
-    std::vector<std::string> singles;
-    HandOver handOver;
-    for (const std::string& path : paths)
-    {
-        std::string reason;
-        if (!checkAudioFile(path, &reason))
-        {
+    const auto [singles, handOver] =
+        sortFiles(paths, counterFile, kWatchRetryLimit, [&](const std::string& path, const std::string& reason) {
             reject(core, path, reason, settings);
-            continue;
-        }
-        if (surroundChannelIndex(path, nullptr))
-        {
-            handOver = groupHandOver(path, paths, counterFile, kWatchRetryLimit);
-            if (handOver.stopped)
-                break;
-            continue;
-        }
-        singles.push_back(path);
-    }
+        });
 
     if (handOver.stopped && core.isWatching())
     {
@@ -258,24 +273,8 @@ void WatchFolderLoop::batchCycle(AppCore& core, const HostJobSettings& settings)
 {
     const std::string counterFile = tempCounterPath(settings.tempFolder);
     const std::vector<std::string> files = core.batchList();
-    std::vector<std::string> singles;
-    HandOver handOver;
-    for (const std::string& path : files)
-    {
-        if (!checkAudioFile(path, nullptr))
-        {
-            core.removeFromBatch(path);
-            continue;
-        }
-        if (surroundChannelIndex(path, nullptr))
-        {
-            handOver = groupHandOver(path, files, counterFile, kBatchRetryLimit);
-            if (handOver.stopped)
-                break;
-            continue;
-        }
-        singles.push_back(path);
-    }
+    const auto [singles, handOver] = sortFiles(
+        files, counterFile, kBatchRetryLimit, [&](const std::string& path, const std::string&) { core.removeFromBatch(path); });
 
     bool workSingles = true;
     if (handOver.stopped)

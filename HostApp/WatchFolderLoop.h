@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,20 @@ private:
         std::vector<std::string> givenUp; // the members of such a group that were found
     };
 
+    // One pass over listed files (scanned or batched), in order: the valid ones without a channel
+    // suffix, and the hand-over that a complete or given-up group stops the pass with.
+    struct SortedFiles
+    {
+        std::vector<std::string> singles;
+        HandOver handOver;
+    };
+    using RefuseFile = std::function<void(const std::string& path, const std::string& reason)>;
+
     void watchCycle(AppCore& core, const HostJobSettings& settings);
     void batchCycle(AppCore& core, const HostJobSettings& settings);
+    // Files that fail checkAudioFile go to refuse; the others are sorted.
+    SortedFiles sortFiles(const std::vector<std::string>& paths, const std::string& counterFile, std::int32_t limit,
+                          const RefuseFile& refuse) const;
     HandOver groupHandOver(const std::string& path, const std::vector<std::string>& listed,
                            const std::string& counterFile, std::int32_t limit) const;
     // Waits while the handed-over job runs; false when quitRequest ended the wait.

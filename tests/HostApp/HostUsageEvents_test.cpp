@@ -3,6 +3,7 @@
 #include "HostUsageEvents.h"
 
 #include "NamedCase.h"
+#include "UsageHitExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,7 @@ TEST_P(HostUsageHit, CarriesItsNamesAndTheStandAloneFields)
     const HitCase& c = GetParam();
     const std::optional<UsageEventRecord> hit = makeHostUsageHit(c.code, c.text);
     ASSERT_TRUE(hit.has_value());
-    EXPECT_EQ(hit->eventCategory, c.category);
-    EXPECT_EQ(hit->eventAction, c.action);
-    EXPECT_EQ(hit->eventLabel, c.label);
-    EXPECT_EQ(hit->screenName, c.screen);
-    EXPECT_EQ(hit->flags, 19);
-    EXPECT_EQ(hit->eventValue, 0);
-    EXPECT_FALSE(hit->nonInteraction);
-    EXPECT_TRUE(hit->trackingId.empty() && hit->clientId.empty() && hit->userId.empty());
-    EXPECT_TRUE(hit->appName.empty() && hit->appVersion.empty());
+    expectStandAloneHit(*hit, c.category, c.action, c.label, c.screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include "AppCoreTestSupport.h"
 #include "FakeMv6nEffect.h"
 #include "NamedCase.h"
+#include "UsageHitExpectations.h"
 #include "PlugInSettingsText.h"
 #include "TickCount.h"
 #include "VstOfflineTask.h"
@@ -98,19 +99,11 @@ TEST_P(QueuedEvent, CarriesItsFieldsWithTheStandAloneFlags)
     ASSERT_TRUE(reporter.reportUsageEvent(c.code, c.text));
     const std::vector<UsageEventRecord> hits = queued();
     ASSERT_EQ(hits.size(), 1u);
-    const UsageEventRecord& hit = hits.front();
-    EXPECT_EQ(hit.eventCategory, c.category);
-    EXPECT_EQ(hit.eventAction, c.action);
-    EXPECT_EQ(hit.eventLabel, c.label);
-    EXPECT_EQ(hit.screenName, c.screen);
-    EXPECT_EQ(hit.flags, 19);
-    EXPECT_EQ(hit.eventValue, 0);
-    EXPECT_FALSE(hit.nonInteraction);
-    EXPECT_TRUE(hit.trackingId.empty() && hit.clientId.empty() && hit.userId.empty() && hit.appName.empty() &&
-                hit.appVersion.empty());
+    expectStandAloneHit(hits.front(), c.category, c.action, c.label, c.screen);
     EXPECT_TRUE(sentAtOnce.empty());
 }
 
+// The composed codes, and one of each kind that makeHostUsageHit builds (its own test has them all).
 INSTANTIATE_TEST_SUITE_P(
     Codes, QueuedEvent,
     testing::Values(
@@ -119,18 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Delete Source When Processed: Yes",
                   "", ""},
         EventCase{{"SettingsTab"}, 2, "", "", "", "", "SettingsTab"},
-        EventCase{{"FileChosen"}, 3, "0", "Specific Actions", "File Chosen", "0", ""},
-        EventCase{{"FileDropped"}, 4, "3", "Specific Actions", "File Dropped", "3", ""},
         EventCase{{"FileProcessed"}, 5, "ignored", "File Processed", "text of command 7",
                   "Stereo Pair; WAV (Microsoft); ... | WFM: On", ""},
         EventCase{{"FileScanned"}, 6, "6", "Specific Actions", "File Scanned", "6", ""},
-        EventCase{{"ChooseSourceFolder"}, 7, "", "Specific Actions", "Choose Source Folder", "", ""},
-        EventCase{{"RevealSourceFolder"}, 8, "", "Specific Actions", "Reveal Source Folder", "", ""},
-        EventCase{{"ChooseDestinationFolder"}, 9, "", "Specific Actions", "Choose Destination Folder", "", ""},
-        EventCase{{"RevealDestinationFolder"}, 10, "", "Specific Actions", "Reveal Destination Folder", "", ""},
-        EventCase{{"ChooseTempFolder"}, 11, "", "Specific Actions", "Choose Temp Folder", "", ""},
-        EventCase{{"ChosenFileRejected"}, 12, "Unsupported Sample Rate: 22050 Hz", "Specific Actions",
-                  "Chosen/Dropped File Rejected", "Unsupported Sample Rate: 22050 Hz", ""},
         EventCase{{"ScannedFileRejected"}, 13, "LIBSND: File contains data in an unknown format.",
                   "Specific Actions", "Scanned File Rejected", "LIBSND: File contains data in an unknown format.",
                   ""}),
