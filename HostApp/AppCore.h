@@ -213,8 +213,9 @@ private:
     void processingThread();
     void watchFolderThread();
     JobEnd runRequestedJob();
-    PassEnd runAnalysisPass(const Job& job, std::int32_t latency);
-    PassEnd runCorrectionPass(const Job& job, std::int32_t latency);
+    // One pass over the group: every block through the plug-in, then latency frames of silence;
+    // with writeOutput into the temporary outputs, the first latency frames cut.
+    PassEnd runPass(const Job& job, std::int32_t latency, bool writeOutput);
     bool passAbortRequested(const Job& job) const;
     std::int32_t queryLatency();
     void finishJob(const Job& job, const JobEnd& end);

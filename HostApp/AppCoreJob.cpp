@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -56,7 +57,7 @@ AppCore::JobEnd AppCore::runRequestedJob()
     if (analyzeRequest_) {
         latency = queryLatency();
         latencyKnown = true;
-        const PassEnd pass = runAnalysisPass(job, latency);
+        const PassEnd pass = runPass(job, latency, false);
         analyzeRequest_ = false;
         VstOfflineTask finish = makeHostCommand(HostCommand::FinishAnalysis);
         sendHostCommand(finish);
@@ -91,7 +92,9 @@ AppCore::JobEnd AppCore::runRequestedJob()
         if (!latencyKnown) {
             latency = queryLatency();
         }
-        const PassEnd pass = runCorrectionPass(job, latency);
+        VstOfflineTask start = makeHostCommand(HostCommand::StartCorrection);
+        sendHostCommand(start);
+        const PassEnd pass = runPass(job, latency, true);
         processRequest_ = false;
         VstOfflineTask finish = makeHostCommand(HostCommand::FinishCorrection);
         sendHostCommand(finish);
@@ -164,37 +167,9 @@ void silenceInputs(AudioFileGroup& group)
 
 } // namespace
 
-AppCore::PassEnd AppCore::runAnalysisPass(const Job& job, std::int32_t latency)
+AppCore::PassEnd AppCore::runPass(const Job& job, std::int32_t latency, bool writeOutput)
 {
     AudioFileGroup& group = *fileGroup_;
-    if (!group.rewindGroup()) {
-        return PassEnd::ReadFailed;
-    }
-    std::int32_t frames = 0;
-    while (group.readBlock(frames)) {
-        effect_->processReplacing(effect_, group.inputBuffers(), group.outputBuffers(), frames);
-        if (passAbortRequested(job)) {
-            abortRequest_ = false;
-            return PassEnd::Aborted;
-        }
-    }
-    if (group.readFailed()) {
-        return PassEnd::ReadFailed;
-    }
-    if (latency > 0) {
-        // The processor's last latency frames come out behind silence, not behind a repeat of
-        // the last block's start, which would count in the measurement.
-        silenceInputs(group);
-        effect_->processReplacing(effect_, group.inputBuffers(), group.outputBuffers(), latency);
-    }
-    return PassEnd::Completed;
-}
-
-AppCore::PassEnd AppCore::runCorrectionPass(const Job& job, std::int32_t latency)
-{
-    AudioFileGroup& group = *fileGroup_;
-    VstOfflineTask start = makeHostCommand(HostCommand::StartCorrection);
-    sendHostCommand(start);
     if (!group.rewindGroup()) {
         return PassEnd::ReadFailed;
     }
@@ -202,39 +177,45 @@ AppCore::PassEnd AppCore::runCorrectionPass(const Job& job, std::int32_t latency
         setWatching(false);
         return PassEnd::WriteFailed;
     };
-    if (!group.openOutputs(job.settings)) {
+    if (writeOutput && !group.openOutputs(job.settings)) {
         return writeFailed();
     }
     // The plug-in's delay is cut from the start of the output: the first latency frames it hands
     // back, however many blocks they span, are not written.
     std::int32_t skip = latency;
-    std::int32_t frames = 0;
-    while (group.readBlock(frames)) {
+    // frames of the input buffers through the plug-in, the output written; how the pass ends, if
+    // it ends here.
+    const auto processBlock = [&](std::int32_t frames) -> std::optional<PassEnd> {
         effect_->processReplacing(effect_, group.inputBuffers(), group.outputBuffers(), frames);
-        const std::int32_t offset = std::min(skip, frames);
-        skip -= offset;
-        if (!group.writeBlock(frames, offset)) {
-            return writeFailed();
+        if (writeOutput) {
+            const std::int32_t offset = std::min(skip, frames);
+            skip -= offset;
+            if (!group.writeBlock(frames, offset)) {
+                return writeFailed();
+            }
         }
         if (passAbortRequested(job)) {
             abortRequest_ = false;
             return PassEnd::Aborted;
+        }
+        return std::nullopt;
+    };
+    std::int32_t frames = 0;
+    while (group.readBlock(frames)) {
+        if (const std::optional<PassEnd> end = processBlock(frames)) {
+            return *end;
         }
     }
     if (group.readFailed()) {
         return PassEnd::ReadFailed;
     }
     if (latency > 0) {
-        // The last latency frames of the programme come out behind silence; with them the output
-        // has exactly the input's length.
+        // The programme's last latency frames come out of the plug-in behind silence (not behind
+        // a repeat of the last block's start, which the analysis would measure); with them the
+        // output has exactly the input's length.
         silenceInputs(group);
-        effect_->processReplacing(effect_, group.inputBuffers(), group.outputBuffers(), latency);
-        if (!group.writeBlock(latency, skip)) {
-            return writeFailed();
-        }
-        if (passAbortRequested(job)) {
-            abortRequest_ = false;
-            return PassEnd::Aborted;
+        if (const std::optional<PassEnd> end = processBlock(latency)) {
+            return *end;
         }
     }
     return PassEnd::Completed;

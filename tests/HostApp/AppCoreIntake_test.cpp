@@ -17,42 +17,9 @@
 
 namespace {
 
-constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-
-class CoreIntake : public testing::Test
+class CoreIntake : public CoreFixture
 {
 protected:
-    CoreIntake()
-    {
-        services.views = &views;
-        services.messageBoxes = &boxes;
-        services.usageEvents = &events;
-        services.outputFinisher = &finisher;
-    }
-    ~CoreIntake() override
-    {
-        if (core) {
-            core->close();
-        }
-    }
-
-    void startCore(std::int32_t whenAddedAction, bool watchMode = false)
-    {
-        core = std::make_unique<AppCore>(&effect.effect, nullptr, services);
-        core->start();
-        HostJobSettings settings = folders.jobSettings(whenAddedAction);
-        settings.watchMode = watchMode;
-        core->setJobSettings(settings);
-        core->setGuiReady();
-    }
-
-    std::string writeSource(const std::string& name, std::int64_t frames, int channels = 2)
-    {
-        const std::string path = folders.source(name);
-        writeSoundFile(path, kWav24, channels, 48000, frames);
-        return path;
-    }
-
     std::vector<std::string> commands() const
     {
         std::vector<std::string> result;
@@ -63,15 +30,6 @@ protected:
         }
         return result;
     }
-
-    CoreFolders folders;
-    FakeMv6nEffect effect;
-    RecordingViews views;
-    ScriptedMessageBoxes boxes;
-    RecordingUsageEvents events;
-    MovingFinisher finisher{folders.out()};
-    AppCoreServices services;
-    std::unique_ptr<AppCore> core;
 };
 
 TEST_F(CoreIntake, SeveralFilesWithAnalysisAndCorrectionBecomeABatch)

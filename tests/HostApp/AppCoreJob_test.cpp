@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-
 // Holds the plug-in inside one processReplacing until the test lets it go.
 class ProcessGate
 {
@@ -54,52 +52,19 @@ private:
     bool released_ = false;
 };
 
-class CoreJob : public testing::Test
+class CoreJob : public CoreFixture
 {
 protected:
-    CoreJob()
-    {
-        services.views = &views;
-        services.messageBoxes = &boxes;
-        services.usageEvents = &events;
-        services.outputFinisher = &finisher;
-    }
     ~CoreJob() override
     {
+        // The plug-in may be held in the gate: let it go before the threads are joined.
         gate.release();
         if (core) {
             core->close();
         }
     }
 
-    void startCore(std::int32_t whenAddedAction = kWhenAddedAnalyzeAndProcess)
-    {
-        core = std::make_unique<AppCore>(&effect.effect, nullptr, services);
-        core->start();
-        core->setJobSettings(folders.jobSettings(whenAddedAction));
-        core->setGuiReady();
-        events.setDescribeGroup([this] { return core->fileGroup().describeGroup(); });
-    }
-
-    std::string writeSource(const std::string& name, std::int64_t frames, int channels = 2, int rate = 48000)
-    {
-        const std::string path = folders.source(name);
-        writeSoundFile(path, kWav24, channels, rate, frames);
-        return path;
-    }
-
-    // The log from the first command of the job on (the intake's ResetResults).
-    std::vector<std::string> jobLog() const { return effect.log(); }
-
-    CoreFolders folders;
-    FakeMv6nEffect effect;
-    RecordingViews views;
-    ScriptedMessageBoxes boxes;
-    RecordingUsageEvents events;
-    MovingFinisher finisher{folders.out()};
-    AppCoreServices services;
     ProcessGate gate;
-    std::unique_ptr<AppCore> core;
 };
 
 std::vector<std::string> repeated(const std::string& entry, int times)
@@ -125,7 +90,7 @@ TEST_F(CoreJob, AJobSendsItsCommandsInOrderAndHandsTheResultsToTheFinisher)
     core->acceptFiles({source}, FileOrigin::User);
     ASSERT_TRUE(waitForJobEnd(*core));
 
-    EXPECT_EQ(jobLog(), joined({{"cmd1 1", "cmd0 2", "block 48000", "rate 48000", "cmd2 120000", "cmd9"},
+    EXPECT_EQ(effect.log(), joined({{"cmd1 1", "cmd0 2", "block 48000", "rate 48000", "cmd2 120000", "cmd9"},
                                 repeated("process 48000", 2),
                                 {"process 24000", "process 31", "cmd3", "cmd4"},
                                 repeated("process 48000", 2),
@@ -341,6 +306,28 @@ TEST_F(CoreJob, GuiSideCommandsWaitForTheEndOfTheJob)
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("cmd2", 0) == 0; }), 1);
     EXPECT_EQ(core->fileGroup().memberPaths(), std::vector<std::string>{source});
     EXPECT_EQ(core->jobOutcome(), JobOutcome::Placed);
+}
+
+// The settings page may change the options between two jobs of a batch; a running job keeps those
+// it started with (here: watch mode switched on with watching off would abort a job that read the
+// current settings).
+TEST_F(CoreJob, RunningJobKeepsTheSettingsItStartedWith)
+{
+    startCore();
+    const std::string source = writeSource("Mix.wav", 120000);
+    gate.holdAt(effect, 1);
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(gate.waitUntilHeld());
+
+    HostJobSettings changed = folders.jobSettings();
+    changed.watchMode = true;
+    changed.tempFolder = folders.root / "Missing";
+    core->setJobSettings(changed);
+    gate.release();
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Placed);
+    EXPECT_EQ(folderFiles(folders.out()), std::vector<std::string>{"Mix.wav"});
 }
 
 // A worker's question is shown by the GUI thread's idle step; once closing begins, a question

@@ -6,6 +6,7 @@
 // step while it waits, as the main window's timer would.
 
 #include "AppCore.h"
+#include "FakeMv6nEffect.h"
 #include "IAppCoreViews.h"
 #include "IMessageBoxShower.h"
 #include "IOutputFinisher.h"
@@ -240,3 +241,51 @@ inline bool waitForJobEnd(AppCore& core, int seconds = 30)
 {
     return waitUntil(core, [&] { return core.jobOutcome() != JobOutcome::Running && !core.isJobActive(); }, seconds);
 }
+
+// A core over the recording fake of the plug-in with every stand-in service, its folders, and
+// source files written into Source.
+class CoreFixture : public testing::Test
+{
+protected:
+    CoreFixture()
+    {
+        services.views = &views;
+        services.messageBoxes = &boxes;
+        services.usageEvents = &events;
+        services.outputFinisher = &finisher;
+    }
+    ~CoreFixture() override
+    {
+        if (core) {
+            core->close();
+        }
+    }
+
+    void startCore(std::int32_t whenAddedAction = kWhenAddedAnalyzeAndProcess, bool watchMode = false)
+    {
+        core = std::make_unique<AppCore>(&effect.effect, nullptr, services);
+        core->start();
+        HostJobSettings settings = folders.jobSettings(whenAddedAction);
+        settings.watchMode = watchMode;
+        core->setJobSettings(settings);
+        core->setGuiReady();
+        events.setDescribeGroup([this] { return core->fileGroup().describeGroup(); });
+    }
+
+    // A 24-bit WAV of the ramp pattern in Source.
+    std::string writeSource(const std::string& name, std::int64_t frames, int channels = 2, int rate = 48000)
+    {
+        const std::string path = folders.source(name);
+        writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, channels, rate, frames);
+        return path;
+    }
+
+    CoreFolders folders;
+    FakeMv6nEffect effect;
+    RecordingViews views;
+    ScriptedMessageBoxes boxes;
+    RecordingUsageEvents events;
+    MovingFinisher finisher{folders.out()};
+    AppCoreServices services;
+    std::unique_ptr<AppCore> core;
+};
