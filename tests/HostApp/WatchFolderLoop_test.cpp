@@ -58,19 +58,18 @@ Names outputNames(const Names& stems)
     return names;
 }
 
-class WatchedFolder : public testing::Test
+// The core of CoreFixture with the real output finisher and the loop under test, in watch mode.
+class WatchedFolder : public CoreFixture
 {
 protected:
     WatchedFolder()
     {
-        services.views = &views;
-        services.messageBoxes = &boxes;
-        services.usageEvents = &events;
-        services.outputFinisher = &finisher;
+        services.outputFinisher = &outputs;
         services.watchFolderLoop = &loop;
         settings = folders.jobSettings();
         settings.watchMode = true;
     }
+    // The loop and the finisher go before the base class closes the core: close it here.
     ~WatchedFolder() override
     {
         if (core)
@@ -87,10 +86,9 @@ protected:
     }
 
     // A settled source in the watched folder: mono 24-bit 48 kHz unless told otherwise.
-    std::string writeSource(const std::string& name, int channels = 1, std::int64_t frames = 4800)
+    std::string writeSettled(const std::string& name, int channels = 1)
     {
-        const std::string path = folders.source(name);
-        writeSoundFile(path, kWav24, channels, 48000, frames);
+        const std::string path = writeSource(name, 4800, channels);
         writtenAgo(path, 41);
         return path;
     }
@@ -117,16 +115,9 @@ protected:
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), entry));
     }
 
-    CoreFolders folders;
     HostJobSettings settings;
-    FakeMv6nEffect effect;
-    RecordingViews views;
-    ScriptedMessageBoxes boxes;
-    RecordingUsageEvents events;
-    OutputFinisher finisher;
-    WatchFolderLoop loop{&finisher, WatchFolderTimings{std::chrono::milliseconds(30), std::chrono::milliseconds(10)}};
-    AppCoreServices services;
-    std::unique_ptr<AppCore> core;
+    OutputFinisher outputs;
+    WatchFolderLoop loop{&outputs, WatchFolderTimings{std::chrono::milliseconds(30), std::chrono::milliseconds(10)}};
 };
 
 // ---------------------------------------------------------------------------
@@ -140,7 +131,7 @@ TEST_P(CompleteGroup, IsOneJobAndItsSourcesLeaveTheFolder)
     Names stems;
     for (const std::string& suffix : kSurroundSuffixNames)
     {
-        writeSource("X." + suffix + ".wav");
+        writeSettled("X." + suffix + ".wav");
         stems.push_back("X." + suffix);
     }
     startWatching();
@@ -167,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, CompleteGroup, testing::Values(false, true),
 
 TEST_F(WatchedFolder, LeftMemberAloneWaitsForTheRetryLimitThenIsASingleFile)
 {
-    writeSource("X.L.wav");
+    writeSettled("X.L.wav");
     startWatching();
     const std::string counterFile = tempCounterPath(folders.temp());
     // Nothing is handed over while the group's counter climbs towards the limit.
@@ -188,8 +179,8 @@ TEST_F(WatchedFolder, LeftMemberAloneWaitsForTheRetryLimitThenIsASingleFile)
 
 TEST_F(WatchedFolder, LeftAndRightMembersBecomeAPair)
 {
-    writeSource("X.L.wav");
-    writeSource("X.R.wav");
+    writeSettled("X.L.wav");
+    writeSettled("X.R.wav");
     startWatching();
     ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
     EXPECT_EQ(filesIn(folders.destination()), outputNames({"X.L", "X.R"}));
@@ -199,8 +190,8 @@ TEST_F(WatchedFolder, LeftAndRightMembersBecomeAPair)
 
 TEST_F(WatchedFolder, SingleFilesAreProcessedOneByOne)
 {
-    writeSource("A.wav", 2);
-    writeSource("B.wav", 1);
+    writeSettled("A.wav", 2);
+    writeSettled("B.wav", 1);
     const std::string fresh = folders.source("Fresh.wav");
     writeSoundFile(fresh, kWav24, 2, 48000, 4800);
     startWatching();
@@ -234,7 +225,7 @@ TEST_F(WatchedFolder, UnreadableFileGoesToRejectedUnderAFreeName)
 TEST_F(WatchedFolder, FailedJobLeavesItsSourceAndDoesNotRetryItEveryCycle)
 {
     effect.refuseResults = true;
-    writeSource("A.wav", 2);
+    writeSettled("A.wav", 2);
     startWatching();
     ASSERT_TRUE(effect.waitFor("cmd6 19"));
     ASSERT_TRUE(waitUntil([&] {
@@ -257,7 +248,7 @@ TEST_F(WatchedFolder, KeptOlderOutputMovesTheSourceInsteadOfDeletingIt)
     settings.delAfterProcess = true;
     settings.ifFileExists = kIfFileExistsKeepExisting;
     writeBytes(folders.destination() + "/A_INT-23.0_LRA5.0.wav", "older result");
-    writeSource("A.wav", 2);
+    writeSettled("A.wav", 2);
     startWatching();
     ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
     EXPECT_EQ(filesIn(settings.processedFolder), Names{"A.wav"});
@@ -271,7 +262,7 @@ TEST_F(WatchedFolder, SwitchingWatchingOnEmptiesTheCounters)
     startWatching();
     ASSERT_TRUE(waitUntil([&] { return fileBytes(counterFile).value_or("Y.wav").find("Y.wav") == std::string::npos; }));
 
-    writeSource("Z.L.wav");
+    writeSettled("Z.L.wav");
     ASSERT_TRUE(waitUntil([&] { return fileBytes(counterFile).value_or("").find("Z.wav") != std::string::npos; }));
     core->setWatching(false);
     core->setWatching(true);
@@ -291,7 +282,7 @@ TEST_P(WatchFolderConflict, StopsWatchingBeforeAnythingIsTaken)
         settings.tempFolder = folders.source();
     else
         settings.destFolder = folders.source() + "/.";
-    writeSource("A.wav", 2);
+    writeSettled("A.wav", 2);
     startWatching();
     ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }));
     EXPECT_FALSE(core->isWatching());
@@ -329,12 +320,12 @@ TEST_F(Batch, FilesAreProcessedOneByOneAndTheAbortControlHidesAtTheEnd)
     Names stems;
     for (const char* stem : {"M1", "M2", "M3", "M4", "M5"})
     {
-        paths.push_back(writeSource(std::string(stem) + ".wav", 1));
+        paths.push_back(writeSettled(std::string(stem) + ".wav", 1));
         stems.push_back(stem);
     }
     for (const char* stem : {"S1", "S2"})
     {
-        paths.push_back(writeSource(std::string(stem) + ".wav", 2));
+        paths.push_back(writeSettled(std::string(stem) + ".wav", 2));
         stems.push_back(stem);
     }
     startBatch(paths);
@@ -356,8 +347,8 @@ TEST_F(Batch, FilesAreProcessedOneByOneAndTheAbortControlHidesAtTheEnd)
 
 TEST_F(Batch, IncompleteGroupOfThreeLeavesTheBatchSoItEnds)
 {
-    const Names paths = {writeSource("X.L.wav"), writeSource("X.R.wav"), writeSource("X.C.wav"),
-                         writeSource("Solo.wav", 2)};
+    const Names paths = {writeSettled("X.L.wav"), writeSettled("X.R.wav"), writeSettled("X.C.wav"),
+                         writeSettled("Solo.wav", 2)};
     startBatch(paths);
     ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode(); }));
     EXPECT_TRUE(core->isBatchEmpty());
@@ -368,7 +359,7 @@ TEST_F(Batch, IncompleteGroupOfThreeLeavesTheBatchSoItEnds)
 TEST_F(Batch, InvalidFilesLeaveTheBatchSilently)
 {
     writeBytes(folders.source("notes.txt"), "not audio");
-    startBatch({folders.source("notes.txt"), writeSource("A.wav", 2)});
+    startBatch({folders.source("notes.txt"), writeSettled("A.wav", 2)});
     ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode(); }));
     EXPECT_EQ(filesIn(folders.destination()), outputNames({"A"}));
     EXPECT_TRUE(eventsOf(kUsageScannedFileRejected).empty());
