@@ -81,25 +81,15 @@ protected:
     HostUsageReporter reporter{client.get(), sources()};
 };
 
-struct EventCase : mivotest::NamedCase
-{
-    std::int32_t code;
-    std::string text;
-    std::string category;
-    std::string action;
-    std::string label;
-    std::string screen;
-};
-
-class QueuedEvent : public UsageEvents, public testing::WithParamInterface<EventCase> {};
+class QueuedEvent : public UsageEvents, public testing::WithParamInterface<UsageHitCase> {};
 
 TEST_P(QueuedEvent, CarriesItsFieldsWithTheStandAloneFlags)
 {
-    const EventCase& c = GetParam();
+    const UsageHitCase& c = GetParam();
     ASSERT_TRUE(reporter.reportUsageEvent(c.code, c.text));
     const std::vector<UsageEventRecord> hits = queued();
     ASSERT_EQ(hits.size(), 1u);
-    expectStandAloneHit(hits.front(), c.category, c.action, c.label, c.screen);
+    expectStandAloneHit(hits.front(), c);
     EXPECT_TRUE(sentAtOnce.empty());
 }
 
@@ -107,15 +97,15 @@ TEST_P(QueuedEvent, CarriesItsFieldsWithTheStandAloneFlags)
 INSTANTIATE_TEST_SUITE_P(
     Codes, QueuedEvent,
     testing::Values(
-        EventCase{{"Startup"}, 0, "ignored", "Startup",
+        UsageHitCase{{"Startup"}, 0, "ignored", "Startup",
                   "WFM: Yes | Add Descriptors: Yes | Add Warning: No | Update BWF: Yes | Always On Top: No | "
                   "Delete Source When Processed: Yes",
                   "", ""},
-        EventCase{{"SettingsTab"}, 2, "", "", "", "", "SettingsTab"},
-        EventCase{{"FileProcessed"}, 5, "ignored", "File Processed", "text of command 7",
+        UsageHitCase{{"SettingsTab"}, 2, "", "", "", "", "SettingsTab"},
+        UsageHitCase{{"FileProcessed"}, 5, "ignored", "File Processed", "text of command 7",
                   "Stereo Pair; WAV (Microsoft); ... | WFM: On", ""},
-        EventCase{{"FileScanned"}, 6, "6", "Specific Actions", "File Scanned", "6", ""},
-        EventCase{{"ScannedFileRejected"}, 13, "LIBSND: File contains data in an unknown format.",
+        UsageHitCase{{"FileScanned"}, 6, "6", "Specific Actions", "File Scanned", "6", ""},
+        UsageHitCase{{"ScannedFileRejected"}, 13, "LIBSND: File contains data in an unknown format.",
                   "Specific Actions", "Scanned File Rejected", "LIBSND: File contains data in an unknown format.",
                   ""}),
     mivotest::CaseName());
