@@ -153,7 +153,8 @@ void CSRVMivoCtrlSet::updatePresetLabel()
     if (presetLabel_ == nullptr) {
         return;
     }
-    const FactoryPresetMap presets = getParamInfo() != nullptr ? getParamInfo()->GetFactoryPresets() : FactoryPresetMap();
+    const FactoryPresetMap presets =
+        getParamInfo() != nullptr ? getParamInfo()->GetFactoryPresets() : FactoryPresetMap();
     presetLabel_->setText(presetLabelText(presets, presetIndex_, presetModified_));
     presetLabel_->invalid();
 }

@@ -153,8 +153,8 @@ TEST_F(ProductEditorLife, TheViewsOutliveCloseAndComeBackOnTheNextOpen)
         return editortest::compositeOver(editortest::bitmapPixel(bitmap(100), x - 335, y - 202),
                                          editortest::bitmapPixel(bitmap(500), x, y));
     };
-    EXPECT_TRUE(pixelprobe::pixelNear(image(), 356, 206, editortest::compositeOver(editortest::kBarColour, slider(356, 206)), 2))
-        << "inside the bar";
+    const pixelprobe::Rgba bar = editortest::compositeOver(editortest::kBarColour, slider(356, 206));
+    EXPECT_TRUE(pixelprobe::pixelNear(image(), 356, 206, bar, 2)) << "inside the bar";
     EXPECT_TRUE(pixelprobe::pixelNear(image(), 431, 206, slider(431, 206), 2)) << "beyond the bar";
 }
 

@@ -124,6 +124,10 @@ ValueCase passStatus(std::string name, Step step, bool sourceKept, bool processe
                 EXPECT_EQ(f.radar->isValid(BKVuRadar::kProcessedSide), processedKept);
                 EXPECT_EQ(f.radar->getValueText(BKVuRadar::kSourceSide, BKVuRadar::kIntReadout), "-23.0")
                     << "clearing marks a side, its texts stay";
+                // 1/3 is frame 1 of four, 1 frame 3.
+                auto* lamp = f.control<mivokit::CMovieBitmap>(kValueIndexBase + step.position);
+                ASSERT_NE(lamp, nullptr);
+                EXPECT_EQ(lamp->getCurrentFrame(), step.value == 1.0f ? 3 : 1);
             }};
 }
 
@@ -136,7 +140,8 @@ ValueCase activeSide(std::string name, Step step, bool active)
                 EXPECT_EQ(f.radar->isActive(side), active);
                 EXPECT_TRUE(f.radar->isActive(1 - side));
                 EXPECT_EQ(source ? f.set().isAnalysisActive() : f.set().isCorrectionActive(), active);
-                EXPECT_EQ(f.set().isHistoryRefreshPending(), !active) << "an ended pass leaves its last history to fetch";
+                EXPECT_EQ(f.set().isHistoryRefreshPending(), !active)
+                    << "an ended pass leaves its last history to fetch";
             }};
 }
 

@@ -4,6 +4,7 @@
 #include "Mv6nTestSupport.h"
 
 #include "AEffEditor.h"
+#include "KitTestSupport.h"
 #include "OffscreenPlatformFrame.h"
 #include "OffscreenWindow.h"
 #include "PixelProbe.h"
@@ -77,14 +78,6 @@ TEST(Mv6nEditor, IdlePumpsItsFrameInTheHostsWindow)
     EXPECT_EQ(window.getPlatformFrame(), nullptr);
 }
 
-// `top` over an opaque `under`.
-pixelprobe::Rgba over(const pixelprobe::Rgba& top, const pixelprobe::Rgba& under)
-{
-    const double a = top.a / 255.0;
-    const auto mix = [a](int upper, int lower) { return static_cast<int>(std::lround(upper * a + lower * (1.0 - a))); };
-    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
-}
-
 // The plug-in's bitmaps as this test's own kit loads them: the images the library carries.
 class ProductBitmaps {
 public:
@@ -113,16 +106,20 @@ TEST(Mv6nEditor, ShowsThePlugInsValuesAfterTheFirstIdle)
     // The Target slider (at 335, 202 in the editor) holds the plug-in's Target, -24 LUFS of -32 to
     // -12: its value bar, from x 336 over 108 pixels, covers 40 %. Probed above the value text.
     ASSERT_FLOAT_EQ(mv6n.value(ParamTarget), 0.4f);
-    const auto slider = [&](int x, int y) { return over(bitmaps.at(100, x - 335, y - 202), bitmaps.at(500, x, y)); };
+    const auto slider = [&](int x, int y) {
+        return kittest::compositeOver(bitmaps.at(100, x - 335, y - 202), bitmaps.at(500, x, y));
+    };
     const pixelprobe::Rgba bar{30, 255, 176, 65};
-    EXPECT_TRUE(pixelprobe::pixelNear(image, 336 + 40, 206, over(bar, slider(336 + 40, 206)), 2)) << "inside the bar";
+    EXPECT_TRUE(pixelprobe::pixelNear(image, 336 + 40, 206, kittest::compositeOver(bar, slider(336 + 40, 206)), 2))
+        << "inside the bar";
     EXPECT_TRUE(pixelprobe::pixelNear(image, 336 + 46, 206, slider(336 + 46, 206), 2)) << "beyond the bar";
 
     // The analysis lamp (at 160, 6) shows the frame of the plug-in's analysis status.
     const float status = mv6n.status(StatusAnalysis);
     const int frame = static_cast<int>(std::lround(status * 3.0f));
-    EXPECT_TRUE(pixelprobe::pixelNear(image, 172, 18, over(bitmaps.at(104, 12, 25 * frame + 12), bitmaps.at(500, 172, 18)), 2))
-        << "status " << status << ", frame " << frame;
+    const pixelprobe::Rgba lamp =
+        kittest::compositeOver(bitmaps.at(104, 12, 25 * frame + 12), bitmaps.at(500, 172, 18));
+    EXPECT_TRUE(pixelprobe::pixelNear(image, 172, 18, lamp, 2)) << "status " << status << ", frame " << frame;
     mv6n.effect.dispatch(effEditClose);
 }
 
