@@ -155,6 +155,11 @@ protected:
     // effect (as a CSRVAudioPlugInAAX), written only when it differs. The render procedures read it.
     mivoaax::Result PostEffectAddressPacket(const mivoaax::Parameter& parameter, mivoaax::Packet& packet);
 
+    // The transport's tempo, and whether it plays, to the DSP object when the host's transport
+    // answers (nothing without a DSP object). Real-time safe.
+    void PassTransportTempo() noexcept;
+    void PassTransportPlaying() noexcept;
+
     // Each listed index's current value through SetParameterNormalizedValue (indices without
     // identifier skipped).
     void PushValues(std::span<const int> indices);
@@ -165,6 +170,9 @@ protected:
     ISRVAAXEditorSink* editorSink = nullptr;      // attached by the product, not owned here
 
 private:
+    // The DSP object's Process with the processing-change list, then every listed index's value
+    // through SetParameterNormalizedValue.
+    void ProcessAndPush(float** inputs, float** outputs, std::int32_t frames) noexcept;
     // The state document as chunk data: XML plus kStateChunkTail.
     std::string MakeStateChunkText();
     // The DSP object's SetParameter with the parameter-change list, the editor told (toEditor),
