@@ -550,6 +550,17 @@ void CSRVAudioPlugInAAX::ProcessBlock(float** inputs, float** outputs, std::int3
     ProcessAndPush(inputs, outputs, frames);
 }
 
+void CSRVAudioPlugInAAX::ProcessOfflineBlock(float** inputs, float** outputs, std::int32_t frames) noexcept
+{
+    if (dspObject == nullptr)
+    {
+        return;
+    }
+    PassTransportTempo();
+    dspObject->SetTransportPlaying(true);
+    ProcessAndPush(inputs, outputs, frames);
+}
+
 void CSRVAudioPlugInAAX::PassTransportTempo() noexcept
 {
     double tempoBpm = 0.0;

@@ -106,6 +106,11 @@ public:
     // inputs and outputs hold the DSP object's channel count of pointers to frames samples. Nothing
     // without a DSP object. Allocates nothing while the DSP object lists no change.
     virtual void ProcessBlock(float** inputs, float** outputs, std::int32_t frames) noexcept;
+    // One block of an offline (AudioSuite) pass, on the host's offline thread: as ProcessBlock, but
+    // the DSP object is told that the transport plays, whatever the host's transport says. The
+    // passes see audio only while playing, and a host renders offline with its transport stopped
+    // (or offers no transport to an offline instance at all).
+    void ProcessOfflineBlock(float** inputs, float** outputs, std::int32_t frames) noexcept;
     // On the first call only (the flag is set even without a DSP object).
     virtual void SetChannelsOnce(std::int32_t inputs, std::int32_t outputs);
     virtual void SetBlockSizeOnce(std::int32_t frames);
