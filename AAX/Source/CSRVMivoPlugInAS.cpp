@@ -3,9 +3,27 @@
 #include "CSRVMivoPlugInAAX.h"
 
 #include <algorithm>
-#include <cstring>
 
 using namespace mivoaax;
+
+namespace
+{
+// Runs an operation's body; nothing it throws (memory, the measurement engines) reaches the host.
+// The processor stays usable: the scratch is replaced only once its successor exists.
+template <class Body>
+Result guarded(Body&& body) noexcept
+{
+    try
+    {
+        body();
+        return kSuccess;
+    }
+    catch (...)
+    {
+        return kErrorNullObject;
+    }
+}
+} // namespace
 
 IHostObject* CSRVMivoPlugInAS::Create() noexcept
 {
@@ -21,114 +39,129 @@ CSRVMivoPlugInAAX* CSRVMivoPlugInAS::Effect() const
 Result CSRVMivoPlugInAS::PreAnalyze(std::int32_t inputCount, std::int32_t)
 {
     primingPending = true;
-    CSRVMivoPlugInAAX* effect = Effect();
-    if (effect == nullptr)
-    {
-        return kSuccess;
-    }
-    effect->SetChannelsOnce(inputCount, inputCount);
-    CSRVMivoPlugInDSP& dsp = *effect->GetMivoDSPObject();
-    latencyFrames = dsp.GetLatency();
-    // The selection's bounds are 64-bit; the low 32 bits of a longer one could read as negative.
-    const std::int64_t length = std::clamp<std::int64_t>(GetSrcEnd() - GetSrcStart(), 0, kMaxAnalysisFrames);
-    dsp.StartAnalysisPass(static_cast<int>(length));
-    return kSuccess;
+    return guarded([&] {
+        CSRVMivoPlugInAAX* effect = Effect();
+        if (effect == nullptr)
+        {
+            return;
+        }
+        effect->SetChannelsOnce(inputCount, inputCount);
+        CSRVMivoPlugInDSP& dsp = *effect->GetMivoDSPObject();
+        latencyFrames = dsp.GetLatency();
+        // The selection's bounds are 64-bit; the low 32 bits of a longer one could read as negative.
+        const std::int64_t length = std::clamp<std::int64_t>(GetSrcEnd() - GetSrcStart(), 0, kMaxAnalysisFrames);
+        dsp.StartAnalysisPass(static_cast<int>(length));
+    });
 }
 
 Result CSRVMivoPlugInAS::AnalyzeAudio(float* const* inputs, std::int32_t inputCount, std::int32_t* windowFrames)
 {
-    CSRVMivoPlugInAAX* effect = Effect();
-    if (effect == nullptr || windowFrames == nullptr || inputs == nullptr)
-    {
-        return kSuccess;
-    }
-    GrowScratch(inputCount, *windowFrames);
-    effect->SetChannelsOnce(inputCount, inputCount);
-    if (ProcessesChannels(*effect, inputCount))
-    {
-        ReadAhead(*effect, inputs, inputCount, scratchPointers.data(), *windowFrames);
-    }
-    return kSuccess;
+    return guarded([&] {
+        CSRVMivoPlugInAAX* effect = Effect();
+        if (effect == nullptr || windowFrames == nullptr || inputs == nullptr)
+        {
+            return;
+        }
+        GrowScratch(inputCount, *windowFrames);
+        effect->SetChannelsOnce(inputCount, inputCount);
+        if (ProcessesChannels(*effect, inputCount))
+        {
+            ReadAhead(*effect, inputs, inputCount, scratchPointers.data(), *windowFrames);
+        }
+    });
 }
 
 Result CSRVMivoPlugInAS::PostAnalyze()
 {
-    if (CSRVMivoPlugInAAX* effect = Effect())
-    {
-        effect->GetMivoDSPObject()->FinishAnalysisPass();
-    }
-    return kSuccess;
+    return guarded([&] {
+        if (CSRVMivoPlugInAAX* effect = Effect())
+        {
+            effect->GetMivoDSPObject()->FinishAnalysisPass();
+        }
+    });
 }
 
 Result CSRVMivoPlugInAS::PreRender(std::int32_t, std::int32_t, std::int32_t)
 {
     primingPending = true;
     correctionStarted = false;
-    CSRVMivoPlugInAAX* effect = Effect();
-    if (effect == nullptr)
-    {
-        return kSuccess;
-    }
-    CSRVMivoPlugInDSP& dsp = *effect->GetMivoDSPObject();
-    BKMivoDSP& correction = *dsp.GetCorrectionDSP();
-    // The correction plans its gain from the analysis of the processor made at analysis start:
-    // without one (no analysis ran, or none could at this rate) the input is written through.
-    if (correction.IsSampleRateSupported() && correction.GetProcessor() != nullptr)
-    {
-        // Through the DSP object's pass, so that a parameter change during the pass drops the
-        // correction result only when the pass finishes.
-        dsp.StartCorrectionPass();
-        correctionStarted = true;
-    }
-    return kSuccess;
+    return guarded([&] {
+        CSRVMivoPlugInAAX* effect = Effect();
+        if (effect == nullptr)
+        {
+            return;
+        }
+        CSRVMivoPlugInDSP& dsp = *effect->GetMivoDSPObject();
+        BKMivoDSP& correction = *dsp.GetCorrectionDSP();
+        // The correction plans its gain from the analysis of the processor made at analysis start:
+        // without one (no analysis ran, or none could at this rate) the input is written through.
+        if (correction.IsSampleRateSupported() && correction.GetProcessor() != nullptr)
+        {
+            // Through the DSP object's pass, so that a parameter change during the pass drops the
+            // correction result only when the pass finishes.
+            dsp.StartCorrectionPass();
+            correctionStarted = true;
+        }
+    });
 }
 
 Result CSRVMivoPlugInAS::RenderAudio(float* const* inputs, std::int32_t inputCount, float* const* outputs,
                                      std::int32_t outputCount, std::int32_t* windowFrames)
 {
-    CSRVMivoPlugInAAX* effect = Effect();
     if (windowFrames == nullptr || inputs == nullptr || outputs == nullptr)
     {
         return kSuccess;
     }
+    CSRVMivoPlugInAAX* effect = Effect();
     if (effect == nullptr)
     {
         CopyThrough(inputs, inputCount, outputs, outputCount, *windowFrames);
         return kSuccess;
     }
-    GrowScratch(inputCount, *windowFrames);
-    if (IsBypassed(*effect))
+    try
     {
-        CopyThrough(inputs, inputCount, outputs, outputCount, *windowFrames);
-        return kSuccess;
-    }
-    if (inputCount == outputCount)
-    {
-        effect->SetChannelsOnce(inputCount, inputCount);
-        // Only a running correction delays the audio by the latency; anything else is written
-        // through where it stands (read ahead, it would come out early by the latency).
-        if (correctionStarted && ProcessesChannels(*effect, inputCount))
-        {
-            ReadAhead(*effect, inputs, inputCount, outputs, *windowFrames);
-        }
-        else
+        GrowScratch(inputCount, *windowFrames);
+        if (IsBypassed(*effect))
         {
             CopyThrough(inputs, inputCount, outputs, outputCount, *windowFrames);
+            return kSuccess;
         }
+        if (inputCount == outputCount)
+        {
+            effect->SetChannelsOnce(inputCount, inputCount);
+            // Only a running correction delays the audio by the latency; anything else is written
+            // through where it stands (read ahead, it would come out early by the latency).
+            if (correctionStarted && ProcessesChannels(*effect, inputCount))
+            {
+                ReadAhead(*effect, inputs, inputCount, outputs, *windowFrames);
+            }
+            else
+            {
+                CopyThrough(inputs, inputCount, outputs, outputCount, *windowFrames);
+            }
+        }
+        primingPending = false;
+        return kSuccess;
     }
-    primingPending = false;
-    return kSuccess;
+    catch (...)
+    {
+        // No scratch for the window: its audio goes through as it is.
+        CopyThrough(inputs, inputCount, outputs, outputCount, *windowFrames);
+        return kErrorNullObject;
+    }
 }
 
 Result CSRVMivoPlugInAS::PostRender()
 {
-    CSRVMivoPlugInAAX* effect = Effect();
-    if (effect != nullptr && correctionStarted)
-    {
-        effect->GetMivoDSPObject()->FinishCorrectionPass();
-    }
+    const bool finish = correctionStarted;
     correctionStarted = false;
-    return kSuccess;
+    return guarded([&] {
+        CSRVMivoPlugInAAX* effect = Effect();
+        if (effect != nullptr && finish)
+        {
+            effect->GetMivoDSPObject()->FinishCorrectionPass();
+        }
+    });
 }
 
 void CSRVMivoPlugInAS::GrowScratch(std::int32_t channels, std::int32_t frames)
@@ -186,6 +219,10 @@ void CSRVMivoPlugInAS::ReadAhead(CSRVMivoPlugInAAX& effect, float* const* inputs
 void CSRVMivoPlugInAS::ReadAndProcess(CSRVMivoPlugInAAX& effect, float* const* inputs, std::int32_t inputCount,
                                       std::int64_t location, std::int32_t frames, float* const* destination)
 {
+    if (frames <= 0)
+    {
+        return;
+    }
     std::int32_t answered = frames;
     GetAudio(inputs, inputCount, location, &answered);
     // The buffers hold the frames asked for; a host that answers more must not make the DSP object

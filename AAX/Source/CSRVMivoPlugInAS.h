@@ -15,10 +15,11 @@ class CSRVMivoPlugInAAX;
 //
 // Latency L: the product DSP object's (29, 31 and 61 frames at 44100, 48000 and 96000 Hz, else 0).
 // Reading ahead: the window written at location x is the DSP object's output for the input read
-// at x + L (through the host's GetAudio into the host's input buffers). The first window of each
-// pass first feeds the selection's first L frames and discards their output (priming); the
-// analysis thus reads L frames past the selection's end. GetAudio answers are clamped to the
-// frames asked for.
+// at x + L (through the host's GetAudio into the host's input buffers). The first window fed in a
+// pass, and the first after bypassed windows, first feeds the L frames from its own location and
+// discards their output (priming); the analysis thus reads L frames past the selection's end.
+// GetAudio answers are clamped to the frames asked for. The blocks are the effect's offline blocks:
+// the passes see them whether or not the host's transport plays.
 //
 // The DSP object is fed only with windows whose input count is its channel count (fixed by the
 // instance's first SetChannelsOnce): it reads that many buffers. A render pass corrects only when
@@ -28,7 +29,8 @@ class CSRVMivoPlugInAAX;
 // channels, further outputs cleared), and the next window fed primes again.
 //
 // Threads: the host's offline thread, one operation at a time (IHostProcessor). Every operation
-// answers kSuccess.
+// answers kSuccess, or kErrorNullObject when memory ran out or the DSP object threw on the way
+// (nothing is thrown to the host; a render window then gets its input written through).
 class CSRVMivoPlugInAS : public mivoaax::AAX_CHostProcessor
 {
 public:

@@ -193,6 +193,7 @@ TEST_F(AudioSuite, RenderingWithoutAnAnalysisWritesTheInputThroughInPlace)
     const Track source = pinkNoise(48000, 2, 1.0, -20.0, 4u);
     AudioSuiteDriver& run = start(48000, source);
     EXPECT_EQ(run.render(), source);
+    EXPECT_TRUE(run.getAudioCalls().empty());
     EXPECT_EQ(status(kCorrectionAvailableId), 0.0);
     EXPECT_EQ(status(kCorrectionStatusId), 1.0); // no correction result
 }
