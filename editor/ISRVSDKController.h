@@ -35,8 +35,9 @@ public:
     virtual void releaseShared(std::shared_ptr<void> object) = 0;
     // Does nothing; nothing calls it.
     virtual void refresh() = 0;
-    // A text message to the plug-in (the keys and replies: EditorMessageKeys.h). Every reply,
-    // possibly empty, reaches the editor's onPlugInText before the call returns.
+    // A text message to the plug-in (the keys and replies: EditorMessageKeys.h). A reply, which
+    // may be empty, reaches the editor's onPlugInText before the call returns; requests that
+    // select or save a preset, and malformed requests, get none.
     virtual void sendTextMessage(const std::string& text) = 0;
     // Applies the document's parameters; a non-empty answer goes to the editor's onStateDocument.
     // May throw when the document cannot be applied.
@@ -45,7 +46,7 @@ public:
     // histories, 360 floats when a slot was completed since the last read; 2 and 3: the analysis
     // and correction summaries, 19 floats) into buffer and answers how many floats it copied.
     // buffer.size() is the capacity: a buffer smaller than the count is replaced by a fresh one
-    // of exactly the count (zero-filled, then written); a larger one keeps its size and storage,
+    // of exactly the count; a larger one keeps its size and storage,
     // and only its first count floats are written. 0, the buffer as it was, when the plug-in has
     // no such array.
     virtual std::int32_t getDataArray(std::int32_t kind, std::vector<float>& buffer) = 0;
