@@ -72,7 +72,7 @@ void CSRVVST2Controller::sendTextMessage(const std::string& text)
     {
         dsp->DeleteUserPreset(*name);
         dsp->RebuildPresetLists();
-        // The text may carry another key in the name: it is still answered.
+        // A delete goes on through the tests below: its name may hold another key.
     }
     if (text.find(kSetSelectedPreset) != std::string::npos)
     {
