@@ -8,6 +8,7 @@
 #include "ProductParameters.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -29,7 +30,9 @@ CSRVMivoVST2::CSRVMivoVST2(audioMasterCallback audioMaster)
     programsAreChunks(true);
     setSpeakerArrangementType(arrangements[0], kSpeakerArr51);
     setSpeakerArrangementType(arrangements[1], kSpeakerArr51);
-    SetOwnEditor(std::make_unique<CSRVMivoGUIEditorVST>(this));
+    auto editor = std::make_unique<CSRVMivoGUIEditorVST>(this);
+    editor->createControlSet(0);
+    SetOwnEditor(std::move(editor));
     editorMessage = std::make_unique<CSRVVST2PlugEditorMessage>(this);
     dsp->SetEditorSink(editorMessage.get());
 }
