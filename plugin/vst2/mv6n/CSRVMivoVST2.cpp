@@ -14,7 +14,6 @@ namespace
 {
 // Channels of the effect as a host first sees it: 5.1 in and out.
 constexpr int kSurroundChannels = 6;
-constexpr char kVendor[] = "Brannock";
 } // namespace
 
 CSRVMivoVST2::CSRVMivoVST2(audioMasterCallback audioMaster)
@@ -102,7 +101,7 @@ bool CSRVMivoVST2::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeak
 
 bool CSRVMivoVST2::getVendorString(std::string& text)
 {
-    text = kVendor;
+    text = MivoMakerName;
     return true;
 }
 
