@@ -1,0 +1,286 @@
+// The window-independent core of MivoHost: the job state shared by the GUI, processing and
+// watch-folder threads, the two worker threads, the one audio file group, the intake of files
+// (acceptFiles), the start of a job (startJob) and the processing thread that runs the analysis
+// and correction passes through the hosted plug-in with its private commands.
+//
+// The main window owns one AppCore and reaches it from its views; what the core shows, asks and
+// reports goes through the small interfaces of AppCoreServices, so a job runs without a window.
+//
+// Life: construct on the GUI thread (its id is the GUI thread's), start() once, idle() every
+// 20 ms from the GUI thread's timer, close() once (also done by the destructor).
+//
+// Locks and threads:
+// - jobMutex: the processing thread holds it for each iteration of its loop, whole jobs included;
+//   startJob takes it only to hand a job over. No lock is held while the user is asked.
+// - A job is "active" from startJob until the processing thread has ended it. While a job is
+//   active no command from the GUI side reaches the plug-in: startJob refuses, user files are
+//   refused, and a ResetResults asked meanwhile is sent when the job has ended.
+// - The flags are atomics; the job settings and the batch list have their own small locks.
+// - askUser: one asking worker at a time; a worker's question is shown by the GUI thread's next
+//   idle(); once quitRequest is set every question is answered Cancel (false) at once.
+#pragma once
+
+#include "AEffect.h"
+#include "AudioFileGroup.h"
+#include "HostFileCalls.h"
+#include "HostJobSettings.h"
+#include "HostProductNames.h"
+#include "IJobIntake.h"
+#include "MivoHostProtocol.h"
+#include "VstOfflineTask.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class HostSettings;
+class IAppCoreViews;
+class IMessageBoxShower;
+class IOutputFinisher;
+class IUsageEventSink;
+class IWatchFolderLoop;
+
+// What the core uses and does not own. Every pointer may be null: no views (nothing shown), no
+// message boxes (every question answered false), no usage events, no finisher (a finished
+// correction pass counts as failed and its temporary outputs are removed), no watch-folder loop
+// (the watch-folder thread only waits for the end).
+struct AppCoreServices
+{
+    IAppCoreViews* views = nullptr;
+    IMessageBoxShower* messageBoxes = nullptr;
+    IUsageEventSink* usageEvents = nullptr;
+    IOutputFinisher* outputFinisher = nullptr;
+    IWatchFolderLoop* watchFolderLoop = nullptr;
+    HostFileCalls fileCalls;  // the audio file group's file system
+};
+
+// The caption of every warning the job raises: the product name and " - Warning".
+inline const std::string kJobWarningCaption = std::string(kProductName) + " - Warning";
+
+// The warnings the job raises, as the user reads them.
+namespace JobMessages {
+extern const char* const kUnsupportedFile;      // a refused file outside watch mode
+extern const char* const kTemporaryWriteFailed; // the temporary output cannot be written
+extern const char* const kDestinationFailed;    // the finished output cannot be placed
+extern const char* const kResultsRefused;       // the plug-in did not hand out the results
+extern const char* const kSourceReadFailed;     // the source cannot be read to its end
+extern const char* const kProgrammeTooLong;     // more frames than the plug-in can be told
+extern const char* const kSurroundMemberMissing; // the file-information text of an incomplete group
+} // namespace JobMessages
+
+// The status values of ResetResults.
+inline constexpr float kResetAccepted = 1.0f;        // files accepted, a pass aborted, the mode changed
+inline constexpr float kResetRefused = 0.6666667f;   // files refused or not opened
+
+class AppCore : public IJobIntake
+{
+public:
+    // effect: the hosted effect, open, used for its dispatcher and processReplacing only; settings:
+    // the loaded settings (may be null), applied by start(). Neither is owned.
+    AppCore(AEffect* effect, HostSettings* settings, AppCoreServices services);
+    // close(), when start() ran and close() did not.
+    ~AppCore() override;
+    AppCore(const AppCore&) = delete;
+    AppCore& operator=(const AppCore&) = delete;
+
+    // --- Life (GUI thread) ---
+    // Clears every job flag, makes the file group, starts the processing thread, clears the job
+    // settings' watch mode, starts the watch-folder thread, then applies the settings (job
+    // settings from HostSettings). Once only.
+    void start();
+    // watchRun off, abortRequest and quitRequest on; joins the watch-folder thread; processingRun
+    // off; joins the processing thread (a running pass ends after its current block, sends its
+    // finish command and ResetResults 1.0); frees the group (temporary outputs removed).
+    void close();
+    // The GUI thread's periodic step: shows a question posted by a worker and stores the answer.
+    void idle();
+    // Set once start-up is complete; the watch-folder thread does nothing before.
+    void setGuiReady() { guiReady_ = true; }
+
+    // --- Job settings ---
+    // A copy of the current options and folders (each job keeps its own snapshot). Any thread.
+    HostJobSettings jobSettings() const;
+    // Replaces them (GUI thread, when the settings page is left); jobs already started keep theirs.
+    void setJobSettings(const HostJobSettings& settings);
+
+    // --- Files and jobs ---
+    void acceptFiles(const std::vector<std::string>& paths, FileOrigin origin) override;
+    // The main window's form: fromWatch true is FileOrigin::WatchGroup, false FileOrigin::User.
+    void acceptFiles(const std::vector<std::string>& paths, bool fromWatch);
+    JobOutcome jobOutcome() const override { return jobOutcome_; }
+
+    // Starts a job on the open group: channel count, block size, rate and StartAnalysis to the
+    // plug-in, busy, the running look (manual mode), then the analysis (and with withCorrection
+    // the correction) request under jobMutex. False, doing nothing, while a job is active, when
+    // no group is open, when its rate, frames or channels are 0, or when it has more than
+    // 2147483647 frames (StartAnalysis carries a signed 32-bit count).
+    bool startJob(bool withCorrection);
+
+    // SetChannelCount with count; true when the plug-in took it.
+    bool sendChannelCount(std::int32_t count);
+    // ResetResults with status (kResetAccepted, kResetRefused). Outside the processing thread,
+    // while a job is active, it is kept and sent when the job has ended (the last one asked
+    // wins); true then. Otherwise sent at once: true when the plug-in took it.
+    bool sendResetResults(float status);
+    // effSetBlockSize(block), effSetSampleRate(rate), then StartAnalysis with frames.
+    bool sendStreamFormat(std::int32_t frames, std::int32_t rate, std::int32_t block);
+    // Any private command (the record as made by makeHostCommand); true when the plug-in answered 1.
+    bool sendHostCommand(VstOfflineTask& record);
+
+    // --- Job state (any thread) ---
+    bool isBusy() const { return busy_; }
+    // A job was started and the processing thread has not ended it yet.
+    bool isJobActive() const;
+    bool isAnalyzeRequested() const { return analyzeRequest_; }
+    bool isProcessRequested() const { return processRequest_; }
+    bool isWatchMode() const;
+    // abortRequest: the running pass stops after its current block.
+    void requestAbort() { abortRequest_ = true; }
+    bool guiReady() const { return guiReady_; }
+    bool watchRun() const { return watchRun_; }
+    bool quitRequested() const { return quitRequest_; }
+    bool isWatching() const { return watching_; }
+    // watching; switching on also asks the watch-folder thread to reset its retry counters.
+    void setWatching(bool on);
+    // resetCounters, cleared as it is read (watch-folder thread).
+    bool takeResetCounters() { return resetCounters_.exchange(false); }
+    bool isWatchJobBusy() const { return watchJobBusy_; }
+    void setWatchJobBusy(bool busy) { watchJobBusy_ = busy; }
+    bool isBatchMode() const { return batchMode_; }
+    void setBatchMode(bool on) { batchMode_ = on; }
+    // jobAborted: a batch job was aborted; the watch-folder thread empties the batch.
+    bool isJobAborted() const { return jobAborted_; }
+    void clearJobAborted() { jobAborted_ = false; }
+
+    // --- The batch list (GUI and watch-folder threads; locked) ---
+    std::vector<std::string> batchList() const;
+    bool isBatchEmpty() const;
+    // Takes the first entry equal to path out of the list.
+    void removeFromBatch(const std::string& path);
+    void clearBatch();
+
+    // --- Views, questions, events ---
+    // busy, and the views follow.
+    void setBusy(bool busy);
+    void setActionButtonState(std::int32_t which, bool running);
+    // hide false also clears jobAborted.
+    void showAbortButton(bool hide);
+    void showFileInfo(const std::string& text, bool valid);
+    // A warning box (kind kMessageBoxOk or kMessageBoxRetryCancel) from any thread: on the GUI
+    // thread shown at once; from a worker posted to the GUI thread and waited for in 200 ms steps.
+    // True only when the user chose Retry. False at once (Cancel) once quitRequest is set.
+    bool askUser(const std::string& caption, const std::string& text, std::int32_t kind);
+    // False when there is no usage-event sink.
+    bool reportUsageEvent(std::int32_t code, const std::string& text);
+
+    // The job's group. Its users keep apart by the job protocol (no new files while a job is
+    // active; the watch-folder thread closes it only after its job ended). Valid from start() to
+    // close().
+    AudioFileGroup& fileGroup() { return *fileGroup_; }
+    AEffect* effect() const { return effect_; }
+
+private:
+    // The job handed to the processing thread by startJob (read under jobMutex).
+    struct Job
+    {
+        HostJobSettings settings;
+        bool withCorrection = false;
+    };
+    // How one pass ended.
+    enum class PassEnd
+    {
+        Completed,
+        Aborted,       // abortRequest, or watching stopped in watch mode
+        ReadFailed,
+        WriteFailed,
+    };
+    // What the processing thread does once it has let go of jobMutex.
+    struct JobEnd
+    {
+        bool ended = false;             // the job is over (set its outcome, clear busy)
+        JobOutcome outcome = JobOutcome::NotStarted;
+        bool aborted = false;           // the after-abort steps are due
+        std::optional<std::string> message;  // a warning to show (OK box)
+        bool quit = false;              // the thread ends after this
+    };
+
+    void processingThread();
+    void watchFolderThread();
+    JobEnd runRequestedJob();
+    // One pass over the group: every block through the plug-in, then latency frames of silence;
+    // with writeOutput into the temporary outputs, the first latency frames cut.
+    PassEnd runPass(const Job& job, std::int32_t latency, bool writeOutput);
+    bool passAbortRequested(const Job& job) const;
+    std::int32_t queryLatency();
+    void finishJob(const Job& job, const JobEnd& end);
+    bool sendResetResultsNow(float status);
+
+    // acceptFiles steps
+    bool userFilesRefused() const;
+    void giveUpFiles(const std::string& reason, const std::string& label, bool refusedWithMessage);
+
+    AEffect* effect_;
+    HostSettings* settings_;
+    AppCoreServices services_;
+    std::thread::id guiThreadId_;
+    bool started_ = false;
+    bool closed_ = false;
+
+    mutable std::mutex settingsMutex_;
+    HostJobSettings jobSettings_;
+
+    std::unique_ptr<AudioFileGroup> fileGroup_;
+
+    std::atomic<bool> analyzeRequest_{false};
+    std::atomic<bool> processRequest_{false};
+    std::atomic<bool> abortRequest_{false};
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> guiReady_{false};
+    std::atomic<bool> watching_{false};
+    std::atomic<bool> resetCounters_{false};
+    std::atomic<bool> processingRun_{false};
+    std::atomic<bool> watchRun_{false};
+    std::atomic<bool> watchJobBusy_{false};
+    std::atomic<bool> batchMode_{false};
+    std::atomic<bool> quitRequest_{false};
+    std::atomic<bool> jobAborted_{false};
+    std::atomic<JobOutcome> jobOutcome_{JobOutcome::NotStarted};
+
+    // jobMutex and the job it guards; wake tells the processing thread of a new request or the end.
+    std::mutex jobMutex_;
+    std::condition_variable wake_;
+    Job job_;
+
+    // An active job, and a ResetResults asked meanwhile.
+    mutable std::mutex activeMutex_;
+    bool jobActive_ = false;
+    std::optional<float> pendingReset_;
+
+    mutable std::mutex batchMutex_;
+    std::vector<std::string> batchList_;
+
+    // The question posted by a worker (see askUser and idle).
+    struct MessageBoxRequest
+    {
+        bool pending = false;
+        bool done = false;
+        bool answer = false;
+        std::string caption;
+        std::string text;
+        std::int32_t kind = 0;
+        bool showing = false;
+        std::uint64_t serial = 0;  // tells a late answer of a withdrawn question from the current one
+    };
+    std::mutex askerMutex_;    // one asking worker at a time
+    std::mutex messageMutex_;  // the request's fields
+    MessageBoxRequest messageBox_;
+
+    std::thread processingWorker_;
+    std::thread watchWorker_;
+};

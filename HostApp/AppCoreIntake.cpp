@@ -1,0 +1,258 @@
+// The intake of files and the start of a job: AppCore::acceptFiles, startJob and the commands the
+// GUI side sends to the plug-in.
+#include "AppCore.h"
+
+#include "AudioFileCheck.h"
+#include "AudioFileNames.h"
+#include "FreeSpaceCheck.h"
+#include "HostUsageEvents.h"
+#include "HostedEffect.h"
+#include "IMessageBoxShower.h"
+#include "VstOpcodes.h"
+
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+std::string fileName(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+std::string folderOf(const std::string& path)
+{
+    return std::filesystem::path(path).parent_path().string();
+}
+
+// Whether the group holds more frames than StartAnalysis can announce (a signed 32-bit count).
+bool tooLongForThePlugIn(std::int64_t frames)
+{
+    return frames > std::numeric_limits<std::int32_t>::max();
+}
+
+} // namespace
+
+bool AppCore::userFilesRefused() const
+{
+    // A job started from the user's files would send its start commands to the plug-in in the
+    // middle of another job's pass.
+    return busy_ || batchMode_ || isWatchMode() || isJobActive();
+}
+
+void AppCore::acceptFiles(const std::vector<std::string>& paths, bool fromWatch)
+{
+    acceptFiles(paths, fromWatch ? FileOrigin::WatchGroup : FileOrigin::User);
+}
+
+void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin origin)
+{
+    if (paths.empty() || !fileGroup_) {
+        return;
+    }
+    if (origin == FileOrigin::User && userFilesRefused()) {
+        return;
+    }
+    jobOutcome_ = JobOutcome::NotStarted;
+    bool jobStarted = false;
+    // Whatever the way out, a watch-folder thread waiting for this hand-over must not wait for a
+    // job that never started.
+    struct NoJobRelease
+    {
+        AppCore& core;
+        const bool& started;
+        ~NoJobRelease()
+        {
+            if (!started) {
+                core.watchJobBusy_ = false;
+            }
+        }
+    } release{*this, jobStarted};
+
+    const HostJobSettings settings = jobSettings();
+    std::vector<std::string> jobPaths;
+    std::string label;
+    std::string reason;
+    bool accepted = false;
+    bool memberMissing = false;
+
+    if (origin == FileOrigin::WatchGroup) {
+        jobPaths = paths;
+        label = fileName(paths.front());
+        accepted = true;
+    } else if (paths.size() > 1 && settings.whenAddedAction == kWhenAddedAnalyzeAndProcess) {
+        // A batch: the watch-folder thread works it off, one job after the other.
+        {
+            std::lock_guard lock(batchMutex_);
+            batchList_ = paths;
+        }
+        batchMode_ = true;
+        showAbortButton(false);
+        return;
+    } else {
+        bool grouped = false;
+        for (const std::string& path : paths) {
+            if (surroundChannelIndex(path, nullptr) && checkAudioFile(path, nullptr)) {
+                grouped = true;
+                const std::vector<std::string> members = expandSurroundGroup(path, true);
+                if (members.size() == 6 || members.size() == 2) {
+                    jobPaths = members;
+                    label = fileName(members.front());
+                    accepted = true;
+                } else {
+                    label = JobMessages::kSurroundMemberMissing;
+                    memberMissing = true;
+                }
+                break;
+            }
+        }
+        if (!grouped) {
+            // The first acceptable file is the job; the rest are ignored.
+            for (const std::string& path : paths) {
+                label = fileName(path);
+                if (checkAudioFile(path, &reason)) {
+                    jobPaths = {path};
+                    accepted = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (accepted) {
+        const std::string destFolder =
+            !settings.watchMode && settings.sameAsSource ? folderOf(jobPaths.front()) : settings.destFolder;
+        std::string message;
+        while (checkFreeSpace(jobPaths, settings.tempFolder, destFolder, message, services_.fileCalls) !=
+               kFreeSpaceEnough) {
+            if (askUser(kJobWarningCaption, message, kMessageBoxRetryCancel)) {
+                continue;
+            }
+            if (settings.watchMode) {
+                setWatching(false);
+            }
+            if (batchMode_) {
+                watchJobBusy_ = false;
+                batchMode_ = false;
+                showAbortButton(true);
+                clearBatch();
+            }
+            sendResetResults(kResetRefused);
+            fileGroup_->closeGroup();
+            return;
+        }
+    }
+
+    showFileInfo(label, accepted);
+
+    if (!accepted) {
+        sendResetResults(kResetRefused);
+        fileGroup_->closeGroup();
+        if (!settings.watchMode && !memberMissing) {
+            askUser(kJobWarningCaption, JobMessages::kUnsupportedFile, kMessageBoxOk);
+            // The reason alone: usage events carry no file names.
+            reportUsageEvent(kUsageChosenDroppedFileRejected, reason);
+        }
+        return;
+    }
+
+    sendResetResults(kResetAccepted);
+    if (!fileGroup_->openGroup(jobPaths)) {
+        showFileInfo(label, false);
+        sendResetResults(kResetRefused);
+        return;
+    }
+    std::int32_t rate = 0;
+    std::int32_t channels = 0;
+    std::int32_t block = 0;
+    std::int64_t frames = 0;
+    if (fileGroup_->getGroupInfo(rate, frames, channels, block) && tooLongForThePlugIn(frames)) {
+        showFileInfo(label, false);
+        sendResetResults(kResetRefused);
+        fileGroup_->closeGroup();
+        if (!settings.watchMode) {
+            askUser(kJobWarningCaption, JobMessages::kProgrammeTooLong, kMessageBoxOk);
+        }
+        return;
+    }
+
+    if (settings.watchMode) {
+        watchJobBusy_ = true;
+        jobStarted = startJob(true);
+    } else if (settings.whenAddedAction == kWhenAddedAnalyze) {
+        jobStarted = startJob(false);
+    } else if (settings.whenAddedAction == kWhenAddedAnalyzeAndProcess) {
+        jobStarted = startJob(true);
+    }
+}
+
+bool AppCore::startJob(bool withCorrection)
+{
+    std::int32_t rate = 0;
+    std::int32_t channels = 0;
+    std::int32_t block = 0;
+    std::int64_t frames = 0;
+    {
+        std::lock_guard lock(activeMutex_);
+        if (jobActive_ || !fileGroup_ || !fileGroup_->getGroupInfo(rate, frames, channels, block) ||
+            tooLongForThePlugIn(frames)) {
+            return false;
+        }
+        jobActive_ = true;
+    }
+    jobOutcome_ = JobOutcome::Running;
+    const HostJobSettings settings = jobSettings();
+    sendChannelCount(channels);
+    sendStreamFormat(static_cast<std::int32_t>(frames), rate, block);
+    setBusy(true);
+    if (!settings.watchMode) {
+        setActionButtonState(withCorrection ? 1 : 0, true);
+    }
+    {
+        std::lock_guard lock(jobMutex_);
+        job_.settings = settings;
+        job_.withCorrection = withCorrection;
+        analyzeRequest_ = true;
+        if (withCorrection) {
+            processRequest_ = true;
+        }
+    }
+    wake_.notify_all();
+    return true;
+}
+
+bool AppCore::sendChannelCount(std::int32_t count)
+{
+    VstOfflineTask record = makeHostCommand(HostCommand::SetChannelCount);
+    record.value = count;
+    return sendHostCommand(record);
+}
+
+bool AppCore::sendResetResults(float status)
+{
+    if (std::this_thread::get_id() != processingWorker_.get_id()) {
+        std::lock_guard lock(activeMutex_);
+        if (jobActive_) {
+            pendingReset_ = status;
+            return true;
+        }
+        return sendResetResultsNow(status);
+    }
+    return sendResetResultsNow(status);
+}
+
+bool AppCore::sendResetResultsNow(float status)
+{
+    VstOfflineTask record = makeHostCommand(HostCommand::ResetResults);
+    record.readPosition = status;
+    return sendHostCommand(record);
+}
+
+bool AppCore::sendStreamFormat(std::int32_t frames, std::int32_t rate, std::int32_t block)
+{
+    dispatchEffect(effect_, effSetBlockSize, 0, block, nullptr, 0.0f);
+    dispatchEffect(effect_, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    VstOfflineTask record = makeHostCommand(HostCommand::StartAnalysis);
+    record.value = frames;
+    return sendHostCommand(record);
+}

@@ -1,0 +1,245 @@
+// The processing thread: the analysis and correction passes of a job through the hosted plug-in.
+#include "AppCore.h"
+
+#include "HostUsageEvents.h"
+#include "HostedEffect.h"
+#include "IMessageBoxShower.h"
+#include "IOutputFinisher.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+namespace {
+
+// The processing thread's polling step while no job is requested.
+constexpr auto kRequestPollStep = std::chrono::milliseconds(100);
+
+} // namespace
+
+void AppCore::processingThread()
+{
+    std::unique_lock lock(jobMutex_);
+    while (processingRun_) {
+        wake_.wait_for(lock, kRequestPollStep,
+                       [this] { return analyzeRequest_ || processRequest_ || !processingRun_; });
+        if (!processingRun_) {
+            break;
+        }
+        if (!analyzeRequest_ && !processRequest_) {
+            continue;
+        }
+        const Job job = job_;
+        const JobEnd end = runRequestedJob();
+        // Nothing the GUI thread may wait for is held from here on: the user is asked, and the
+        // job's end is announced, with jobMutex free.
+        lock.unlock();
+        if (end.message) {
+            askUser(kJobWarningCaption, *end.message, kMessageBoxOk);
+        }
+        if (end.ended) {
+            finishJob(job, end);
+        }
+        if (end.quit) {
+            return;
+        }
+        lock.lock();
+    }
+}
+
+AppCore::JobEnd AppCore::runRequestedJob()
+{
+    const Job job = job_;
+    JobEnd end;
+    std::int32_t latency = 0;
+    bool latencyKnown = false;
+
+    if (analyzeRequest_) {
+        latency = queryLatency();
+        latencyKnown = true;
+        const PassEnd pass = runPass(job, latency, false);
+        analyzeRequest_ = false;
+        VstOfflineTask finish = makeHostCommand(HostCommand::FinishAnalysis);
+        sendHostCommand(finish);
+        if (pass != PassEnd::Completed) {
+            processRequest_ = false;
+            sendResetResultsNow(kResetAccepted);
+            end.ended = true;
+            end.aborted = true;
+            end.outcome = JobOutcome::Aborted;
+            if (pass == PassEnd::ReadFailed) {
+                end.message = JobMessages::kSourceReadFailed;
+            }
+        }
+        if (quitRequest_) {
+            end.quit = true;
+            if (!end.ended) {
+                end.ended = true;
+                end.outcome = processRequest_ ? JobOutcome::Aborted : JobOutcome::Analysed;
+            }
+            return end;
+        }
+        if (!processRequest_) {
+            end.ended = true;
+            if (!end.aborted) {
+                end.outcome = JobOutcome::Analysed;
+            }
+            return end;
+        }
+    }
+
+    if (processRequest_) {
+        if (!latencyKnown) {
+            latency = queryLatency();
+        }
+        VstOfflineTask start = makeHostCommand(HostCommand::StartCorrection);
+        sendHostCommand(start);
+        const PassEnd pass = runPass(job, latency, true);
+        processRequest_ = false;
+        VstOfflineTask finish = makeHostCommand(HostCommand::FinishCorrection);
+        sendHostCommand(finish);
+        end.ended = true;
+        if (pass != PassEnd::Completed) {
+            fileGroup_->abortOutputs();
+            sendResetResultsNow(kResetAccepted);
+            end.aborted = true;
+            end.outcome = JobOutcome::Aborted;
+            if (pass == PassEnd::WriteFailed) {
+                end.message = JobMessages::kTemporaryWriteFailed;
+            } else if (pass == PassEnd::ReadFailed) {
+                end.message = JobMessages::kSourceReadFailed;
+            }
+            end.quit = quitRequest_;
+            return end;
+        }
+
+        float results[kLoudnessSummaryWordCount] = {};
+        VstOfflineTask request = makeHostCommand(HostCommand::GetResults);
+        request.hostOwned = results;
+        request.returnValue = kLoudnessSummaryWordCount;
+        if (!sendHostCommand(request)) {
+            // Zeros in place of the results would be written into names and bext fields.
+            fileGroup_->abortOutputs();
+            end.outcome = JobOutcome::Failed;
+            end.message = JobMessages::kResultsRefused;
+            return end;
+        }
+        reportUsageEvent(kUsageFileProcessed, "");
+        bool placed = false;
+        if (services_.outputFinisher != nullptr) {
+            placed = services_.outputFinisher->finishOutputs(*fileGroup_, results, kLoudnessSummaryWordCount, job.settings);
+        } else {
+            fileGroup_->abortOutputs();
+        }
+        end.outcome = placed ? JobOutcome::Placed : JobOutcome::Failed;
+        if (!placed) {
+            end.message = JobMessages::kDestinationFailed;
+        }
+    }
+    return end;
+}
+
+std::int32_t AppCore::queryLatency()
+{
+    VstOfflineTask record = makeHostCommand(HostCommand::GetLatency);
+    if (!sendHostCommand(record)) {
+        return 0;
+    }
+    // The flush block of latency frames must fit the group's buffers.
+    return std::clamp<std::int32_t>(record.value, 0, fileGroup_->blockSize());
+}
+
+bool AppCore::passAbortRequested(const Job& job) const
+{
+    return abortRequest_ || (job.settings.watchMode && !watching_);
+}
+
+namespace {
+
+// The input buffers' blockSize frames on every channel as silence.
+void silenceInputs(AudioFileGroup& group)
+{
+    float** inputs = group.inputBuffers();
+    for (std::int32_t channel = 0; channel < AudioFileGroup::kMaxChannels; ++channel) {
+        std::fill_n(inputs[channel], group.blockSize(), 0.0f);
+    }
+}
+
+} // namespace
+
+AppCore::PassEnd AppCore::runPass(const Job& job, std::int32_t latency, bool writeOutput)
+{
+    AudioFileGroup& group = *fileGroup_;
+    if (!group.rewindGroup()) {
+        return PassEnd::ReadFailed;
+    }
+    const auto writeFailed = [this] {
+        setWatching(false);
+        return PassEnd::WriteFailed;
+    };
+    if (writeOutput && !group.openOutputs(job.settings)) {
+        return writeFailed();
+    }
+    // The plug-in's delay is cut from the start of the output: the first latency frames it hands
+    // back, however many blocks they span, are not written.
+    std::int32_t skip = latency;
+    // frames of the input buffers through the plug-in, the output written; how the pass ends, if
+    // it ends here.
+    const auto processBlock = [&](std::int32_t frames) -> std::optional<PassEnd> {
+        effect_->processReplacing(effect_, group.inputBuffers(), group.outputBuffers(), frames);
+        if (writeOutput) {
+            const std::int32_t offset = std::min(skip, frames);
+            skip -= offset;
+            if (!group.writeBlock(frames, offset)) {
+                return writeFailed();
+            }
+        }
+        if (passAbortRequested(job)) {
+            abortRequest_ = false;
+            return PassEnd::Aborted;
+        }
+        return std::nullopt;
+    };
+    std::int32_t frames = 0;
+    while (group.readBlock(frames)) {
+        if (const std::optional<PassEnd> end = processBlock(frames)) {
+            return *end;
+        }
+    }
+    if (group.readFailed()) {
+        return PassEnd::ReadFailed;
+    }
+    if (latency > 0) {
+        // The programme's last latency frames come out of the plug-in behind silence (not behind
+        // a repeat of the last block's start, which the analysis would measure); with them the
+        // output has exactly the input's length.
+        silenceInputs(group);
+        if (const std::optional<PassEnd> end = processBlock(latency)) {
+            return *end;
+        }
+    }
+    return PassEnd::Completed;
+}
+
+void AppCore::finishJob(const Job& job, const JobEnd& end)
+{
+    jobOutcome_ = end.outcome;
+    if (end.aborted && batchMode_) {
+        jobAborted_ = true;
+        showAbortButton(true);
+    }
+    setBusy(false);
+    if (!job.settings.watchMode) {
+        setActionButtonState(job.withCorrection ? 1 : 0, false);
+    }
+    {
+        std::lock_guard lock(activeMutex_);
+        jobActive_ = false;
+        if (pendingReset_) {
+            sendResetResultsNow(*pendingReset_);
+            pendingReset_.reset();
+        }
+    }
+    // Last: the watch-folder thread may hand the next files over at once.
+    watchJobBusy_ = false;
+}

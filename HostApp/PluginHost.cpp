@@ -1,0 +1,142 @@
+#include "PluginHost.h"
+
+#include "Base64.h"
+#include "HostProductNames.h"
+#include "HostedEffect.h"
+#include "IErrorBox.h"
+#include "MivoHostProtocol.h"
+#include "VstOpcodes.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace StartupMessages {
+const char* const kAnotherInstance = "Another instance of Mv6n Sonequal is already running...";
+const char* const kCannotLoadPlugin = "Can not load the plugin file! \nThe application will close.";
+const char* const kPluginCorrupted = "The plugin file is corrupted! \nThe application will close.";
+const char* const kNotOurPlugin = "This in not a Mivo Sonqeual plugin!\nThe application will close.";
+} // namespace StartupMessages
+
+namespace {
+
+using PluginEntry = AEffect* (*)(audioMasterCallback);
+
+// The identity texts are fetched into buffers of this size, zero-filled first.
+constexpr std::size_t kIdentityBufferBytes = 256;
+
+using IdentityBuffer = std::array<char, kIdentityBufferBytes>;
+
+// The text in buffer up to its first zero, or the whole buffer when the plug-in wrote no zero.
+std::string textWithin(const IdentityBuffer& buffer)
+{
+    return std::string(buffer.data(), ::strnlen(buffer.data(), buffer.size()));
+}
+
+bool isOurPlugIn(AEffect* effect)
+{
+    IdentityBuffer name{};
+    IdentityBuffer vendor{};
+    IdentityBuffer product{};
+    dispatchEffect(effect, effGetEffectName, 0, 0, name.data());
+    dispatchEffect(effect, effGetVendorString, 0, 0, vendor.data());
+    dispatchEffect(effect, effGetProductString, 0, 0, product.data());
+    char capability[sizeof(PlugInIdentityCapability)];
+    std::memcpy(capability, PlugInIdentityCapability, sizeof(capability));
+    const VstIntPtr canDo = dispatchEffect(effect, effCanDo, 0, 0, capability);
+    return canDo == 1 && textWithin(name) == MivoProductName && textWithin(vendor) == MivoMakerName;
+}
+
+} // namespace
+
+PluginHost::PluginHost(IErrorBox* errorBox, PluginHostOptions options)
+    : errorBox_(errorBox), options_(std::move(options))
+{
+}
+
+PluginHost::~PluginHost()
+{
+    shutdown();
+}
+
+int PluginHost::refuse(const char* text)
+{
+    if (errorBox_ != nullptr) {
+        errorBox_->showErrorBox(kProductName, text);
+    }
+    unloadLibrary();
+    instanceLock_.release();
+    return kStartupFailedExitCode;
+}
+
+void PluginHost::unloadLibrary()
+{
+    if (library_ != nullptr) {
+        options_.libraryCalls.close(library_);
+        library_ = nullptr;
+    }
+}
+
+int PluginHost::start()
+{
+    if (effect_ != nullptr) {
+        return 0;
+    }
+    // A lock that cannot be made at all (no writable folder) does not keep the program from
+    // running: it only cannot tell a second instance apart.
+    if (instanceLock_.acquire(options_.lockFolder) == SingleInstanceLock::Result::HeldElsewhere) {
+        return refuse(StartupMessages::kAnotherInstance);
+    }
+
+    library_ = options_.libraryPath.empty() ? nullptr : options_.libraryCalls.open(options_.libraryPath);
+    if (library_ == nullptr) {
+        return refuse(StartupMessages::kCannotLoadPlugin);
+    }
+    void* entry = options_.libraryCalls.symbol(library_, "VSTPluginMain");
+    if (entry == nullptr) {
+        entry = options_.libraryCalls.symbol(library_, "main");
+    }
+    AEffect* effect = entry == nullptr ? nullptr : reinterpret_cast<PluginEntry>(entry)(&hostCallback);
+    // A record without the magic number, a dispatcher or processReplacing is no effect this host
+    // can drive.
+    if (effect == nullptr || effect->magic != kEffectMagic || effect->dispatcher == nullptr ||
+        effect->processReplacing == nullptr) {
+        return refuse(StartupMessages::kPluginCorrupted);
+    }
+    if (!isOurPlugIn(effect)) {
+        // The effect's memory belongs to the plug-in library: it is dropped without another call.
+        return refuse(StartupMessages::kNotOurPlugin);
+    }
+
+    settings_ = std::make_unique<HostSettings>(options_.fileCalls);
+    settings_->loadSettings();
+
+    effect_ = effect;
+    dispatchEffect(effect_, effOpen);
+    dispatchEffect(effect_, effSetSampleRate, 0, 0, nullptr, kStartupSampleRate);
+    dispatchEffect(effect_, effSetBlockSize, 0, kStartupBlockSize);
+    // Sent on every start, also empty: the plug-in keeps its defaults for a chunk it cannot use.
+    std::vector<unsigned char> state = DecodeBase64(settings_->plugState);
+    unsigned char none = 0;
+    dispatchEffect(effect_, effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.empty() ? &none : state.data());
+    return 0;
+}
+
+void PluginHost::shutdown()
+{
+    if (effect_ == nullptr) {
+        return;
+    }
+    void* data = nullptr;
+    const VstIntPtr size = dispatchEffect(effect_, effGetChunk, 0, 0, &data);
+    // The chunk stays the plug-in's: it is read here and never freed.
+    settings_->plugState =
+        size > 0 && data != nullptr ? EncodeBase64(static_cast<const unsigned char*>(data), static_cast<std::size_t>(size))
+                                    : std::string();
+    dispatchEffect(effect_, effClose);
+    effect_ = nullptr;
+    settings_->saveSettings();
+    settings_.reset();
+    unloadLibrary();
+    instanceLock_.release();
+}

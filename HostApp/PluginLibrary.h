@@ -1,0 +1,27 @@
+// The plug-in library MivoHost loads: where it lies, and the loader calls (a seam, so tests can
+// hand out entry points of their own).
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The library's file name.
+inline constexpr const char* kPluginLibraryFileName = "libMv6n.so";
+
+// The library beside the running program: the folder of /proc/self/exe joined with
+// kPluginLibraryFileName. An absolute path, so the loader never searches for it (no library path,
+// no current folder). Empty when the program's own path cannot be read.
+std::string pluginLibraryPath();
+
+// Each member behaves like the call in its comment. A default-constructed value calls the system.
+struct PluginLibraryCalls
+{
+    // dlopen(path, RTLD_NOW | RTLD_LOCAL): the library's handle, or null.
+    std::function<void*(const std::string& path)> open;
+    // dlsym(handle, name): the exported symbol, or null.
+    std::function<void*(void* handle, const char* name)> symbol;
+    // dlclose(handle).
+    std::function<void(void* handle)> close;
+
+    PluginLibraryCalls();
+};

@@ -1,0 +1,265 @@
+// How files enter a job: batches, groups, refusals, the free-space question and the programmes
+// the plug-in cannot be told about, through a recording fake of the plug-in.
+
+#include "AppCoreTestSupport.h"
+#include "FakeMv6nEffect.h"
+#include "HostUsageEvents.h"
+#include "NamedCase.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+class CoreIntake : public CoreFixture
+{
+protected:
+    std::vector<std::string> commands() const
+    {
+        std::vector<std::string> result;
+        for (const std::string& entry : effect.log()) {
+            if (entry.rfind("process", 0) != 0) {
+                result.push_back(entry);
+            }
+        }
+        return result;
+    }
+};
+
+TEST_F(CoreIntake, SeveralFilesWithAnalysisAndCorrectionBecomeABatch)
+{
+    startCore(kWhenAddedAnalyzeAndProcess);
+    const std::vector<std::string> files = {writeSource("A.wav", 4800), writeSource("B.wav", 4800)};
+
+    core->acceptFiles(files, FileOrigin::User);
+
+    EXPECT_TRUE(core->isBatchMode());
+    EXPECT_EQ(core->batchList(), files);
+    EXPECT_EQ(views.calls(), std::vector<std::string>{"abort shown"});
+    EXPECT_TRUE(effect.log().empty());
+    EXPECT_FALSE(core->fileGroup().isOpen());
+    // While the batch is worked off, the user's files are not taken.
+    core->acceptFiles({files[0]}, FileOrigin::User);
+    EXPECT_TRUE(effect.log().empty());
+}
+
+TEST_F(CoreIntake, SeveralFilesWithAnalysisOnlyAnalyseTheFirstAcceptableOne)
+{
+    startCore(kWhenAddedAnalyze);
+    writeBytes(folders.source("notes.wav"), "no audio here");
+    const std::string first = writeSource("A.wav", 4800);
+    const std::string second = writeSource("B.wav", 9600);
+
+    core->acceptFiles({folders.source("notes.wav"), first, second}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(commands(), (std::vector<std::string>{"cmd1 1", "cmd0 2", "block 48000", "rate 48000", "cmd2 4800", "cmd9",
+                                                    "cmd3"}));
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Analysed);
+    EXPECT_EQ(core->fileGroup().memberPaths(), std::vector<std::string>{first});
+    EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo A.wav valid", "busy", "button 0 running", "idle",
+                                                       "button 0 idle"}));
+    EXPECT_FALSE(core->isBatchMode());
+}
+
+TEST_F(CoreIntake, CentreOfASurroundGroupOpensAllSixMembers)
+{
+    startCore(kWhenAddedAnalyze);
+    for (const char* suffix : {"L", "R", "C", "LFE", "Ls", "Rs"}) {
+        writeSource(std::string("Mix.") + suffix + ".wav", 4800, 1);
+    }
+
+    core->acceptFiles({folders.source("Mix.C.wav")}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    std::vector<std::string> members;
+    for (const char* suffix : {"L", "R", "C", "LFE", "Ls", "Rs"}) {
+        members.push_back(folders.source(std::string("Mix.") + suffix + ".wav"));
+    }
+    EXPECT_EQ(core->fileGroup().memberPaths(), members);
+    const std::vector<std::string> sent = commands();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[1], "cmd0 6");
+    EXPECT_EQ(views.calls().front(), "fileInfo Mix.L.wav valid");
+}
+
+struct RefusalCase
+{
+    const char* name;
+    std::vector<std::string> files;  // written into Source; "text:" files hold no audio
+    std::string fileInfo;
+    bool message;                    // the unsupported-file box and usage event 12
+};
+
+class CoreRefusal : public CoreIntake, public testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(CoreRefusal, RefusedFilesResetTheResultsAsRefused)
+{
+    const RefusalCase& c = GetParam();
+    startCore(kWhenAddedAnalyzeAndProcess);
+    std::vector<std::string> paths;
+    for (const std::string& file : c.files) {
+        if (file.rfind("text:", 0) == 0) {
+            paths.push_back(folders.source(file.substr(5)));
+            writeBytes(paths.back(), "no audio here");
+        } else {
+            paths.push_back(writeSource(file, 4800, 1));
+        }
+    }
+
+    core->acceptFiles({paths.front()}, FileOrigin::User);
+
+    EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 0.6666667"});
+    EXPECT_EQ(views.calls(), std::vector<std::string>{"fileInfo " + c.fileInfo + " invalid"});
+    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
+    if (c.message) {
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kUnsupportedFile});
+        const auto reported = events.events();
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].code, kUsageChosenDroppedFileRejected);
+        // The reason alone: no file name travels with a usage event.
+        EXPECT_EQ(reported[0].text.rfind("LIBSND: ", 0), 0u) << reported[0].text;
+        EXPECT_EQ(reported[0].text.find("notes"), std::string::npos);
+    } else {
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_TRUE(events.events().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CoreRefusal,
+    testing::Values(RefusalCase{"NoAudio", {"text:notes.wav"}, "notes.wav", true},
+                    RefusalCase{"SurroundMemberMissing",
+                                {"Mix.C.wav", "Mix.L.wav", "Mix.R.wav", "Mix.Ls.wav", "Mix.Rs.wav"},
+                                "Some surround file is missing",
+                                false}),
+    mivotest::CaseName());
+
+TEST_F(CoreIntake, DoNothingOnlyShowsTheFile)
+{
+    startCore(kWhenAddedShowOnly);
+    core->acceptFiles({writeSource("A.wav", 4800)}, FileOrigin::User);
+
+    EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 1"});
+    EXPECT_TRUE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->isBusy());
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
+}
+
+// The watch-folder thread waits while watchJobBusy is set; a hand-over that starts no job must
+// clear it.
+TEST_F(CoreIntake, HandOverThatStartsNoJobReleasesTheWatchFolderThread)
+{
+    startCore(kWhenAddedAnalyzeAndProcess);
+    // A pair one frame apart does not open.
+    const std::vector<std::string> pair = {writeSource("X.L.wav", 4800, 1), writeSource("X.R.wav", 4801, 1)};
+    core->setWatchJobBusy(true);
+    core->acceptFiles(pair, FileOrigin::WatchGroup);
+    EXPECT_FALSE(core->isWatchJobBusy());
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
+    EXPECT_EQ(effect.log(), (std::vector<std::string>{"cmd1 1", "cmd1 0.6666667"}));
+
+    // A batch item when the when-added action is no longer analysis and correction.
+    HostJobSettings settings = folders.jobSettings(kWhenAddedShowOnly);
+    core->setJobSettings(settings);
+    core->setWatchJobBusy(true);
+    core->acceptFiles({writeSource("Y.wav", 4800)}, FileOrigin::WatchSingle);
+    EXPECT_FALSE(core->isWatchJobBusy());
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
+}
+
+TEST_F(CoreIntake, WatchModeTakesTheWatchedFilesOnlyAndAlwaysCorrects)
+{
+    startCore(kWhenAddedShowOnly, true);
+    core->setWatching(true);
+    const std::string file = writeSource("W.wav", 4800);
+
+    core->acceptFiles({file}, FileOrigin::User);
+    EXPECT_TRUE(effect.log().empty());
+
+    core->acceptFiles({file}, FileOrigin::WatchGroup);
+    EXPECT_TRUE(core->isWatchJobBusy());
+    ASSERT_TRUE(waitUntil(*core, [&] { return !core->isWatchJobBusy(); }));
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Placed);
+    EXPECT_EQ(folderFiles(folders.out()), std::vector<std::string>{"W.wav"});
+    // No running look for the action buttons in watch mode.
+    for (const std::string& call : views.calls()) {
+        EXPECT_EQ(call.rfind("button", 0), std::string::npos) << call;
+    }
+}
+
+// The free-space question: Retry checks again, Cancel gives the files up and ends a batch.
+TEST_F(CoreIntake, CancelledSpaceQuestionGivesTheFilesUpAndEndsTheBatch)
+{
+    std::atomic<std::uint64_t> freeBlocks{0};
+    services.fileCalls.volumeStatus = [&freeBlocks](const char*, struct statvfs* status) {
+        std::memset(status, 0, sizeof(*status));
+        status->f_frsize = 4096;
+        status->f_bsize = 4096;
+        status->f_bavail = freeBlocks.load();
+        status->f_bfree = freeBlocks.load();
+        status->f_blocks = 1u << 30;
+        return 0;
+    };
+    startCore(kWhenAddedAnalyzeAndProcess);
+    core->setBatchMode(true);
+    core->setWatchJobBusy(true);
+    boxes.answerNext(true);   // Retry: still short
+    boxes.answerNext(false);  // Cancel
+
+    core->acceptFiles({writeSource("A.wav", 48000)}, FileOrigin::WatchSingle);
+
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Mv6n Sonequal - Warning");
+    EXPECT_EQ(boxes.boxes()[0].kind, kMessageBoxRetryCancel);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("There is not enough free space to process file:\n", 0), 0u);
+    EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 0.6666667"});
+    EXPECT_FALSE(core->isBatchMode());
+    EXPECT_FALSE(core->isWatchJobBusy());
+    EXPECT_TRUE(core->isBatchEmpty());
+    EXPECT_EQ(views.calls(), std::vector<std::string>{"abort hidden"});
+}
+
+// StartAnalysis announces the frame count as a signed 32-bit number: a longer programme is
+// refused with a message, never announced cut to its low 32 bits.
+TEST_F(CoreIntake, ProgrammeLongerThanTheLargestFrameCountIsRefused)
+{
+    services.fileCalls.volumeStatus = [](const char*, struct statvfs* status) {
+        std::memset(status, 0, sizeof(*status));
+        status->f_frsize = 4096;
+        status->f_bavail = std::uint64_t{1} << 40;
+        status->f_blocks = std::uint64_t{1} << 40;
+        return 0;
+    };
+    startCore(kWhenAddedAnalyzeAndProcess);
+    // An 8-bit mono WAV whose data chunk holds 2^31 + 2 frames, as a sparse file.
+    const std::uint32_t dataBytes = (1u << 31) + 2;
+    const std::string path = folders.source("Long.wav");
+    auto le32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    };
+    auto le16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+    const std::string header = "RIFF" + le32(36 + dataBytes) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) +
+                               le32(48000) + le32(48000) + le16(1) + le16(8) + "data" + le32(dataBytes);
+    writeBytes(path, header);
+    std::filesystem::resize_file(path, header.size() + dataBytes);
+
+    core->acceptFiles({path}, FileOrigin::User);
+
+    EXPECT_EQ(effect.log(), (std::vector<std::string>{"cmd1 1", "cmd1 0.6666667"}));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kProgrammeTooLong});
+    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->startJob(true));
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
+}
+
+} // namespace

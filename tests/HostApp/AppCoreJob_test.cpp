@@ -1,0 +1,370 @@
+// The processing job through a recording fake of the plug-in: the order of the commands, the
+// latency cut, aborts, refused results, read and write failures, and commands from the GUI side
+// kept out of a running pass.
+
+#include "AppCoreTestSupport.h"
+#include "FakeMv6nEffect.h"
+#include "HostUsageEvents.h"
+#include "NamedCase.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Holds the plug-in inside one processReplacing until the test lets it go.
+class ProcessGate
+{
+public:
+    // Makes the effect wait in its call number `call` (1 = the first).
+    void holdAt(FakeMv6nEffect& effect, int call)
+    {
+        effect.onProcess = [this, call] {
+            std::unique_lock lock(mutex_);
+            if (++calls_ == call) {
+                held_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+            }
+        };
+    }
+    bool waitUntilHeld()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [this] { return held_; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int calls_ = 0;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+class CoreJob : public CoreFixture
+{
+protected:
+    ~CoreJob() override
+    {
+        // The plug-in may be held in the gate: let it go before the threads are joined.
+        gate.release();
+        if (core) {
+            core->close();
+        }
+    }
+
+    ProcessGate gate;
+};
+
+std::vector<std::string> repeated(const std::string& entry, int times)
+{
+    return std::vector<std::string>(static_cast<std::size_t>(times), entry);
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+TEST_F(CoreJob, AJobSendsItsCommandsInOrderAndHandsTheResultsToTheFinisher)
+{
+    startCore();
+    const std::string source = writeSource("Mix.wav", 120000);
+    effect.results[0] = -23.5f;
+
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(effect.log(), joined({{"cmd1 1", "cmd0 2", "block 48000", "rate 48000", "cmd2 120000", "cmd9"},
+                                repeated("process 48000", 2),
+                                {"process 24000", "process 31", "cmd3", "cmd4"},
+                                repeated("process 48000", 2),
+                                {"process 24000", "process 31", "cmd5", "cmd6 19"}}));
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Placed);
+    ASSERT_EQ(finisher.summaries().size(), 1u);
+    EXPECT_EQ(finisher.summaries()[0].size(), 19u);
+    EXPECT_FLOAT_EQ(finisher.summaries()[0][0], -23.5f);
+    // The processed-file event comes while the outputs are still open: the group can be described.
+    const auto reported = events.events();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].code, kUsageFileProcessed);
+    EXPECT_NE(reported[0].groupDescription.find("Single File; "), std::string::npos);
+    EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo Mix.wav valid", "busy", "button 1 running", "idle",
+                                                       "button 1 idle"}));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(folderFiles(folders.temp()).empty());
+}
+
+struct LatencyCase
+{
+    const char* name;
+    VstInt32 latency;
+    bool answered;           // the plug-in answers GetLatency
+    std::int64_t frames;
+    std::vector<std::string> correctionBlocks;  // the process entries of the correction pass
+};
+
+class LatencyCut : public CoreJob, public testing::WithParamInterface<LatencyCase>
+{
+};
+
+// The fake delays the audio by its latency; with the delay cut from the start and the tail
+// flushed with silence, the output is the input again, sample for sample.
+TEST_P(LatencyCut, OutputIsTheInputWithItsLengthFormatAndRate)
+{
+    const LatencyCase& c = GetParam();
+    effect.latency = c.latency;
+    effect.answerLatency = c.answered;
+    startCore();
+    const std::string source = writeSource("Mix.wav", c.frames);
+
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+    ASSERT_EQ(core->jobOutcome(), JobOutcome::Placed);
+
+    std::vector<std::string> correction;
+    for (const std::string& entry : effect.logAfter("cmd4")) {
+        if (entry.rfind("process", 0) == 0) {
+            correction.push_back(entry);
+        }
+    }
+    EXPECT_EQ(correction, c.correctionBlocks);
+    const SoundFileContent input = readSoundFile(source);
+    const SoundFileContent output = readSoundFile(folders.out("Mix.wav"));
+    EXPECT_EQ(output.info.frames, c.frames);
+    EXPECT_EQ(output.info.format, input.info.format);
+    EXPECT_EQ(output.info.samplerate, 48000);
+    EXPECT_EQ(output.info.channels, 2);
+    EXPECT_EQ(output.samples, input.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Latencies, LatencyCut,
+    testing::Values(
+        LatencyCase{"Latency31", 31, true, 100000, {"process 48000", "process 48000", "process 4000", "process 31"}},
+        LatencyCase{"LatencyZeroSkipsNothingAndFlushesNothing", 0, true, 100000,
+                    {"process 48000", "process 48000", "process 4000"}},
+        LatencyCase{"RefusedLatencyCountsAsZero", 0, false, 60000, {"process 48000", "process 12000"}},
+        LatencyCase{"ProgrammeShorterThanTheLatency", 31, true, 20, {"process 20", "process 31"}},
+        LatencyCase{"LastBlockShorterThanTheLatency", 31, true, 48010, {"process 48000", "process 10", "process 31"}}),
+    mivotest::CaseName());
+
+struct AbortCase
+{
+    const char* name;
+    int heldCall;  // the processReplacing during which Escape is pressed (1: first analysis block)
+    std::vector<std::string> after;  // the log after that call
+};
+
+class EscapeAbort : public CoreJob, public testing::WithParamInterface<AbortCase>
+{
+};
+
+TEST_P(EscapeAbort, FinishesThePassThenResetsAndStopsTheJob)
+{
+    const AbortCase& c = GetParam();
+    startCore();
+    const std::string source = writeSource("Mix.wav", 120000);
+    gate.holdAt(effect, c.heldCall);
+
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(gate.waitUntilHeld());
+    EXPECT_TRUE(core->isAnalyzeRequested() || core->isProcessRequested());
+    core->requestAbort();
+    gate.release();
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    std::vector<std::string> log = effect.log();
+    std::size_t processCalls = 0;
+    std::size_t at = 0;
+    for (; at < log.size(); ++at) {
+        if (log[at].rfind("process", 0) == 0 && ++processCalls == static_cast<std::size_t>(c.heldCall)) {
+            break;
+        }
+    }
+    ASSERT_LT(at, log.size());
+    EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(at) + 1, log.end()), c.after);
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Aborted);
+    EXPECT_FALSE(core->isAnalyzeRequested());
+    EXPECT_FALSE(core->isProcessRequested());
+    EXPECT_FALSE(core->isBusy());
+    EXPECT_TRUE(folderFiles(folders.temp()).empty());
+    EXPECT_TRUE(folderFiles(folders.out()).empty());
+    EXPECT_TRUE(finisher.summaries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, EscapeAbort,
+                         testing::Values(AbortCase{"InAnalysis", 1, {"cmd3", "cmd1 1"}},
+                                         AbortCase{"InCorrection", 6, {"cmd5", "cmd1 1"}}),
+                         mivotest::CaseName());
+
+TEST_F(CoreJob, RefusedResultsFailTheJobAndKeepNoOutput)
+{
+    effect.refuseResults = true;
+    startCore();
+    const std::string source = writeSource("Mix.wav", 50000);
+
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Failed);
+    EXPECT_EQ(effect.log().back(), "cmd6 19");
+    EXPECT_TRUE(finisher.summaries().empty());
+    EXPECT_TRUE(folderFiles(folders.temp()).empty());
+    EXPECT_TRUE(events.events().empty());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Mv6n Sonequal - Warning");
+    EXPECT_EQ(boxes.boxes()[0].text, JobMessages::kResultsRefused);
+    EXPECT_EQ(boxes.boxes()[0].kind, kMessageBoxOk);
+    EXPECT_FALSE(core->isBusy());
+}
+
+TEST_F(CoreJob, UnplacedOutputsAreReported)
+{
+    finisher.succeed = false;
+    startCore();
+    core->acceptFiles({writeSource("Mix.wav", 50000)}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Failed);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kDestinationFailed});
+}
+
+TEST_F(CoreJob, TemporaryOutputThatCannotBeCreatedAbortsTheJobAndStopsWatching)
+{
+    services.fileCalls.createNewFile = [](const char*, mode_t) {
+        errno = ENOSPC;
+        return -1;
+    };
+    startCore();
+    core->setWatching(true);
+    core->acceptFiles({writeSource("Mix.wav", 50000)}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Aborted);
+    EXPECT_EQ(effect.logAfter("cmd4"), (std::vector<std::string>{"cmd5", "cmd1 1"}));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kTemporaryWriteFailed});
+    EXPECT_FALSE(core->isWatching());
+}
+
+TEST_F(CoreJob, SourceCutShortDuringAnalysisAbortsThePass)
+{
+    startCore();
+    const std::string source = writeSource("Mix.wav", 150000);
+    effect.onProcess = [&source, done = false]() mutable {
+        if (!done) {
+            done = true;
+            std::filesystem::resize_file(source, 60000);
+        }
+    };
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Aborted);
+    const std::vector<std::string> log = effect.log();
+    EXPECT_EQ(std::find(log.begin(), log.end(), "cmd4"), log.end());
+    EXPECT_EQ(effect.logAfter("cmd3"), std::vector<std::string>{"cmd1 1"});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kSourceReadFailed});
+}
+
+// While a pass runs, nothing from the GUI side reaches the plug-in: a second job is refused, user
+// files too, and a ResetResults waits for the end of the job.
+TEST_F(CoreJob, GuiSideCommandsWaitForTheEndOfTheJob)
+{
+    startCore();
+    const std::string source = writeSource("Mix.wav", 120000);
+    const std::string other = writeSource("Other.wav", 48000);
+    gate.holdAt(effect, 2);
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(gate.waitUntilHeld());
+
+    EXPECT_FALSE(core->startJob(true));
+    core->acceptFiles({other}, FileOrigin::User);
+    EXPECT_TRUE(core->sendResetResults(kResetRefused));
+    gate.release();
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    const std::vector<std::string> tail = effect.logAfter("cmd5");
+    EXPECT_EQ(tail, (std::vector<std::string>{"cmd6 19", "cmd1 0.6666667"}));
+    const std::vector<std::string> log = effect.log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "cmd2 120000"), 1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("cmd2", 0) == 0; }), 1);
+    EXPECT_EQ(core->fileGroup().memberPaths(), std::vector<std::string>{source});
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Placed);
+}
+
+// The settings page may change the options between two jobs of a batch; a running job keeps those
+// it started with (here: watch mode switched on with watching off would abort a job that read the
+// current settings).
+TEST_F(CoreJob, RunningJobKeepsTheSettingsItStartedWith)
+{
+    startCore();
+    const std::string source = writeSource("Mix.wav", 120000);
+    gate.holdAt(effect, 1);
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(gate.waitUntilHeld());
+
+    HostJobSettings changed = folders.jobSettings();
+    changed.watchMode = true;
+    changed.tempFolder = folders.root / "Missing";
+    core->setJobSettings(changed);
+    gate.release();
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Placed);
+    EXPECT_EQ(folderFiles(folders.out()), std::vector<std::string>{"Mix.wav"});
+}
+
+// A worker's question is shown by the GUI thread's idle step; once closing begins, a question
+// nobody will show any more is answered Cancel, so the threads can be joined.
+TEST_F(CoreJob, WorkerQuestionsAreShownByIdleOnTheGuiThread)
+{
+    startCore();
+    boxes.answerNext(true);
+    bool answer = false;
+    std::thread worker([&] { answer = core->askUser("Caption", "Question", kMessageBoxRetryCancel); });
+    ASSERT_TRUE(waitUntil(*core, [&] { return !boxes.boxes().empty(); }));
+    worker.join();
+    EXPECT_TRUE(answer);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(boxes.boxes()[0].kind, kMessageBoxRetryCancel);
+
+    // Two workers at once: one box at a time, each answered.
+    boxes.answerNext(true);
+    boxes.answerNext(false);
+    std::vector<bool> answers(2);
+    std::thread first([&] { answers[0] = core->askUser("C", "one", kMessageBoxRetryCancel); });
+    std::thread second([&] { answers[1] = core->askUser("C", "two", kMessageBoxRetryCancel); });
+    ASSERT_TRUE(waitUntil(*core, [&] { return boxes.boxes().size() == 3; }));
+    first.join();
+    second.join();
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), true), 1);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), false), 1);
+
+    // Closing: the question is never shown and answered Cancel.
+    boxes.answerNext(true);
+    std::thread late([&] { answer = core->askUser("C", "late", kMessageBoxRetryCancel); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    core->close();
+    late.join();
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(boxes.boxes().size(), 3u);
+}
+
+} // namespace
