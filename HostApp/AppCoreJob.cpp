@@ -113,10 +113,10 @@ AppCore::JobEnd AppCore::runRequestedJob()
             return end;
         }
 
-        float results[kHostResultCount] = {};
+        float results[kLoudnessSummaryWordCount] = {};
         VstOfflineTask request = makeHostCommand(HostCommand::GetResults);
         request.hostOwned = results;
-        request.returnValue = kHostResultCount;
+        request.returnValue = kLoudnessSummaryWordCount;
         if (!sendHostCommand(request)) {
             // Zeros in place of the results would be written into names and bext fields.
             fileGroup_->abortOutputs();
@@ -127,7 +127,7 @@ AppCore::JobEnd AppCore::runRequestedJob()
         reportUsageEvent(kUsageFileProcessed, "");
         bool placed = false;
         if (services_.outputFinisher != nullptr) {
-            placed = services_.outputFinisher->finishOutputs(*fileGroup_, results, kHostResultCount, job.settings);
+            placed = services_.outputFinisher->finishOutputs(*fileGroup_, results, kLoudnessSummaryWordCount, job.settings);
         } else {
             fileGroup_->abortOutputs();
         }

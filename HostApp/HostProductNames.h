@@ -1,13 +1,17 @@
 // The names under which MivoHost presents itself and keeps its files.
 #pragma once
 
+#include "MivoHostProtocol.h"
+
 #include <cstdint>
 
 // The maker; also the folder under Common Documents and Documents that holds the product's files.
-inline constexpr const char* kMakerName = "Brannock";
+// The same text the plug-in gives as its vendor string.
+inline constexpr const char* kMakerName = MivoMakerName;
 
-// The product; written as and compared with ProductName in the settings and counter files.
-inline constexpr const char* kProductName = "Mv6n Sonequal";
+// The product; written as and compared with ProductName in the settings and counter files. The
+// same text the plug-in gives as its effect name.
+inline constexpr const char* kProductName = MivoProductName;
 
 // The version number written as ProductVersion (read back, never used).
 inline constexpr std::int32_t kProductVersionNumber = 132;

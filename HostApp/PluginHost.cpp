@@ -44,7 +44,7 @@ bool isOurPlugIn(AEffect* effect)
     char capability[sizeof(PlugInIdentityCapability)];
     std::memcpy(capability, PlugInIdentityCapability, sizeof(capability));
     const VstIntPtr canDo = dispatchEffect(effect, effCanDo, 0, 0, capability);
-    return canDo == 1 && textWithin(name) == kProductName && textWithin(vendor) == kMakerName;
+    return canDo == 1 && textWithin(name) == MivoProductName && textWithin(vendor) == MivoMakerName;
 }
 
 } // namespace

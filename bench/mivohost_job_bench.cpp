@@ -235,11 +235,6 @@ void WholeJobBesideLoudnormAndCopy(benchmark::State& state)
         state.SkipWithError("libMv6n.so did not start");
         return;
     }
-    VstOfflineTask probe = makeHostCommand(HostCommand::GetLatency);
-    if (!sendHostCommand(host.effect(), probe)) {
-        state.SkipWithError("the plug-in answers 0 to the command channel: no pass can run");
-        return;
-    }
     dispatchEffect(host.effect(), effSetProgram, 0, kProgramEbuR128Normal);
     TransferringFinisher finisher(root / "Out");
     AppCoreServices services;

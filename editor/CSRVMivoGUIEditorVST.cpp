@@ -1,43 +1,7 @@
 #include "CSRVMivoGUIEditorVST.h"
 
-#include "CFrame.h"
-
-CSRVMivoGUIEditorVST::CSRVMivoGUIEditorVST(CSRVAudioPlugInVST2* effect) : CSRVGuiEditor(effect, kEditorValueCount)
+CSRVMivoGUIEditorVST::CSRVMivoGUIEditorVST(CSRVAudioPlugInVST2* effect) : CSRVMivoGUIEditor(effect)
 {
-    editorRect = ERect{0, 0, kHeightPx, kWidthPx};
 }
 
-CSRVMivoGUIEditorVST::~CSRVMivoGUIEditorVST()
-{
-    if (openFlag)
-    {
-        close();
-    }
-}
-
-bool CSRVMivoGUIEditorVST::open(void* parentWindow)
-{
-    if (frame != nullptr)
-    {
-        return false;
-    }
-    frame = new mivokit::CFrame(mivokit::CRect(editorRect.left, editorRect.top, editorRect.right, editorRect.bottom), this);
-    if (!frame->open(parentWindow))
-    {
-        frame->forget();
-        frame = nullptr;
-        return false;
-    }
-    return CSRVGuiEditor::open(parentWindow);
-}
-
-void CSRVMivoGUIEditorVST::close()
-{
-    CSRVGuiEditor::close();
-    if (frame != nullptr)
-    {
-        frame->close();
-        frame->forget();
-        frame = nullptr;
-    }
-}
+CSRVMivoGUIEditorVST::~CSRVMivoGUIEditorVST() = default;

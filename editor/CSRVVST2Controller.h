@@ -10,13 +10,11 @@ namespace Sorvin
 
 // The editor's controller in the VST 2.4 build: values through the effect (setParameter as an
 // automated change, so the host records it), texts and documents through the effect's plug-in DSP
-// object, replies to the editor. Without a DSP object the counts are 0 and texts and documents go
-// nowhere.
+// object, every reply to the editor before the call returns. The controller answers the preset
+// messages itself; everything else goes to the DSP object's handler. Without a DSP object the
+// counts are 0, texts and documents go nowhere and there are no data arrays.
 //
-// This holds the value side and the plain road of a text to the DSP object's handler; the preset
-// and list messages, which the controller answers itself, and the data arrays come with the
-// text protocol.
-// GUI thread only.
+// GUI thread only; takes no lock (the DSP object locks where it reads its measurement engines).
 class CSRVVST2Controller : public ISRVSDKController
 {
 public:
@@ -30,14 +28,32 @@ public:
     std::int32_t isConnected() override { return 1; }
     void releaseShared(std::shared_ptr<void> object) override;
     void refresh() override {}
-    // The DSP object's handler, then the effect's OnEditorReply, then the reply (possibly empty)
-    // to the editor's onPlugInText.
+    // Tests the text in this order; the first match acts and ends the call unless said otherwise:
+    // 1. exactly "CSRVGetFactoryPresetsMessage": the factory PresetListMessage to the editor;
+    // 2. exactly "CSRVGetUserPresetsMessage": the user PresetListMessage to the editor;
+    // 3. contains "CSRVSetPresetAsSaveAs" + name: the DSP object saves a new user preset of that
+    //    name, its algorithm object loads it, the preset lists are rebuilt;
+    // 4. contains "CSRVSetPresetSave" + name: the current preset is saved over, lists rebuilt;
+    // 5. contains "CSRVSetPresetDelete" + name: that user preset is deleted, lists rebuilt; then
+    //    the tests go on;
+    // 6. contains "CSRVSetSelectedPresetNumber" + number (white space skipped; no number: 0): the
+    //    effect selects that preset (SelectProgram). A number of no preset, or beyond int32,
+    //    changes nothing;
+    // 7. contains "CSRVGetSelectedPresetNumber": "CSRVSetSelectedPresetNumber" + the DSP object's
+    //    selected preset number to the editor;
+    // 8. contains "CSRVGetParameterTextMessage": when the text starts with it followed by the
+    //    index of a parameter, "CSRVSetParameterTextMessage" + that parameter's name, value and
+    //    unit to the editor; any other form gets no reply;
+    // 9. the DSP object's handler, then the effect's OnEditorReply, then the handler's reply
+    //    (empty for every text the product knows) to the editor.
+    // A preset name is everything after its key.
     void sendTextMessage(const std::string& text) override;
     // The DSP object applies the document's parameters; an answer with children goes to the
     // editor's onStateDocument.
     void exchangeStateDocument(PluginStateDocument& document) override;
-    // Not yet offered: 0, the buffer untouched.
-    std::int32_t getDataArray(std::int32_t kind, float** buffer, std::int32_t* capacity, std::int32_t count) override;
+    // The DSP object's array (BKMivoDSP::GetDataArray in the product), copied as the interface
+    // says. An array of no floats (a count of 0 or below) counts as none.
+    std::int32_t getDataArray(std::int32_t kind, std::vector<float>& buffer) override;
     std::int32_t passThrough(std::int32_t first, std::int32_t second, std::int32_t third) override;
     // Nothing in this build: the host learns of a change through setParameterAutomated.
     void beginEdit(std::int32_t) override {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Sorvin
 {
@@ -34,15 +35,21 @@ public:
     virtual void releaseShared(std::shared_ptr<void> object) = 0;
     // Does nothing; nothing calls it.
     virtual void refresh() = 0;
-    // A text message to the plug-in; replies go to the editor's onPlugInText.
+    // A text message to the plug-in (the keys and replies: EditorMessageKeys.h). A reply, which
+    // may be empty, reaches the editor's onPlugInText before the call returns; requests that
+    // select or save a preset, and malformed requests, get none.
     virtual void sendTextMessage(const std::string& text) = 0;
     // Applies the document's parameters; a non-empty answer goes to the editor's onStateDocument.
     // May throw when the document cannot be applied.
     virtual void exchangeStateDocument(PluginStateDocument& document) = 0;
-    // Copies the plug-in's float array of a kind into *buffer (grown to the count when *capacity
-    // is smaller) and answers the count; 0, leaving the buffer, when the plug-in has none.
-    virtual std::int32_t getDataArray(std::int32_t kind, float** buffer, std::int32_t* capacity,
-                                      std::int32_t count) = 0;
+    // Copies the plug-in's float array of a kind (0 and 1: the source and processed radar
+    // histories, 360 floats when a slot was completed since the last read; 2 and 3: the analysis
+    // and correction summaries, 19 floats) into buffer and answers how many floats it copied.
+    // buffer.size() is the capacity: a buffer smaller than the count is replaced by a fresh one
+    // of exactly the count; a larger one keeps its size and storage,
+    // and only its first count floats are written. 0, the buffer as it was, when the plug-in has
+    // no such array.
+    virtual std::int32_t getDataArray(std::int32_t kind, std::vector<float>& buffer) = 0;
     // Passes the three arguments to the plug-in DSP object's reserved query; nothing calls it.
     virtual std::int32_t passThrough(std::int32_t first, std::int32_t second, std::int32_t third) = 0;
     // A gesture on the control of a parameter starts and ends.

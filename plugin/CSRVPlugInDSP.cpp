@@ -17,6 +17,11 @@ CSRVPlugInDSP::CSRVPlugInDSP(bool userPresetsEnabledFlag, bool secondFlagValue)
       inputValues(static_cast<std::size_t>(numInputs), 0.0f),
       outputValues(static_cast<std::size_t>(numOutputs), 0.0f)
 {
+    // Room for every count SetChannels takes, so that the arrays never move: a host may change
+    // the channel count on one thread while Process hands their data on to the DSP algorithm
+    // object on another (MivoHost's job start beside its processing thread).
+    inputValues.reserve(kMaxChannels);
+    outputValues.reserve(kMaxChannels);
 }
 
 CSRVPlugInDSP::~CSRVPlugInDSP() = default;

@@ -77,8 +77,9 @@ public:
     // Every DSP algorithm object's Suspend.
     virtual void Suspend();
     // Counts equal to the stored ones, or below 0 or above kMaxChannels: nothing. Otherwise the
-    // per-channel value arrays are made anew (zeroed), the counts stored, every object told, and
-    // the scratch buffers remade at the next Process. Answers 0.
+    // per-channel value arrays are zeroed for the new counts (in place: they never move), the
+    // counts stored, every object told, and the scratch buffers remade at the next Process.
+    // Answers 0.
     virtual int SetChannels(int inputChannels, int outputChannels);
     virtual int GetNumInputs();
     virtual int GetNumOutputs();

@@ -2,11 +2,11 @@
 
 #include "AAXMivo_Render.h"
 #include "AAX_CEffectGUI.h"
-#include "AAX_CHostProcessor.h"
 #include "AAXContext.h"
 #include "AAXFourCharCode.h"
 #include "AAXProperties.h"
 #include "CSRVMivoPlugInAAX.h"
+#include "CSRVMivoPlugInAS.h"
 #include "HostAssertions.h"
 #include "HostObject.h"
 
@@ -105,11 +105,6 @@ constexpr MeterDescription kMeterDescriptions[] = {
 };
 
 // The create procedures: one instance object of each kind per call.
-IHostObject* createHostProcessor() noexcept
-{
-    return createHostObject<AAX_CHostProcessor>();
-}
-
 IHostObject* createEffectGUI() noexcept
 {
     return createHostObject<AAX_CEffectGUI>();
@@ -166,7 +161,7 @@ Result DescribeEffect(IEffectDescriptor& effect)
     }
 
     checkCall(effect.AddProcPtr(CSRVMivoPlugInAAX::Create, ProcPtrKind::EffectParameters));
-    effect.AddProcPtr(createHostProcessor, ProcPtrKind::HostProcessor);
+    effect.AddProcPtr(CSRVMivoPlugInAS::Create, ProcPtrKind::HostProcessor);
     checkCall(effect.AddProcPtr(createEffectGUI, ProcPtrKind::EffectGUI));
 
     for (const MeterDescription& meter : kMeterDescriptions) {

@@ -545,19 +545,42 @@ void CSRVAudioPlugInAAX::ProcessBlock(float** inputs, float** outputs, std::int3
     {
         return;
     }
-    if (ITransport* host = transport())
+    PassTransportTempo();
+    PassTransportPlaying();
+    ProcessAndPush(inputs, outputs, frames);
+}
+
+void CSRVAudioPlugInAAX::ProcessOfflineBlock(float** inputs, float** outputs, std::int32_t frames) noexcept
+{
+    if (dspObject == nullptr)
     {
-        double tempoBpm = 0.0;
-        if (host->GetCurrentTempo(&tempoBpm) == kSuccess)
-        {
-            dspObject->SetTempo(tempoBpm);
-        }
-        bool playing = false;
-        if (host->IsTransportPlaying(&playing) == kSuccess)
-        {
-            dspObject->SetTransportPlaying(playing);
-        }
+        return;
     }
+    PassTransportTempo();
+    dspObject->SetTransportPlaying(true);
+    ProcessAndPush(inputs, outputs, frames);
+}
+
+void CSRVAudioPlugInAAX::PassTransportTempo() noexcept
+{
+    double tempoBpm = 0.0;
+    if (ITransport* host = transport(); host != nullptr && dspObject != nullptr && host->GetCurrentTempo(&tempoBpm) == kSuccess)
+    {
+        dspObject->SetTempo(tempoBpm);
+    }
+}
+
+void CSRVAudioPlugInAAX::PassTransportPlaying() noexcept
+{
+    bool playing = false;
+    if (ITransport* host = transport(); host != nullptr && dspObject != nullptr && host->IsTransportPlaying(&playing) == kSuccess)
+    {
+        dspObject->SetTransportPlaying(playing);
+    }
+}
+
+void CSRVAudioPlugInAAX::ProcessAndPush(float** inputs, float** outputs, std::int32_t frames) noexcept
+{
     processingChangeCount = 0;
     dspObject->Process(inputs, outputs, frames, processingChanges.data(), &processingChangeCount);
     const int listed = std::clamp<int>(processingChangeCount, 0, static_cast<int>(processingChanges.size()));

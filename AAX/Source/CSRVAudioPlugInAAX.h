@@ -106,6 +106,11 @@ public:
     // inputs and outputs hold the DSP object's channel count of pointers to frames samples. Nothing
     // without a DSP object. Allocates nothing while the DSP object lists no change.
     virtual void ProcessBlock(float** inputs, float** outputs, std::int32_t frames) noexcept;
+    // One block of an offline (AudioSuite) pass, on the host's offline thread: as ProcessBlock, but
+    // the DSP object is told that the transport plays, whatever the host's transport says. The
+    // passes see audio only while playing, and a host renders offline with its transport stopped
+    // (or offers no transport to an offline instance at all).
+    void ProcessOfflineBlock(float** inputs, float** outputs, std::int32_t frames) noexcept;
     // On the first call only (the flag is set even without a DSP object).
     virtual void SetChannelsOnce(std::int32_t inputs, std::int32_t outputs);
     virtual void SetBlockSizeOnce(std::int32_t frames);
@@ -155,6 +160,11 @@ protected:
     // effect (as a CSRVAudioPlugInAAX), written only when it differs. The render procedures read it.
     mivoaax::Result PostEffectAddressPacket(const mivoaax::Parameter& parameter, mivoaax::Packet& packet);
 
+    // The transport's tempo, and whether it plays, to the DSP object when the host's transport
+    // answers (nothing without a DSP object). Real-time safe.
+    void PassTransportTempo() noexcept;
+    void PassTransportPlaying() noexcept;
+
     // Each listed index's current value through SetParameterNormalizedValue (indices without
     // identifier skipped).
     void PushValues(std::span<const int> indices);
@@ -165,6 +175,9 @@ protected:
     ISRVAAXEditorSink* editorSink = nullptr;      // attached by the product, not owned here
 
 private:
+    // The DSP object's Process with the processing-change list, then every listed index's value
+    // through SetParameterNormalizedValue.
+    void ProcessAndPush(float** inputs, float** outputs, std::int32_t frames) noexcept;
     // The state document as chunk data: XML plus kStateChunkTail.
     std::string MakeStateChunkText();
     // The DSP object's SetParameter with the parameter-change list, the editor told (toEditor),

@@ -33,6 +33,12 @@ CSRVMivoPlugInAAX::~CSRVMivoPlugInAAX()
     sink.reset();
 }
 
+void CSRVMivoPlugInAAX::ProcessBlock(float** inputs, float** outputs, std::int32_t frames) noexcept
+{
+    PassTransportPlaying();
+    CSRVAudioPlugInAAX::ProcessBlock(inputs, outputs, frames);
+}
+
 Result CSRVMivoPlugInAAX::EffectInit()
 {
     AddMasterBypassParameter();

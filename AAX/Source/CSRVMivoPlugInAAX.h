@@ -26,6 +26,10 @@ public:
 
     CSRVMivoPlugInDSP* GetMivoDSPObject() const { return mivoDSP.get(); }
 
+    // Whether the host's transport plays (when it answers) to the DSP object, then the framework's
+    // block. Real-time thread.
+    void ProcessBlock(float** inputs, float** outputs, std::int32_t frames) noexcept override;
+
 protected:
     // For an effect that watches its sink: makeSink makes it in place of the default one.
     using SinkMaker = std::unique_ptr<CSRVAAXNoEditorSink> (*)(CSRVAudioPlugInAAX& effect);

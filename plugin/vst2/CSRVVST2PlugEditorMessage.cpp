@@ -1,16 +1,11 @@
 #include "CSRVVST2PlugEditorMessage.h"
 
 #include "CSRVAudioPlugInVST2.h"
-
-namespace
-{
-// Marks a text as meant for the editor.
-constexpr char kEditorTextKey[] = "DSP2GUIString";
-} // namespace
+#include "EditorMessageKeys.h"
 
 void CSRVVST2PlugEditorMessage::SendText(const std::string& text)
 {
-    if (text.find(kEditorTextKey) == std::string::npos)
+    if (text.find(editormessage::kEditorText) == std::string::npos)
     {
         effect->OnPlugInText(text);
     }

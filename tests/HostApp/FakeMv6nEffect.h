@@ -56,7 +56,7 @@ public:
     VstInt32 latency = 31;         // GetLatency's reply; also the audio's delay
     bool answerLatency = true;     // false: GetLatency refused (0)
     bool refuseResults = false;    // GetResults answers 0 and copies nothing
-    std::array<float, kHostResultCount> results{};
+    std::array<float, kLoudnessSummaryWordCount> results{};
     // The chunk effGetChunk hands out.
     std::vector<unsigned char> chunk = {9, 8, 7};
     // Called inside every processReplacing, after the call is logged (a test may hold the pass).
@@ -206,10 +206,10 @@ private:
             return 1;
         case HostCommand::GetResults:
             this->record(code + " " + std::to_string(record.returnValue));
-            if (refuseResults || record.hostOwned == nullptr || record.returnValue < kHostResultCount) {
+            if (refuseResults || record.hostOwned == nullptr || record.returnValue < kLoudnessSummaryWordCount) {
                 return 0;
             }
-            std::memcpy(record.hostOwned, results.data(), sizeof(float) * kHostResultCount);
+            std::memcpy(record.hostOwned, results.data(), sizeof(float) * kLoudnessSummaryWordCount);
             return 1;
         case HostCommand::GetLatency:
             this->record(code);

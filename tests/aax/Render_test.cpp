@@ -3,9 +3,12 @@
 // in one call, the framework's ProcessBlock, and no allocation on the way.
 #include "AAXMivo_Describe.h"
 #include "AAXMivo_Render.h"
+#include "AaxTestSupport.h"
 #include "BKMivoDSP.h"
+#include "CSRVMivoPlugInAAX.h"
 #include "ContextRecord.h"
 #include "CountedAllocations.h"
+#include "Ebur128Reference.h"
 #include "HostedEffect.h"
 #include "NamedCase.h"
 #include "RecordingDescription.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -189,27 +193,36 @@ TEST(RenderBypass, CopiesTheInputMetersItsPeakOnBothTapsAndLeavesTheDSPObjectAlo
 
 // ---- The correction DSP object without a pass ----
 
-// Stereo noise at 48 kHz, no analysis or correction pass: the correction object writes its input
-// through; the taps follow the running peak across calls of falling and rising level.
-TEST(RenderCorrection, WritesTheInputThroughAndTapsHoldTheRunningPeak)
+// Renders stereo noise of falling and rising level into record, one call per level (render makes
+// the call): with no analysis or correction pass the correction object writes its input through,
+// and the taps (read and reset by the host first) follow the running peak, never decreasing.
+void expectWrittenThroughWithRunningPeaks(fakeaax::ContextRecord& record, const std::function<void()>& render)
 {
-    Instance<CorrectionPlugInAAX> instance(2);
+    record.resetTaps();
     float runningPeak[2] = {0.0f, 0.0f};
     const float levels[] = {0.6f, 0.1f, 0.9f, 0.3f};
     std::uint32_t seed = 100;
     for (const float level : levels) {
-        instance.feed(seed, level);
-        seed += 7;
-        instance.render();
         for (int c = 0; c < 2; ++c) {
-            EXPECT_EQ(instance.record.output(c), instance.record.input(c)) << "level " << level;
+            record.setInput(c, noise(seed + static_cast<std::uint32_t>(c), level));
+        }
+        seed += 7;
+        render();
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(record.output(c), record.input(c)) << "level " << level;
             const float previous = runningPeak[c];
-            runningPeak[c] = std::max(runningPeak[c], peakOf(instance.record.input(c)));
-            EXPECT_EQ(instance.record.inputTap(c), runningPeak[c]);
-            EXPECT_EQ(instance.record.outputTap(c), runningPeak[c]);
-            EXPECT_GE(instance.record.inputTap(c), previous);
+            runningPeak[c] = std::max(runningPeak[c], peakOf(record.input(c)));
+            EXPECT_EQ(record.inputTap(c), runningPeak[c]);
+            EXPECT_EQ(record.outputTap(c), runningPeak[c]);
+            EXPECT_GE(record.inputTap(c), previous);
         }
     }
+}
+
+TEST(RenderCorrection, WritesTheInputThroughAndTapsHoldTheRunningPeak)
+{
+    Instance<CorrectionPlugInAAX> instance(2);
+    expectWrittenThroughWithRunningPeaks(instance.record, [&] { instance.render(); });
     EXPECT_EQ(instance.plugIn.dsp().blocks, 4);
 }
 
@@ -426,5 +439,169 @@ TEST(RenderAllocation, TheRenderPathAllocatesNothing)
     // The length changes did push status values on the way.
     EXPECT_GT(processing.plugIn.dsp().setCalls.size(), statusPushes);
 }
+
+// ---- The product effect ----
+
+// The product's effect as a host made it from the bundle: stereo at 48 kHz, initialised, its
+// record holding the packets the start posted, rendered with the stereo component's procedure.
+class BundledInstance {
+public:
+    BundledInstance(fakeaax::FakeAaxHost& bundle, bool playing)
+        : host(bundle.createInstance(mivoaax::ProcPtrKind::EffectParameters), setupFor(playing)),
+          record(host.record(2, kFrames)),
+          procedure(bundle.description().addedEffect()->component(mivoaax::AAX_eStemFormat_Stereo)->render)
+    {
+        EXPECT_EQ(host.initialize(), mivoaax::kSuccess);
+        host.deliverPackets();
+    }
+
+    void setBypass(bool on)
+    {
+        host.effect().SetParameterNormalizedValue("MasterBypassID", on ? 1.0 : 0.0);
+        host.pump();
+        host.deliverPackets();
+    }
+
+    fakeaax::HostedEffect host;
+    fakeaax::ContextRecord& record;
+    mivoaax::RenderProcedure procedure;
+
+private:
+    static fakeaax::EffectHostSetup setupFor(bool playing)
+    {
+        fakeaax::EffectHostSetup setup;
+        setup.sampleRateHz = 48000.0;
+        setup.playing = playing;
+        return setup;
+    }
+};
+
+class BundledRender : public aaxtest::DescribedBundle {
+protected:
+    BundledInstance& instance()
+    {
+        if (instances.empty()) {
+            addInstance();
+        }
+        return *instances.front();
+    }
+    BundledInstance& addInstance(bool playing = true)
+    {
+        return *instances.emplace_back(std::make_unique<BundledInstance>(host, playing));
+    }
+    void TearDown() override { instances.clear(); }
+
+    std::vector<std::unique_ptr<BundledInstance>> instances;
+};
+
+// The bypassed product never reaches its effect (the only one to ask the host's transport); off
+// again, the effect takes the block and, with no pass running, writes the input through.
+TEST_F(BundledRender, BypassCopiesTheInputMetersItOnBothTapsAndLeavesTheEffectAlone)
+{
+    BundledInstance& product = instance();
+    product.setBypass(true);
+    ASSERT_EQ(product.record.bypass(), 1);
+    ASSERT_NE(product.record.effectAddress(), nullptr);
+    for (int c = 0; c < 2; ++c) {
+        product.record.setInput(c, noise(41 + static_cast<std::uint32_t>(c), 0.7f));
+    }
+    fakeaax::renderOnThread(product.procedure, {&product.record});
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(product.record.output(c), product.record.input(c)) << "channel " << c;
+        const float peak = peakOf(product.record.input(c));
+        EXPECT_EQ(product.record.inputTap(c), peak);
+        EXPECT_EQ(product.record.outputTap(c), peak);
+    }
+    EXPECT_EQ(product.host.playingQuestions(), 0);
+    EXPECT_EQ(product.host.tempoQuestions(), 0);
+
+    product.setBypass(false);
+    expectWrittenThroughWithRunningPeaks(product.record,
+                                         [&] { fakeaax::renderOnThread(product.procedure, {&product.record}); });
+    EXPECT_EQ(product.host.tempoQuestions(), 4);
+    EXPECT_GE(product.host.playingQuestions(), 4);
+}
+
+// After the first blocks (the status values the start left to report), a processing and a
+// bypassed instance of the product render without one allocation, also when the host changes the
+// block length between calls.
+TEST_F(BundledRender, TheRenderPathAllocatesNothingAcrossBlockLengthChanges)
+{
+    BundledInstance& processing = addInstance();
+    BundledInstance& bypassed = addInstance();
+    bypassed.setBypass(true);
+    // The counter sees the bundle's allocations: its state chunk is built in strings.
+    const long beforeChunk = allocationCount.load();
+    std::uint32_t chunkSize = 0;
+    ASSERT_EQ(processing.host.effect().GetChunkSize(mivoaax::fourCharCode("stch"), &chunkSize), mivoaax::kSuccess);
+    ASSERT_GT(allocationCount.load(), beforeChunk);
+
+    const std::vector<fakeaax::ContextRecord*> records{&processing.record, &bypassed.record};
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        fakeaax::renderOnThread(processing.procedure, records);
+    }
+    const std::int32_t blockFrames[] = {kFrames, 64, 3, 1, kFrames};
+    std::uint32_t seed = 300;
+    for (const std::int32_t frames : blockFrames) {
+        for (fakeaax::ContextRecord* record : records) {
+            record->setFrames(frames);
+            for (int c = 0; c < 2; ++c) {
+                record->setInput(c, noise(seed++, 0.5f, frames));
+            }
+        }
+        EXPECT_EQ(fakeaax::renderOnThread(processing.procedure, records, &allocationCount), 0) << frames << " frames";
+        EXPECT_EQ(processing.record.output(1), processing.record.input(1)) << frames << " frames";
+    }
+}
+
+// The effect made in this process, where the test can start a pass on its DSP object.
+class ProductPlugInAAX : public CSRVMivoPlugInAAX {
+public:
+    CSRVMivoPlugInDSP& dsp() const { return *GetMivoDSPObject(); }
+
+protected:
+    ~ProductPlugInAAX() override = default;
+};
+
+struct PlayingCase : mivotest::NamedCase {
+    bool playing;
+};
+
+class ProductRenderTransport : public testing::TestWithParam<PlayingCase> {};
+
+// The analysis pass measures what the real-time path renders while the host's transport plays,
+// and sees nothing while it is stopped.
+TEST_P(ProductRenderTransport, APassSeesTheRenderedAudioOnlyWhileTheHostPlays)
+{
+    fakeaax::EffectHostSetup setup = Instance<ProductPlugInAAX>::withRate(48000.0);
+    setup.playing = GetParam().playing;
+    Instance<ProductPlugInAAX> instance(2, setup);
+    constexpr int kBlocks = 200; // about 2.1 s
+    bktest::Programme programme(48000, 2);
+    programme.pinkNoise(static_cast<double>(kBlocks * kFrames) / 48000.0, -26.0, 77u);
+    const double sourceLufs = bktest::readWithEbur128(programme.channels(), 48000).integratedLufs;
+
+    instance.plugIn.dsp().StartAnalysisPass(kBlocks * kFrames);
+    for (int block = 0; block < kBlocks; ++block) {
+        for (int c = 0; c < 2; ++c) {
+            const auto first = programme.channels()[static_cast<std::size_t>(c)].begin() + block * kFrames;
+            instance.record.setInput(c, std::vector<float>(first, first + kFrames));
+        }
+        instance.render();
+    }
+    instance.plugIn.dsp().FinishAnalysisPass();
+    int count = 0;
+    const float* summary = instance.plugIn.dsp().GetDataArray(BKMivoDSP::kAnalysisSummary, count);
+    ASSERT_EQ(count, 19);
+    if (GetParam().playing) {
+        EXPECT_NEAR(summary[0], sourceLufs, 0.1);
+    } else {
+        EXPECT_FALSE(std::fabs(summary[0] - sourceLufs) < 10.0) << summary[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, ProductRenderTransport,
+                         testing::Values(PlayingCase{{"Playing"}, true}, PlayingCase{{"Stopped"}, false}),
+                         mivotest::CaseName());
 
 } // namespace

@@ -46,7 +46,7 @@ public:
         }
         documents.push_back(document);
     }
-    std::int32_t getDataArray(std::int32_t, float**, std::int32_t*, std::int32_t) override { return 0; }
+    std::int32_t getDataArray(std::int32_t, std::vector<float>&) override { return 0; }
     std::int32_t passThrough(std::int32_t, std::int32_t, std::int32_t) override { return 0; }
     void beginEdit(std::int32_t tag) override { edits.push_back("begin " + std::to_string(tag)); }
     void endEdit(std::int32_t tag) override { edits.push_back("end " + std::to_string(tag)); }

@@ -8,12 +8,12 @@
 #include "ProductParameters.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
 // Channels of the effect as a host first sees it: 5.1 in and out.
 constexpr int kSurroundChannels = 6;
-constexpr char kVendor[] = "Brannock";
 } // namespace
 
 CSRVMivoVST2::CSRVMivoVST2(audioMasterCallback audioMaster)
@@ -29,7 +29,9 @@ CSRVMivoVST2::CSRVMivoVST2(audioMasterCallback audioMaster)
     programsAreChunks(true);
     setSpeakerArrangementType(arrangements[0], kSpeakerArr51);
     setSpeakerArrangementType(arrangements[1], kSpeakerArr51);
-    SetOwnEditor(std::make_unique<CSRVMivoGUIEditorVST>(this));
+    auto editor = std::make_unique<CSRVMivoGUIEditorVST>(this);
+    editor->createControlSet(0);
+    SetOwnEditor(std::move(editor));
     editorMessage = std::make_unique<CSRVVST2PlugEditorMessage>(this);
     dsp->SetEditorSink(editorMessage.get());
 }
@@ -99,7 +101,7 @@ bool CSRVMivoVST2::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeak
 
 bool CSRVMivoVST2::getVendorString(std::string& text)
 {
-    text = kVendor;
+    text = MivoMakerName;
     return true;
 }
 

@@ -2,10 +2,12 @@
 
 #include "CSRVAudioPlugInVST2.h"
 #include "CSRVVST2PlugEditorMessage.h"
+#include "MivoHostProtocol.h"
 
 #include <memory>
 
 class CSRVMivoPlugInDSP;
+struct VstOfflineTask;
 
 // The Mv6n effect: the framework effect over the product's plug-in DSP object, with six channels
 // in and out (mono and stereo taken too), the product's editor, the maker's identity, and a state
@@ -15,8 +17,14 @@ class CSRVMivoPlugInDSP;
 // (from the host, the DSP object or its processing); a change the editor makes while another
 // program is current first copies that program's values into program 0 and makes 0 current again.
 //
-// Threads: as the framework effect. The host command channel of MivoHost (offlinePrepare) is not
-// answered yet: it answers 0.
+// MivoHost runs its passes through a private command channel (offlinePrepare; codes, records and
+// answers in MivoHostProtocol.h), handled by the nine command handlers below.
+//
+// Threads: as the framework effect. Commands come from MivoHost's GUI thread (0, 1, 2, 8) and its
+// processing thread (the rest); 0, 1 and 2 may meet processReplacing on the processing thread. The
+// DSP object withdraws its processor and engines from the audio side before it replaces, resets or
+// rebuilds them, so such a meeting is memory-safe; what it does to a pass being fed is the
+// command's meaning (1 clears the results, 2 starts over).
 class CSRVMivoVST2 : public CSRVAudioPlugInVST2
 {
 public:
@@ -52,11 +60,42 @@ public:
     // 1 for PlugInIdentityCapability (MivoHost's check), 0 for every other text.
     VstInt32 canDo(const std::string& text) override;
     VstPlugCategory getPlugCategory() override { return kPlugCategAnalysis; }
+    // The host command dispatcher: task (count is not read; MivoHost passes 0) carries a
+    // HostCommand. Answers 0 without a task or for a code outside 0 to 9 (compared unsigned); 1 for
+    // codes 1 to 5; the handler's answer for the others.
+    VstInt32 offlinePrepare(VstOfflineTask* task, VstInt32 count) override;
 
     // The product keeps no extra values of the DSP object in its programs.
     void OnEditorReply() override {}
 
     CSRVMivoPlugInDSP& GetMivoDSP() const { return *dsp; }
+
+    // ---- Host command handlers, one per command (offlinePrepare) ----
+
+    // Code 0: refused (false) above the effect's inputs or outputs without asking further; else
+    // setSpeakerArrangement with channels for input and output, whose answer it passes on.
+    virtual bool SetChannelCount(VstInt32 channels);
+    // Code 1: both passes' results cleared, then the analysis status (value 16) set to status.
+    virtual void ResetResults(float status);
+    // Code 2: a new analysis pass over a programme of frames frames, then startProcess.
+    virtual void StartAnalysis(VstInt32 frames);
+    // Code 3: the analysis pass finished (its results fetched), then stopProcess.
+    virtual void FinishAnalysis();
+    // Code 4: the correction pass on the analysis's processor, then startProcess.
+    virtual void StartCorrection();
+    // Code 5: the correction pass finished, then stopProcess.
+    virtual void FinishCorrection();
+    // Code 6: the correction pass's summary (kLoudnessSummaryWordCount floats) into hostOwned.
+    // false, nothing written, without a buffer, when no summary is available, or when returnValue
+    // (capacity in floats) is below the summary's count.
+    virtual bool CopyResultArray(VstOfflineTask& task);
+    // Code 9: value = the latency in frames at the current rate. true.
+    virtual bool GetLatency(VstOfflineTask& task);
+    // Codes 7 (GetSettingsText) and 8 (GetSettingsTextWithChanges): the first min(length,
+    // returnValue) bytes of the text into hostOwned, no terminating zero; returnValue = bytes
+    // written. false, nothing written and returnValue kept, without a buffer or with a negative
+    // capacity.
+    virtual bool CopySettingsText(VstOfflineTask& task, HostCommand command);
 
 protected:
     // Program 0 while it is current; no program otherwise.

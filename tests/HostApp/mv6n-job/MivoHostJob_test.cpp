@@ -28,11 +28,6 @@ protected:
         options.lockFolder = home / "run";
         host = std::make_unique<PluginHost>(nullptr, options);
         ASSERT_EQ(host->start(), 0);
-        VstOfflineTask probe = makeHostCommand(HostCommand::GetLatency);
-        if (!sendHostCommand(host->effect(), probe)) {
-            GTEST_SKIP() << "the plug-in answers 0 to the command channel (its command dispatcher is not in this "
-                            "build), so no pass can run";
-        }
         dispatchEffect(host->effect(), effSetProgram, 0, kProgramEbuR128Normal);
         services.outputFinisher = &finisher;
         core = std::make_unique<AppCore>(host->effect(), host->settings(), services);
@@ -55,20 +50,21 @@ protected:
         core->setGuiReady();
     }
 
-    // A programme of seeded pink noise at -30 LUFS with short bursts 20 dB louder.
+    // A programme of seeded pink noise at -30 LUFS with one-frame peaks at -0.5 dBFS in the first
+    // channel, every four seconds from the third: brought up to -23 LUFS they would reach about
+    // +6.5 dBTP, so only the limiter keeps the output under the ceiling. They carry almost none of
+    // the loudness, so limiting them leaves the integrated loudness where the analysis put it
+    // (louder passages of some length would lose their share to the limiter and end below -23).
     static bktest::Channels programme(int channels, double seconds)
     {
         bktest::Programme noise(kRate, channels);
         noise.pinkNoise(seconds, -30.0, 29u);
         bktest::Channels samples = noise.channels();
-        for (auto& channel : samples) {
-            for (std::size_t start = kRate * 3; start + 2400 < channel.size(); start += kRate * 4) {
-                for (std::size_t i = start; i < start + 2400; ++i) {
-                    channel[i] *= 10.0f;
-                }
-            }
-        }
         bktest::scaleToLoudness(samples, kRate, -30.0);
+        std::vector<float>& first = samples.front();
+        for (std::size_t at = kRate * 3; at < first.size(); at += kRate * 4) {
+            first[at] = 0.94f;
+        }
         return samples;
     }
 

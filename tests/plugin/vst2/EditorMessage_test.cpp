@@ -24,7 +24,10 @@ TEST(EditorMessage, ReachesTheEditorOrTheEffectByKind)
 
     sink.SendText("DSP2GUIStringGAD");
     sink.SendText("UpdateParameterValues");
-    EXPECT_EQ(editor.texts, std::vector<std::string>{"DSP2GUIStringGAD"});
+    // The mark counts anywhere in the text, and only as written.
+    sink.SendText("xDSP2GUIStringDPN");
+    sink.SendText("dsp2guistringGPD");
+    EXPECT_EQ(editor.texts, (std::vector<std::string>{"DSP2GUIStringGAD", "xDSP2GUIStringDPN"}));
     EXPECT_EQ(host.calls(audioMasterAutomate).size(), 8u);
 
     editor.marks.clear();

@@ -1,6 +1,6 @@
-// The editor in the framework VST 2.4 effect: the product's stand-in editor made by the effect and
-// reached by the host's editor opcodes, its timer in the window the host opens it in, and the
-// road of a value from the host through the effect's marks to the editor's idle.
+// The editor in the framework VST 2.4 effect: the product's editor made by the effect and reached
+// by the host's editor opcodes, its timer in the window the host opens it in, and the road of a
+// value from the host through the effect's marks to the editor's idle.
 #include "TestVST2Effect.h"
 #include "Vst2TestHost.h"
 
@@ -8,6 +8,7 @@
 #include "CFrame.h"
 #include "CSRVMivoGUIEditorVST.h"
 #include "OffscreenWindow.h"
+#include "PluginBitmaps.h"
 #include "VstOpcodes.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace {
 using mivotest::Vst2Effect;
 using mivotest::Vst2TestHost;
 
-// The stand-in product editor, recording the values its idle hands it.
+// The product editor, recording the values its idle hands it.
 class ObservedEditor : public CSRVMivoGUIEditorVST
 {
 public:
@@ -35,6 +36,9 @@ class EditorEffect : public TestVST2Effect
 public:
     explicit EditorEffect(audioMasterCallback audioMaster) : TestVST2Effect(audioMaster, nullptr, false)
     {
+        // As the plug-in library registers its bitmaps when it is loaded: the editor takes its size
+        // from its background.
+        mivoresources::registerPluginBitmaps();
         SetOwnEditor(std::make_unique<ObservedEditor>(this));
     }
     ObservedEditor& Editor() { return static_cast<ObservedEditor&>(*GetOwnEditor()); }
@@ -106,8 +110,15 @@ TEST_F(EffectEditor, AHostValueReachesTheEditorOnTheHostsIdle)
 TEST_F(EffectEditor, TheEditorTimerIdlesInTheWindowItOpenedIn)
 {
     ASSERT_EQ(effect.dispatch(effEditOpen, 0, 0, window.getHandle()), 1);
+    // The product's tick is 20 ms; the first one reads every value, as open marked them all.
+    window.advanceClock(19);
+    EXPECT_TRUE(framework->Editor().shown.empty());
+    window.advanceClock(1);
+    EXPECT_EQ(framework->Editor().shown.size(), 23u);
+    framework->Editor().shown.clear();
+
     effect.get()->setParameter(effect.get(), ParamSMax, 0.25f);
-    window.advanceClock(99);
+    window.advanceClock(19);
     EXPECT_TRUE(framework->Editor().shown.empty());
     window.advanceClock(1);
     ASSERT_FALSE(framework->Editor().shown.empty());

@@ -7,6 +7,9 @@
 #include "ProductStatusValues.h"
 #include "Vst2TestHost.h"
 
+#include "VstOfflineTask.h"
+#include "VstOpcodes.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,7 +35,22 @@ struct Mv6nInHost {
     float value(int index) const { return effect.get()->getParameter(effect.get(), index); }
     float status(ProductStatus status) const { return value(statusIndex(status)); }
     void set(int index, float value) const { effect.get()->setParameter(effect.get(), index, value); }
+    // A host command as MivoHost sends it: the record as ptr of effOfflinePrepare, all else 0.
+    VstIntPtr command(VstOfflineTask& record) const { return effect.dispatch(effOfflinePrepare, 0, 0, &record); }
 };
+
+// A zero-filled command record with a code, as MivoHost makes one before every command.
+inline VstOfflineTask commandRecord(VstInt32 code)
+{
+    VstOfflineTask record{};
+    record.index = code;
+    return record;
+}
+
+inline VstOfflineTask commandRecord(HostCommand command)
+{
+    return commandRecord(static_cast<VstInt32>(command));
+}
 
 // A state chunk written here byte by byte: values as little-endian IEEE floats, then the tail.
 inline std::vector<unsigned char> littleEndianChunk(const std::vector<float>& values,

@@ -1,0 +1,167 @@
+// The product editor's control set: every view of the editor and what each value drives.
+#pragma once
+
+#include "CSRVMivoCtrlBaseSet.h"
+#include "UITextTable.h"
+
+#include "CColor.h"
+#include "CFontDesc.h"
+#include "CRect.h"
+#include "ReferenceCounted.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class BKOptionMenu;
+class BKTextLabel;
+class BKVuRadar;
+class CHorizontalSliderWithText;
+class CSRVMivoGUIContainer;
+namespace Sorvin {
+class ISRVSDKController;
+}
+namespace mivokit {
+class CMovieBitmap;
+class COptionMenu;
+class CView;
+class CViewContainer;
+class IControlListener;
+} // namespace mivokit
+
+// Builds the editor's views once, at construction, and keeps them while the editor opens and
+// closes: the main view (the editor's size, transparent) holds the settings panel with the preset
+// menu and the parameters' controls, the titles "Source" and "Process" with the two pass-status
+// lamps, the strip and the about button. The editor adds the main view to its frame.
+//
+// Tags are value indices of this build (kValueIndexBase plus the position: the AAX build numbers
+// everything one higher): the parameters 0 to 7 (6, "Loudness Unit", has no control), the lamps
+// 16 and 17, and the editor's commands 24 (preset menu) and 26 (about button).
+//
+// setValue turns each value into what the editor shows (the radar's target, unit, times and
+// active sides, the unit of the level sliders, the channel-order and preset labels, the grey of
+// the locked settings, the overlay at an unsupported sample rate). The radar exists only while
+// the editor is open; the editor hands it in and takes it back.
+//
+// Ownership: the set holds a reference to every view it made and releases each completely when it
+// goes (labels and pictures, the registered controls, then the main view): the views must be out
+// of any frame by then or go with it. Bitmaps come from the container, which must outlive the set.
+// GUI thread only.
+class CSRVMivoCtrlSet : public CSRVMivoCtrlBaseSet {
+public:
+    // Not owned, all outlive the set: `listener`, the editor, hears every control; `controller`
+    // (may be null) and `container` (the product's bitmaps and layout; must not be null);
+    // `paramInfo` (may be null: the sliders then run from 0 to 1 and the menus are empty).
+    // Builds every view and runs pushDefaults.
+    CSRVMivoCtrlSet(mivokit::IControlListener* listener, Sorvin::ISRVSDKController* controller,
+                    CSRVMivoGUIContainer* container, const CSRVMivoParamInfo* paramInfo);
+    ~CSRVMivoCtrlSet() override;
+
+    void refresh() override;
+    // The table of what each value index drives (positions: the index less kValueIndexBase):
+    //   0 Target: the radar's target (radarTargetFromNormalised);
+    //   6 Loudness Unit: "LUFS" below 0.5, else "LKFS", for the radar and the Target and SMax
+    //     sliders;
+    //   7 Surr. Ch. Order: the channel-order label shows "Film", "SMPTE/ITU" or "DTS";
+    //   12 input channels: kept and handed to the radar;
+    //   13 rate supported: exactly 1 removes the overlay, anything else shows it;
+    //   14, 15 analysis and correction available: that side of the radar active when exactly 1;
+    //     when not, a history refresh is due;
+    //   16, 17 pass status: exactly 1 clears that side's results on the radar (the lamp shows the
+    //     value by itself);
+    //   18 programme length: the radar's time (programmeLengthText);
+    //   19 length class: the radar's full-circle text (fullCircleText);
+    //   20 pass finished: exactly 1 enables the settings, anything else locks them;
+    //   21 preset number, 22 preset modified (above 0.5): the preset label.
+    // Other indices change nothing here. Without a radar, the radar's part is skipped.
+    void setValue(std::int32_t index, float value) override;
+    bool handleValueChanged(mivokit::CControl* control) override;
+
+    // The preset label: "-" when modified, else the (short) name of the factory preset, or empty
+    // (presetLabelText). Redraws the label.
+    void updatePresetLabel();
+    // Enabled: every setting takes input. Disabled: the sliders, the profile menu and the two
+    // labels over menus are greyed and take no input; the preset and channel-order menus only
+    // take no input.
+    void setSettingsEnabled(bool enabled);
+    // Shown: an opaque grey container over the whole main view with "Unsupported sample rate"
+    // centred in it, and the radar hidden. Removed: the container goes and the radar shows again.
+    // Removing when none is shown does nothing.
+    void showRateOverlay(bool show);
+
+    // The radar while the editor is open (not owned), or null. setRadar(null) forgets it.
+    void setRadar(BKVuRadar* radar) noexcept { radar_ = radar; }
+    BKVuRadar* getRadar() const noexcept { return radar_; }
+    // Forgets the radar and hands it back.
+    BKVuRadar* takeRadar() noexcept;
+
+    mivokit::CViewContainer* getMainView() const noexcept { return mainView_; }
+    mivokit::CViewContainer* getSettingsPanel() const noexcept { return settingsPanel_; }
+    mivokit::CViewContainer* getRateOverlay() const noexcept { return rateOverlay_; }
+    BKTextLabel* getPresetLabel() const noexcept { return presetLabel_; }
+    BKTextLabel* getChannelOrderLabel() const noexcept { return channelOrderLabel_; }
+    mivokit::CView* getStripView() const noexcept { return stripView_; }
+    mivokit::CMovieBitmap* getAboutPicture() const noexcept { return aboutPicture_; }
+    Sorvin::ISRVSDKController* getController() const noexcept { return controller_; }
+
+    bool isRateUnsupported() const noexcept { return rateUnsupported_; }
+    bool areSettingsEnabled() const noexcept { return settingsEnabled_; }
+    std::int32_t getChannelCount() const noexcept { return channelCount_; }
+    std::optional<std::int8_t> getPresetIndex() const noexcept { return presetIndex_; }
+    bool isPresetModified() const noexcept { return presetModified_; }
+    bool isAnalysisActive() const noexcept { return analysisActive_; }
+    bool isCorrectionActive() const noexcept { return correctionActive_; }
+    bool isHistoryRefreshPending() const noexcept { return historyRefreshPending_; }
+
+    // The colour and font of the set's texts: (214, 214, 214, 255), Arial 11.
+    static constexpr mivokit::CColor kTextColour{214, 214, 214, 255};
+    static constexpr mivokit::CCoord kTextFontSizePx = 11;
+
+private:
+    // Layout (CSRVMivoCtrlSet.cpp).
+    void buildMainView();
+    void buildSettingsPanel();
+    // Where the control of `row` (0 to 3) in `column` (0 or 1) of the settings panel goes: the size
+    // of bitmap `bitmapId`.
+    mivokit::CRect controlRect(std::int32_t column, std::int32_t row, std::int32_t bitmapId) const;
+    void addNameLabel(std::int32_t column, std::int32_t row, std::int32_t uiText);
+    CHorizontalSliderWithText* addSlider(std::int32_t column, std::int32_t row, std::int32_t position,
+                                         const char* unit);
+    BKOptionMenu* addListMenu(std::int32_t column, std::int32_t row, std::int32_t position, std::int32_t style);
+    BKTextLabel* addOverlayLabel(mivokit::COptionMenu* menu, const char* text);
+    // Keeps `view` for release at destruction; returns it.
+    template <class View>
+    View* keep(View* view);
+    // Registers `control` under `tag`, the registry holding a reference of its own.
+    void registerControl(std::int32_t tag, mivokit::CControl* control);
+
+    // Values (CSRVMivoCtrlSetValues.cpp).
+    void showLoudnessUnit(float normalised);
+    void showChannelOrder(float normalised);
+    void setSideActive(int side, bool active);
+
+    mivokit::IControlListener* listener_;      // not owned: the editor
+    Sorvin::ISRVSDKController* controller_;    // not owned, may be null
+    CSRVMivoGUIContainer* container_;          // not owned
+    UITextTable uiTexts_;
+    mivokit::SharedPointer<mivokit::CFontDesc> textFont_;
+
+    mivokit::CViewContainer* mainView_ = nullptr;      // one reference held
+    mivokit::CViewContainer* settingsPanel_ = nullptr; // held by the main view
+    mivokit::CViewContainer* rateOverlay_ = nullptr;   // held by the main view while shown
+    BKTextLabel* presetLabel_ = nullptr;               // in labels_
+    BKTextLabel* channelOrderLabel_ = nullptr;         // in labels_
+    mivokit::CView* stripView_ = nullptr;              // in labels_
+    mivokit::CMovieBitmap* aboutPicture_ = nullptr;    // one reference held
+    std::vector<mivokit::CView*> labels_;              // views released completely at destruction
+    BKVuRadar* radar_ = nullptr;                       // not owned; the editor's while open
+
+    std::int32_t channelCount_ = 2;
+    std::optional<std::int8_t> presetIndex_{0}; // none: a number outside the int8 range
+    bool presetModified_ = true;
+    bool analysisActive_ = false;
+    bool correctionActive_ = false;
+    bool historyRefreshPending_ = false;
+    bool rateUnsupported_ = false;
+    bool settingsEnabled_ = true;
+};
