@@ -107,6 +107,21 @@ public:
     // are ignored. Returns true.
     bool abortOutputs();
 
+    // Finishes the outputs of a completed correction pass, member by member (see
+    // AudioFileGroupFinish.cpp): closes each output; gives it the source's metadata and, with
+    // updateBwf, the measured loudness (transferMetadata); checks that libsndfile reads it with
+    // its input's frames, format and channels; names it (buildOutputName) and places it
+    // (placeFile, policy ifFileExists) in destFolder, or outside watch mode with sameAsSource in
+    // the source's folder. An output that is placed, or dropped because policy 2 kept an older
+    // file, has its temporary file removed; any other keeps it in the Temp folder. No placement
+    // replaces or keeps in its stead a file of the group (inputs, temporary outputs): such a
+    // destination takes its "(n)" name whatever the policy. The output list is empty afterwards.
+    // summary: the LoudnessSummary, count floats; count must be kSummaryValueCount, else nothing
+    // is placed. True when every output was placed or kept; *keptExisting (when not null) tells
+    // whether policy 2 kept an older file for any of them. Needs the group open (the sources).
+    bool finishOutputs(const float* summary, std::int32_t count, const HostJobSettings& jobSettings,
+                       bool* keptExisting = nullptr);
+
     // Text for the file-processed usage event while outputs are open, else empty: "Single File",
     // "Stereo Pair" or "Surround Group", "; ", formatDescription, then "Channels Number: %d;
     // Sample Rate: %d; Length: HH:MM:SS" (channels per file; whole seconds).
@@ -155,6 +170,8 @@ private:
 
     bool openInput(std::int32_t member, const std::string& path, bool monoMember);
     bool openOutput(std::int32_t member, const InputFile& input);
+    bool finishOutput(const InputFile& input, OutputFile& output, const float* summary,
+                      const HostJobSettings& jobSettings, bool& keptExisting);
     bool endOfStream();  // readBlock's result when no samples came
     bool readFailure();  // readBlock's result on a read error
 

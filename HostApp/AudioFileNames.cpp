@@ -39,6 +39,12 @@ bool splitFileName(const std::string& path, std::string& stem, std::string& exte
     return !stem.empty() && !extension.empty();
 }
 
+std::string folderOfPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string joinPath(const std::string& folder, const std::string& name)
 {
     std::string path = folder;

@@ -21,6 +21,10 @@ inline constexpr std::array<const char*, 6> kSurroundSuffixes = {".L", ".R", ".C
 // stem and extension are set either way.
 bool splitFileName(const std::string& path, std::string& stem, std::string& extension);
 
+// The folder part of path: everything before its last "/", "/" for a file in the root, "." for
+// a bare name.
+std::string folderOfPath(const std::string& path);
+
 // folder joined with name, with one "/" between them; an empty folder gives name.
 std::string joinPath(const std::string& folder, const std::string& name);
 

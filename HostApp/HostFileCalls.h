@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 // Each member behaves like the POSIX call in its comment, errno included. A default-constructed
 // value calls the system.
@@ -27,6 +28,9 @@ struct HostFileCalls
     std::function<ssize_t(int fd, const void* bytes, std::size_t count)> writeFile;
     // rename(from, to).
     std::function<int(const char* from, const char* to)> renameFile;
+    // renameat2(from, to, RENAME_NOREPLACE): like rename, but fails with EEXIST when to exists.
+    // Where the file system lacks that flag: link(from, to), then unlink(from).
+    std::function<int(const char* from, const char* to)> renameNoReplace;
     // stat(path, status).
     std::function<int(const char* path, struct stat* status)> fileStatus;
     // statvfs(path, status): the file system that holds path.
@@ -37,3 +41,11 @@ struct HostFileCalls
 
 // A shared value that calls the system (the default argument of the functions that take calls).
 const HostFileCalls& systemFileCalls();
+
+// Writes all count bytes to fd through calls.writeFile, going on after short writes and EINTR.
+// False when a write failed or wrote nothing.
+bool writeAllBytes(int fd, const void* bytes, std::size_t count, const HostFileCalls& calls);
+
+// Flushes a folder's entries (a completed rename or creation) to the disk. Best effort: the
+// change has happened, so a failure here is not reported.
+void syncFolder(const std::string& folder);

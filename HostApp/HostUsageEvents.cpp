@@ -6,15 +6,41 @@ namespace {
 
 UsageEventRecord specificAction(const char* action, const std::string& label)
 {
+    return makeComposedUsageHit(statistics::kCategorySpecificActions, action, label);
+}
+
+const char* yesNo(bool on)
+{
+    return on ? "Yes" : "No";
+}
+
+} // namespace
+
+UsageEventRecord makeComposedUsageHit(const std::string& category, const std::string& action,
+                                      const std::string& label)
+{
     UsageEventRecord hit;
-    hit.eventCategory = statistics::kCategorySpecificActions;
+    hit.eventCategory = category;
     hit.eventAction = action;
     hit.eventLabel = label;
     hit.flags = kHitStandAloneFields;
     return hit;
 }
 
-} // namespace
+std::string hostSettingsSummary(const HostJobSettings& settings)
+{
+    const std::string separator = statistics::kTextSeparator;
+    return std::string("WFM: ") + yesNo(settings.watchMode) + separator + "Add Descriptors: " +
+           yesNo(settings.addDescriptors) + separator + "Add Warning: " + yesNo(settings.addWarning) + separator +
+           "Update BWF: " + yesNo(settings.updateBwf) + separator + "Always On Top: " +
+           yesNo(settings.alwaysOnTop) + separator + "Delete Source When Processed: " +
+           yesNo(settings.delAfterProcess);
+}
+
+std::string processedFileLabel(const std::string& groupDescription, bool watchMode)
+{
+    return groupDescription + statistics::kTextSeparator + "WFM: " + (watchMode ? "On" : "Off");
+}
 
 std::optional<UsageEventRecord> makeHostUsageHit(std::int32_t code, const std::string& text)
 {

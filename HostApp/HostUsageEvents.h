@@ -4,13 +4,17 @@
 
 #include "UsageEventRecord.h"
 
+#include "HostJobSettings.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 // The codes AppEditor::reportUsageEvent takes. The text that goes with a code is, by code:
 // FileChosen and FileDropped the number of files in decimal, FileScanned the number the
-// watch-folder thread passes, the two rejections the rejection text; the others take an empty text.
+// watch-folder thread passes, the two rejections the rejection reason alone (no file name: the
+// analytics service is told what went wrong, never what the user works on); the others take an
+// empty text.
 enum HostUsageEvent : std::int32_t
 {
     kUsageStartup = 0,
@@ -35,3 +39,15 @@ enum HostUsageEvent : std::int32_t
 // closedown and a processed file, whose texts their callers compose from the job and the plug-in,
 // nor for an unknown code.
 std::optional<UsageEventRecord> makeHostUsageHit(std::int32_t code, const std::string& text);
+
+// The hit of a composed event (start-up, closedown, processed file): category, action and label
+// as given, the other fields as makeHostUsageHit sets them.
+UsageEventRecord makeComposedUsageHit(const std::string& category, const std::string& action,
+                                      const std::string& label);
+
+// The start-up action: "WFM: ", "Add Descriptors: ", "Add Warning: ", "Update BWF: ", "Always On
+// Top: " and "Delete Source When Processed: ", each followed by "Yes" or "No", joined by " | ".
+std::string hostSettingsSummary(const HostJobSettings& settings);
+
+// The label of a processed file: the group's description, " | ", "WFM: " and "On" or "Off".
+std::string processedFileLabel(const std::string& groupDescription, bool watchMode);

@@ -3,6 +3,7 @@
 #include "HostUsageEvents.h"
 
 #include "NamedCase.h"
+#include "UsageHitExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,50 +12,33 @@
 
 namespace {
 
-struct HitCase : mivotest::NamedCase {
-    std::int32_t code;
-    std::string text;
-    std::string category;
-    std::string action;
-    std::string label;
-    std::string screen;
-};
-
-class HostUsageHit : public testing::TestWithParam<HitCase> {};
+class HostUsageHit : public testing::TestWithParam<UsageHitCase> {};
 
 } // namespace
 
 TEST_P(HostUsageHit, CarriesItsNamesAndTheStandAloneFields)
 {
-    const HitCase& c = GetParam();
+    const UsageHitCase& c = GetParam();
     const std::optional<UsageEventRecord> hit = makeHostUsageHit(c.code, c.text);
     ASSERT_TRUE(hit.has_value());
-    EXPECT_EQ(hit->eventCategory, c.category);
-    EXPECT_EQ(hit->eventAction, c.action);
-    EXPECT_EQ(hit->eventLabel, c.label);
-    EXPECT_EQ(hit->screenName, c.screen);
-    EXPECT_EQ(hit->flags, 19);
-    EXPECT_EQ(hit->eventValue, 0);
-    EXPECT_FALSE(hit->nonInteraction);
-    EXPECT_TRUE(hit->trackingId.empty() && hit->clientId.empty() && hit->userId.empty());
-    EXPECT_TRUE(hit->appName.empty() && hit->appVersion.empty());
+    expectStandAloneHit(*hit, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, HostUsageHit,
     testing::Values(
-        HitCase{{"SettingsTab"}, 2, "", "", "", "", "SettingsTab"},
-        HitCase{{"FileChosen"}, 3, "0", "Specific Actions", "File Chosen", "0", ""},
-        HitCase{{"FileDropped"}, 4, "2", "Specific Actions", "File Dropped", "2", ""},
-        HitCase{{"FileScanned"}, 6, "1", "Specific Actions", "File Scanned", "1", ""},
-        HitCase{{"ChooseSourceFolder"}, 7, "ignored", "Specific Actions", "Choose Source Folder", "", ""},
-        HitCase{{"RevealSourceFolder"}, 8, "", "Specific Actions", "Reveal Source Folder", "", ""},
-        HitCase{{"ChooseDestinationFolder"}, 9, "", "Specific Actions", "Choose Destination Folder", "", ""},
-        HitCase{{"RevealDestinationFolder"}, 10, "", "Specific Actions", "Reveal Destination Folder", "", ""},
-        HitCase{{"ChooseTempFolder"}, 11, "", "Specific Actions", "Choose Temp Folder", "", ""},
-        HitCase{{"ChosenDroppedFileRejected"}, 12, "Mix.mp3: not an audio file", "Specific Actions",
+        UsageHitCase{{"SettingsTab"}, 2, "", "", "", "", "SettingsTab"},
+        UsageHitCase{{"FileChosen"}, 3, "0", "Specific Actions", "File Chosen", "0", ""},
+        UsageHitCase{{"FileDropped"}, 4, "2", "Specific Actions", "File Dropped", "2", ""},
+        UsageHitCase{{"FileScanned"}, 6, "1", "Specific Actions", "File Scanned", "1", ""},
+        UsageHitCase{{"ChooseSourceFolder"}, 7, "ignored", "Specific Actions", "Choose Source Folder", "", ""},
+        UsageHitCase{{"RevealSourceFolder"}, 8, "", "Specific Actions", "Reveal Source Folder", "", ""},
+        UsageHitCase{{"ChooseDestinationFolder"}, 9, "", "Specific Actions", "Choose Destination Folder", "", ""},
+        UsageHitCase{{"RevealDestinationFolder"}, 10, "", "Specific Actions", "Reveal Destination Folder", "", ""},
+        UsageHitCase{{"ChooseTempFolder"}, 11, "", "Specific Actions", "Choose Temp Folder", "", ""},
+        UsageHitCase{{"ChosenDroppedFileRejected"}, 12, "Mix.mp3: not an audio file", "Specific Actions",
                 "Chosen/Dropped File Rejected", "Mix.mp3: not an audio file", ""},
-        HitCase{{"ScannedFileRejected"}, 13, "48000 Hz only", "Specific Actions", "Scanned File Rejected",
+        UsageHitCase{{"ScannedFileRejected"}, 13, "48000 Hz only", "Specific Actions", "Scanned File Rejected",
                 "48000 Hz only", ""}),
     mivotest::CaseName());
 

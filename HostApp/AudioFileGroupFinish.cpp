@@ -1,0 +1,88 @@
+// The last step of a job: the temporary outputs become the user's files.
+
+#include "AudioFileGroup.h"
+
+#include "AudioFileNames.h"
+#include "HostJobSettings.h"
+#include "MetadataTransfer.h"
+#include "OutputNaming.h"
+#include "OutputPlacement.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Whether libsndfile reads path as a stream of input's frames, format and channels: the metadata
+// rewrite must not have cost the output its audio.
+bool outputMatchesInput(const std::string& path, const SF_INFO& input)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return false;
+    sf_close(file);
+    return info.frames == input.frames && info.format == input.format && info.channels == input.channels &&
+           info.samplerate == input.samplerate;
+}
+
+} // namespace
+
+bool AudioFileGroup::finishOutputs(const float* summary, std::int32_t count, const HostJobSettings& jobSettings,
+                                   bool* keptExisting)
+{
+    bool placed = summary != nullptr && count == kSummaryValueCount;
+    bool kept = false;
+    for (auto& [member, output] : outputs_)
+    {
+        const auto input = inputs_.find(member);
+        if (!placed || input == inputs_.end())
+        {
+            // Nothing to name it by: the output stays in the Temp folder, closed.
+            if (output.handle != nullptr)
+                sf_close(output.handle);
+            output.handle = nullptr;
+            placed = false;
+            continue;
+        }
+        if (!finishOutput(input->second, output, summary, jobSettings, kept))
+            placed = false;
+    }
+    outputs_.clear();
+    if (keptExisting != nullptr)
+        *keptExisting = kept;
+    return placed;
+}
+
+bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, const float* summary,
+                                  const HostJobSettings& jobSettings, bool& keptExisting)
+{
+    if (output.handle != nullptr)
+    {
+        sf_write_sync(output.handle);
+        sf_close(output.handle);
+        output.handle = nullptr;
+    }
+    const std::string& temporary = output.temporaryPath;
+
+    transferMetadata(input.path, temporary, loudnessFieldsFromSummary(summary, jobSettings.updateBwf));
+    if (!outputMatchesInput(temporary, input.info))
+        return false;
+
+    // Watch mode always writes to the destination folder: outputs beside the sources would be
+    // scanned as new sources.
+    const std::string folder =
+        !jobSettings.watchMode && jobSettings.sameAsSource ? folderOfPath(input.path) : jobSettings.destFolder;
+    if (folder.empty())
+        return false;
+    const std::string destination =
+        joinPath(folder, buildOutputName(input.path, summary, jobSettings.addDescriptors, jobSettings.addWarning));
+
+    const PlacementOutcome outcome =
+        placeFile(temporary, destination, jobSettings.ifFileExists,
+                  [this](dev_t device, ino_t inode) { return isGroupFile(device, inode); }, nullptr, calls_);
+    if (outcome == PlacementOutcome::Failed)
+        return false;
+    keptExisting = keptExisting || outcome == PlacementOutcome::KeptExisting;
+    ::unlink(temporary.c_str());
+    return true;
+}

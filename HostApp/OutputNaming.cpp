@@ -1,0 +1,65 @@
+#include "OutputNaming.h"
+
+#include "AudioFileNames.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// "%2.1f" without the locale: one decimal, at least two characters (one decimal always gives
+// three, so the width never pads). Empty for a value that is not finite: "nan" or "inf" would
+// only mislead in a file name.
+std::string oneDecimal(float value)
+{
+    if (!std::isfinite(value))
+        return {};
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value),
+                                      std::chars_format::fixed, 1);
+    return std::string(text, result.ptr);
+}
+
+} // namespace
+
+bool summaryHasWarning(const float* summary)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, &summary[kSummaryWarning], sizeof(word));
+    return word != 0;
+}
+
+Bwf_Loudness_Fields loudnessFieldsFromSummary(const float* summary, bool update)
+{
+    Bwf_Loudness_Fields fields;
+    if (!update)
+        return fields;
+    fields.update = true;
+    fields.integratedLoudness = summary[kSummaryIntegratedLoudness];
+    fields.loudnessRange = summary[kSummaryLoudnessRange];
+    fields.maxTruePeak = *std::max_element(summary + kSummaryFirstTruePeak, summary + kSummaryLastTruePeak + 1);
+    fields.maxMomentaryLoudness = summary[kSummaryMaxMomentary];
+    fields.maxShortTermLoudness = summary[kSummaryMaxShortTerm];
+    return fields;
+}
+
+std::string buildOutputName(const std::string& sourcePath, const float* summary, bool addDescriptors,
+                            bool addWarning)
+{
+    std::string stem, extension;
+    splitFileName(sourcePath, stem, extension);
+    std::string name = stem;
+    if (addDescriptors)
+    {
+        if (const std::string integrated = oneDecimal(summary[kSummaryIntegratedLoudness]); !integrated.empty())
+            name += "_INT" + integrated;
+        if (const std::string range = oneDecimal(summary[kSummaryLoudnessRange]); !range.empty())
+            name += "_LRA" + range;
+    }
+    name += extension;
+    if (addWarning && summaryHasWarning(summary))
+        name = "_warning_" + name;
+    return name;
+}

@@ -1,0 +1,342 @@
+#include "WatchFolderLoop.h"
+
+#include "AppCore.h"
+#include "AudioFileCheck.h"
+#include "AudioFileNames.h"
+#include "HostFolders.h"
+#include "HostUsageEvents.h"
+#include "IMessageBoxShower.h"
+#include "OutputFinisher.h"
+#include "OutputPlacement.h"
+#include "TempCounters.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+// The longest a pause sleeps before it looks at the core's flags again: closing the program must
+// not wait for a whole cycle pause.
+constexpr std::chrono::milliseconds kPauseStep{20};
+
+bool contains(const std::vector<std::string>& list, const std::string& path)
+{
+    return std::find(list.begin(), list.end(), path) != list.end();
+}
+
+bool sameFolder(const std::string& one, const std::string& other)
+{
+    struct stat first{};
+    struct stat second{};
+    return !one.empty() && !other.empty() && ::stat(one.c_str(), &first) == 0 &&
+           ::stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+WatchFolderLoop::WatchFolderLoop(const OutputFinisher* finisher, WatchFolderTimings timings)
+    : finisher_(finisher), timings_(timings)
+{
+}
+
+void WatchFolderLoop::run(AppCore& core)
+{
+    quit_ = false;
+    while (core.watchRun())
+    {
+        if (core.guiReady())
+        {
+            const HostJobSettings settings = core.jobSettings();
+            if (settings.watchMode && core.isWatching())
+                watchCycle(core, settings);
+            else if (core.isBatchMode() && !core.isBatchEmpty())
+                batchCycle(core, settings);
+            if (quit_)
+                return;
+        }
+        pause(core, timings_.cyclePause);
+    }
+}
+
+bool WatchFolderLoop::pause(AppCore& core, std::chrono::milliseconds duration) const
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (core.watchRun() && !core.quitRequested())
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPauseStep, end - now));
+    }
+    return false;
+}
+
+bool WatchFolderLoop::waitForJob(AppCore& core) const
+{
+    while (core.isWatchJobBusy() && !core.quitRequested())
+    {
+        const auto end = std::chrono::steady_clock::now() + timings_.jobPoll;
+        while (std::chrono::steady_clock::now() < end && core.isWatchJobBusy() && !core.quitRequested())
+            std::this_thread::sleep_for(std::min(kPauseStep, timings_.jobPoll));
+    }
+    return !core.quitRequested();
+}
+
+WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path,
+                                                         const std::vector<std::string>& listed,
+                                                         const std::string& counterFile,
+                                                         std::int32_t limit) const
+{
+    HandOver handOver;
+    const std::vector<std::string> members = expandSurroundGroup(path, false);
+    // Members present, counted in suffix order up to the first one missing.
+    std::size_t found = 0;
+    while (found < members.size() && contains(listed, members[found]))
+        ++found;
+    if (found == members.size())
+    {
+        handOver.stopped = true;
+        handOver.paths = members;
+        return handOver;
+    }
+    if (!checkTempCounter(counterFile, groupBaseName(path, true), limit))
+        return handOver;
+    handOver.stopped = true;
+    if (found <= 1)
+        handOver.paths = {path};
+    else if (found == 2)
+        handOver.paths = {members[0], members[1]};
+    else
+        handOver.givenUp.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(found));
+    return handOver;
+}
+
+WatchFolderLoop::SortedFiles WatchFolderLoop::sortFiles(const std::vector<std::string>& paths,
+                                                        const std::string& counterFile, std::int32_t limit,
+                                                        const RefuseFile& refuse) const
+{
+    SortedFiles sorted;
+    for (const std::string& path : paths)
+    {
+        std::string reason;
+        if (!checkAudioFile(path, &reason))
+        {
+            refuse(path, reason);
+            continue;
+        }
+        if (surroundChannelIndex(path, nullptr))
+        {
+            sorted.handOver = groupHandOver(path, paths, counterFile, limit);
+            if (sorted.handOver.stopped)
+                break;
+            continue;
+        }
+        sorted.singles.push_back(path);
+    }
+    return sorted;
+}
+
+bool WatchFolderLoop::watchFoldersConflict(const HostJobSettings& settings) const
+{
+    return sameFolder(settings.tempFolder, settings.sourceFolder) ||
+           sameFolder(settings.destFolder, settings.sourceFolder);
+}
+
+void WatchFolderLoop::remember(const std::string& path)
+{
+    const auto found = std::find_if(scanned_.begin(), scanned_.end(),
+                                    [&](const ScannedFile& file) { return file.path == path; });
+    if (found != scanned_.end() && !isRemembered(*found))
+        remembered_.push_back(*found);
+}
+
+bool WatchFolderLoop::isRemembered(const ScannedFile& file) const
+{
+    return std::any_of(remembered_.begin(), remembered_.end(),
+                       [&](const ScannedFile& known) { return known.sameFile(file); });
+}
+
+void WatchFolderLoop::reject(AppCore& core, const std::string& path, const std::string& reason,
+                             const HostJobSettings& settings)
+{
+    createFolder(settings.rejectedFolder, false);
+    if (!moveFileInto(path, settings.rejectedFolder))
+        remember(path);
+    // The reason alone: usage events carry no file names.
+    core.reportUsageEvent(kUsageScannedFileRejected, reason);
+}
+
+void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string>& paths,
+                                    const HostJobSettings& settings)
+{
+    if (core.jobOutcome() != JobOutcome::Placed)
+    {
+        // A failed or jobless hand-over: the sources are the user's only copy of this work.
+        for (const std::string& path : paths)
+            remember(path);
+        core.showFileInfo(kWatchSourceLeftText + groupBaseName(paths.front(), false), false);
+        return;
+    }
+    // With an older output kept in its place, the source is the only copy of this result.
+    const bool deleteSources =
+        settings.delAfterProcess && !(finisher_ != nullptr && finisher_->keptExistingFile());
+    if (!deleteSources)
+        createFolder(settings.processedFolder, false);
+    for (const std::string& path : paths)
+    {
+        const bool done = deleteSources ? ::unlink(path.c_str()) == 0 : moveFileInto(path, settings.processedFolder);
+        if (!done)
+            remember(path);
+    }
+}
+
+void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
+{
+    if (watchFoldersConflict(settings))
+    {
+        core.setWatching(false);
+        core.askUser(kJobWarningCaption, kWatchFolderConflictText, kMessageBoxOk);
+        return;
+    }
+    const std::string counterFile = tempCounterPath(settings.tempFolder);
+    if (core.takeResetCounters())
+    {
+        saveTempCounters(counterFile, {});
+        remembered_.clear();
+    }
+
+    scanned_.clear();
+    std::vector<ScannedFile> stillLeft;
+    for (ScannedFile& file : scanWatchedFiles(settings.sourceFolder))
+    {
+        if (isRemembered(file))
+            stillLeft.push_back(std::move(file));
+        else
+            scanned_.push_back(std::move(file));
+    }
+    // Sources that went away or were written again are forgotten.
+    remembered_ = std::move(stillLeft);
+    std::vector<std::string> paths;
+    for (const ScannedFile& file : scanned_)
+        paths.push_back(file.path);
+
+    const auto [singles, handOver] =
+        sortFiles(paths, counterFile, kWatchRetryLimit, [&](const std::string& path, const std::string& reason) {
+            reject(core, path, reason, settings);
+        });
+
+    if (handOver.stopped && core.isWatching())
+    {
+        core.reportUsageEvent(kUsageFileScanned, std::to_string(handOver.paths.size()));
+        if (!handOver.paths.empty())
+        {
+            core.acceptFiles(handOver.paths, FileOrigin::WatchGroup);
+            if (!waitForJob(core))
+            {
+                quit_ = true;
+                return;
+            }
+            core.fileGroup().closeGroup();
+            if (core.isWatching())
+                finishSources(core, handOver.paths, settings);
+        }
+    }
+
+    for (const std::string& path : singles)
+    {
+        std::string reason;
+        if (!checkAudioFile(path, &reason))
+        {
+            reject(core, path, reason, settings);
+            continue;
+        }
+        if (!core.isWatching())
+            return;
+        core.reportUsageEvent(kUsageFileScanned, "1");
+        core.acceptFiles({path}, FileOrigin::WatchSingle);
+        if (!waitForJob(core) || !core.watchRun())
+        {
+            quit_ = true;
+            return;
+        }
+        core.fileGroup().closeGroup();
+        if (!core.isWatching())
+            return;
+        finishSources(core, {path}, settings);
+    }
+}
+
+void WatchFolderLoop::batchCycle(AppCore& core, const HostJobSettings& settings)
+{
+    const std::string counterFile = tempCounterPath(settings.tempFolder);
+    const std::vector<std::string> files = core.batchList();
+    const auto [singles, handOver] = sortFiles(
+        files, counterFile, kBatchRetryLimit, [&](const std::string& path, const std::string&) { core.removeFromBatch(path); });
+
+    bool workSingles = true;
+    if (handOver.stopped)
+    {
+        // A group that cannot be completed leaves the batch: it would wait in it for ever.
+        for (const std::string& path : handOver.givenUp)
+            core.removeFromBatch(path);
+        if (!handOver.paths.empty())
+        {
+            core.setWatchJobBusy(true);
+            core.acceptFiles(handOver.paths, FileOrigin::WatchGroup);
+            if (!waitForJob(core))
+            {
+                quit_ = true;
+                return;
+            }
+            // A cancelled space warning ended the batch meanwhile.
+            workSingles = core.isBatchMode();
+            if (workSingles)
+            {
+                core.fileGroup().closeGroup();
+                if (core.isJobAborted())
+                {
+                    core.clearBatch();
+                    core.clearJobAborted();
+                }
+                for (const std::string& path : handOver.paths)
+                    core.removeFromBatch(path);
+                if (core.isBatchEmpty())
+                    core.showAbortButton(true);
+            }
+        }
+    }
+
+    for (const std::string& path : workSingles ? singles : std::vector<std::string>())
+    {
+        if (checkAudioFile(path, nullptr))
+        {
+            core.setWatchJobBusy(true);
+            core.acceptFiles({path}, FileOrigin::WatchSingle);
+            if (!waitForJob(core))
+            {
+                quit_ = true;
+                return;
+            }
+            if (!core.isBatchMode())
+                break;
+            if (core.isJobAborted())
+            {
+                core.clearBatch();
+                core.clearJobAborted();
+                core.fileGroup().closeGroup();
+                break;
+            }
+            core.fileGroup().closeGroup();
+        }
+        core.removeFromBatch(path);
+    }
+
+    if (core.isBatchEmpty())
+    {
+        core.showAbortButton(true);
+        core.setBatchMode(false);
+    }
+}

@@ -1,0 +1,301 @@
+// Finishing a job's outputs: metadata, names, folders and policies, and that no failure costs the
+// user a file.
+#include "AudioFileGroup.h"
+
+#include "HostJobSettings.h"
+#include "HostOptionValues.h"
+#include "NamedCase.h"
+#include "SoundFiles.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+constexpr std::int64_t kFrames = 48000 + 700;
+
+// -23.04 LUFS, 5.43 LU, true peaks with the largest (-1.25 dBTP) in the last channel, a warning.
+std::array<float, 19> measuredSummary(bool warning = false)
+{
+    std::array<float, 19> summary{};
+    summary[0] = -23.04f;
+    summary[1] = 5.43f;
+    const float peaks[] = {-9.0f, -3.5f, -12.0f, -40.0f, -7.0f, -1.25f};
+    std::copy(std::begin(peaks), std::end(peaks), summary.begin() + 2);
+    summary[14] = -18.5f;
+    summary[15] = -20.75f;
+    if (warning)
+        summary[17] = 1.0f;
+    return summary;
+}
+
+// The Broadcast-extension chunk of a file as libsndfile reads it (an independent reader).
+SF_BROADCAST_INFO broadcastInfo(const std::string& path)
+{
+    SF_BROADCAST_INFO info{};
+    SF_INFO format{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &format);
+    if (file == nullptr)
+        return info;
+    sf_command(file, SFC_GET_BROADCAST_INFO, &info, sizeof(info));
+    sf_close(file);
+    return info;
+}
+
+class FinishedOutputs : public testing::Test
+{
+protected:
+    FinishedOutputs()
+    {
+        for (const char* name : {"Source", "Temp", "Dest"})
+            std::filesystem::create_directories(folder / name);
+        job.tempFolder = folder / "Temp";
+        job.destFolder = folder / "Dest";
+    }
+
+    // A 24-bit source whose bext names its originator.
+    std::string writeSource(const std::string& name, int channels = 2, const std::string& where = "Source")
+    {
+        const std::string path = folder / (where + "/" + name);
+        SF_INFO info{};
+        info.format = kWav24;
+        info.channels = channels;
+        info.samplerate = 48000;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        EXPECT_NE(file, nullptr);
+        SF_BROADCAST_INFO broadcast{};
+        std::strcpy(broadcast.originator, "Studio 4");
+        std::strcpy(broadcast.description, "Evening news");
+        sf_command(file, SFC_SET_BROADCAST_INFO, &broadcast, sizeof(broadcast));
+        std::vector<float> samples(static_cast<std::size_t>(kFrames * channels));
+        for (std::int64_t frame = 0; frame < kFrames; ++frame)
+            for (int channel = 0; channel < channels; ++channel)
+                samples[static_cast<std::size_t>(frame * channels + channel)] = rampSample(frame, channel);
+        sf_writef_float(file, samples.data(), kFrames);
+        sf_close(file);
+        return path;
+    }
+
+    // Opens the group and runs a pass that copies the inputs to the temporary outputs.
+    void runPass(const std::vector<std::string>& paths)
+    {
+        ASSERT_TRUE(group.openGroup(paths));
+        ASSERT_TRUE(group.openOutputs(job));
+        std::int32_t frames = 0;
+        while (group.readBlock(frames))
+        {
+            for (std::int32_t channel = 0; channel < 6; ++channel)
+                std::copy(group.inputBuffers()[channel], group.inputBuffers()[channel] + frames,
+                          group.outputBuffers()[channel]);
+            ASSERT_TRUE(group.writeBlock(frames, 0));
+        }
+    }
+
+    bool finish(const std::array<float, 19>& summary = measuredSummary(), bool* kept = nullptr)
+    {
+        return group.finishOutputs(summary.data(), 19, job, kept);
+    }
+
+    Entries entries(const std::string& name) const { return folderEntries(folder / name); }
+
+    TempFolder folder;
+    HostJobSettings job;
+    AudioFileGroup group;
+};
+
+TEST_F(FinishedOutputs, SingleFileGetsItsNameMetadataAndLoudness)
+{
+    const std::string source = writeSource("Mix.wav");
+    runPass({source});
+    ASSERT_TRUE(finish());
+
+    EXPECT_EQ(entries("Dest"), Entries{"Mix_INT-23.0_LRA5.4.wav"});
+    EXPECT_TRUE(entries("Temp").empty()) << "the temporary file is removed";
+    const std::string output = folder / "Dest/Mix_INT-23.0_LRA5.4.wav";
+    const SoundFileContent written = readSoundFile(output);
+    EXPECT_EQ(written.samples, readSoundFile(source).samples);
+    EXPECT_EQ(written.info.format, kWav24);
+
+    const SF_BROADCAST_INFO bext = broadcastInfo(output);
+    EXPECT_STREQ(bext.originator, "Studio 4");
+    EXPECT_STREQ(bext.description, "Evening news");
+    EXPECT_EQ(bext.loudness_value, -2304);  // hundredths
+    EXPECT_EQ(bext.loudness_range, 543);
+    EXPECT_EQ(bext.max_true_peak_level, -125);
+    EXPECT_EQ(bext.max_momentary_loudness, -1850);
+    EXPECT_EQ(bext.max_shortterm_loudness, -2075);
+    EXPECT_TRUE(group.temporaryPath(0).empty()) << "the output list is emptied";
+}
+
+TEST_F(FinishedOutputs, WithoutBwfUpdateTheMetadataIsStillCopied)
+{
+    job.updateBwf = false;
+    runPass({writeSource("Mix.wav")});
+    ASSERT_TRUE(finish(measuredSummary(true)));
+    const SF_BROADCAST_INFO bext = broadcastInfo(folder / "Dest/_warning_Mix_INT-23.0_LRA5.4.wav");
+    EXPECT_STREQ(bext.originator, "Studio 4");
+    EXPECT_EQ(bext.loudness_value, 0);
+    EXPECT_EQ(bext.max_true_peak_level, 0);
+}
+
+TEST_F(FinishedOutputs, EveryMemberOfAPairCarriesTheGroupsValues)
+{
+    runPass({writeSource("Mix.L.wav", 1), writeSource("Mix.R.wav", 1)});
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(entries("Dest"), (Entries{"Mix.L_INT-23.0_LRA5.4.wav", "Mix.R_INT-23.0_LRA5.4.wav"}));
+    EXPECT_EQ(readSoundFile(folder / "Dest/Mix.R_INT-23.0_LRA5.4.wav").samples,
+              readSoundFile(folder / "Source/Mix.R.wav").samples);
+    EXPECT_TRUE(entries("Temp").empty());
+}
+
+struct FolderCase : mivotest::NamedCase
+{
+    bool watchMode;
+    bool sameAsSource;
+    std::string expectedFolder;
+};
+
+class OutputFolder : public FinishedOutputs, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(OutputFolder, IsTheSourcesOnlyOutsideWatchMode)
+{
+    job.watchMode = GetParam().watchMode;
+    job.sameAsSource = GetParam().sameAsSource;
+    runPass({writeSource("Mix.wav")});
+    ASSERT_TRUE(finish());
+    const Entries& in = entries(GetParam().expectedFolder);
+    EXPECT_NE(std::find(in.begin(), in.end(), "Mix_INT-23.0_LRA5.4.wav"), in.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, OutputFolder,
+                         testing::Values(FolderCase{{"Destination"}, false, false, "Dest"},
+                                         FolderCase{{"SameAsSource"}, false, true, "Source"},
+                                         FolderCase{{"WatchModeIgnoresSameAsSource"}, true, true, "Dest"},
+                                         FolderCase{{"WatchMode"}, true, false, "Dest"}),
+                         mivotest::CaseName());
+
+// "Same as source" without a name change, or a source in the Temp folder that is also the
+// destination: every policy would otherwise copy over the source or let the caller remove it.
+struct SelfCase : mivotest::NamedCase
+{
+    std::int32_t policy;
+    std::string sourceFolder;
+};
+
+class DestinationIsASource : public FinishedOutputs, public testing::WithParamInterface<SelfCase> {};
+
+TEST_P(DestinationIsASource, TakesTheNumberedNameAndLosesNothing)
+{
+    job.ifFileExists = GetParam().policy;
+    job.addDescriptors = false;
+    job.addWarning = false;
+    const std::string& where = GetParam().sourceFolder;
+    if (where == "Source")
+        job.sameAsSource = true;
+    else
+        job.destFolder = job.tempFolder;
+    const std::string source = writeSource("Mix.wav", 2, where);
+    const SoundFileContent before = readSoundFile(source);
+    runPass({source});
+
+    bool kept = true;
+    ASSERT_TRUE(finish(measuredSummary(), &kept));
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(entries(where), (Entries{"Mix(1).wav", "Mix.wav"}));
+    EXPECT_EQ(readSoundFile(source).samples, before.samples);
+    EXPECT_EQ(broadcastInfo(source).loudness_value, 0) << "the source is only read";
+    EXPECT_EQ(broadcastInfo(folder / (where + "/Mix(1).wav")).loudness_value, -2304);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, DestinationIsASource,
+    testing::Values(SelfCase{{"SameAsSourceOverwrite"}, kIfFileExistsOverwrite, "Source"},
+                    SelfCase{{"SameAsSourceRename"}, kIfFileExistsRename, "Source"},
+                    SelfCase{{"SameAsSourceKeep"}, kIfFileExistsKeepExisting, "Source"},
+                    SelfCase{{"TempAsDestinationOverwrite"}, kIfFileExistsOverwrite, "Temp"},
+                    SelfCase{{"TempAsDestinationKeep"}, kIfFileExistsKeepExisting, "Temp"}),
+    mivotest::CaseName());
+
+TEST_F(FinishedOutputs, KeepingAnOlderFileCountsAsDoneAndSaysSo)
+{
+    job.ifFileExists = kIfFileExistsKeepExisting;
+    writeBytes(folder / "Dest/Mix_INT-23.0_LRA5.4.wav", "older");
+    runPass({writeSource("Mix.wav")});
+    bool kept = false;
+    ASSERT_TRUE(finish(measuredSummary(), &kept));
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(fileBytes(folder / "Dest/Mix_INT-23.0_LRA5.4.wav"), "older");
+    EXPECT_TRUE(entries("Temp").empty());
+}
+
+TEST_F(FinishedOutputs, OutputBrokenAfterThePassIsNotPlaced)
+{
+    runPass({writeSource("Mix.wav")});
+    ASSERT_TRUE(group.closeOutputs());
+    const std::string temporary = group.temporaryPath(0);
+    ASSERT_EQ(::truncate(temporary.c_str(), 100), 0);
+    EXPECT_FALSE(finish());
+    EXPECT_TRUE(entries("Dest").empty());
+    EXPECT_EQ(std::filesystem::file_size(temporary), 100u) << "the temporary file stays for the user";
+}
+
+TEST_F(FinishedOutputs, WrongSummaryLengthPlacesNothing)
+{
+    runPass({writeSource("Mix.wav")});
+    const std::string temporary = group.temporaryPath(0);
+    const auto summary = measuredSummary();
+    EXPECT_FALSE(group.finishOutputs(summary.data(), 18, job));
+    EXPECT_TRUE(entries("Dest").empty());
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+}
+
+TEST_F(FinishedOutputs, MissingDestinationFolderKeepsTheTemporaryFile)
+{
+    job.destFolder = folder / "Gone";
+    runPass({writeSource("Mix.wav")});
+    const std::string temporary = group.temporaryPath(0);
+    EXPECT_FALSE(finish());
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+}
+
+TEST(FinishedOutputFaults, FailedRenameKeepsEveryFile)
+{
+    HostFileCalls calls;
+    calls.renameNoReplace = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    };
+    TempFolder folder;
+    for (const char* name : {"Temp", "Dest"})
+        std::filesystem::create_directories(folder / name);
+    writeSoundFile(folder / "Mix.L.wav", kWav24, 1, 48000, 4800);
+    writeSoundFile(folder / "Mix.R.wav", kWav24, 1, 48000, 4800);
+    HostJobSettings job;
+    job.tempFolder = folder / "Temp";
+    job.destFolder = folder / "Dest";
+    AudioFileGroup group(calls);
+    ASSERT_TRUE(group.openGroup({folder / "Mix.L.wav", folder / "Mix.R.wav"}));
+    ASSERT_TRUE(group.openOutputs(job));
+    std::int32_t frames = 0;
+    while (group.readBlock(frames))
+        ASSERT_TRUE(group.writeBlock(frames, 0));
+    const auto summary = measuredSummary();
+    EXPECT_FALSE(group.finishOutputs(summary.data(), 19, job));
+    EXPECT_TRUE(folderEntries(folder / "Dest").empty()) << "no partial copy is left";
+    EXPECT_EQ(folderEntries(folder / "Temp").size(), 2u);
+}
+
+} // namespace

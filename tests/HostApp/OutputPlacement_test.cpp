@@ -1,0 +1,373 @@
+// Placing finished files under the if-file-exists policy, and moving sources into folders: no
+// placement loses a file, whatever fails or appears meanwhile.
+#include "OutputPlacement.h"
+
+#include "HostOptionValues.h"
+#include "NamedCase.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+class Placement : public testing::Test
+{
+protected:
+    Placement() { writeBytes(source, "new result"); }
+
+    std::string content(const std::string& path) const { return fileBytes(path).value_or("<missing>"); }
+
+    TempFolder folder;
+    const std::string source = folder / "Temp/Mix-abc123.wav";
+    const std::string destinationFolder = folder / "Out";
+    const std::string destination = folder / "Out/Mix.wav";
+};
+
+// ---------------------------------------------------------------------------
+// The policies
+
+struct PolicyCase : mivotest::NamedCase
+{
+    Entries existing;  // files in the destination folder before, each holding its own name
+    std::int32_t policy;
+    PlacementOutcome outcome;
+    std::string placedName;  // where the new result lands ("" when nowhere)
+};
+
+class PlacementPolicy : public Placement, public testing::WithParamInterface<PolicyCase> {};
+
+TEST_P(PlacementPolicy, PutsTheResultWhereThePolicySaysAndKeepsEveryOtherFile)
+{
+    const PolicyCase& c = GetParam();
+    for (const std::string& name : c.existing)
+        writeBytes(destinationFolder + "/" + name, name);
+    writeBytes(destinationFolder + "/.keep", "");
+
+    std::string placedAt;
+    EXPECT_EQ(placeFile(source, destination, c.policy, {}, &placedAt), c.outcome);
+
+    for (const std::string& name : c.existing)
+    {
+        if (name != c.placedName)
+        {
+            EXPECT_EQ(content(destinationFolder + "/" + name), name) << name;
+        }
+    }
+    Entries expected = c.existing;
+    expected.push_back(".keep");
+    if (!c.placedName.empty())
+    {
+        EXPECT_EQ(placedAt, destinationFolder + "/" + c.placedName);
+        EXPECT_EQ(content(destinationFolder + "/" + c.placedName), "new result");
+        if (std::find(expected.begin(), expected.end(), c.placedName) == expected.end())
+            expected.push_back(c.placedName);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(destinationFolder), expected) << "no hidden copy may be left behind";
+    EXPECT_EQ(content(source), "new result") << "the source is only read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, PlacementPolicy,
+    testing::Values(
+        PolicyCase{{"FreeNameOverwrite"}, {}, kIfFileExistsOverwrite, PlacementOutcome::Placed, "Mix.wav"},
+        PolicyCase{{"FreeNameRename"}, {}, kIfFileExistsRename, PlacementOutcome::Placed, "Mix.wav"},
+        PolicyCase{{"FreeNameKeep"}, {}, kIfFileExistsKeepExisting, PlacementOutcome::Placed, "Mix.wav"},
+        PolicyCase{{"FreeNameUnknownPolicy"}, {}, 7, PlacementOutcome::Placed, "Mix.wav"},
+        PolicyCase{{"OverwriteReplaces"}, {"Mix.wav"}, kIfFileExistsOverwrite, PlacementOutcome::Placed, "Mix.wav"},
+        PolicyCase{{"RenameTakesTheNextFreeNumber"},
+                   {"Mix.wav", "Mix(1).wav"},
+                   kIfFileExistsRename,
+                   PlacementOutcome::Placed,
+                   "Mix(2).wav"},
+        PolicyCase{{"RenameFillsAGap"}, {"Mix.wav", "Mix(2).wav"}, kIfFileExistsRename, PlacementOutcome::Placed,
+                   "Mix(1).wav"},
+        PolicyCase{{"KeepLeavesTheOlderFile"}, {"Mix.wav"}, kIfFileExistsKeepExisting,
+                   PlacementOutcome::KeptExisting, ""},
+        PolicyCase{{"UnknownPolicyFails"}, {"Mix.wav"}, 3, PlacementOutcome::Failed, ""}),
+    mivotest::CaseName());
+
+TEST_F(Placement, PlacedFileHasTheSourcesPermissionBits)
+{
+    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+    std::filesystem::create_directories(destinationFolder);
+    ASSERT_TRUE(placeOutputFile(source, destination, kIfFileExistsRename));
+    EXPECT_EQ(permissionBits(destination), 0640);
+}
+
+TEST_F(Placement, MissingSourceOrFolderFails)
+{
+    EXPECT_FALSE(placeOutputFile(source, destination, kIfFileExistsOverwrite)) << "no destination folder";
+    std::filesystem::create_directories(destinationFolder);
+    EXPECT_FALSE(placeOutputFile(folder / "Temp/none.wav", destination, kIfFileExistsOverwrite));
+    EXPECT_FALSE(placeOutputFile(folder / "Temp", destination, kIfFileExistsOverwrite)) << "a folder";
+    std::filesystem::create_directories(destination);
+    EXPECT_FALSE(placeOutputFile(source, destination, kIfFileExistsOverwrite)) << "a folder at the destination";
+    EXPECT_EQ(folderEntries(destinationFolder), Entries{"Mix.wav"});
+}
+
+// ---------------------------------------------------------------------------
+// Files that must survive
+
+class ProtectedDestination : public Placement, public testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(ProtectedDestination, TakesTheNumberedNameWhateverThePolicy)
+{
+    // The destination is the source itself: overwriting would copy it onto itself, keeping would
+    // let the caller remove its only copy.
+    std::string placedAt;
+    EXPECT_EQ(placeFile(source, source, GetParam(), {}, &placedAt), PlacementOutcome::Placed);
+    EXPECT_EQ(placedAt, folder / "Temp/Mix-abc123(1).wav");
+    EXPECT_EQ(content(placedAt), "new result");
+    EXPECT_EQ(content(source), "new result");
+
+    // A file the caller names (for instance an input of the job) is treated the same way.
+    writeBytes(destination, "the user's source");
+    struct stat status{};
+    ASSERT_EQ(::stat(destination.c_str(), &status), 0);
+    const ProtectedFile input = [&](dev_t device, ino_t inode) {
+        return device == status.st_dev && inode == status.st_ino;
+    };
+    EXPECT_EQ(placeFile(source, destination, GetParam(), input, &placedAt), PlacementOutcome::Placed);
+    EXPECT_EQ(placedAt, folder / "Out/Mix(1).wav");
+    EXPECT_EQ(content(destination), "the user's source");
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, ProtectedDestination,
+                         testing::Values(kIfFileExistsOverwrite, kIfFileExistsRename, kIfFileExistsKeepExisting),
+                         [](const testing::TestParamInfo<std::int32_t>& info) {
+                             return "Policy" + std::to_string(info.param);
+                         });
+
+// Calls whose no-replace rename finds that a file appeared at its target meanwhile (the first time).
+HostFileCalls callsWhereAFileAppears(const std::string& appearing)
+{
+    HostFileCalls calls;
+    auto real = calls.renameNoReplace;
+    auto appeared = std::make_shared<bool>(false);
+    calls.renameNoReplace = [real, appearing, appeared](const char* from, const char* to) {
+        if (!*appeared && appearing == to)
+        {
+            *appeared = true;
+            writeBytes(to, "appeared meanwhile");
+        }
+        return real(from, to);
+    };
+    return calls;
+}
+
+struct RaceCase : mivotest::NamedCase
+{
+    std::int32_t policy;
+    bool destinationExists;
+    std::string appearing;   // the name a file appears at just before the rename
+    PlacementOutcome outcome;
+    std::string placedName;
+};
+
+class FileAppearingMeanwhile : public Placement, public testing::WithParamInterface<RaceCase> {};
+
+TEST_P(FileAppearingMeanwhile, IsNeverReplacedExceptByOverwrite)
+{
+    const RaceCase& c = GetParam();
+    std::filesystem::create_directories(destinationFolder);
+    if (c.destinationExists)
+        writeBytes(destination, "older");
+    std::string placedAt;
+    EXPECT_EQ(placeFile(source, destination, c.policy, {}, &placedAt,
+                        callsWhereAFileAppears(destinationFolder + "/" + c.appearing)),
+              c.outcome);
+    if (!c.placedName.empty())
+    {
+        EXPECT_EQ(content(destinationFolder + "/" + c.placedName), "new result");
+    }
+    if (c.placedName != c.appearing)
+    {
+        EXPECT_EQ(content(destinationFolder + "/" + c.appearing), "appeared meanwhile");
+    }
+    if (c.destinationExists)
+    {
+        EXPECT_EQ(content(destination), "older");
+    }
+    for (const std::string& name : folderEntries(destinationFolder))
+        EXPECT_NE(name.front(), '.') << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, FileAppearingMeanwhile,
+    testing::Values(
+        RaceCase{{"RenameGoesOnCounting"}, kIfFileExistsRename, true, "Mix(1).wav", PlacementOutcome::Placed,
+                 "Mix(2).wav"},
+        RaceCase{{"RenameOfAFreeName"}, kIfFileExistsRename, false, "Mix.wav", PlacementOutcome::Placed,
+                 "Mix(1).wav"},
+        RaceCase{{"KeepKeepsTheNewcomer"}, kIfFileExistsKeepExisting, false, "Mix.wav",
+                 PlacementOutcome::KeptExisting, ""},
+        RaceCase{{"OverwriteReplacesIt"}, kIfFileExistsOverwrite, false, "Mix.wav", PlacementOutcome::Placed,
+                 "Mix.wav"}),
+    mivotest::CaseName());
+
+struct FailureCase : mivotest::NamedCase
+{
+    std::int32_t policy;
+    std::function<void(HostFileCalls&)> breakCalls;
+};
+
+class FailedPlacement : public Placement, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedPlacement, LeavesSourceAndDestinationAsTheyWere)
+{
+    writeBytes(destination, "older");
+    HostFileCalls calls;
+    GetParam().breakCalls(calls);
+    EXPECT_EQ(placeFile(source, destination, GetParam().policy, {}, nullptr, calls), PlacementOutcome::Failed);
+    EXPECT_EQ(content(source), "new result");
+    EXPECT_EQ(content(destination), "older");
+    EXPECT_EQ(folderEntries(destinationFolder), Entries{"Mix.wav"}) << "no partial copy is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedPlacement,
+    testing::Values(
+        FailureCase{{"CopyWriteFails"}, kIfFileExistsRename,
+                    [](HostFileCalls& calls) {
+                        calls.writeFile = [](int, const void*, std::size_t) -> ssize_t {
+                            errno = ENOSPC;
+                            return -1;
+                        };
+                    }},
+        FailureCase{{"CopyCannotBeCreated"}, kIfFileExistsOverwrite,
+                    [](HostFileCalls& calls) {
+                        calls.createUniqueFile = [](char*) {
+                            errno = EACCES;
+                            return -1;
+                        };
+                    }},
+        FailureCase{{"ReplacingRenameFails"}, kIfFileExistsOverwrite,
+                    [](HostFileCalls& calls) {
+                        calls.renameFile = [](const char*, const char*) {
+                            errno = EIO;
+                            return -1;
+                        };
+                    }},
+        FailureCase{{"NoReplaceRenameFails"}, kIfFileExistsRename,
+                    [](HostFileCalls& calls) {
+                        calls.renameNoReplace = [](const char*, const char*) {
+                            errno = EIO;
+                            return -1;
+                        };
+                    }},
+        FailureCase{{"SourceDoesNotOpen"}, kIfFileExistsRename,
+                    [](HostFileCalls& calls) {
+                        calls.openFile = [](const char*, int) {
+                            errno = EACCES;
+                            return -1;
+                        };
+                    }}),
+    mivotest::CaseName());
+
+// ---------------------------------------------------------------------------
+// Free names
+
+TEST(UniqueFileName, IsEmptyForAFreeNameElseTheFirstFreeNumber)
+{
+    TempFolder folder;
+    EXPECT_EQ(uniqueFileName(folder / "Mix.wav"), "");
+    writeBytes(folder / "Mix.wav", "");
+    EXPECT_EQ(uniqueFileName(folder / "Mix.wav"), folder / "Mix(1).wav");
+    writeBytes(folder / "Mix(1).wav", "");
+    EXPECT_EQ(uniqueFileName(folder / "Mix.wav"), folder / "Mix(2).wav");
+    writeBytes(folder / "Mix.L.wav", "");
+    EXPECT_EQ(uniqueFileName(folder / "Mix.L.wav"), folder / "Mix.L(1).wav");
+    writeBytes(folder / "Notes", "");
+    EXPECT_EQ(uniqueFileName(folder / "Notes"), folder / "Notes(1)");
+}
+
+// ---------------------------------------------------------------------------
+// Moving sources
+
+class MoveInto : public testing::Test
+{
+protected:
+    // Calls that see the source and the folder on two devices: a rename of the source fails.
+    HostFileCalls callsAcrossDevices() const
+    {
+        HostFileCalls calls;
+        calls.renameNoReplace = [real = calls.renameNoReplace, source = source](const char* from, const char* to) {
+            if (source == from)
+            {
+                errno = EXDEV;
+                return -1;
+            }
+            return real(from, to);
+        };
+        return calls;
+    }
+
+    MoveInto()
+    {
+        writeBytes(source, "source audio");
+        std::filesystem::create_directories(processed);
+    }
+
+    ino_t inodeOf(const std::string& path) const
+    {
+        struct stat status{};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    }
+
+    TempFolder folder;
+    const std::string source = folder / "X.wav";
+    const std::string processed = folder / "Processed";
+};
+
+TEST_F(MoveInto, OnOneDeviceRenamesAndNeverReplaces)
+{
+    const ino_t inode = inodeOf(source);
+    writeBytes(processed + "/X.wav", "older");
+    std::string movedTo;
+    ASSERT_TRUE(moveFileInto(source, processed, &movedTo));
+    EXPECT_EQ(movedTo, processed + "/X(1).wav");
+    EXPECT_EQ(inodeOf(movedTo), inode) << "a rename, not a copy";
+    EXPECT_EQ(fileBytes(processed + "/X.wav"), "older");
+    EXPECT_FALSE(std::filesystem::exists(source));
+}
+
+TEST_F(MoveInto, AcrossDevicesCopiesThenRemovesTheSource)
+{
+    HostFileCalls calls = callsAcrossDevices();
+    std::string movedTo;
+    ASSERT_TRUE(moveFileInto(source, processed, &movedTo, calls));
+    EXPECT_EQ(movedTo, processed + "/X.wav");
+    EXPECT_EQ(fileBytes(movedTo), "source audio");
+    EXPECT_FALSE(std::filesystem::exists(source));
+}
+
+TEST_F(MoveInto, FailedCopyKeepsTheSource)
+{
+    HostFileCalls calls = callsAcrossDevices();
+    calls.writeFile = [](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    EXPECT_FALSE(moveFileInto(source, processed, nullptr, calls));
+    EXPECT_EQ(fileBytes(source), "source audio");
+    EXPECT_TRUE(folderEntries(processed).empty());
+    EXPECT_FALSE(moveFileInto(folder / "none.wav", processed));
+    EXPECT_FALSE(moveFileInto(source, folder / "Missing"));
+    EXPECT_EQ(fileBytes(source), "source audio");
+}
+
+} // namespace

@@ -1,0 +1,369 @@
+// The watch-folder thread over the job core and a recording fake of the plug-in: groups, retry
+// limits, rejected files, what happens to sources after their job, and batches.
+#include "WatchFolderLoop.h"
+
+#include "AppCoreTestSupport.h"
+#include "FakeMv6nEffect.h"
+#include "HostUsageEvents.h"
+#include "NamedCase.h"
+#include "OutputFinisher.h"
+#include "TempCounters.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+const Names kSurroundSuffixNames = {"L", "R", "C", "LFE", "Ls", "Rs"};
+
+// Sets the last write of path secondsAgo into the past.
+void writtenAgo(const std::string& path, std::time_t secondsAgo)
+{
+    const std::time_t when = std::time(nullptr) - secondsAgo;
+    const timeval times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+}
+
+// The files (not folders) of a folder, sorted; none when it does not exist.
+Names filesIn(const std::string& folder)
+{
+    Names names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    {
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Names outputNames(const Names& stems)
+{
+    Names names;
+    for (const std::string& stem : stems)
+        names.push_back(stem + "_INT-23.0_LRA5.0.wav");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The core of CoreFixture with the real output finisher and the loop under test, in watch mode.
+class WatchedFolder : public CoreFixture
+{
+protected:
+    WatchedFolder()
+    {
+        services.outputFinisher = &outputs;
+        services.watchFolderLoop = &loop;
+        settings = folders.jobSettings();
+        settings.watchMode = true;
+    }
+    // The loop and the finisher go before the base class closes the core: close it here.
+    ~WatchedFolder() override
+    {
+        if (core)
+            core->close();
+    }
+
+    void startWatching()
+    {
+        core = std::make_unique<AppCore>(&effect.effect, nullptr, services);
+        core->start();
+        core->setJobSettings(settings);
+        core->setWatching(true);
+        core->setGuiReady();
+    }
+
+    // A settled source in the watched folder: mono 24-bit 48 kHz unless told otherwise.
+    std::string writeSettled(const std::string& name, int channels = 1)
+    {
+        const std::string path = writeSource(name, 4800, channels);
+        writtenAgo(path, 41);
+        return path;
+    }
+
+    bool waitUntil(const std::function<bool()>& condition, int seconds = 60)
+    {
+        return ::waitUntil(*core, condition, seconds);
+    }
+
+    std::vector<std::string> eventsOf(std::int32_t code) const
+    {
+        std::vector<std::string> texts;
+        for (const auto& event : events.events())
+        {
+            if (event.code == code)
+                texts.push_back(event.text);
+        }
+        return texts;
+    }
+
+    std::size_t logCount(const std::string& entry) const
+    {
+        const auto log = effect.log();
+        return static_cast<std::size_t>(std::count(log.begin(), log.end(), entry));
+    }
+
+    HostJobSettings settings;
+    OutputFinisher outputs;
+    WatchFolderLoop loop{&outputs, WatchFolderTimings{std::chrono::milliseconds(30), std::chrono::milliseconds(10)}};
+};
+
+// ---------------------------------------------------------------------------
+// Groups and singles
+
+class CompleteGroup : public WatchedFolder, public testing::WithParamInterface<bool> {};
+
+TEST_P(CompleteGroup, IsOneJobAndItsSourcesLeaveTheFolder)
+{
+    settings.delAfterProcess = GetParam();
+    Names stems;
+    for (const std::string& suffix : kSurroundSuffixNames)
+    {
+        writeSettled("X." + suffix + ".wav");
+        stems.push_back("X." + suffix);
+    }
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty() && filesIn(folders.destination()).size() == 6; }));
+
+    EXPECT_EQ(filesIn(folders.destination()), outputNames(stems));
+    EXPECT_EQ(eventsOf(kUsageFileScanned), Names{"6"});
+    EXPECT_EQ(logCount("cmd0 6"), 1u) << "one job of six channels";
+    Names processed;
+    if (!GetParam())
+    {
+        for (const std::string& stem : stems)
+            processed.push_back(stem + ".wav");
+        std::sort(processed.begin(), processed.end());
+    }
+    EXPECT_EQ(filesIn(settings.processedFolder), processed);
+    EXPECT_TRUE(filesIn(folders.temp()).size() <= 1u) << "at most the counter file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CompleteGroup, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Deleted" : "MovedToProcessed";
+                         });
+
+TEST_F(WatchedFolder, LeftMemberAloneWaitsForTheRetryLimitThenIsASingleFile)
+{
+    writeSettled("X.L.wav");
+    startWatching();
+    const std::string counterFile = tempCounterPath(folders.temp());
+    // Nothing is handed over while the group's counter climbs towards the limit.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto text = fileBytes(counterFile);
+        return text && text->find("<Counter>5</Counter>") != std::string::npos;
+    }));
+    EXPECT_TRUE(filesIn(folders.destination()).empty());
+    EXPECT_TRUE(eventsOf(kUsageFileScanned).empty());
+
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.destination()).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
+    EXPECT_EQ(filesIn(folders.destination()), outputNames({"X.L"}));
+    EXPECT_EQ(eventsOf(kUsageFileScanned), Names{"1"});
+    EXPECT_EQ(logCount("cmd0 1"), 1u);
+    EXPECT_EQ(filesIn(settings.processedFolder), Names{"X.L.wav"});
+}
+
+TEST_F(WatchedFolder, LeftAndRightMembersBecomeAPair)
+{
+    writeSettled("X.L.wav");
+    writeSettled("X.R.wav");
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
+    EXPECT_EQ(filesIn(folders.destination()), outputNames({"X.L", "X.R"}));
+    EXPECT_EQ(eventsOf(kUsageFileScanned), Names{"2"});
+    EXPECT_EQ(logCount("cmd0 2"), 1u);
+}
+
+TEST_F(WatchedFolder, SingleFilesAreProcessedOneByOne)
+{
+    writeSettled("A.wav", 2);
+    writeSettled("B.wav", 1);
+    const std::string fresh = folders.source("Fresh.wav");
+    writeSoundFile(fresh, kWav24, 2, 48000, 4800);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder).size() == 2; }));
+    EXPECT_EQ(filesIn(folders.destination()), outputNames({"A", "B"}));
+    EXPECT_EQ(eventsOf(kUsageFileScanned), (Names{"1", "1"}));
+    EXPECT_EQ(filesIn(folders.source()), Names{"Fresh.wav"}) << "still being written";
+}
+
+// ---------------------------------------------------------------------------
+// Rejected files and sources that stay
+
+TEST_F(WatchedFolder, UnreadableFileGoesToRejectedUnderAFreeName)
+{
+    std::filesystem::create_directories(settings.rejectedFolder);
+    writeBytes(settings.rejectedFolder + "/notes.txt", "an earlier one");
+    writeBytes(folders.source("notes.txt"), "not audio");
+    writtenAgo(folders.source("notes.txt"), 41);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return !eventsOf(kUsageScannedFileRejected).empty(); }));
+    EXPECT_TRUE(filesIn(folders.source()).empty());
+    EXPECT_EQ(filesIn(settings.rejectedFolder), (Names{"notes(1).txt", "notes.txt"}));
+    EXPECT_EQ(fileBytes(settings.rejectedFolder + "/notes(1).txt"), "not audio");
+    EXPECT_EQ(fileBytes(settings.rejectedFolder + "/notes.txt"), "an earlier one");
+    const Names rejected = eventsOf(kUsageScannedFileRejected);
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0].rfind("LIBSND: ", 0), 0u) << rejected[0];
+    EXPECT_EQ(rejected[0].find("notes"), std::string::npos) << "no file name in usage events";
+}
+
+TEST_F(WatchedFolder, FailedJobLeavesItsSourceAndDoesNotRetryItEveryCycle)
+{
+    effect.refuseResults = true;
+    writeSettled("A.wav", 2);
+    startWatching();
+    ASSERT_TRUE(effect.waitFor("cmd6 19"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto calls = views.calls();
+        return std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind(std::string("fileInfo ") + kWatchSourceLeftText, 0) == 0;
+        });
+    }));
+    // Several cycles later the file has not been taken again.
+    const std::size_t scansBefore = eventsOf(kUsageFileScanned).size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(eventsOf(kUsageFileScanned).size(), scansBefore);
+    EXPECT_EQ(logCount("cmd2 4800"), 1u);
+    EXPECT_EQ(filesIn(folders.source()), Names{"A.wav"});
+    EXPECT_TRUE(filesIn(folders.destination()).empty());
+}
+
+TEST_F(WatchedFolder, KeptOlderOutputMovesTheSourceInsteadOfDeletingIt)
+{
+    settings.delAfterProcess = true;
+    settings.ifFileExists = kIfFileExistsKeepExisting;
+    writeBytes(folders.destination() + "/A_INT-23.0_LRA5.0.wav", "older result");
+    writeSettled("A.wav", 2);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
+    EXPECT_EQ(filesIn(settings.processedFolder), Names{"A.wav"});
+    EXPECT_EQ(fileBytes(folders.destination() + "/A_INT-23.0_LRA5.0.wav"), "older result");
+}
+
+TEST_F(WatchedFolder, SwitchingWatchingOnEmptiesTheCounters)
+{
+    const std::string counterFile = tempCounterPath(folders.temp());
+    ASSERT_TRUE(saveTempCounters(counterFile, {{"Y.wav", 7}}));
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return fileBytes(counterFile).value_or("Y.wav").find("Y.wav") == std::string::npos; }));
+
+    writeSettled("Z.L.wav");
+    ASSERT_TRUE(waitUntil([&] { return fileBytes(counterFile).value_or("").find("Z.wav") != std::string::npos; }));
+    core->setWatching(false);
+    core->setWatching(true);
+    ASSERT_TRUE(waitUntil([&] { return fileBytes(counterFile).value_or("").find("<Counter>0</Counter>") != std::string::npos; }));
+}
+
+struct ConflictCase : mivotest::NamedCase
+{
+    bool temp;
+};
+
+class WatchFolderConflict : public WatchedFolder, public testing::WithParamInterface<ConflictCase> {};
+
+TEST_P(WatchFolderConflict, StopsWatchingBeforeAnythingIsTaken)
+{
+    if (GetParam().temp)
+        settings.tempFolder = folders.source();
+    else
+        settings.destFolder = folders.source() + "/.";
+    writeSettled("A.wav", 2);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }));
+    EXPECT_FALSE(core->isWatching());
+    EXPECT_EQ(boxes.texts(), Names{kWatchFolderConflictText});
+    EXPECT_EQ(filesIn(folders.source()), Names{"A.wav"});
+    EXPECT_TRUE(eventsOf(kUsageFileScanned).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WatchFolderConflict,
+                         testing::Values(ConflictCase{{"Temp"}, true}, ConflictCase{{"Destination"}, false}),
+                         mivotest::CaseName());
+
+// ---------------------------------------------------------------------------
+// Batches
+
+class Batch : public WatchedFolder
+{
+protected:
+    Batch() { settings.watchMode = false; }
+
+    void startBatch(const Names& paths)
+    {
+        core = std::make_unique<AppCore>(&effect.effect, nullptr, services);
+        core->start();
+        core->setJobSettings(settings);
+        core->setGuiReady();
+        core->acceptFiles(paths, FileOrigin::User);
+        ASSERT_TRUE(core->isBatchMode());
+    }
+};
+
+TEST_F(Batch, FilesAreProcessedOneByOneAndTheAbortControlHidesAtTheEnd)
+{
+    Names paths;
+    Names stems;
+    for (const char* stem : {"M1", "M2", "M3", "M4", "M5"})
+    {
+        paths.push_back(writeSettled(std::string(stem) + ".wav", 1));
+        stems.push_back(stem);
+    }
+    for (const char* stem : {"S1", "S2"})
+    {
+        paths.push_back(writeSettled(std::string(stem) + ".wav", 2));
+        stems.push_back(stem);
+    }
+    startBatch(paths);
+    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode(); }));
+
+    EXPECT_EQ(filesIn(folders.destination()), outputNames(stems));
+    EXPECT_EQ(logCount("cmd4"), 7u) << "each with correction";
+    EXPECT_EQ(logCount("cmd0 1"), 5u);
+    EXPECT_EQ(logCount("cmd0 2"), 2u);
+    EXPECT_EQ(filesIn(folders.source()).size(), 7u) << "batch sources are never moved";
+    EXPECT_TRUE(core->isBatchEmpty());
+    const Names calls = views.calls();
+    ASSERT_FALSE(calls.empty());
+    const auto lastAbort = std::find_if(calls.rbegin(), calls.rend(),
+                                        [](const std::string& call) { return call.rfind("abort", 0) == 0; });
+    ASSERT_NE(lastAbort, calls.rend());
+    EXPECT_EQ(*lastAbort, "abort hidden");
+}
+
+TEST_F(Batch, IncompleteGroupOfThreeLeavesTheBatchSoItEnds)
+{
+    const Names paths = {writeSettled("X.L.wav"), writeSettled("X.R.wav"), writeSettled("X.C.wav"),
+                         writeSettled("Solo.wav", 2)};
+    startBatch(paths);
+    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode(); }));
+    EXPECT_TRUE(core->isBatchEmpty());
+    EXPECT_EQ(filesIn(folders.destination()), outputNames({"Solo"}));
+    EXPECT_EQ(logCount("cmd0 3"), 0u);
+}
+
+TEST_F(Batch, InvalidFilesLeaveTheBatchSilently)
+{
+    writeBytes(folders.source("notes.txt"), "not audio");
+    startBatch({folders.source("notes.txt"), writeSettled("A.wav", 2)});
+    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode(); }));
+    EXPECT_EQ(filesIn(folders.destination()), outputNames({"A"}));
+    EXPECT_TRUE(eventsOf(kUsageScannedFileRejected).empty());
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+} // namespace
