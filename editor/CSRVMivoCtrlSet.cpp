@@ -127,7 +127,9 @@ CSRVMivoCtrlSet::CSRVMivoCtrlSet(mivokit::IControlListener* listener, Sorvin::IS
       listener_(listener),
       controller_(controller),
       container_(container),
-      textFont_(mivokit::makeOwned<mivokit::CFontDesc>("Arial", kTextFontSizePx))
+      textFont_(mivokit::makeOwned<mivokit::CFontDesc>("Arial", kTextFontSizePx)),
+      sourceHistory_(kHistoryLength, 0.0f),
+      processedHistory_(kHistoryLength, 0.0f)
 {
     buildMainView();
     pushDefaults();
@@ -330,10 +332,6 @@ BKVuRadar* CSRVMivoCtrlSet::takeRadar() noexcept
     BKVuRadar* radar = radar_;
     radar_ = nullptr;
     return radar;
-}
-
-void CSRVMivoCtrlSet::refresh()
-{
 }
 
 bool CSRVMivoCtrlSet::handleValueChanged(mivokit::CControl*)

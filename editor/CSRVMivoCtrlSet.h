@@ -8,6 +8,7 @@
 #include "CFontDesc.h"
 #include "CRect.h"
 #include "ReferenceCounted.h"
+#include "TickCount.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@ class BKTextLabel;
 class BKVuRadar;
 class CHorizontalSliderWithText;
 class CSRVMivoGUIContainer;
+class EditorTextReceiver;
 namespace Sorvin {
 class ISRVSDKController;
 }
@@ -57,7 +59,29 @@ public:
                     CSRVMivoGUIContainer* container, const CSRVMivoParamInfo* paramInfo);
     ~CSRVMivoCtrlSet() override;
 
+    // Once per editor idle. A preset change reported since the last call ("DPN") shows "-" on
+    // the preset label at once. The rest runs at most every 50 ms of the frame's clock (nothing
+    // while the frame's clock reads 0), and only with a radar and no rate overlay:
+    // - the first such refresh fetches and pushes both histories, and nothing else;
+    // - every second one fetches both histories while a side is active or a history refresh is
+    //   pending (which it clears);
+    // - every one pushes the histories with the plug-in's write positions (pushHistories);
+    // - every tenth one takes the pass-done flags ("GAD", "GPD") and reads each finished pass's
+    //   summary (19 floats) for its side of the radar. A reply of another length leaves the
+    //   radar's summary as it was; the flag is cleared all the same.
     void refresh() override;
+    // Reads both histories from the plug-in (data kinds 0 and 1); each is kept only when all
+    // 360 values came back.
+    void fetchHistories();
+    // Hands both histories to the radar with the write positions of status values 9 and 10.
+    void pushHistories();
+    // The frame's clock of the open editor (the frame holding the Target control), 0 when closed.
+    mivokit::TickCount currentTicks() const;
+    // Where the pass-done and preset-changed flags come from (not owned; the editor's; null: no
+    // flags).
+    void setTextReceiver(EditorTextReceiver* receiver) noexcept { textReceiver_ = receiver; }
+    const std::vector<float>& getSourceHistory() const noexcept { return sourceHistory_; }
+    const std::vector<float>& getProcessedHistory() const noexcept { return processedHistory_; }
     // The table of what each value index drives (positions: the index less kValueIndexBase):
     //   0 Target: the radar's target (radarTargetFromNormalised);
     //   6 Loudness Unit: "LUFS" below 0.5, else "LKFS", for the radar and the Target and SMax
@@ -116,6 +140,11 @@ public:
     // The colour and font of the set's texts: (214, 214, 214, 255), Arial 11.
     static constexpr mivokit::CColor kTextColour{214, 214, 214, 255};
     static constexpr mivokit::CCoord kTextFontSizePx = 11;
+    // Slots of a history, floats of a pass summary.
+    static constexpr std::int32_t kHistoryLength = 360;
+    static constexpr std::int32_t kSummaryLength = 19;
+    // The shortest time between two refreshes that read the plug-in.
+    static constexpr std::uint32_t kRefreshPeriodMs = 50;
 
 private:
     // Layout (CSRVMivoCtrlSet.cpp).
@@ -134,6 +163,12 @@ private:
     View* keep(View* view);
     // Registers `control` under `tag`, the registry holding a reference of its own.
     void registerControl(std::int32_t tag, mivokit::CControl* control);
+
+    // Refresh (CSRVMivoCtrlSetRefresh.cpp): reads data kind `kind` into `history` when all its
+    // slots came back.
+    void fetchHistory(std::int32_t kind, std::vector<float>& history);
+    // Reads a summary of data kind `kind` for the radar's `side`.
+    void fetchSummary(std::int32_t kind, int side);
 
     // Values (CSRVMivoCtrlSetValues.cpp).
     void showLoudnessUnit(float normalised);
@@ -155,6 +190,15 @@ private:
     mivokit::CMovieBitmap* aboutPicture_ = nullptr;    // one reference held
     std::vector<mivokit::CView*> labels_;              // views released completely at destruction
     BKVuRadar* radar_ = nullptr;                       // not owned; the editor's while open
+
+    EditorTextReceiver* textReceiver_ = nullptr;       // not owned
+    std::vector<float> sourceHistory_;                 // kHistoryLength values, zero at first
+    std::vector<float> processedHistory_;
+    std::vector<float> readBuffer_;                    // the histories' reads
+    std::vector<float> summaryBuffer_;                 // the summaries' reads
+    mivokit::TickCount lastRefreshTicks_ = 0;
+    bool firstRefresh_ = true;
+    std::int32_t refreshCounter_ = 0;
 
     std::int32_t channelCount_ = 2;
     std::optional<std::int8_t> presetIndex_{0}; // none: a number outside the int8 range

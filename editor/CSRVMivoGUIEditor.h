@@ -2,12 +2,19 @@
 #pragma once
 
 #include "CSRVGuiEditor.h"
+#include "EditorTextReceiver.h"
+#include "CFrame.h"
 
 #include <cstdint>
 #include <memory>
 
+class BKVuRadar;
+class CAboutView;
 class CSRVMivoCtrlSet;
 class CSRVMivoGUIContainer;
+namespace mivokit {
+class CSplashScreen;
+}
 
 // The editor of the loudness plug-in, 454 x 375 pixels (the size of background bitmap 500): the
 // loudness radar above, the two pass-status lamps with their titles, the settings panel with the
@@ -48,13 +55,57 @@ public:
     // editorRect.
     void updateBackground() override;
 
-    // Opens a frame of editorRect's size with the background in parentWindow, adds the control
-    // set's main view, marks every value index changed (so the first idle reads them all), then the
-    // base's open. false, with nothing open, when already open or when the frame cannot open there.
+    // Opens a frame of editorRect's size with the background in parentWindow, makes the radar in
+    // it at (5, 30), 445 x 151 (title "Peak", visible), adds the control set's main view, hands the
+    // radar to the set, marks every value index changed (so the first idle reads them all), then
+    // the base's open, which ends in onOpened. false, with nothing open, when already open or when
+    // the frame cannot open there.
     bool open(void* parentWindow) override;
-    // The base's close (the timer stops), then the main view leaves the frame (the set keeps it)
-    // and the frame goes.
+    // Closes an open about box, the base's close (the timer stops), then the radar is taken from
+    // the set and deleted, the main view leaves the frame (the set keeps it) and the frame goes.
     void close() override;
+    // Asks for the factory preset list (the reply is there when the request returns), then builds
+    // the preset menu.
+    void onOpened() override;
+    // Hands the text to the editor's receiver (EditorTextReceiver): preset lists and the selected
+    // number on the GUI thread; the plug-in's pass and preset-change texts from any thread only
+    // leave flags, which the control set's refresh takes.
+    void onPlugInText(const std::string& text) override;
+    // For a parameter's control, tells the plug-in which parameter the user takes ("PaChMs" and
+    // the tag), then the base's beginEdit.
+    void controlBeginEdit(mivokit::CControl* control) override;
+    // Replaces the base's handling (no clipboard controls here):
+    // - preset menu: the chosen entry's number (its index among the factory presets, or the user
+    //   map's number for its title) becomes the selection and goes to the plug-in, followed by
+    //   "GAGenMes" "PrLoad" and the title;
+    // - about button at 1.0: opens the about box, then "GAGenMes" "AbSp";
+    // - about box at 0.0: the box closes and the radar shows again if it was visible before;
+    // - any other control: its normalised value goes to the plug-in as that parameter.
+    // The command tags never reach the plug-in's parameters, whatever their value (the about
+    // button's release reports 0.0).
+    void valueChanged(mivokit::CControl* control) override;
+
+    // Fills the preset menu from the plug-in's lists: factory names in order, then, when there are
+    // user presets, a separator and their names sorted; selects the plug-in's selected preset when
+    // an entry has its number (otherwise the selection stays). Nothing without a control set or
+    // a preset menu.
+    void buildPresetMenu();
+    // Shows the about box over the whole frame as the frame's modal view, with the radar hidden
+    // (its visibility is restored when the box closes). Nothing without a frame or while a box is
+    // open.
+    void openAbout();
+
+    // The radar while open, or null.
+    BKVuRadar* getRadar() const noexcept { return radar.get(); }
+    // The about view while the about box is open, or null.
+    CAboutView* getAboutView() const noexcept { return aboutView; }
+    const EditorTextReceiver& getTextReceiver() const noexcept { return textReceiver; }
+
+    // Where the radar lies in the frame, and its scale.
+    static constexpr std::int32_t kRadarX = 5;
+    static constexpr std::int32_t kRadarY = 30;
+    static constexpr std::int32_t kRadarWidth = 445;
+    static constexpr std::int32_t kRadarHeight = 151;
     // The base's idle, then the control set's refresh.
     void idle() override;
     // Only while open with a control set: the control registered under index, if any, takes the
@@ -74,6 +125,17 @@ public:
 
 private:
     void init();
+    // The about box asked to close: its modal view ends, the radar shows again if it was visible.
+    void closeAbout();
+    // Sends a text to the plug-in through the controller, if any.
+    void send(const std::string& text);
 
     std::int32_t configuration = -1;
+    EditorTextReceiver textReceiver;
+    std::string selectedPresetName;
+    std::unique_ptr<BKVuRadar> radar;                      // while open
+    mivokit::CSplashScreen* splashScreen = nullptr;        // one reference held while the box is open
+    CAboutView* aboutView = nullptr;                       // held by the splash screen
+    mivokit::CFrame::ModalViewSessionId modalViewId = 0;
+    bool radarWasVisible = false;
 };

@@ -1,5 +1,7 @@
 #include "CSRVMivoPlugInDSP.h"
 
+#include "EditorMessageKeys.h"
+
 #include "ClientId.h"
 #include "CorrectionSettings.h"
 #include "ProductIdentity.h"
@@ -24,10 +26,10 @@ constexpr char kCorrectionDoneText[] = "GPD";
 constexpr char kPresetModifiedText[] = "DPN";
 
 // The editor's statistics messages.
-constexpr std::string_view kParameterChangeKey = "PaChMs";
-constexpr std::string_view kGeneralMessageKey = "GAGenMes";
-constexpr std::string_view kAboutViewKey = "AbSp";
-constexpr std::string_view kPresetLoadKey = "PrLoad";
+constexpr std::string_view kParameterChangeKey = editormessage::kParameterChange;
+constexpr std::string_view kGeneralMessageKey = editormessage::kGeneralMessage;
+constexpr std::string_view kAboutViewKey = editormessage::kAboutShown;
+constexpr std::string_view kPresetLoadKey = editormessage::kPresetLoad;
 constexpr char kAboutScreenName[] = "AboutSplash";
 constexpr char kPresetCategory[] = "Presets Handling";
 constexpr char kPresetLoadedAction[] = "Preset Loaded";

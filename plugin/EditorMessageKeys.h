@@ -50,4 +50,13 @@ inline constexpr std::string_view kAnalysisDone = "GAD";
 inline constexpr std::string_view kCorrectionDone = "GPD";
 inline constexpr std::string_view kPresetChanged = "DPN";
 
+// ---- Editor to plug-in: the usage statistics ----
+// + decimal parameter index: the user begins to change that parameter.
+inline constexpr std::string_view kParameterChange = "PaChMs";
+// A general usage message, followed by one of the two codes below.
+inline constexpr std::string_view kGeneralMessage = "GAGenMes";
+// The about box was shown.
+inline constexpr std::string_view kAboutShown = "AbSp";
+// + preset name: the user loaded that preset from the menu.
+inline constexpr std::string_view kPresetLoad = "PrLoad";
 } // namespace editormessage

@@ -38,7 +38,13 @@ public:
     std::int32_t isConnected() override { return 1; }
     void releaseShared(std::shared_ptr<void>) override {}
     void refresh() override {}
-    void sendTextMessage(const std::string& text) override { texts.push_back(text); }
+    void sendTextMessage(const std::string& text) override
+    {
+        texts.push_back(text);
+        if (onText) {
+            onText(text);
+        }
+    }
     void exchangeStateDocument(PluginStateDocument& document) override
     {
         if (refuseDocuments) {
@@ -46,16 +52,33 @@ public:
         }
         documents.push_back(document);
     }
-    std::int32_t getDataArray(std::int32_t, std::vector<float>&) override { return 0; }
+    // The array of `kind` from dataArrays, copied as the plug-in's controller does: a buffer
+    // smaller than the array is replaced by one of its size. 0 for a kind without an array.
+    std::int32_t getDataArray(std::int32_t kind, std::vector<float>& buffer) override
+    {
+        dataReads.push_back(kind);
+        const auto found = dataArrays.find(kind);
+        if (found == dataArrays.end() || found->second.empty()) {
+            return 0;
+        }
+        if (buffer.size() < found->second.size()) {
+            buffer.assign(found->second.size(), 0.0f);
+        }
+        std::copy(found->second.begin(), found->second.end(), buffer.begin());
+        return static_cast<std::int32_t>(found->second.size());
+    }
     std::int32_t passThrough(std::int32_t, std::int32_t, std::int32_t) override { return 0; }
     void beginEdit(std::int32_t tag) override { edits.push_back("begin " + std::to_string(tag)); }
     void endEdit(std::int32_t tag) override { edits.push_back("end " + std::to_string(tag)); }
 
     std::map<std::int32_t, double> values;
+    std::map<std::int32_t, std::vector<float>> dataArrays; // by data kind
     std::function<void(std::int32_t)> onRead; // runs inside getParameter, before it answers
+    std::function<void(const std::string&)> onText; // runs inside sendTextMessage (a reply)
     bool refuseDocuments = false;
 
     std::vector<std::int32_t> reads;
+    std::vector<std::int32_t> dataReads;
     std::vector<std::pair<std::int32_t, double>> sets;
     std::vector<std::string> texts;
     std::vector<PluginStateDocument> documents;

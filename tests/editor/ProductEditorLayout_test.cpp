@@ -97,7 +97,7 @@ TEST_P(ProductEditorLayout, EachViewShowsItsBitmapWhereTheLayoutPutsIt)
     for (int y = c.rect.top; y < c.rect.bottom; ++y) {
         for (int x = c.rect.left; x < c.rect.left + columns; ++x) {
             const Rgba expected = editortest::compositeOver(bitmapPixel(picture, x - c.rect.left, y - c.rect.top),
-                                                            bitmapPixel(background, x, y));
+                                                            editortest::underlay(background, x, y));
             if (!pixelprobe::near(at(x, y), expected, 2) && ++wrong <= 5) {
                 ADD_FAILURE() << "(" << x << ", " << y << "): " << at(x, y) << ", expected " << expected;
             }

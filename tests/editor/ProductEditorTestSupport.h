@@ -44,6 +44,16 @@ inline pixelprobe::Rgba bitmapPixel(const mivokit::CBitmap& bitmap, int x, int y
     return pixelprobe::pixelAt(bitmap.getRepresentation(0).image, x, y);
 }
 
+// What lies under a view of the open editor at (x, y): the background, or where the radar's view
+// lies (5, 30)-(450, 181), the radar's picture, black until it first paints.
+inline pixelprobe::Rgba underlay(const mivokit::CBitmap& background, int x, int y)
+{
+    if (x >= 5 && x < 450 && y >= 30 && y < 181) {
+        return {0, 0, 0, 255};
+    }
+    return bitmapPixel(background, x, y);
+}
+
 // Public throughout, so that the cases of parameterised tests can reach it.
 class ProductEditorFixture : public testing::Test {
 public:

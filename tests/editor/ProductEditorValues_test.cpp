@@ -224,7 +224,7 @@ TEST_F(ProductEditorValues, TheLampShowsThePassStatusFrame)
         for (int y = 0; y < 25; ++y) {
             for (int x = 0; x < 25; ++x) {
                 const Rgba expected = editortest::compositeOver(editortest::bitmapPixel(lamps, x, 25 * frame + y),
-                                                                editortest::bitmapPixel(background, 280 + x, 6 + y));
+                                                                editortest::underlay(background, 280 + x, 6 + y));
                 wrong += pixelprobe::near(at(280 + x, 6 + y), expected, 2) ? 0 : 1;
             }
         }
