@@ -12,8 +12,10 @@
 #include "CSRVVST2PlugEditorMessage.h"
 #include "EditorTextReceiver.h"
 #include "ISRVPresetListener.h"
+#include "MivoHostProtocol.h"
 #include "ProductParameters.h"
 #include "Vst2TestHost.h"
+#include "VstOfflineTask.h"
 
 #include <array>
 #include <cstddef>
@@ -156,7 +158,7 @@ public:
     int frames() const { return blocks * kBlockFrames; }
 
     // Analysis, then correction, each between startProcess and stopProcess with its blocks through
-    // processReplacing, as MivoHost's processing thread runs a job through the command channel.
+    // processReplacing: the passes a job runs, driven on the plug-in DSP object itself.
     void run(CSRVAudioPlugInVST2& effect, CSRVMivoPlugInDSP& dsp)
     {
         dsp.StartAnalysisPass(frames());
@@ -169,7 +171,35 @@ public:
         effect.stopProcess();
     }
 
+    // The same pass through MivoHost's command channel (effOfflinePrepare), whose start and finish
+    // commands open and close processing themselves.
+    void runThroughCommandChannel(AEffect* effect)
+    {
+        command(effect, HostCommand::StartAnalysis, frames());
+        feed(effect);
+        command(effect, HostCommand::FinishAnalysis);
+        command(effect, HostCommand::StartCorrection);
+        feed(effect);
+        command(effect, HostCommand::FinishCorrection);
+    }
+
 private:
+    static void command(AEffect* effect, HostCommand code, VstInt32 value = 0)
+    {
+        VstOfflineTask record{};
+        record.index = static_cast<VstInt32>(code);
+        record.value = value;
+        effect->dispatcher(effect, effOfflinePrepare, 0, 0, &record, 0.0f);
+    }
+
+    void feed(AEffect* effect)
+    {
+        std::array<float*, 2> in{input[0].data(), input[1].data()};
+        std::array<float*, 2> out{output[0].data(), output[1].data()};
+        for (int block = 0; block < blocks; ++block)
+            effect->processReplacing(effect, in.data(), out.data(), kBlockFrames);
+    }
+
     void feed(CSRVAudioPlugInVST2& effect)
     {
         effect.startProcess();

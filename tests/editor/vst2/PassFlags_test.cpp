@@ -1,6 +1,6 @@
 // The plug-in's pass texts reach the editor on the thread that runs the pass: the Mv6n effect runs
-// a whole pass on a processing thread while the GUI thread keeps idling its editor, which only
-// sees the texts as flags it takes on the GUI thread.
+// a whole job, driven through MivoHost's command channel, on a processing thread while the GUI
+// thread keeps idling its editor, which only sees the texts as flags it takes on the GUI thread.
 #include "ControllerTestSupport.h"
 
 #include "CSRVMivoVST2.h"
@@ -50,7 +50,7 @@ TEST(PassFlags, TheGuiThreadTakesAnalysisDoneAndThenCorrectionDone)
 
     std::atomic<bool> passDone{false};
     std::thread processing([&] {
-        NoisePass(30).run(*mivo, mivo->GetMivoDSP());
+        NoisePass(30).runThroughCommandChannel(mivo->getAeffect());
         passDone = true;
     });
 
