@@ -203,10 +203,7 @@ private:
     void feed(CSRVAudioPlugInVST2& effect)
     {
         effect.startProcess();
-        std::array<float*, 2> in{input[0].data(), input[1].data()};
-        std::array<float*, 2> out{output[0].data(), output[1].data()};
-        for (int block = 0; block < blocks; ++block)
-            effect.processReplacing(in.data(), out.data(), kBlockFrames);
+        feed(effect.getAeffect());
     }
 
     int blocks;
