@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,9 @@ public:
         command(HostCommand::StartAnalysis, static_cast<VstInt32>(frames_));
     }
 
-    // The processing thread's passes, then the results and the settings text.
-    JobResult run()
+    // The processing thread's passes, then the results and the settings text. betweenPasses (if
+    // any) runs on the calling thread once the analysis has finished, before the correction starts.
+    JobResult run(const std::function<void()>& betweenPasses = {})
     {
         JobResult result;
         VstOfflineTask latency = commandRecord(HostCommand::GetLatency);
@@ -111,6 +113,8 @@ public:
         feedProgramme([](std::size_t, std::size_t) {});
         feedSilence(delay, [](std::size_t) {});
         command(HostCommand::FinishAnalysis);
+        if (betweenPasses)
+            betweenPasses();
 
         // Correction: the same, the first `delay` output frames (the plug-in's delay) dropped, so
         // that the output is as long as the input and lines up with it.
