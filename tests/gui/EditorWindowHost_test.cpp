@@ -94,7 +94,7 @@ protected:
 
     void readReady()
     {
-        const std::optional<std::string> line = host->readLine();
+        const std::optional<std::string> line = host->readLine(guitest::kStartPatience);
         ASSERT_TRUE(line) << "the host did not get ready";
         ASSERT_EQ(std::sscanf(line->c_str(), "ready main=%u editor=%u frame=%u", &windows.main, &windows.editor,
                               &windows.frame),

@@ -21,6 +21,11 @@ namespace guitest {
 // sanitized builds side by side, short enough that a hang fails the test rather than CTest's timeout.
 inline constexpr std::chrono::milliseconds kPatience{10000};
 
+// How long a test waits for a sanitized program to start and show its first window: loading a
+// plug-in library and making the first OpenGL context take several seconds alone and much longer
+// while every core is busy with other tests.
+inline constexpr std::chrono::milliseconds kStartPatience{60000};
+
 // Runs a program (found on PATH) with `arguments` and waits for it; its exit status, or -1 when it
 // could not start, was killed, or ran past `timeout`.
 int runProgram(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout = kPatience);

@@ -50,7 +50,7 @@ protected:
 
     void readReady()
     {
-        const std::optional<std::string> line = demo->readLine();
+        const std::optional<std::string> line = demo->readLine(guitest::kStartPatience);
         ASSERT_TRUE(line) << "the demo did not get ready";
         const std::optional<Windows> parsed = parseReady(*line);
         ASSERT_TRUE(parsed) << *line;
