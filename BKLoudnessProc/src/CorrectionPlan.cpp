@@ -15,7 +15,7 @@ namespace {
 constexpr double truePeakToleranceDb = 0.005;
 
 constexpr double nearNyquistMarginDb = 1.6;
-constexpr double shortfallScale = 1.3;
+constexpr double shortfallScale = 1.6;
 constexpr double shortfallSpareDb = 0.1;
 
 } // namespace
@@ -37,7 +37,7 @@ double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, doubl
     // to spare. Where the detector's shortfall at the source's peak is larger (tones at 0.48 of
     // the rate and above with abrupt edges, whose ringing sums over hundreds of samples), the
     // margin follows it: the limited output of a full-scale tone at 0.499 of the rate, cut after
-    // 20 ms, rose 1.27 times the source's shortfall above the ceiling.
+    // 20 ms and given 12 dB, rose up to 1.5 times the source's shortfall above the ceiling.
     const double levelMargin = nearNyquistMarginDb * std::sqrt(std::min(1.0, nearNyquist / peak));
     return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall) + shortfallSpareDb);
 }

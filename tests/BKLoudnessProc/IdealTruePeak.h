@@ -47,16 +47,16 @@ inline void fft(std::vector<std::complex<double>>& a, int sign)
 } // namespace ideal
 
 // The highest absolute value of the band-limited (sinc) reconstruction of x, taken as silent
-// before its first and after its last sample. The samples are embedded in silence (at least 8192
-// zeros either side, so the periodic interpolation differs from the sinc's by less than 1e-4 of
-// the signal) and interpolated exactly 16-fold by zero-padding their spectrum (the Nyquist bin
-// split evenly between the two halves); each local maximum of the 16-fold curve is finished with
-// a parabola (error below 1e-4 dB up to 0.49 of the rate). This is what a windowed sinc of a few
-// thousand taps approximates.
+// before its first and after its last sample. The samples are embedded in silence (at least 4096
+// zeros either side: the periodic interpolation adds the sinc tails of the copies 8192 samples
+// away, below 1e-4 of the signal) and interpolated exactly 8-fold by zero-padding their spectrum (the Nyquist bin
+// split evenly between the two halves); each local maximum of the 8-fold curve is finished with
+// a parabola (error below 0.001 dB up to 0.49 of the rate). This is the limit that windowed sincs
+// of a few thousand taps approach: on hard-clipped noise a 4096-tap one reads 0.01-0.03 dB from it.
 inline double idealTruePeak(const std::vector<float>& x)
 {
-    constexpr size_t margin = 8192;
-    constexpr size_t factor = 16;
+    constexpr size_t margin = 4096;
+    constexpr size_t factor = 8;
     size_t n = 1;
     while (n < x.size() + 2 * margin)
         n <<= 1;
