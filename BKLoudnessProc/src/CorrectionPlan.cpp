@@ -16,7 +16,6 @@ constexpr double truePeakToleranceDb = 0.005;
 
 constexpr double nearNyquistMarginDb = 1.6;
 constexpr double shortfallScale = 1.6;
-constexpr double shortfallSpareDb = 0.1;
 
 } // namespace
 
@@ -39,7 +38,7 @@ double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, doubl
     // margin follows it: the limited output of a full-scale tone at 0.499 of the rate, cut after
     // 20 ms and given 12 dB, rose up to 1.5 times the source's shortfall above the ceiling.
     const double levelMargin = nearNyquistMarginDb * std::sqrt(std::min(1.0, nearNyquist / peak));
-    return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall) + shortfallSpareDb);
+    return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall));
 }
 
 CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings) noexcept

@@ -32,8 +32,8 @@ constexpr int phases = 64;
 constexpr int firstClimbStep = phases / 8;
 // How far a lobe's long reading can rise above its cheap one. Below 0.45 of the rate the two agree
 // to 3e-4; 1.05 (0.42 dB) covers the tails that clipped programme (hard-clipped noise, clipped
-// masters) adds near the band edge (measured: the lobe that holds the peak never needed more than
-// 1.03). Where a good part of the energy lies close to the Nyquist frequency (tones at 0.47-0.49
+// masters) adds near the band edge (with it the meter reads such material within 0.03 dB of an
+// ideal reconstruction, as it does when every candidate is refined). Where a good part of the energy lies close to the Nyquist frequency (tones at 0.47-0.49
 // of the rate near an abrupt edge, near-Nyquist bursts) the cheap kernel's gain falls by up to
 // 8 dB and every candidate is refined. "A good part": at least highShareLimit of the block's
 // energy by SteadyTone's measure (a pure tone at 0.465 of the rate and above; pink noise and the
@@ -56,8 +56,9 @@ constexpr int longHalf = longTaps / 2;
 constexpr double steadyTolerance = 1.001;
 
 // A climb starts within [k - 1, k + 1) of the scanned position k and may move one sample further
-// either way; the long kernel then reaches 255 samples back and 256 ahead. The fits of the blocks
-// within steadyReachBlocks ahead read one sample past them.
+// either way; the long kernel then reaches longHalf - 1 samples back and longHalf ahead. The fits
+// of the blocks within steadyReachBlocks ahead read two samples past their block, and 30 before
+// it (the near-Nyquist measure).
 constexpr int historyBefore = 2 + longHalf + 30;
 constexpr int lookAhead = TruePeakMeter::blockFrames + longHalf + 4;
 static_assert(TruePeakMeter::steadyReachBlocks * TruePeakMeter::blockFrames >= longHalf);
