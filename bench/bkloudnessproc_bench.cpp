@@ -1,8 +1,11 @@
 // Throughput of BKLoudnessProc's analysis and correction passes as multiples of real time, beside
 // libebur128 measuring integrated loudness, loudness range and true peak of the same signal.
-// Also each measuring stage on its own. Run a Release build:
-//   build-rel/bench/bkloudnessproc_bench --benchmark_counters_tabular=true
+// Also each measuring stage on its own, and a table of contents (pink noise, full-scale tones at
+// 1, 15 and 21 kHz, a clipped master) whose true peak costs differently. Run a Release build:
+//   build/release/bench/bkloudnessproc_bench --benchmark_counters_tabular=true
 #include "BKLoudnessProc.h"
+#include "CorrectionPlan.h"
+#include "ContentProgramme.h"
 #include "KWeightingFilter.h"
 #include "LoudnessMeter.h"
 #include "PinkNoiseProgramme.h"
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -196,8 +200,157 @@ void stage_TruePeakLimiter(benchmark::State& state)
     reportRealTime(state);
 }
 
+// The content table, stereo: one programme per content, built once.
+constexpr int contentSeconds = 20;
+constexpr int contentCount = 5;
+
+const ContentProgramme& contentProgramme(int index)
+{
+    static const std::vector<ContentProgramme> programmes = [] {
+        std::vector<ContentProgramme> all;
+        for (int i = 0; i < contentCount; ++i)
+            all.emplace_back(static_cast<Content>(i), rate, 2, contentSeconds);
+        return all;
+    }();
+    return programmes[static_cast<size_t>(index)];
+}
+
+void reportContent(benchmark::State& state)
+{
+    state.SetLabel(contentName(static_cast<Content>(state.range(0))));
+    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(contentSeconds) * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
+}
+
+// A loud delivery that keeps the limiter busy on the clipped master: -9 LUFS at -1 dBTP.
+LoudnessProcSettings loudDelivery()
+{
+    LoudnessProcSettings s = pluginDefaults();
+    s.targetLoudnessLufs = -9.0f;
+    s.truePeakThresholdDbtp = -1.0f;
+    s.maxBoostDb = 100.0f;
+    s.maxReductionDb = -100.0f;
+    return s;
+}
+
+void runContentPass(BKLoudnessProc& processor, int32_t mode, const ContentProgramme& programme)
+{
+    const float* pointers[2];
+    processor.Begin(mode, discard, nullptr);
+    for (int second = 0; second < contentSeconds; ++second) {
+        for (int c = 0; c < 2; ++c)
+            pointers[c] = programme.planar[static_cast<size_t>(c)].data() + static_cast<size_t>(second) * rate;
+        processor.Process(pointers, rate, nullptr);
+    }
+    LoudnessResults results{};
+    LoudnessSummary summary{};
+    processor.GetResults(mode, &results);
+    processor.GetSummary(&summary);
+    benchmark::DoNotOptimize(summary);
+}
+
+void content_OursAnalysis(benchmark::State& state)
+{
+    const ContentProgramme& programme = contentProgramme(static_cast<int>(state.range(0)));
+    BKLoudnessProc* processor = CreateBKLoudnessProc();
+    const LoudnessProcFormat format{static_cast<float>(rate), 2};
+    const LoudnessProcSettings settings = loudDelivery();
+    processor->Configure(&format, &settings);
+    for (auto _ : state)
+        runContentPass(*processor, 1, programme);
+    DestroyBKLoudnessProc(processor);
+    reportContent(state);
+}
+
+void content_OursCorrection(benchmark::State& state)
+{
+    const ContentProgramme& programme = contentProgramme(static_cast<int>(state.range(0)));
+    BKLoudnessProc* processor = CreateBKLoudnessProc();
+    const LoudnessProcFormat format{static_cast<float>(rate), 2};
+    const LoudnessProcSettings settings = loudDelivery();
+    processor->Configure(&format, &settings);
+    runContentPass(*processor, 1, programme);
+    for (auto _ : state)
+        runContentPass(*processor, 2, programme);
+    LoudnessSummary summary{};
+    processor->GetSummary(&summary);
+    state.counters["outLUFS"] = summary.integratedLufs;
+    state.counters["outDBTP"] = std::max(summary.truePeakDbtp[0], summary.truePeakDbtp[1]);
+    state.counters["limiterDB"] = summary.maxLimiterReductionDb;
+    DestroyBKLoudnessProc(processor);
+    reportContent(state);
+}
+
+void content_Libebur128(benchmark::State& state)
+{
+    const ContentProgramme& programme = contentProgramme(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ebur128_state* meter = openLibebur128(2, rate);
+        for (int second = 0; second < contentSeconds; ++second)
+            ebur128_add_frames_float(meter, programme.interleaved.data() + static_cast<size_t>(second) * rate * 2, rate);
+        benchmark::DoNotOptimize(readAndCloseLibebur128(meter));
+    }
+    reportContent(state);
+}
+
+// What the limiter's programme margin costs in loudness: the content corrected as the processor
+// does (static gain to -9 LUFS, then the limiter at -1 dBTP) with the planned ceiling and with the
+// profile's ceiling alone, both outputs measured by the library's meter. The timed loop is the
+// planned correction (limiter and output meter).
+double correctedLoudness(const ContentProgramme& programme, double gainDb, double ceilingDbtp, LoudnessLimiterProfile profile)
+{
+    bkloudness::TruePeakLimiter limiter;
+    limiter.prepare(rate, 2, rate, 31);
+    limiter.start(std::pow(10.0, ceilingDbtp / 20.0), bkloudness::limiterProfile(profile));
+    bkloudness::LoudnessMeter meter;
+    meter.prepare(*bkloudness::makeProcessorFormat({static_cast<float>(rate), 2}));
+    std::vector<std::vector<float>> output(2, std::vector<float>(rate));
+    float* outputs[2] = {output[0].data(), output[1].data()};
+    const float* pointers[2];
+    const auto gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
+    for (int second = 0; second < contentSeconds; ++second) {
+        for (int c = 0; c < 2; ++c)
+            pointers[c] = programme.planar[static_cast<size_t>(c)].data() + static_cast<size_t>(second) * rate;
+        limiter.process(pointers, rate, gain, outputs);
+        const float* measured[2] = {outputs[0], outputs[1]};
+        meter.process(measured, rate);
+    }
+    return meter.measure().integrated.lufs;
+}
+
+void margin_LoudnessCost(benchmark::State& state)
+{
+    const ContentProgramme& programme = contentProgramme(static_cast<int>(state.range(0)));
+    const auto profile = static_cast<LoudnessLimiterProfile>(state.range(1));
+    bkloudness::LoudnessMeter source;
+    source.prepare(*bkloudness::makeProcessorFormat({static_cast<float>(rate), 2}));
+    const float* pointers[2];
+    for (int second = 0; second < contentSeconds; ++second) {
+        for (int c = 0; c < 2; ++c)
+            pointers[c] = programme.planar[static_cast<size_t>(c)].data() + static_cast<size_t>(second) * rate;
+        source.process(pointers, rate);
+    }
+    bkloudness::CorrectionSettings settings;
+    settings.targetLufs = -9.0;
+    settings.thresholdDbtp = -1.0;
+    settings.profile = profile;
+    const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(source.measure(), settings);
+    const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(profile).marginDb;
+    const double withMargin = correctedLoudness(programme, plan.gainDb, plan.ceilingDbtp, profile);
+    const double without = correctedLoudness(programme, plan.gainDb, profileCeiling, profile);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(correctedLoudness(programme, plan.gainDb, plan.ceilingDbtp, profile));
+    state.counters["marginDB"] = profileCeiling - plan.ceilingDbtp;
+    state.counters["costLU"] = without - withMargin;
+    reportContent(state);
+}
+
 } // namespace
 
+BENCHMARK(margin_LoudnessCost)->ArgsProduct({{0, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(content_OursAnalysis)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(content_Libebur128)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(content_OursCorrection)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_Analysis)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(libebur128_Analysis)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_Correction)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);

@@ -8,14 +8,19 @@
 // weights 1, 1, 1, 0, 1.41, 1.41 for L R C LFE Ls Rs, integrated loudness over 400 ms blocks at
 // 100 ms steps with the -70 LUFS absolute and -10 LU relative gates, loudness range per EBU Tech 3342,
 // maximum momentary and short-term loudness evaluated every 10 ms or finer, and the true peak of
-// every channel from a band-limited reconstruction accurate to 0.01 dB for content up to 0.45 of the
-// sample rate.
+// every channel as an ideal (sinc) reconstruction of the samples reaches it: a 2048-tap
+// reconstruction, within 0.05 dB of the ideal one on content up to 0.49 of the sample rate,
+// clipped material and abrupt near-Nyquist edges included.
 //
 // Correction applies one static gain, then a linked look-ahead true-peak limiter. The gain is the
 // one that moves the source's integrated loudness to the target, lowered when a short-term ceiling
 // is set so that the source's maximum short-term loudness lands on it, then bounded by Max Boost
 // and Max Reduction (which win over the ceiling). The limiter keeps the reconstructed output at or
-// below the true-peak threshold. The output of both passes is delayed by exactly the processing
+// below the true-peak threshold, as the analysis meter reads it. Its detector must fit in the
+// latency, so on programmes with content close to the Nyquist frequency (clipped material,
+// near-Nyquist tones) its ceiling is lowered further by a margin that follows that content as the
+// analysis pass measured it; programmes without such content, or that the gain does not drive
+// into the ceiling, keep the profile's ceiling. The output of both passes is delayed by exactly the processing
 // latency: 29 frames at 44100 Hz, 31 at 48000 Hz, 61 at 96000 Hz (at other accepted rates 0.65 ms
 // rounded up, at least 26); a caller that appends that many frames of silence gets the whole
 // programme back.
@@ -67,9 +72,9 @@ struct LoudnessProcSettings {
 static_assert(sizeof(LoudnessProcSettings) == 52, "LoudnessProcSettings is a 52-byte ABI record");
 
 // Profiles of the limiter selected by LoudnessProcSettings::limiterProfile.
-//   LinearPcm:  for programmes delivered as linear PCM. Ceiling 0.1 dB below the threshold, enough
-//               to absorb the limiter's own detector tolerance, so the output's true peak stays at or
-//               below the threshold. Release time constant 50 ms, no hold: transparent on short peaks.
+//   LinearPcm:  for programmes delivered as linear PCM. Ceiling 0.1 dB below the threshold (before
+//               the programme's own margin, above), enough to absorb the limiter's own detector
+//               tolerance on content below 0.45 of the rate. Release time constant 50 ms, no hold: transparent on short peaks.
 //   Ac3Protect: for programmes that will be encoded with a lossy codec such as AC-3, whose decoded
 //               waveform overshoots the PCM it was given. Ceiling 1.0 dB below the threshold as
 //               headroom for that overshoot, a 10 ms hold and a 200 ms release, so that the gain

@@ -14,11 +14,38 @@ namespace {
 // threshold counts as on it.
 constexpr double truePeakToleranceDb = 0.005;
 
+constexpr double nearNyquistMarginDb = 1.6;
+constexpr double shortfallScale = 1.6;
+
 } // namespace
+
+double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, double profileCeilingDbtp) noexcept
+{
+    double peak = 0.0, nearNyquist = 0.0, shortfall = 1.0;
+    for (int c = 0; c < source.channels; ++c) {
+        peak = std::max(peak, source.truePeak[c]);
+        nearNyquist = std::max(nearNyquist, source.nearNyquistLevel[c]);
+        shortfall = std::max(shortfall, source.detectorShortfall[c]);
+    }
+    if (!(peak > 0.0) || amplitudeToDb(peak) + gainDb <= profileCeilingDbtp)
+        return 0.0;
+    // Measured on the limited output by an ideal reconstruction, driven 0-12 dB into the limiter:
+    // clipped masters and hard-clipped noise (near-Nyquist level 0.05-0.06 of the peak) rose up
+    // to 0.32 dB, near-Nyquist tones with abrupt edges (0.28-0.7) up to 0.77 dB above the
+    // detector's ceiling; nearNyquistMarginDb * sqrt(level / peak) covers them with 0.05-0.2 dB
+    // to spare. Where the detector's shortfall at the source's peak is larger (tones at 0.48 of
+    // the rate and above with abrupt edges, whose ringing sums over hundreds of samples), the
+    // margin follows it: the limited output of a full-scale tone at 0.499 of the rate, cut after
+    // 20 ms and given 12 dB, rose up to 1.5 times the source's shortfall above the ceiling.
+    const double levelMargin = nearNyquistMarginDb * std::sqrt(std::min(1.0, nearNyquist / peak));
+    return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall));
+}
 
 CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings) noexcept
 {
     CorrectionPlan plan;
+    const double profileCeiling = settings.thresholdDbtp - limiterProfile(settings.profile).marginDb;
+    plan.ceilingDbtp = profileCeiling;
     if (!source) {
         plan.warningBits = LoudnessWarningNoAnalysis;
         return plan;
@@ -40,6 +67,7 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
     if (settings.maxReductionDb)
         gain = std::max(gain, *settings.maxReductionDb);
     plan.gainDb = gain;
+    plan.ceilingDbtp = profileCeiling - programmeMarginDb(*source, gain, profileCeiling);
     if (std::abs(gain - wanted) > targetToleranceLu)
         plan.warningBits |= LoudnessWarningTargetUnreachable;
     if (ceilingGain && gain > *ceilingGain + shortTermCeilingToleranceLu)

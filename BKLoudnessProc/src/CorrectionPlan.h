@@ -12,6 +12,7 @@ namespace bkloudness {
 struct CorrectionPlan {
     double gainDb = 0.0;
     uint32_t warningBits = 0;   // LoudnessWarning* bits (without LoudnessWarningFlag)
+    double ceilingDbtp = 0.0;   // the limiter's ceiling: threshold - profile margin - programme margin
 };
 
 // Deviation from the target that still counts as reaching it (EBU R 128 permits +-0.5 LU).
@@ -24,6 +25,15 @@ inline constexpr double shortTermCeilingToleranceLu = 0.1;
 // maximum short-term loudness lands on the ceiling when one is set, then bounded by Max Boost and
 // Max Reduction (those bounds win over the ceiling). `source` is none when no analysis ran.
 CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings) noexcept;
+
+// The margin below the profile's ceiling that the programme's content near the Nyquist frequency
+// needs (dB, >= 0). The limiter's detector must fit in the latency; on such content (clipped
+// material, near-Nyquist tones and their abrupt edges) its short kernel under-reads the
+// reconstruction, and the slowly decaying tails that decide the true peak there reach beyond the
+// look-ahead. The analysis pass measured both effects on the source: how far the detector fell
+// short of the long reading on the loud lobes, and the level of the near-Nyquist content relative
+// to the true peak. A programme that the gain does not drive into the ceiling needs no margin.
+double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, double profileCeilingDbtp) noexcept;
 
 // Warnings about a corrected output: integrated loudness off target, short-term ceiling or limiter
 // threshold exceeded.

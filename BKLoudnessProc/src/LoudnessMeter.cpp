@@ -115,6 +115,8 @@ LoudnessMeasurement LoudnessMeter::measure() const noexcept
     for (int c = 0; c < format_.channels; ++c) {
         m.truePeak[c] = peaks_[c].truePeak();
         m.samplePeak[c] = peaks_[c].samplePeak();
+        m.detectorShortfall[c] = peaks_[c].detectorShortfall();
+        m.nearNyquistLevel[c] = peaks_[c].nearNyquistLevel();
     }
     return m;
 }

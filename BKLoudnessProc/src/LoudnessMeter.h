@@ -23,6 +23,8 @@ struct LoudnessMeasurement {
     double maxShortTermLufs = 0.0;
     double truePeak[maxChannels] = {};     // linear amplitude
     double samplePeak[maxChannels] = {};   // linear amplitude
+    double detectorShortfall[maxChannels] = {};   // TruePeakMeter::detectorShortfall (>= 1)
+    double nearNyquistLevel[maxChannels] = {};    // TruePeakMeter::nearNyquistLevel (linear)
 };
 
 // K-weights every channel, sums the weighted mean squares in sub-blocks of 100 ms / n (n from the

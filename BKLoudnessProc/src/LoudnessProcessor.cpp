@@ -65,8 +65,7 @@ BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCal
     if (analysed_)
         source = e.source.measure();
     plan_ = planCorrection(source, e.settings);
-    const LimiterProfile profile = limiterProfile(e.settings.profile);
-    e.limiter.start(dbToAmplitude(e.settings.thresholdDbtp - profile.marginDb), profile);
+    e.limiter.start(dbToAmplitude(plan_.ceilingDbtp), limiterProfile(e.settings.profile));
     e.output.reset();
     primingLeft_ = e.format.latencyFrames;
     pass_ = Pass::Correction;

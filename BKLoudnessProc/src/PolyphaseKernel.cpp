@@ -1,7 +1,13 @@
 #include "PolyphaseKernel.h"
 
+#include <cassert>
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace bkloudness {
 
@@ -41,7 +47,7 @@ void PolyphaseKernel::prepare(int taps, int phases, double kaiserBeta)
     const int before = taps / 2 - 1;
     for (int p = 0; p < phases; ++p) {
         const double fraction = static_cast<double>(p) / phases;
-        double rowCoefficients[64];
+        std::vector<double> rowCoefficients(static_cast<size_t>(taps));
         double sum = 0.0;
         for (int j = 0; j < taps; ++j) {
             rowCoefficients[j] = windowedSinc(j - before - fraction, taps, kaiserBeta);
@@ -50,6 +56,37 @@ void PolyphaseKernel::prepare(int taps, int phases, double kaiserBeta)
         for (int j = 0; j < taps; ++j)
             coefficients_[static_cast<size_t>(p) * taps + j] = static_cast<float>(rowCoefficients[j] / sum);
     }
+}
+
+float PolyphaseKernel::interpolateLong(const float* atK, int phase) const noexcept
+{
+    if (phase == 0)
+        return *atK;
+    assert(taps_ % 16 == 0);
+    const float* c = row(phase);
+    const float* x = atK - reachBefore();
+#if defined(__SSE__)
+    // SSE is part of every x86-64 target: the baseline build uses it without run-time dispatch.
+    __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+    for (int j = 0; j < taps_; j += 16) {
+        s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(c + j), _mm_loadu_ps(x + j)));
+        s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(c + j + 4), _mm_loadu_ps(x + j + 4)));
+        s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_loadu_ps(c + j + 8), _mm_loadu_ps(x + j + 8)));
+        s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_loadu_ps(c + j + 12), _mm_loadu_ps(x + j + 12)));
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3)));
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+#else
+    float s[16] = {};
+    for (int j = 0; j < taps_; j += 16)
+        for (int lane = 0; lane < 16; ++lane)
+            s[lane] += c[j + lane] * x[j + lane];
+    float lanes[4];
+    for (int lane = 0; lane < 4; ++lane)
+        lanes[lane] = (s[lane] + s[lane + 4]) + (s[lane + 8] + s[lane + 12]);
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+#endif
 }
 
 } // namespace bkloudness

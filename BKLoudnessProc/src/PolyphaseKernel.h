@@ -11,7 +11,7 @@ namespace bkloudness {
 // and row 0 is the identity (the sinc is zero at every other integer offset).
 class PolyphaseKernel {
 public:
-    // taps: even, 4 to 64; phases: >= 1; kaiserBeta: window shape (larger: lower side lobes,
+    // taps: even, 4 to 1024; phases: >= 1; kaiserBeta: window shape (larger: lower side lobes,
     // wider transition band).
     void prepare(int taps, int phases, double kaiserBeta);
 
@@ -41,6 +41,10 @@ public:
         }
         return (s0 + s1) + (s2 + s3);
     }
+
+    // The same value for long kernels (taps a multiple of 16), summed in 16 lanes with SSE where
+    // the target has it; the lanes are added in a fixed order, so results are deterministic.
+    float interpolateLong(const float* atK, int phase) const noexcept;
 
     // The windowed sinc itself at offset t (in samples) for a kernel of `taps` taps.
     static double windowedSinc(double t, int taps, double kaiserBeta) noexcept;

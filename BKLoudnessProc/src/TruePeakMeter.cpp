@@ -9,31 +9,62 @@ namespace bkloudness {
 
 namespace {
 
-// Coarse stage: 16-tap half-sample interpolator. Kaiser beta 2 keeps its gain between 0.975 and
-// 1.089 up to 0.45 of the sample rate; together with the 2x grid (a lobe's top can fall a quarter
-// sample from the nearest grid point: cos(2 pi 0.45 / 4) = 0.76) it under-reads a lobe by at most
-// 2.6 dB there.
+// Coarse stage: 16-tap half-sample interpolator, Kaiser beta 2.
 constexpr int coarseTaps = 16;
 constexpr double coarseBeta = 2.0;
-// A coarse local maximum is refined when it reaches this fraction of the running peak (-6 dB),
-// which leaves 3.4 dB for signals that combine several components near the band edge.
+// A coarse local maximum is a candidate when it reaches this fraction of the running peak. Up to
+// 0.45 of the rate the coarse curve under-reads a lobe by at most 2.6 dB (Kaiser beta 2 keeps the
+// interpolator's gain between 0.975 and 1.089 there, and a lobe's top can fall a quarter sample
+// from the nearest grid point: cos(2 pi 0.45 / 4) = 0.76), so -6 dB leaves room for signals that
+// combine several components. Where much of the energy lies close to the Nyquist frequency the
+// interpolator's gain at half a sample falls to -8 dB (0.49 of the rate) and the grid loses 3 dB
+// more: -10.5 dB.
 constexpr float candidateWindow = 0.5f;
+constexpr float nearNyquistCandidateWindow = 0.3f;
 
-// Fine stage: 48 taps with Kaiser beta 7.5, the beta that minimises the worst interpolation error
+// Cheap stage: 48 taps with Kaiser beta 7.5, the beta that minimises the worst interpolation error
 // up to 0.45 of the sample rate for this length (3e-4, i.e. 0.003 dB), tabulated at 1/64-sample
 // steps; the hill climb ends on a parabola through three points 1/64 sample apart.
 constexpr int fineTaps = 48;
 constexpr double fineBeta = 7.5;
-constexpr int finePhases = 64;
+constexpr int phases = 64;
 // The climb starts with steps of 1/8 sample and stays within one sample of its start.
-constexpr int firstClimbStep = finePhases / 8;
+constexpr int firstClimbStep = phases / 8;
+// How far a lobe's long reading can rise above its cheap one. Below 0.45 of the rate the two agree
+// to 3e-4; 1.05 (0.42 dB) covers the tails that clipped programme (hard-clipped noise, clipped
+// masters) adds near the band edge (with it the meter reads such material within 0.03 dB of an
+// ideal reconstruction, as it does when every candidate is refined). Where a good part of the energy lies close to the Nyquist frequency (tones at 0.47-0.49
+// of the rate near an abrupt edge, near-Nyquist bursts) the cheap kernel's gain falls by up to
+// 8 dB and every candidate is refined. "A good part": at least highShareLimit of the block's
+// energy by SteadyTone's measure (a pure tone at 0.465 of the rate and above; pink noise and the
+// clipped programme of the tests stay below).
+constexpr float cheapErrorBand = 1.05f;
+constexpr double highShareLimit = 0.05;
 
-// A lobe's climb starts within [k - 1, k + 1) of the scanned position k and may move one sample
-// further either way; the fine kernel then reaches 23 samples back and 24 ahead. The coarse stage
-// reaches 8 back (the half-sample value before k) and 8 ahead.
-constexpr int historyBefore = 2 + fineTaps / 2 - 1 + 1;
-constexpr int lookAhead = 2 + fineTaps / 2 + 1;
-constexpr int scanBlock = 16;
+// Refinement: 2048 taps, Kaiser beta 10: the transition band spans 0.4984 to 0.5016 of the rate
+// (Kaiser's estimate for 100 dB of attenuation), so the reading is exact to 1e-5 up to 0.498.
+// Shorter kernels lose the slowly decaying tails that content at the band edge adds up
+// coherently: on hard-clipped noise 512 taps read up to 0.09 dB, 1024 taps 0.07 dB above an ideal
+// reconstruction, 2048 taps 0.04 dB; an abruptly cut tone at 0.49 of the rate reads 0.13 dB low
+// with 512 taps.
+constexpr int longTaps = 2048;
+constexpr double longBeta = 10.0;
+constexpr int longHalf = longTaps / 2;
+
+// A steady block is left alone unless its fitted amplitude tops the running peak by this factor
+// (0.009 dB), so a tone costs one long climb, not one per lobe.
+constexpr double steadyTolerance = 1.001;
+
+// A climb starts within [k - 1, k + 1) of the scanned position k and may move one sample further
+// either way; the long kernel then reaches longHalf - 1 samples back and longHalf ahead. The fits
+// of the blocks within steadyReachBlocks ahead read two samples past their block, and 30 before
+// it (the near-Nyquist measure).
+constexpr int historyBefore = 2 + longHalf + 30;
+constexpr int lookAhead = TruePeakMeter::blockFrames + longHalf + 4;
+static_assert(TruePeakMeter::steadyReachBlocks * TruePeakMeter::blockFrames >= longHalf);
+static_assert((TruePeakMeter::steadyReachBlocks + 1) * TruePeakMeter::blockFrames + 2 <= lookAhead);
+// The scan starts where the long kernel first sees the first sample.
+constexpr int64_t origin = -longHalf;
 
 int64_t floorDiv(int64_t a, int64_t b) noexcept
 {
@@ -41,11 +72,36 @@ int64_t floorDiv(int64_t a, int64_t b) noexcept
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+int64_t blockStart(int64_t block) noexcept
+{
+    return origin + block * TruePeakMeter::blockFrames;
+}
+
+// The cheap reading's error band for the lobes of a block, from the fits of the block and its
+// neighbours (the cheap kernel reaches 24 samples either way); infinite near the Nyquist frequency.
+float errorBandFor(const ToneFit& before, const ToneFit& block, const ToneFit& after) noexcept
+{
+    const double share = std::max({before.highShare, block.highShare, after.highShare});
+    return share < highShareLimit ? cheapErrorBand : std::numeric_limits<float>::infinity();
+}
+
+const PolyphaseKernel& longKernel()
+{
+    static const PolyphaseKernel kernel = [] {
+        PolyphaseKernel k;
+        k.prepare(longTaps, phases, longBeta);
+        return k;
+    }();
+    return kernel;
+}
+
 } // namespace
 
 void TruePeakMeter::prepare(int maxFrames)
 {
-    fine_.prepare(fineTaps, finePhases, fineBeta);
+    fine_.prepare(fineTaps, phases, fineBeta);
+    detector_.prepare();
+    long_ = &longKernel();
     double sum = 0.0;
     double half[coarseTaps / 2];
     for (int j = 0; j < coarseTaps / 2; ++j) {
@@ -55,47 +111,49 @@ void TruePeakMeter::prepare(int maxFrames)
     }
     for (int j = 0; j < coarseTaps / 2; ++j)
         coarse_[j] = static_cast<float>(half[j] / sum);
-    buffer_.assign(static_cast<size_t>(historyBefore + fineTaps / 2 + lookAhead + maxFrames), 0.0f);
-    tail_.assign(static_cast<size_t>(historyBefore + 2 * lookAhead + fineTaps + 2 * scanBlock), 0.0f);
+    buffer_.assign(static_cast<size_t>(historyBefore + lookAhead + 2 * blockFrames + maxFrames), 0.0f);
+    tail_.assign(static_cast<size_t>(historyBefore + 2 * lookAhead + longTaps + 4 * blockFrames), 0.0f);
     reset();
 }
 
 void TruePeakMeter::reset() noexcept
 {
-    // Scanning starts half a fine kernel before the first sample, where a loud start rings.
     std::fill(buffer_.begin(), buffer_.end(), 0.0f);
-    next_ = -fineTaps / 2;
-    base_ = next_ - historyBefore;
+    nextBlock_ = 0;
+    nextFit_ = 0;
+    fits_.fill(ToneFit{});
+    base_ = origin - historyBefore;
     count_ = -base_;
-    runningPeak_ = 0.0f;
+    running_ = {};
     samplePeak_ = 0.0;
-}
-
-float TruePeakMeter::coarseHalfSample(const float* atK) const noexcept
-{
-    const float* x = atK - (coarseTaps / 2 - 1);
-    float sum = 0.0f;
-    for (int j = 0; j < coarseTaps / 2; ++j)
-        sum += coarse_[j] * (x[j] + x[coarseTaps - 1 - j]);
-    return sum;
+    work_ = {};
+    cachedFrames_ = -1;
+    cached_ = {};
 }
 
 void TruePeakMeter::process(const float* input, int frames) noexcept
 {
-    float* end = buffer_.data() + count_;
-    std::memcpy(end, input, sizeof(float) * static_cast<size_t>(frames));
+    std::memcpy(buffer_.data() + count_, input, sizeof(float) * static_cast<size_t>(frames));
     float samplePeak = 0.0f;
     for (int i = 0; i < frames; ++i)
         samplePeak = std::max(samplePeak, std::abs(input[i]));
     samplePeak_ = std::max(samplePeak_, static_cast<double>(samplePeak));
     count_ += frames;
+    cachedFrames_ = -1;
 
-    const int64_t scanEnd = base_ + count_ - lookAhead;
-    if (scanEnd > next_) {
-        scan(buffer_.data(), base_, next_, scanEnd, runningPeak_);
-        next_ = scanEnd;
+    const int64_t availableEnd = base_ + count_;
+    while (blockStart(nextBlock_) + lookAhead <= availableEnd) {
+        fitBlocks(availableEnd);
+        const int64_t first = blockStart(nextBlock_);
+        const float band = errorBandFor(fits_[static_cast<size_t>((nextBlock_ + fits_.size() - 1) % fits_.size())],
+                                        fits_[static_cast<size_t>(nextBlock_ % fits_.size())],
+                                        fits_[static_cast<size_t>((nextBlock_ + 1) % fits_.size())]);
+        const ToneFit& fit = fits_[static_cast<size_t>(nextBlock_ % fits_.size())];
+        running_.nearNyquistLevel = std::max(running_.nearNyquistLevel, std::sqrt(fit.highShare * fit.energy / blockFrames));
+        scanBlock(buffer_.data(), base_, first, first + blockFrames, steadyPeakOf(nextBlock_), band, running_, work_);
+        ++nextBlock_;
     }
-    const int64_t keepFrom = next_ - historyBefore;
+    const int64_t keepFrom = blockStart(nextBlock_) - historyBefore;
     if (keepFrom > base_) {
         const int64_t shift = keepFrom - base_;
         std::memmove(buffer_.data(), buffer_.data() + shift, sizeof(float) * static_cast<size_t>(count_ - shift));
@@ -104,80 +162,150 @@ void TruePeakMeter::process(const float* input, int frames) noexcept
     }
 }
 
-double TruePeakMeter::truePeak() const noexcept
+void TruePeakMeter::fitBlocks(int64_t availableEnd) noexcept
 {
-    // The positions not scanned yet lack look-ahead; scan them on a copy padded with silence,
-    // through the last position where the reconstruction of the final samples is non-zero.
-    const int64_t copyFrom = next_ - historyBefore;
-    const auto copied = static_cast<size_t>(base_ + count_ - copyFrom);
-    std::fill(tail_.begin(), tail_.end(), 0.0f);
-    std::memcpy(tail_.data(), buffer_.data() + (copyFrom - base_), sizeof(float) * copied);
-    const int64_t lastSample = base_ + count_ - 1;
-    const int64_t end = lastSample + fineTaps / 2 + 1;
-    float peak = runningPeak_;
-    if (end > next_)
-        scan(tail_.data(), copyFrom, next_, end, peak);
-    return peak;
-}
-
-void TruePeakMeter::scan(const float* data, int64_t dataBase, int64_t first, int64_t end, float& runningPeak) const noexcept
-{
-    float halves[scanBlock + 1];
-    for (int64_t blockStart = first; blockStart < end; blockStart += scanBlock) {
-        const int n = static_cast<int>(std::min<int64_t>(scanBlock, end - blockStart));
-        const float* x = data + (blockStart - dataBase);
-        // halves[m] is the coarse value half a sample after x[m - 1].
-        for (int m = 0; m <= n; ++m) {
-            const float* w = x + m - 1 - (coarseTaps / 2 - 1);
-            float sum = 0.0f;
-            for (int j = 0; j < coarseTaps / 2; ++j)
-                sum += coarse_[j] * (w[j] + w[coarseTaps - 1 - j]);
-            halves[m] = sum;
-        }
-        float blockMax = 0.0f;
-        for (int m = 0; m < n; ++m)
-            blockMax = std::max(blockMax, std::max(std::abs(x[m]), std::abs(halves[m + 1])));
-        if (!(blockMax > runningPeak * candidateWindow))
-            continue;
-        for (int m = 0; m < n; ++m) {
-            const int64_t k = blockStart + m;
-            // The sample x[k], between the half-sample values before and after it.
-            {
-                const float a = std::abs(halves[m]), b = std::abs(x[m]), c = std::abs(halves[m + 1]);
-                if (b > runningPeak * candidateWindow && b >= a && b > c) {
-                    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
-                    const float peak = climbLobe(data, dataBase, static_cast<double>(k) + 0.5 * offset, x[m] < 0.0f ? -1.0f : 1.0f);
-                    runningPeak = std::max(runningPeak, peak);
-                }
-            }
-            // The half-sample value after x[k], between x[k] and x[k + 1].
-            {
-                const float a = std::abs(x[m]), b = std::abs(halves[m + 1]), c = std::abs(x[m + 1]);
-                if (b > runningPeak * candidateWindow && b >= a && b > c) {
-                    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
-                    const float peak = climbLobe(data, dataBase, static_cast<double>(k) + 0.5 + 0.5 * offset,
-                                                 halves[m + 1] < 0.0f ? -1.0f : 1.0f);
-                    runningPeak = std::max(runningPeak, peak);
-                }
-            }
-        }
+    // Fits run ahead of the scan by the steady reach; each reads two samples past its block.
+    while (nextFit_ <= nextBlock_ + steadyReachBlocks && blockStart(nextFit_) + blockFrames + 2 <= availableEnd) {
+        fits_[static_cast<size_t>(nextFit_ % fits_.size())] =
+            fitTone(buffer_.data() + (blockStart(nextFit_) - base_), blockFrames);
+        ++nextFit_;
     }
 }
 
-float TruePeakMeter::climbLobe(const float* data, int64_t dataBase, double position, float sign) const noexcept
+double TruePeakMeter::steadyPeakOf(int64_t block) const noexcept
 {
-    const auto startSample = static_cast<int64_t>(std::floor(position));
-    int q = static_cast<int>(std::lround((position - static_cast<double>(startSample)) * finePhases));
-    constexpr int lowest = -finePhases;
-    constexpr int highest = 2 * finePhases;
-    auto valueAt = [&](int phaseSteps) {
-        const int64_t sample = startSample + floorDiv(phaseSteps, finePhases);
-        const int phase = static_cast<int>(phaseSteps - (sample - startSample) * finePhases);
-        return sign * fine_.interpolate(data + (sample - dataBase), phase);
+    // A steady block stands for its lobes only when every block within the long kernel's reach
+    // fits the same tone: then the reconstruction over the block is that tone's.
+    if (block < steadyReachBlocks)
+        return -1.0;
+    const ToneFit& centre = fits_[static_cast<size_t>(block % fits_.size())];
+    if (!centre.steady)
+        return -1.0;
+    const double sineSquared = 1.0 - centre.cosine * centre.cosine;
+    for (int64_t other = block - steadyReachBlocks; other <= block + steadyReachBlocks; ++other) {
+        const ToneFit& fit = fits_[static_cast<size_t>(other % fits_.size())];
+        // Frequencies agreeing to 1e-4 of sin w keep the fitted amplitudes within 1e-4 of each other.
+        if (!fit.steady || std::abs(fit.cosine - centre.cosine) > 1e-4 * sineSquared)
+            return -1.0;
+    }
+    return std::sqrt(centre.peakSquared);
+}
+
+const TruePeakMeter::Reading& TruePeakMeter::read() const noexcept
+{
+    // The blocks not scanned yet lack look-ahead; scan them on a copy padded with silence, through
+    // the last position where the reconstruction of the final samples is non-zero, without the
+    // steady-tone shortcut (which needs the blocks ahead).
+    const int64_t lastSample = base_ + count_ - 1;
+    if (cachedFrames_ == lastSample)
+        return cached_;
+    const int64_t copyFrom = blockStart(nextBlock_) - historyBefore;
+    const auto copied = static_cast<size_t>(base_ + count_ - copyFrom);
+    std::fill(tail_.begin(), tail_.end(), 0.0f);
+    std::memcpy(tail_.data(), buffer_.data() + (copyFrom - base_), sizeof(float) * copied);
+    const int64_t end = std::max<int64_t>(lastSample + longHalf + 1, 0);
+    Reading reading = running_;
+    Work work = work_;
+    for (int64_t first = blockStart(nextBlock_); first < end; first += blockFrames) {
+        const float* at = tail_.data() + (first - copyFrom);
+        const ToneFit fit = fitTone(at, blockFrames);
+        reading.nearNyquistLevel = std::max(reading.nearNyquistLevel, std::sqrt(fit.highShare * fit.energy / blockFrames));
+        const float band = errorBandFor(fitTone(at - blockFrames, blockFrames), fit, fitTone(at + blockFrames, blockFrames));
+        scanBlock(tail_.data(), copyFrom, first, std::min<int64_t>(first + blockFrames, end), -1.0, band, reading, work);
+    }
+    cachedFrames_ = lastSample;
+    cached_ = reading;
+    return cached_;
+}
+
+void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first, int64_t end, double steadyPeak,
+                              float errorBand, Reading& reading, Work& work) const noexcept
+{
+    const float& runningPeak = reading.truePeak;
+    const bool steady = steadyPeak >= 0.0;
+    if (steady) {
+        ++work.steadyBlocks;
+        if (steadyPeak <= runningPeak * steadyTolerance)
+            return;
+    }
+    const int n = static_cast<int>(end - first);
+    const float* x = data + (first - dataBase);
+    // halves[m] is the coarse value half a sample after x[m - 1].
+    float halves[blockFrames + 1];
+    for (int m = 0; m <= n; ++m) {
+        const float* w = x + m - 1 - (coarseTaps / 2 - 1);
+        float sum = 0.0f;
+        for (int j = 0; j < coarseTaps / 2; ++j)
+            sum += coarse_[j] * (w[j] + w[coarseTaps - 1 - j]);
+        halves[m] = sum;
+    }
+    const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
+    float blockMax = 0.0f;
+    for (int m = 0; m < n; ++m)
+        blockMax = std::max(blockMax, std::max(std::abs(x[m]), std::abs(halves[m + 1])));
+    if (!(blockMax > window))
+        return;
+
+    // Candidates: every local maximum of the coarse curve, at a sample or at a half-sample point.
+    // A steady block climbs only its highest one.
+    double bestPosition = 0.0;
+    float bestValue = -1.0f, bestSign = 1.0f;
+    auto consider = [&](float a, float b, float c, double at, float signed_) {
+        if (!(b > window && b >= a && b > c))
+            return;
+        const double position = at + 0.5 * (0.5 * (a - c) / (a - 2.0 * b + c));
+        const float sign = signed_ < 0.0f ? -1.0f : 1.0f;
+        if (steady) {
+            if (b > bestValue) {
+                bestValue = b;
+                bestPosition = position;
+                bestSign = sign;
+            }
+            return;
+        }
+        ++work.cheapClimbs;
+        const Lobe lobe = climbCheap(data, dataBase, position, sign);
+        if (lobe.value * errorBand > runningPeak)
+            refine(data, dataBase, lobe, sign, reading, work);
     };
+    for (int m = 0; m < n; ++m) {
+        const auto k = static_cast<double>(first + m);
+        consider(std::abs(halves[m]), std::abs(x[m]), std::abs(halves[m + 1]), k, x[m]);
+        consider(std::abs(x[m]), std::abs(halves[m + 1]), std::abs(x[m + 1]), k + 0.5, halves[m + 1]);
+    }
+    if (steady && bestValue >= 0.0f) {
+        ++work.cheapClimbs;
+        refine(data, dataBase, climbCheap(data, dataBase, bestPosition, bestSign), bestSign, reading, work);
+    }
+}
+
+void TruePeakMeter::refine(const float* data, int64_t dataBase, const Lobe& lobe, float sign, Reading& reading, Work& work) const noexcept
+{
+    ++work.longClimbs;
+    const float value = climbLong(data, dataBase, lobe, sign);
+    if (value > reading.truePeak) {
+        reading.truePeak = value;
+        // The detector's estimate of the intervals around the lobe's top (which lies within one
+        // sample of lobe.sample + 1 after the climbs).
+        float peaks[4] = {};
+        detector_.accumulate(data + (lobe.sample - 1 - dataBase), 4, peaks);
+        const float estimate = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
+        reading.detectorShortfall = estimate > 0.0f ? std::max(1.0f, value / estimate) : 1.0f;
+    }
+}
+
+namespace {
+
+// Hill climb on a reconstruction tabulated at 1/phases steps, from phase step q (relative to the
+// lobe's sample); valueAt(q) gives the signed value there. Returns the top, refined by a parabola.
+template <class ValueAt>
+float climb(int& q, int firstStep, ValueAt valueAt) noexcept
+{
+    constexpr int lowest = -phases;
+    constexpr int highest = 2 * phases;
     constexpr float none = -std::numeric_limits<float>::infinity();
     float best = valueAt(q);
-    for (int step = firstClimbStep; step >= 1;) {
+    for (int step = firstStep; step >= 1;) {
         const float right = q + step <= highest ? valueAt(q + step) : none;
         if (right > best) {
             q += step;
@@ -200,6 +328,33 @@ float TruePeakMeter::climbLobe(const float* data, int64_t dataBase, double posit
         step /= 2;
     }
     return std::max(best, 0.0f);
+}
+
+} // namespace
+
+TruePeakMeter::Lobe TruePeakMeter::climbCheap(const float* data, int64_t dataBase, double position, float sign) const noexcept
+{
+    Lobe lobe;
+    lobe.sample = static_cast<int64_t>(std::floor(position));
+    int q = static_cast<int>(std::lround((position - static_cast<double>(lobe.sample)) * phases));
+    lobe.value = climb(q, firstClimbStep, [&](int phaseSteps) {
+        const int64_t sample = lobe.sample + floorDiv(phaseSteps, phases);
+        const int phase = static_cast<int>(phaseSteps - (sample - lobe.sample) * phases);
+        return sign * fine_.interpolate(data + (sample - dataBase), phase);
+    });
+    lobe.phaseSteps = q;
+    return lobe;
+}
+
+float TruePeakMeter::climbLong(const float* data, int64_t dataBase, const Lobe& start, float sign) const noexcept
+{
+    // The long reading's top lies close to the cheap one: start with steps of 1/32 sample.
+    int q = start.phaseSteps;
+    return climb(q, phases / 32, [&](int phaseSteps) {
+        const int64_t sample = start.sample + floorDiv(phaseSteps, phases);
+        const int phase = static_cast<int>(phaseSteps - (sample - start.sample) * phases);
+        return sign * long_->interpolateLong(data + (sample - dataBase), phase);
+    });
 }
 
 } // namespace bkloudness

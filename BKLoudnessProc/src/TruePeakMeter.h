@@ -1,27 +1,40 @@
 // True-peak meter for one channel.
 #pragma once
 
+#include "InterSamplePeakDetector.h"
 #include "PolyphaseKernel.h"
+#include "SteadyTone.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace bkloudness {
 
-// Finds the highest absolute value of the band-limited signal that the samples represent, in two
-// stages. A short half-sample interpolator (16 taps) places every sample and every half-sample
-// point; any local maximum of that coarse curve that comes within 6 dB of the peak found so far is
-// then climbed on a 48-tap reconstruction tabulated at 1/64-sample steps and finished with a
-// parabola. The coarse stage under-reads a lobe by at most 2.6 dB for content up to 0.45 of the
-// sample rate, so the 6 dB window never misses a lobe that could raise the peak; the fine stage is
-// within 0.003 dB of the ideal reconstruction there. Since only lobes near the running peak are
-// refined, the cost per sample stays close to that of the coarse stage.
+// Finds the highest absolute value of the band-limited signal that the samples represent, as a
+// long (2048-tap) reconstruction sees it, at a cost that depends little on the programme.
+//
+// The signal is scanned in blocks of 32 positions, in three stages of rising cost:
+// - A short half-sample interpolator (16 taps) places every sample and half-sample point; a local
+//   maximum of that coarse curve that comes within candidateWindow of the running peak is a
+//   candidate lobe.
+// - A candidate is climbed on a 48-tap reconstruction tabulated at 1/64-sample steps. That reading
+//   is exact to 0.003 dB up to 0.45 of the sample rate but falls short on content towards the
+//   Nyquist frequency (clipped material, abrupt near-Nyquist edges); it is refined only when it
+//   could raise the running peak even so: its reading times an error band above the peak (1.05,
+//   or every candidate where much of the energy lies close to the Nyquist frequency).
+// - The refinement climbs the same lobe on a 2048-tap reconstruction (Kaiser beta 10, flat to
+//   1e-5 up to 0.498 of the rate) and raises the running peak to it.
+// A steady tone makes every lobe a candidate at the running peak. Where a block and the blocks
+// within the long kernel's reach either side all fit one steady sinusoid (SteadyTone.h), the
+// fitted amplitude stands for the block's lobes: the block is skipped unless that amplitude tops
+// the running peak by more than steadyTolerance, and then only its highest lobe is climbed.
 //
 // The signal is taken as silent before the first and after the last sample; the ringing of an
 // abrupt start or end counts. Results do not depend on how the input is split into calls.
 class TruePeakMeter {
 public:
-    // Allocates for calls of up to maxFrames frames.
+    // Allocates for calls of up to maxFrames frames; may throw std::bad_alloc.
     void prepare(int maxFrames);
 
     // Forgets all samples; keeps the allocation.
@@ -31,27 +44,75 @@ public:
     void process(const float* input, int frames) noexcept;
 
     // Highest absolute value of the reconstruction of all samples fed so far (linear, >= 0).
-    double truePeak() const noexcept;
+    double truePeak() const noexcept { return read().truePeak; }
+
+    // How far the limiter's short detector (InterSamplePeakDetector) falls short of this meter at
+    // the lobe that holds the true peak: the ratio of the two readings there (>= 1; 1 when none).
+    double detectorShortfall() const noexcept { return read().detectorShortfall; }
+
+    // The loudest RMS level, over blocks of blockFrames, of the programme's content close to the
+    // Nyquist frequency, weighted as ToneFit::highShare (linear).
+    double nearNyquistLevel() const noexcept { return read().nearNyquistLevel; }
 
     // Highest absolute sample value fed so far (linear, >= 0).
     double samplePeak() const noexcept { return samplePeak_; }
 
+    // Counters of the work done so far, for benchmarks and tests of the cost: lobes climbed on the
+    // 48-tap and on the 512-tap reconstruction, and blocks left to the steady-tone fit.
+    struct Work {
+        int64_t cheapClimbs = 0;
+        int64_t longClimbs = 0;
+        int64_t steadyBlocks = 0;
+    };
+    const Work& work() const noexcept { return work_; }
+
+    static constexpr int blockFrames = 32;
+    // Blocks either side whose fit must agree before a block counts as steady: the long kernel's reach.
+    static constexpr int steadyReachBlocks = 32;
+
 private:
+    struct Reading {
+        float truePeak = 0.0f;
+        float detectorShortfall = 1.0f;
+        double nearNyquistLevel = 0.0;
+    };
+    // Everything fed so far, the end padded with silence.
+    const Reading& read() const noexcept;
+
+    struct Lobe {
+        float value = 0.0f;
+        int64_t sample = 0;   // the top is at sample + phaseSteps / 64
+        int phaseSteps = 0;
+    };
+
     // Scans positions [first, end) of `data`, whose element 0 is the sample at absolute index
-    // dataBase, and raises runningPeak.
-    void scan(const float* data, int64_t dataBase, int64_t first, int64_t end, float& runningPeak) const noexcept;
-    float climbLobe(const float* data, int64_t dataBase, double position, float sign) const noexcept;
-    float coarseHalfSample(const float* atK) const noexcept;
+    // dataBase, a block of at most blockFrames, and raises runningPeak. steadyPeak is the fitted
+    // amplitude when the block is steady, otherwise negative; errorBand is how far the cheap
+    // reading of a lobe may fall short of the long one.
+    void scanBlock(const float* data, int64_t dataBase, int64_t first, int64_t end, double steadyPeak, float errorBand,
+                   Reading& reading, Work& work) const noexcept;
+    void refine(const float* data, int64_t dataBase, const Lobe& lobe, float sign, Reading& reading, Work& work) const noexcept;
+    Lobe climbCheap(const float* data, int64_t dataBase, double position, float sign) const noexcept;
+    float climbLong(const float* data, int64_t dataBase, const Lobe& start, float sign) const noexcept;
+    void fitBlocks(int64_t availableEnd) noexcept;
+    double steadyPeakOf(int64_t block) const noexcept;
 
     PolyphaseKernel fine_;
-    float coarse_[8] = {};              // left half of the symmetric 16-tap half-sample interpolator
-    std::vector<float> buffer_;         // samples at absolute indices [base_, base_ + count_)
-    mutable std::vector<float> tail_;   // scratch for the zero-padded end in truePeak()
+    InterSamplePeakDetector detector_;
+    const PolyphaseKernel* long_ = nullptr;    // shared table, built once per process
+    float coarse_[8] = {};                     // left half of the symmetric 16-tap half-sample interpolator
+    std::vector<float> buffer_;                // samples at absolute indices [base_, base_ + count_)
+    mutable std::vector<float> tail_;          // scratch for the zero-padded end in truePeak()
     int64_t base_ = 0;
     int64_t count_ = 0;
-    int64_t next_ = 0;                  // next position to scan
-    float runningPeak_ = 0.0f;
+    int64_t nextBlock_ = 0;                    // block number of the next block to scan
+    int64_t nextFit_ = 0;                      // block number of the next block to fit
+    std::array<ToneFit, 128> fits_{};          // fits of blocks nextBlock_ - reach .. nextFit_ - 1, by number modulo 128
+    Reading running_;                          // of the blocks scanned so far
     double samplePeak_ = 0.0;
+    Work work_;
+    mutable int64_t cachedFrames_ = -1;        // read() of the samples up to this index is cached_
+    mutable Reading cached_;
 };
 
 } // namespace bkloudness

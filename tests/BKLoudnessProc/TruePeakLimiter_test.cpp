@@ -1,3 +1,4 @@
+#include "CorrectionPlan.h"
 #include "LoudnessUnits.h"
 #include "TestSignals.h"
 #include "TruePeakLimiter.h"
@@ -17,7 +18,8 @@ using bkloudness::LimiterProfile;
 
 constexpr double thresholdDbtp = -1.0;
 
-// Runs one channel through a limiter with the profile's ceiling below thresholdDbtp, in odd
+// Runs one channel through a limiter with the ceiling the processor plans (the profile's margin
+// below thresholdDbtp and the margin of the programme as the true-peak meter measures it), in odd
 // splits, flushed with `latency` zeros; returns the output aligned with the input.
 std::vector<float> limit(const std::vector<float>& x, int rate, double gainDb, LoudnessLimiterProfile profileKind, double* lowestGain = nullptr)
 {
@@ -25,7 +27,16 @@ std::vector<float> limit(const std::vector<float>& x, int rate, double gainDb, L
     bkloudness::TruePeakLimiter limiter;
     EXPECT_TRUE(limiter.prepare(rate, 1, rate, latency));
     const LimiterProfile profile = bkloudness::limiterProfile(profileKind);
-    limiter.start(bkloudness::dbToAmplitude(thresholdDbtp - profile.marginDb), profile);
+    bkloudness::TruePeakMeter meter;
+    meter.prepare(static_cast<int>(x.size()));
+    meter.process(x.data(), static_cast<int>(x.size()));
+    bkloudness::LoudnessMeasurement source;
+    source.channels = 1;
+    source.truePeak[0] = meter.truePeak();
+    source.detectorShortfall[0] = meter.detectorShortfall();
+    source.nearNyquistLevel[0] = meter.nearNyquistLevel();
+    const double profileCeiling = thresholdDbtp - profile.marginDb;
+    limiter.start(bkloudness::dbToAmplitude(profileCeiling - bkloudness::programmeMarginDb(source, gainDb, profileCeiling)), profile);
     std::vector<float> input = x;
     input.insert(input.end(), static_cast<size_t>(latency), 0.0f);
     std::vector<float> output(input.size());

@@ -1,0 +1,262 @@
+// True peak as an ideal reconstruction sees it: the analysis summary, the corrected output and
+// the warning bit against an independent reference, on content that reaches up to the Nyquist
+// frequency (near-Nyquist tones with and without abrupt edges, near-Nyquist bursts, hard-clipped
+// noise, a clipped master), at every supported rate and with both limiter profiles.
+#include "CorrectionPlan.h"
+#include "Ebur128Reference.h"
+#include "IdealTruePeak.h"
+#include "LoudnessMeter.h"
+#include "SteadyTone.h"
+#include "TestSignals.h"
+#include "TruePeakMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <numbers>
+#include <random>
+#include <string>
+
+namespace {
+
+using bktest::amplitudeToDb;
+using bktest::Channels;
+using bktest::ProcessorDriver;
+
+// Programmes last at least half a second: integrated loudness needs a 400 ms block.
+
+// Abrupt: the tone starts and stops at full level; faded: 5 ms raised-cosine ends.
+void nearNyquistSine(bktest::Programme& p, double fraction, bool abrupt)
+{
+    p.sine(fraction * p.rate(), 0.5, 0.0, 0.3);
+    if (!abrupt)
+        bktest::fadeInAndOut(p, 0.005);
+}
+
+// 40-sample full-scale tone bursts cut on and off, between stretches of silence.
+void nearNyquistBursts(bktest::Programme& p)
+{
+    for (double fraction : {0.46, 0.48, 0.49, 0.47, 0.49, 0.46, 0.48, 0.49, 0.47, 0.48}) {
+        p.silence(0.05);
+        const int64_t start = p.frames();
+        p.silence(40.0 / p.rate());
+        for (int i = 0; i < 40; ++i)
+            p.channels()[0][static_cast<size_t>(start + i)] = static_cast<float>(std::sin(2.0 * std::numbers::pi * fraction * i + 0.7));
+    }
+    p.silence(0.05);
+}
+
+// Noise band-limited to 0.44 of the rate at -6 dBFS RMS, hard-clipped at its RMS level.
+void hardClippedNoise(bktest::Programme& p)
+{
+    p.bandLimitedNoise(0.5, -6.0, 11);
+    for (float& x : p.channels()[0])
+        x = std::clamp(x, -0.5f, 0.5f);
+}
+
+// Pink noise, low sines and decaying kicks, driven 12 dB into clipping at full scale.
+void clippedMaster(bktest::Programme& p)
+{
+    p.pinkNoise(0.5, -20.0, 21);
+    std::vector<float>& x = p.channels()[0];
+    const double rate = p.rate();
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double low = 0.15 * std::sin(2.0 * std::numbers::pi * 55.0 * t) + 0.1 * std::sin(2.0 * std::numbers::pi * 110.0 * t + 1.0);
+        const double sinceKick = std::fmod(t, 0.125);
+        const double kick = 0.4 * std::exp(-sinceKick * 20.0)
+                            * std::sin(2.0 * std::numbers::pi * (60.0 * sinceKick + 200.0 * sinceKick * std::exp(-sinceKick * 30.0)));
+        const double driven = (x[i] + low + kick) * bktest::dbToAmplitude(12.0);
+        x[i] = static_cast<float>(std::clamp(driven, -1.0, 1.0));
+    }
+}
+
+struct Signal {
+    std::string name;
+    std::function<void(bktest::Programme&)> build;
+};
+
+const std::vector<Signal>& signals()
+{
+    static const std::vector<Signal> all = {
+        {"Sine045Faded", [](bktest::Programme& p) { nearNyquistSine(p, 0.45, false); }},
+        {"Sine047Abrupt", [](bktest::Programme& p) { nearNyquistSine(p, 0.47, true); }},
+        {"Sine049Faded", [](bktest::Programme& p) { nearNyquistSine(p, 0.49, false); }},
+        {"Sine049Abrupt", [](bktest::Programme& p) { nearNyquistSine(p, 0.49, true); }},
+        {"NearNyquistBursts", nearNyquistBursts},
+        {"HardClippedNoise", hardClippedNoise},
+        {"ClippedMaster", clippedMaster},
+    };
+    return all;
+}
+
+struct ReferenceCase {
+    std::string name;
+    const Signal* signal;
+    int rate;
+    int32_t profile;
+};
+
+class TruePeakAgainstIdeal : public testing::TestWithParam<ReferenceCase> {};
+
+// The threshold is set 12 dB below the source's crest (true peak over integrated loudness) and the
+// target to 0 LUFS, so the gain drives the source's peak 12 dB into the limiter.
+TEST_P(TruePeakAgainstIdeal, SummaryOutputAndWarningAgreeWithTheReference)
+{
+    const ReferenceCase& c = GetParam();
+    bktest::Programme programme(c.rate, 1);
+    c.signal->build(programme);
+    // Both profiles measure the same source: its readings are kept.
+    static std::map<std::string, std::pair<double, double>> sourceReadings;
+    const std::string key = c.signal->name + std::to_string(c.rate);
+    if (sourceReadings.count(key) == 0)
+        sourceReadings[key] = {amplitudeToDb(bktest::idealTruePeak(programme.channels()[0])),
+                               bktest::readWithEbur128(programme.channels(), c.rate).integratedLufs};
+    const double sourcePeakDb = sourceReadings[key].first;
+    const double crestDb = sourcePeakDb - sourceReadings[key].second;
+    LoudnessProcSettings settings = bktest::defaultSettings();
+    settings.targetLoudnessLufs = 0.0f;
+    settings.limiterProfile = c.profile;
+    settings.truePeakThresholdDbtp = static_cast<float>(std::clamp(std::round(2.0 * (crestDb - 12.0)) / 2.0, -12.0, 0.0));
+    const double threshold = settings.truePeakThresholdDbtp;
+
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(c.rate, 1, settings), BKLoudnessProcResult::Ok);
+    driver.run(1, programme.channels(), c.rate, {4801, 13});
+    EXPECT_NEAR(driver.summary().truePeakDbtp[0], sourcePeakDb, 0.05) << "analysis";
+
+    const Channels corrected = driver.correct(programme.channels(), c.rate, {4801, 13});
+    const LoudnessSummary s = driver.summary();
+    const double outputPeakDb = amplitudeToDb(bktest::idealTruePeak(corrected[0]));
+    EXPECT_LE(outputPeakDb, threshold + 1e-3) << "threshold " << threshold;
+    EXPECT_LT(s.maxLimiterReductionDb, -6.0f) << "the limiter should carry most of the drive";
+    EXPECT_NEAR(s.truePeakDbtp[0], outputPeakDb, 0.05) << "correction";
+    const bool warned = ((s.warningBits & ~LoudnessWarningFlag) & LoudnessWarningTruePeakOverThreshold) != 0;
+    if (outputPeakDb <= threshold - 0.05) {
+        EXPECT_FALSE(warned);
+    }
+    if (outputPeakDb > threshold + 0.05) {
+        EXPECT_TRUE(warned);
+    }
+}
+
+std::vector<ReferenceCase> referenceCases()
+{
+    std::vector<ReferenceCase> cases;
+    for (const Signal& signal : signals())
+        for (int rate : {44100, 48000, 96000})
+            for (int32_t profile : {0, 1})
+                cases.push_back({signal.name + "_" + std::to_string(rate) + (profile == 0 ? "_LinearPcm" : "_Ac3Protect"), &signal, rate, profile});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TruePeakAgainstIdeal, testing::ValuesIn(referenceCases()),
+                         [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
+
+// The warning bit follows the output's true peak as the reference reads it: a clipped master
+// 0.1 dB above the threshold warns, 0.1 dB below does not. A meter that followed a short
+// reconstruction read such material up to 0.15 dB low and missed the first.
+TEST(TruePeakWarning, FollowsTheReferenceOnClippedMaterial)
+{
+    constexpr int rate = 48000;
+    const std::optional<bkloudness::ProcessorFormat> format = bkloudness::makeProcessorFormat({static_cast<float>(rate), 1});
+    ASSERT_TRUE(format);
+    bkloudness::CorrectionSettings settings;
+    settings.thresholdDbtp = -1.0;
+    for (double offsetDb : {0.1, -0.1}) {
+        bktest::Programme programme(rate, 1);
+        clippedMaster(programme);
+        std::vector<float>& x = programme.channels()[0];
+        const double scale = bktest::dbToAmplitude(settings.thresholdDbtp + offsetDb - amplitudeToDb(bktest::idealTruePeak(x)));
+        for (float& v : x)
+            v = static_cast<float>(v * scale);
+        bkloudness::LoudnessMeter meter;
+        meter.prepare(*format);
+        const float* channels[1] = {x.data()};
+        meter.process(channels, static_cast<int>(x.size()));
+        const bool warned = (bkloudness::checkCorrectedOutput(meter.measure(), settings) & LoudnessWarningTruePeakOverThreshold) != 0;
+        EXPECT_EQ(warned, offsetDb > 0.0) << "offset " << offsetDb << " dB";
+    }
+}
+
+double meterPeak(const std::vector<float>& x, bkloudness::TruePeakMeter::Work* work = nullptr)
+{
+    bkloudness::TruePeakMeter meter;
+    meter.prepare(48000);
+    for (size_t done = 0; done < x.size();) {
+        const size_t n = std::min<size_t>(48000, x.size() - done);
+        meter.process(x.data() + done, static_cast<int>(n));
+        done += n;
+    }
+    const double peak = meter.truePeak();
+    if (work != nullptr)
+        *work = meter.work();
+    return peak;
+}
+
+// The cost of a steady tone must not grow with its length: beyond the stretches near its ends its
+// lobes are left to the tone's fitted amplitude, so a 2 s tone is refined no more often than a
+// 0.1 s one, at any frequency; and the reading stays exact.
+class SteadyToneCost : public testing::TestWithParam<double> {};
+
+TEST_P(SteadyToneCost, LongToneIsRefinedNoMoreThanAShortOne)
+{
+    const double fraction = GetParam();
+    auto tone = [&](double seconds) {
+        bktest::Programme p(48000, 1);
+        p.sine(fraction * 48000, seconds, -0.5, 0.2);
+        return p.channels()[0];
+    };
+    bkloudness::TruePeakMeter::Work shortWork, longWork;
+    const std::vector<float> shortTone = tone(0.1), longTone = tone(2.0);
+    meterPeak(shortTone, &shortWork);
+    const double peak = meterPeak(longTone, &longWork);
+    EXPECT_LE(longWork.longClimbs, shortWork.longClimbs + 20);
+    EXPECT_LE(longWork.cheapClimbs, shortWork.cheapClimbs + 200);
+    EXPECT_GT(longWork.steadyBlocks, 2700);
+    EXPECT_NEAR(amplitudeToDb(peak), amplitudeToDb(bktest::idealTruePeak(longTone)), 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frequencies, SteadyToneCost, testing::Values(1000.0 / 48000, 15000.0 / 48000, 21000.0 / 48000, 0.49),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return "Rate" + std::to_string(static_cast<int>(std::lround(info.param * 1000))) + "Permille";
+                         });
+
+// The fit admits a tone exactly and refuses what would make its amplitude wrong.
+struct FitCase {
+    std::string name;
+    double fraction;
+    double offset;        // added DC, in units of the amplitude
+    double secondLevel;   // amplitude of a second tone at 1.1 times the frequency
+    bool steady;
+};
+
+class ToneFitCases : public testing::TestWithParam<FitCase> {};
+
+TEST_P(ToneFitCases, AdmitsOnlyASingleSteadyTone)
+{
+    const FitCase& c = GetParam();
+    std::vector<float> x(96);
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double k = static_cast<double>(i);
+        x[i] = static_cast<float>(0.8 * (std::sin(2.0 * std::numbers::pi * c.fraction * k + 0.4) + c.offset
+                                         + c.secondLevel * std::sin(2.0 * std::numbers::pi * 1.1 * c.fraction * k)));
+    }
+    const bkloudness::ToneFit fit = bkloudness::fitTone(x.data() + 32, 32);
+    EXPECT_EQ(fit.steady, c.steady);
+    if (c.steady) {
+        EXPECT_NEAR(std::sqrt(fit.peakSquared), 0.8, 0.8e-4);
+        EXPECT_NEAR(fit.cosine, std::cos(2.0 * std::numbers::pi * c.fraction), 1e-5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToneFitCases,
+                         testing::Values(FitCase{"ToneAt2Percent", 0.02, 0.0, 0.0, true}, FitCase{"ToneAtAQuarter", 0.25, 0.0, 0.0, true},
+                                         FitCase{"ToneAt49Percent", 0.49, 0.0, 0.0, true},
+                                         FitCase{"TooCloseToDc", 0.005, 0.0, 0.0, false},
+                                         FitCase{"OffsetOfOnePercent", 0.25, 0.01, 0.0, false},
+                                         FitCase{"SecondToneAtMinus40dB", 0.25, 0.0, 0.01, false}),
+                         [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+
+} // namespace
