@@ -316,7 +316,11 @@ bool AppEditor::showMessageBox(const std::string& caption, const std::string& te
     if (services_.messageBox == nullptr) {
         return false;
     }
-    const auto boxKind =
-        kind == kMessageBoxRetryCancel ? mivodesktop::MessageBoxKind::RetryCancel : mivodesktop::MessageBoxKind::Ok;
-    return services_.messageBox->show(caption, text, boxKind) == mivodesktop::MessageBoxButton::Retry;
+    if (kind != kMessageBoxRetryCancel) {
+        // An OK box has no Retry: whatever closed it, the answer is no.
+        services_.messageBox->show(caption, text, mivodesktop::MessageBoxKind::Ok);
+        return false;
+    }
+    return services_.messageBox->show(caption, text, mivodesktop::MessageBoxKind::RetryCancel) ==
+           mivodesktop::MessageBoxButton::Retry;
 }
