@@ -183,8 +183,8 @@ void XcbMainWindow::dispatch(const xcb_generic_event_t& event)
     switch (event.response_type & 0x7f) {
     case XCB_KEY_PRESS: {
         const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
-        const std::optional<VstKeyCode> key = keyboard_->translate(press.detail, press.state);
-        if (key && key->virt == VKEY_ESCAPE && onEscape_) {
+        const std::optional<mivokit::VstKeyCode> key = keyboard_->translate(press.detail, press.state);
+        if (key && key->virt == mivokit::VKEY_ESCAPE && onEscape_) {
             onEscape_();
         }
         break;
