@@ -9,7 +9,6 @@
 #include "IWatchFolderLoop.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace JobMessages {
 const char* const kUnsupportedFile = "Unsupported audio file format or invalid file.";
@@ -24,13 +23,6 @@ const char* const kProgrammeTooLong =
     "The audio file is too long! Files of more than 2147483647 sample frames can not be processed.";
 const char* const kSurroundMemberMissing = "Some surround file is missing";
 } // namespace JobMessages
-
-namespace {
-
-// The worker's polling step while the GUI thread shows its question.
-constexpr auto kAnswerPollStep = std::chrono::milliseconds(200);
-
-} // namespace
 
 AppCore::AppCore(AEffect* effect, HostSettings* settings, AppCoreServices services)
     : effect_(effect), settings_(settings), services_(std::move(services)), guiThreadId_(std::this_thread::get_id())
@@ -81,6 +73,8 @@ void AppCore::close()
     watchRun_ = false;
     abortRequest_ = true;
     quitRequest_ = true;
+    // No idle step will show a question any more: a worker waiting for an answer gets Cancel.
+    messageBox_.withdraw();
     if (watchWorker_.joinable()) {
         watchWorker_.join();
     }
@@ -214,59 +208,13 @@ bool AppCore::askUser(const std::string& caption, const std::string& text, std::
     if (quitRequest_) {
         return false;
     }
-    // One worker's question at a time: the request holds one box.
-    std::lock_guard asker(askerMutex_);
-    std::uint64_t serial = 0;
-    {
-        std::lock_guard lock(messageMutex_);
-        serial = ++messageBox_.serial;
-        messageBox_.caption = caption;
-        messageBox_.text = text;
-        messageBox_.kind = kind;
-        messageBox_.answer = false;
-        messageBox_.done = false;
-        messageBox_.pending = true;
-    }
-    for (;;) {
-        {
-            std::lock_guard lock(messageMutex_);
-            if (messageBox_.done && messageBox_.serial == serial) {
-                return messageBox_.answer;
-            }
-            // Closing joins this thread and no longer runs idle(): the question would never be
-            // answered. It is withdrawn and counts as Cancel.
-            if (quitRequest_) {
-                messageBox_.pending = false;
-                return false;
-            }
-        }
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() + kAnswerPollStep);
-    }
+    return messageBox_.ask({caption, text, kind});
 }
 
 void AppCore::idle()
 {
-    std::string caption;
-    std::string text;
-    std::int32_t kind = 0;
-    std::uint64_t serial = 0;
-    {
-        std::lock_guard lock(messageMutex_);
-        if (!messageBox_.pending || messageBox_.showing) {
-            return;
-        }
-        messageBox_.showing = true;
-        caption = messageBox_.caption;
-        text = messageBox_.text;
-        kind = messageBox_.kind;
-        serial = messageBox_.serial;
-    }
-    const bool answer = services_.messageBoxes != nullptr && services_.messageBoxes->showMessageBox(caption, text, kind);
-    std::lock_guard lock(messageMutex_);
-    if (messageBox_.serial == serial && messageBox_.pending) {
-        messageBox_.answer = answer;
-        messageBox_.pending = false;
-        messageBox_.done = true;
-    }
-    messageBox_.showing = false;
+    messageBox_.serve([this](const MessageBoxRequest::Question& question) {
+        return services_.messageBoxes != nullptr &&
+               services_.messageBoxes->showMessageBox(question.caption, question.text, question.kind);
+    });
 }

@@ -26,6 +26,7 @@
 #include "HostJobSettings.h"
 #include "HostProductNames.h"
 #include "IJobIntake.h"
+#include "MessageBoxRequest.h"
 #include "MivoHostProtocol.h"
 #include "VstOfflineTask.h"
 
@@ -100,6 +101,8 @@ public:
     void close();
     // The GUI thread's periodic step: shows a question posted by a worker and stores the answer.
     void idle();
+    // A worker's question waits for the next idle(). Any thread.
+    bool hasPostedQuestion() const { return messageBox_.isPosted(); }
     // Set once start-up is complete; the watch-folder thread does nothing before.
     void setGuiReady() { guiReady_ = true; }
 
@@ -265,20 +268,7 @@ private:
     mutable std::mutex batchMutex_;
     std::vector<std::string> batchList_;
 
-    // The question posted by a worker (see askUser and idle).
-    struct MessageBoxRequest
-    {
-        bool pending = false;
-        bool done = false;
-        bool answer = false;
-        std::string caption;
-        std::string text;
-        std::int32_t kind = 0;
-        bool showing = false;
-        std::uint64_t serial = 0;  // tells a late answer of a withdrawn question from the current one
-    };
-    std::mutex askerMutex_;    // one asking worker at a time
-    std::mutex messageMutex_;  // the request's fields
+    // The question a worker posted for the GUI thread (see askUser and idle).
     MessageBoxRequest messageBox_;
 
     std::thread processingWorker_;

@@ -1,6 +1,6 @@
-// What AppEditor does to the windows around it: the plug-in editor's window shown, hidden or made
-// deaf to the mouse, and the main window kept above other windows. The program that made the
-// windows implements it; AppEditor keeps a pointer it does not own.
+// How the main window's content acts on the program's windows: the window that carries the
+// hosted plug-in's editor, and the main window itself. The program's window layer implements it;
+// AppEditor calls it on the GUI thread only.
 #pragma once
 
 class ISRVWindowsController
@@ -11,9 +11,8 @@ public:
     // Shows the plug-in editor's window (the main page) or hides it (the settings page, which lies
     // under it).
     virtual void showPluginWindow(bool show) = 0;
-    // While disabled (a job runs) the plug-in editor takes no mouse input; keys still reach the main
-    // window, so Escape can abort the job.
+    // Lets the plug-in editor's window take input, or not (while a job runs).
     virtual void enablePluginWindow(bool enable) = 0;
-    // Keeps the main window above other windows, or no longer.
+    // Keeps the main window above other windows, or not.
     virtual void setAlwaysOnTop(bool on) = 0;
 };
