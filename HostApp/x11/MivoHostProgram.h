@@ -23,11 +23,9 @@
 #include <functional>
 #include <memory>
 
+class HostMessageBoxes;
 class HostSettings;
 class IMainWindowContent;
-namespace mivodesktop {
-class IMessageBox;
-}
 
 // Exit statuses. A refused start is the Part's −1, which a process on Linux reports as 255.
 inline constexpr int kNoDisplayExitStatus = 255;
@@ -35,10 +33,10 @@ inline constexpr int kStartupFailedExitStatus = kStartupFailedExitCode & 0xff;
 
 struct MivoHostProgramOptions
 {
-    // Makes the main window's content for the open effect and the loaded settings; its boxes go
-    // through `messageBoxes`.
+    // Makes the main window's content for the open effect and the loaded settings; its boxes and
+    // its waits for chooser programs go through `dialogs`, which outlives the content.
     std::function<std::unique_ptr<IMainWindowContent>(AEffect* effect, HostSettings* settings,
-                                                      mivodesktop::IMessageBox& messageBoxes)>
+                                                      HostMessageBoxes& dialogs)>
         makeContent;
     PluginHostOptions host;
     // The X display (null: $DISPLAY).

@@ -8,6 +8,7 @@
 #include "FakeMv6nEffect.h"
 #include "GuiTools.h"
 #include "HostHome.h"
+#include "HostMessageBoxes.h"
 #include "HostSettings.h"
 #include "IMainWindowContent.h"
 #include "ISRVWindowsController.h"
@@ -124,7 +125,7 @@ protected:
     {
         ASSERT_NE(observer, nullptr) << "no X server: these tests run under run-under-xvfb.sh";
         MivoHostProgramOptions options;
-        options.makeContent = [this](AEffect*, HostSettings*, mivodesktop::IMessageBox&) {
+        options.makeContent = [this](AEffect*, HostSettings*, HostMessageBoxes&) {
             return std::make_unique<FrameContent>(effect, seen);
         };
         options.host.libraryPath = "/opt/plugins/libMv6n.so";
