@@ -171,8 +171,11 @@ void AppEditor::updateDestinationControls(bool sameAsSource)
         if (choose != nullptr && choose->getMouseEnabled()) {
             return;
         }
-        enableButton(kTagChooseDestination, true);
-        enableButton(kTagRevealDestination, true);
+        // A button whose mouse input alone was switched off (enableSettingsControls) takes it again.
+        for (const std::int32_t tag : {kTagChooseDestination, kTagRevealDestination}) {
+            enableButton(tag, true);
+            setMouseEnabled(views_.findControl(tag), true);
+        }
         if (views_.destLabel != nullptr) {
             views_.destLabel->setFontColor(kTextColor);
         }
