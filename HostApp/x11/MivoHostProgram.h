@@ -27,7 +27,8 @@ class HostMessageBoxes;
 class HostSettings;
 class IMainWindowContent;
 
-// Exit statuses. A refused start is the Part's −1, which a process on Linux reports as 255.
+// Exit statuses. A refused start ends with kStartupFailedExitCode (−1), which a process on Linux
+// reports as 255.
 inline constexpr int kNoDisplayExitStatus = 255;
 inline constexpr int kStartupFailedExitStatus = kStartupFailedExitCode & 0xff;
 

@@ -39,7 +39,7 @@ class XdndTarget;
 class XcbMainWindow final : public mivokit::XcbEventSource
 {
 public:
-    // The title of the main window and the class its windows carry.
+    // The class name (WM_CLASS) of the program's windows, its message boxes' too.
     static constexpr const char* kWindowClass = "MivoHost";
     // Where the main window asks to be placed.
     static constexpr int kWindowX = 100;

@@ -21,12 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using pixelprobe::Rgba;
@@ -287,6 +289,29 @@ TEST_F(MivoHostWindows, ShieldSwallowsClicksOverTheEditorWhileKeysGoOnToTheMainW
     EXPECT_TRUE(waitUntil([&] { return !isViewable(editorWindow); }));
     seen.controller.load()->showPluginWindow(true);
     EXPECT_TRUE(waitUntil([&] { return isViewable(editorWindow); }));
+}
+
+// Always on top as the window manager reads it (with none running, the state property itself).
+TEST_F(MivoHostWindows, AlwaysOnTopFollowsTheController)
+{
+    const auto above = [this] {
+        xcb_connection_t* c = observer->get();
+        const xcb_atom_t state = observer->getAtom("_NET_WM_STATE");
+        const xcb_atom_t wanted = observer->getAtom("_NET_WM_STATE_ABOVE");
+        mivokit::XcbReplyPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, mainWindow, state, XCB_ATOM_ATOM, 0, 32), nullptr));
+        if (reply == nullptr) {
+            return false;
+        }
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / static_cast<int>(sizeof(xcb_atom_t));
+        return std::find(atoms, atoms + count, wanted) != atoms + count;
+    };
+    EXPECT_FALSE(above());
+    seen.controller.load()->setAlwaysOnTop(true);
+    EXPECT_TRUE(waitUntil(above));
+    seen.controller.load()->setAlwaysOnTop(false);
+    EXPECT_TRUE(waitUntil([&] { return !above(); }));
 }
 
 TEST_F(MivoHostWindows, FilesDroppedOnThePlugInAreaReachTheContentsFrame)

@@ -387,7 +387,8 @@ TEST_F(MivoHostProgram, EscapeOverThePlugInEditorAbortsARunningJob)
     ASSERT_NO_FATAL_FAILURE(startAndShow());
     const std::string source = writeProgramme("Long.wav", 120.0, false);
     ASSERT_EQ(dropOnPlugIn(source), "accepted");
-    ASSERT_NE(screenshotShowing(analyzeAndProcessEnabled), nullptr);
+    const mivokit::CairoSurfacePtr dropped = screenshotShowing(analyzeAndProcessEnabled);
+    ASSERT_TRUE(dropped != nullptr && analyzeAndProcessEnabled(dropped.get()));
     ASSERT_TRUE(click(kAnalyzeAndProcessX, kAnalyzeAndProcessY));
     // Busy: the shield lies over the editor.
     ASSERT_TRUE(waitUntil([&] { return isViewable(shieldWindow); }));
@@ -424,8 +425,11 @@ TEST_F(MivoHostProgram, SecondStartShowsTheAnotherInstanceBoxAndFails)
         }
     }
     EXPECT_GT(inkColumns, 100);
-    // The box has the keyboard focus; Return answers its OK button.
-    ASSERT_TRUE(guitest::xdotool({"key", "Return"}));
+    // The box takes the keyboard focus once shown; Return answers its OK button.
+    EXPECT_TRUE(waitUntil([&] {
+        guitest::xdotool({"key", "Return"});
+        return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }, std::chrono::milliseconds(500));
+    })) << "the box did not close";
     EXPECT_EQ(second.wait(), 255);
     EXPECT_TRUE(isViewable(mainWindow));
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
