@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -348,7 +349,8 @@ TEST_F(CoreJob, WorkerQuestionsAreShownByIdleOnTheGuiThread)
     // Two workers at once: one box at a time, each answered.
     boxes.answerNext(true);
     boxes.answerNext(false);
-    std::vector<bool> answers(2);
+    // Two bools of their own (a vector<bool> packs both into one word, which the workers would race on).
+    std::array<bool, 2> answers{};
     std::thread first([&] { answers[0] = core->askUser("C", "one", kMessageBoxRetryCancel); });
     std::thread second([&] { answers[1] = core->askUser("C", "two", kMessageBoxRetryCancel); });
     ASSERT_TRUE(waitUntil(*core, [&] { return boxes.boxes().size() == 3; }));
