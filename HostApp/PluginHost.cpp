@@ -112,6 +112,7 @@ int PluginHost::start()
     settings_->loadSettings();
 
     effect_ = effect;
+    stateStored_ = false;
     dispatchEffect(effect_, effOpen);
     dispatchEffect(effect_, effSetSampleRate, 0, 0, nullptr, kStartupSampleRate);
     dispatchEffect(effect_, effSetBlockSize, 0, kStartupBlockSize);
@@ -122,9 +123,9 @@ int PluginHost::start()
     return 0;
 }
 
-void PluginHost::shutdown()
+void PluginHost::storeState()
 {
-    if (effect_ == nullptr) {
+    if (effect_ == nullptr || stateStored_) {
         return;
     }
     void* data = nullptr;
@@ -133,8 +134,25 @@ void PluginHost::shutdown()
     settings_->plugState =
         size > 0 && data != nullptr ? EncodeBase64(static_cast<const unsigned char*>(data), static_cast<std::size_t>(size))
                                     : std::string();
+    stateStored_ = true;
+}
+
+void PluginHost::closeEffect()
+{
+    if (effect_ == nullptr) {
+        return;
+    }
+    storeState();
     dispatchEffect(effect_, effClose);
     effect_ = nullptr;
+}
+
+void PluginHost::shutdown()
+{
+    if (settings_ == nullptr) {
+        return;
+    }
+    closeEffect();
     settings_->saveSettings();
     settings_.reset();
     unloadLibrary();

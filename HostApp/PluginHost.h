@@ -69,9 +69,17 @@ public:
     AEffect* effect() const { return effect_; }
     HostSettings* settings() { return settings_.get(); }
 
-    // Shutdown, once the job core is closed and gone: effGetChunk (bank) → Base64 → PlugState;
-    // effClose; settings saved; settings freed; library unloaded; instance lock released. Nothing
-    // when start() did not succeed or shutdown() ran already.
+    // The effect's state now: effGetChunk (bank) → Base64 → PlugState. Once: later calls, and
+    // closeEffect(), keep what was stored. Nothing when the effect is not open.
+    void storeState();
+    // storeState() unless it ran, then effClose; the effect pointer is cleared (the plug-in deletes
+    // itself in effClose). The settings are kept for shutdown(). Nothing when the effect is not open.
+    // A window that hosts the plug-in's editor stores the state, sends effEditClose, then calls this.
+    void closeEffect();
+
+    // Shutdown, once the job core is closed and gone: closeEffect(); settings saved; settings
+    // freed; library unloaded; instance lock released. Nothing when start() did not succeed or
+    // shutdown() ran already.
     void shutdown();
 
 private:
@@ -83,5 +91,6 @@ private:
     SingleInstanceLock instanceLock_;
     void* library_ = nullptr;
     AEffect* effect_ = nullptr;
+    bool stateStored_ = false;
     std::unique_ptr<HostSettings> settings_;
 };

@@ -7,7 +7,8 @@
 // is then the input again, sample for sample.
 //
 // Log entries: "open", "close", "rate 48000", "block 512", "setChunk 3", "getChunk", "canDo <text>",
-// "name", "vendor", "product", "process <frames>", and for the private commands "cmd<code>" with
+// "name", "vendor", "product", "process <frames>", "editGetRect", "editOpen", "editClose",
+// "editIdle", what a test notes itself (note), and for the private commands "cmd<code>" with
 // the argument where the command has one: "cmd0 2", "cmd1 0.6666667", "cmd2 96000"; other opcodes
 // "op<opcode>".
 
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,13 @@ public:
     std::vector<unsigned char> chunk = {9, 8, 7};
     // Called inside every processReplacing, after the call is logged (a test may hold the pass).
     std::function<void()> onProcess;
+    // The editor's rectangle effEditGetRect hands out; none: the call answers 0.
+    std::optional<ERect> editorRect;
+    // The window handle of the last effEditOpen.
+    void* editorParent = nullptr;
+
+    // Adds an entry of the test's own, in order with the effect's calls.
+    void note(const std::string& entry) { record(entry); }
 
     std::vector<std::string> log() const
     {
@@ -180,6 +189,23 @@ private:
             return std::strcmp(static_cast<const char*>(ptr), PlugInIdentityCapability) == 0 ? identityAnswer : 0;
         case effOfflinePrepare:
             return command(*static_cast<VstOfflineTask*>(ptr));
+        case effEditGetRect:
+            record("editGetRect");
+            if (!editorRect) {
+                return 0;
+            }
+            *static_cast<ERect**>(ptr) = &*editorRect;
+            return 1;
+        case effEditOpen:
+            record("editOpen");
+            editorParent = ptr;
+            return 1;
+        case effEditClose:
+            record("editClose");
+            return 0;
+        case effEditIdle:
+            record("editIdle");
+            return 0;
         default:
             record("op" + std::to_string(opcode) + " " + std::to_string(index));
             return 0;

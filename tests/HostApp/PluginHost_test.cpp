@@ -1,12 +1,16 @@
 // MivoHost's start-up and shutdown around the plug-in: the refusals with their texts, the
-// identity handshake, the start-up values and the stored state, and closing while a job runs,
-// over a recording fake of the plug-in handed out by a fake loader.
+// identity handshake, the start-up values and the stored state, closing while a job runs, and the
+// main window's sizes and close order around the effect, over a recording fake of the plug-in
+// handed out by a fake loader.
 
 #include "AppCoreTestSupport.h"
 #include "Base64.h"
 #include "FakeMv6nEffect.h"
 #include "HostHome.h"
+#include "HostWindowSession.h"
 #include "HostedEffect.h"
+#include "IMainWindowContent.h"
+#include "MainWindowSize.h"
 #include "IErrorBox.h"
 #include "NamedCase.h"
 #include "PluginHost.h"
@@ -17,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace {
@@ -327,3 +332,155 @@ TEST(HostCallback, AnswersTheProductsQuestionsAndNothingElse)
 }
 
 } // namespace
+
+// The main window's content as the window sees it, noting what it is asked into the effect's log so
+// that its steps and the effect's calls read in one order.
+class NotingContent : public IMainWindowContent
+{
+public:
+    explicit NotingContent(FakeMv6nEffect& effect) : effect_(effect) {}
+    ~NotingContent() override { effect_.note("content deleted"); }
+
+    void setContentRect(const mivokit::CRect& rect) override
+    {
+        effect_.note("content rect " + std::to_string(static_cast<int>(rect.getWidth())) + "x" +
+                     std::to_string(static_cast<int>(rect.getHeight())));
+    }
+    bool open(void* /*parentWindow*/) override
+    {
+        effect_.note("content open");
+        return true;
+    }
+    void idle() override { effect_.note("content idle"); }
+    void close() override { effect_.note("content close"); }
+    mivokit::CFrame* getFrame() const override { return nullptr; }
+    void showDropContainer(bool show) override { effect_.note(show ? "drops shown" : "drops hidden"); }
+    void setWindowsController(ISRVWindowsController* /*controller*/) override { effect_.note("controller"); }
+    void setGuiReady() override { effect_.note("gui ready"); }
+    void onEscape() override { effect_.note("escape"); }
+
+private:
+    FakeMv6nEffect& effect_;
+};
+
+struct SizeCase
+{
+    const char* name;
+    std::optional<ERect> rect;  // {top, left, bottom, right}
+    int clientWidth;
+    int clientHeight;
+    int editorWidth;
+    int editorHeight;
+    bool hasEditorRect;
+};
+
+class MainWindowSizes : public testing::TestWithParam<SizeCase>
+{
+};
+
+TEST_P(MainWindowSizes, ClientIsTheEditorAndTheStripOrTheFallback)
+{
+    const SizeCase& c = GetParam();
+    const MainWindowSize size = mainWindowSize(c.rect ? &*c.rect : nullptr);
+    EXPECT_EQ(size.clientWidth, c.clientWidth);
+    EXPECT_EQ(size.clientHeight, c.clientHeight);
+    EXPECT_EQ(size.hasEditorRect, c.hasEditorRect);
+    if (c.hasEditorRect) {
+        EXPECT_EQ(size.editorWidth, c.editorWidth);
+        EXPECT_EQ(size.editorHeight, c.editorHeight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowSizes,
+    testing::Values(SizeCase{"Mv6nEditor", ERect{0, 0, 330, 455}, 455, 405, 455, 330, true},
+                    SizeCase{"RectangleNotAtTheOrigin", ERect{10, 20, 110, 220}, 200, 175, 200, 100, true},
+                    SizeCase{"OnePixel", ERect{0, 0, 1, 1}, 1, 76, 1, 1, true},
+                    SizeCase{"NoRectangle", std::nullopt, 240, 120, 0, 0, false},
+                    SizeCase{"NoWidth", ERect{0, 50, 300, 50}, 240, 120, 0, 0, false},
+                    SizeCase{"UpsideDown", ERect{300, 0, 0, 400}, 240, 120, 0, 0, false}),
+    mivotest::CaseName());
+
+struct WindowCloseCase
+{
+    const char* name;
+    std::optional<ERect> rect;
+    std::vector<std::string> startup;  // the log from measure() to finishStartup()
+    std::vector<std::string> close;    // the log of close()
+};
+
+class MainWindowClose : public HostStartup, public testing::WithParamInterface<WindowCloseCase>
+{
+};
+
+// The main window's life over a started host: what start-up asks of the effect and the content, the
+// 20 ms step and Escape, and the close order: the content closed and deleted, the state taken
+// (effGetChunk) before effEditClose before effClose; the settings file is written only after the
+// loop (PluginHost::shutdown), with the state taken at close.
+TEST_P(MainWindowClose, RunsTheCloseOrderAndWritesTheSettingsAfterTheLoop)
+{
+    const WindowCloseCase& c = GetParam();
+    {
+        HostSettings stored;
+        stored.plugState = "AQID";
+        ASSERT_TRUE(stored.saveSettings());
+    }
+    effect.editorRect = c.rect;
+    effect.chunk = {0x10, 0x20, 0x30, 0x40};
+    PluginHost host(&errors, options);
+    ASSERT_EQ(host.start(), 0);
+    effect.clearLog();
+
+    int mainWindow = 0;
+    int editorWindow = 0;
+    HostWindowSession session(host, std::make_unique<NotingContent>(effect));
+    session.measure();
+    session.openContent(&mainWindow);
+    session.openEditor(&editorWindow);
+    session.finishStartup(nullptr);
+    EXPECT_EQ(effect.log(), c.startup);
+    if (c.rect) {
+        EXPECT_EQ(effect.editorParent, &editorWindow);
+    }
+
+    effect.clearLog();
+    session.tick();
+    session.escape();
+    EXPECT_EQ(effect.log(), (std::vector<std::string>{"editIdle", "content idle", "escape"}));
+
+    effect.clearLog();
+    session.close();
+    EXPECT_EQ(effect.log(), c.close);
+    EXPECT_EQ(host.effect(), nullptr);
+    // Nothing reaches the effect or the content once closed.
+    session.tick();
+    session.close();
+    EXPECT_EQ(effect.log(), c.close);
+
+    // The loop has not ended yet: the file still holds the state of the last run.
+    HostSettings beforeShutdown;
+    beforeShutdown.loadSettings();
+    EXPECT_EQ(beforeShutdown.plugState, "AQID");
+
+    host.shutdown();
+    HostSettings afterShutdown;
+    afterShutdown.loadSettings();
+    EXPECT_EQ(afterShutdown.plugState, EncodeBase64(effect.chunk.data(), effect.chunk.size()));
+    EXPECT_EQ(effect.log(), c.close);  // shutdown takes no second chunk and closes nothing twice
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainWindowClose,
+    testing::Values(
+        WindowCloseCase{"WithTheEditor",
+                        ERect{0, 0, 330, 455},
+                        {"editGetRect", "content rect 455x405", "content open", "drops hidden", "editOpen",
+                         "drops shown", "controller", "gui ready"},
+                        {"content close", "content deleted", "getChunk", "editClose", "close"}},
+        // No rectangle: the content is not opened and the editor never is; the state is stored all
+        // the same.
+        WindowCloseCase{"WithoutAnEditorRectangle",
+                        std::nullopt,
+                        {"editGetRect", "controller", "gui ready"},
+                        {"content deleted", "getChunk", "close"}}),
+    mivotest::CaseName());
