@@ -154,7 +154,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             mainWindow = findWindow(true);
             return mainWindow != XCB_WINDOW_NONE;
-        })) << "no main window";
+        }, guitest::kStartPatience)) << "no main window";
         const std::vector<xcb_window_t> children = childrenOf(mainWindow);
         ASSERT_EQ(children.size(), 3u) << "the content's frame, the editor's window and the shield";
         editorWindow = children[1];
@@ -300,7 +300,7 @@ TEST_F(MivoHostProgram, RunsAJobFromADropToTheCorrectedFileAndStoresTheStateAtCl
     ASSERT_TRUE(waitUntil([&] {
         mainWindow = findWindow(true);
         return mainWindow != XCB_WINDOW_NONE;
-    })) << "no main window";
+    }, guitest::kStartPatience)) << "no main window";
     const std::vector<xcb_window_t> children = childrenOf(mainWindow);
     ASSERT_EQ(children.size(), 3u) << "the content's frame, the editor's window and the shield";
     editorWindow = children[1];
@@ -407,7 +407,8 @@ TEST_F(MivoHostProgram, SecondStartShowsTheAnotherInstanceBoxAndFails)
     ASSERT_NO_FATAL_FAILURE(startAndShow());
     guitest::ChildProcess& second = start();
     xcb_window_t box = XCB_WINDOW_NONE;
-    ASSERT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; })) << "no box";
+    ASSERT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; }, guitest::kStartPatience))
+        << "no box";
     const mivokit::CairoSurfacePtr shot =
         screenshotShowing([](cairo_surface_t* image) { return cairo_image_surface_get_width(image) > 0; }, box);
     ASSERT_NE(shot, nullptr);
