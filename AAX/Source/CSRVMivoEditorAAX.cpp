@@ -58,7 +58,8 @@ CSRVMivoEditorAAX::CSRVMivoEditorAAX()
 
 CSRVMivoEditorAAX::~CSRVMivoEditorAAX()
 {
-    if (openFrame != nullptr)
+    // Also without a frame: CreateViewContents alone attaches the editor to the effect's sink.
+    if (openFrame != nullptr || attached)
     {
         DeleteViewContainer();
     }
@@ -89,6 +90,7 @@ Result CSRVMivoEditorAAX::CreateViewContents()
         editorPart->setController(std::make_unique<Sorvin::CSRVAAXController>(effect, editorPart.get(), *converter));
     }
     effect->SetEditor(editorPart.get());
+    attached = true;
     editorPart->createControlSet(0);
     return kSuccess;
 }
@@ -105,15 +107,17 @@ void CSRVMivoEditorAAX::OpenEditorFrame(void* nativeWindow)
     if (CSRVAudioPlugInAAX* effect = GetEffect())
     {
         effect->SetEditor(editorPart.get());
+        attached = true;
     }
 }
 
 Result CSRVMivoEditorAAX::DeleteViewContainer()
 {
-    if (CSRVAudioPlugInAAX* effect = GetEffect())
+    if (CSRVAudioPlugInAAX* effect = GetEffect(); effect != nullptr && attached)
     {
         effect->SetEditor(nullptr);
     }
+    attached = false;
     if (editorPart->isOpen() || editorPart->getFrame() != nullptr)
     {
         editorPart->close();

@@ -18,8 +18,8 @@ class CSRVMivoGUIEditor;
 // CreateViewContainer (OpenEditorFrame: the frame CSRVMainAAXView opens in the container's window
 // and every host-aware control learns its parameter identifier and the container), then
 // TimerWakeup, ParameterUpdated and SetControlHighlightInfo while shown, DeleteViewContainer
-// (detached from the effect, closed), and the last Release, which repeats the detachment when a
-// frame is still open.
+// (detached from the effect, closed), and the last Release, which repeats the detachment when the
+// editor is still attached or a frame still open.
 //
 // Host GUI thread only.
 class CSRVMivoEditorAAX : public mivoaax::AAX_CEffectGUI
@@ -74,4 +74,5 @@ private:
     std::unique_ptr<CSRVAAXParamsIDsConverter> converter;
     std::unique_ptr<EditorPart> editorPart;
     CSRVMainAAXView* openFrame = nullptr; // the editor's frame while open (held by the editor)
+    bool attached = false;                // the effect's sink holds the editor part
 };

@@ -186,6 +186,22 @@ TEST_F(AaxEditor, DeleteViewContainerDetachesAndClosesAndTheObjectCanOpenAgain)
     EXPECT_EQ(window.getPlatformFrame(), nullptr);
 }
 
+TEST_F(AaxEditor, AnEditorObjectReleasedWithoutAFrameLeavesNoEditorInTheSink)
+{
+    CSRVAAXPlugEditorMessage& sink = static_cast<CSRVAAXPlugEditorMessage&>(*plugIn().GetEditorSink());
+    {
+        // A host that makes the view's contents and lets the object go without a window or
+        // Uninitialize.
+        fakeaax::InstanceReference second = fakeaax::makeInstance<CSRVMivoEditorAAX>();
+        auto* gui = static_cast<mivoaax::IEffectGUI*>(second.get());
+        ASSERT_EQ(gui->Initialize(nullptr, &effectHost.effect(), nullptr), mivoaax::kSuccess);
+        ASSERT_EQ(gui->CreateViewContents(), mivoaax::kSuccess);
+        EXPECT_EQ(sink.GetEditor(), &static_cast<CSRVMivoEditorAAX*>(gui)->GetEditor());
+    }
+    EXPECT_EQ(sink.GetEditor(), nullptr);
+    sink.SendText("DSP2GUIStringDPN"); // reached the deleted editor before the mend (AddressSanitizer)
+}
+
 // ---- Mouse events on the host-aware controls ----
 
 // Stands between a control and the editor: records the buttons of each modifier click the kit
