@@ -14,6 +14,7 @@
 #include "CControl.h"
 #include "CSRVMainAAXView.h"
 #include "CSRVMivoCtrlSet.h"
+#include "CSRVGuiEditor.h"
 #include "CSRVMivoGUIEditor.h"
 #include "OffscreenPlatformFrame.h"
 #include "OffscreenWindow.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace aaxtest {
 
@@ -46,6 +48,18 @@ public:
 
 protected:
     ~ReadCountingPlugInAAX() override = default;
+};
+
+// An editor that records what the sink and the controller hand it.
+class RecordingEditor : public CSRVGuiEditor {
+public:
+    RecordingEditor() : CSRVGuiEditor(nullptr, 24, nullptr) {}
+    void markValueChanged(int index) override { marks.push_back(index); }
+    void onPlugInText(const std::string& text) override { texts.push_back(text); }
+    void updateBackground() override {}
+
+    std::vector<int> marks;
+    std::vector<std::string> texts;
 };
 
 // The product's bitmaps, registered before any editor is made (the bundle registers them as it

@@ -20,18 +20,6 @@ using testing::IsEmpty;
 
 namespace {
 
-// An editor that records what the sink hands it.
-class RecordingEditor : public CSRVGuiEditor {
-public:
-    RecordingEditor() : CSRVGuiEditor(nullptr, 24, nullptr) {}
-    void markValueChanged(int index) override { marks.push_back(index); }
-    void onPlugInText(const std::string& text) override { texts.push_back(text); }
-    void updateBackground() override {}
-
-    std::vector<int> marks;
-    std::vector<std::string> texts;
-};
-
 class AaxEditorSink : public testing::Test {
 protected:
     AaxEditorSink()
@@ -52,7 +40,7 @@ protected:
     }
 
     fakeaax::HostedEffect host{fakeaax::makeInstance<CSRVMivoPlugInAAX>()};
-    RecordingEditor editor;
+    aaxtest::RecordingEditor editor;
 };
 
 TEST_F(AaxEditorSink, AnEditorTextSentWithoutAnEditorIsDropped)
