@@ -132,8 +132,7 @@ bool CSRVMivoGUIEditor::open(void* parentWindow)
     {
         return false;
     }
-    frame = new mivokit::CFrame(mivokit::CRect(editorRect.left, editorRect.top, editorRect.right, editorRect.bottom),
-                                this);
+    frame = makeFrame(mivokit::CRect(editorRect.left, editorRect.top, editorRect.right, editorRect.bottom));
     frame->setBackground(backgroundBitmap);
     if (!frame->open(parentWindow))
     {
@@ -163,6 +162,11 @@ bool CSRVMivoGUIEditor::open(void* parentWindow)
         markValueChanged(index);
     }
     return CSRVGuiEditor::open(parentWindow);
+}
+
+mivokit::CFrame* CSRVMivoGUIEditor::makeFrame(const mivokit::CRect& size)
+{
+    return new mivokit::CFrame(size, this);
 }
 
 void CSRVMivoGUIEditor::close()

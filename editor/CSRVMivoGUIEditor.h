@@ -123,6 +123,11 @@ public:
     // Product editors alive in this library.
     static int getLiveEditorCount() noexcept;
 
+protected:
+    // The frame open makes, of editorRect's size, with this editor as its editor: a kit frame
+    // here; the AAX editor makes the frame the host's window needs.
+    virtual mivokit::CFrame* makeFrame(const mivokit::CRect& size);
+
 private:
     void init();
     // The about box asked to close: its modal view ends, the radar shows again if it was visible.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ISRVSDKController.h"
+#include "CSRVSDKControllerBase.h"
 
 class CSRVAudioPlugInVST2;
-class CSRVGuiEditor;
 
 namespace Sorvin
 {
@@ -11,23 +10,18 @@ namespace Sorvin
 // The editor's controller in the VST 2.4 build: values through the effect (setParameter as an
 // automated change, so the host records it), texts and documents through the effect's plug-in DSP
 // object, every reply to the editor before the call returns. The controller answers the preset
-// messages itself; everything else goes to the DSP object's handler. Without a DSP object the
-// counts are 0, texts and documents go nowhere and there are no data arrays.
+// messages itself; everything else goes to the DSP object's handler. What it shares with the AAX
+// controller is CSRVSDKControllerBase.
 //
 // GUI thread only; takes no lock (the DSP object locks where it reads its measurement engines).
-class CSRVVST2Controller : public ISRVSDKController
+class CSRVVST2Controller : public CSRVSDKControllerBase<CSRVAudioPlugInVST2>
 {
 public:
     // Neither is owned; the editor owns the controller, the effect outlives both.
-    CSRVVST2Controller(CSRVAudioPlugInVST2* effect, CSRVGuiEditor* editor) : effect(effect), editor(editor) {}
+    CSRVVST2Controller(CSRVAudioPlugInVST2* effect, CSRVGuiEditor* editor) : CSRVSDKControllerBase(effect, editor) {}
 
     double getParameter(std::int32_t index) override;
     void setParameter(std::int32_t index, double value) override;
-    std::int32_t getParameterCount() override;
-    std::int32_t getFirstParameterIndex() override;
-    std::int32_t isConnected() override { return 1; }
-    void releaseShared(std::shared_ptr<void> object) override;
-    void refresh() override {}
     // Tests the text in this order; the first match acts and ends the call unless said otherwise:
     // 1. exactly "CSRVGetFactoryPresetsMessage": the factory PresetListMessage to the editor;
     // 2. exactly "CSRVGetUserPresetsMessage": the user PresetListMessage to the editor;
@@ -48,20 +42,9 @@ public:
     //    (empty for every text the product knows) to the editor.
     // A preset name is everything after its key.
     void sendTextMessage(const std::string& text) override;
-    // The DSP object applies the document's parameters; an answer with children goes to the
-    // editor's onStateDocument.
-    void exchangeStateDocument(PluginStateDocument& document) override;
-    // The DSP object's array (BKMivoDSP::GetDataArray in the product), copied as the interface
-    // says. An array of no floats (a count of 0 or below) counts as none.
-    std::int32_t getDataArray(std::int32_t kind, std::vector<float>& buffer) override;
-    std::int32_t passThrough(std::int32_t first, std::int32_t second, std::int32_t third) override;
     // Nothing in this build: the host learns of a change through setParameterAutomated.
     void beginEdit(std::int32_t) override {}
     void endEdit(std::int32_t) override {}
-
-private:
-    CSRVAudioPlugInVST2* effect; // not owned
-    CSRVGuiEditor* editor;       // not owned; owns this controller
 };
 
 } // namespace Sorvin

@@ -1,10 +1,10 @@
 #include "AAXMivo_Describe.h"
 
 #include "AAXMivo_Render.h"
-#include "AAX_CEffectGUI.h"
 #include "AAXContext.h"
 #include "AAXFourCharCode.h"
 #include "AAXProperties.h"
+#include "CSRVMivoEditorAAX.h"
 #include "CSRVMivoPlugInAAX.h"
 #include "CSRVMivoPlugInAS.h"
 #include "HostAssertions.h"
@@ -104,11 +104,6 @@ constexpr MeterDescription kMeterDescriptions[] = {
     {fourCharCode("MoLF"), "LFE Output", kMeterTypeOutput},
 };
 
-// The create procedures: one instance object of each kind per call.
-IHostObject* createEffectGUI() noexcept
-{
-    return createHostObject<AAX_CEffectGUI>();
-}
 
 // A descriptor call the host refused is reported, and the description goes on.
 void checkCall(Result err, std::source_location where = std::source_location::current()) noexcept
@@ -162,7 +157,7 @@ Result DescribeEffect(IEffectDescriptor& effect)
 
     checkCall(effect.AddProcPtr(CSRVMivoPlugInAAX::Create, ProcPtrKind::EffectParameters));
     effect.AddProcPtr(CSRVMivoPlugInAS::Create, ProcPtrKind::HostProcessor);
-    checkCall(effect.AddProcPtr(createEffectGUI, ProcPtrKind::EffectGUI));
+    checkCall(effect.AddProcPtr(CSRVMivoEditorAAX::Create, ProcPtrKind::EffectGUI));
 
     for (const MeterDescription& meter : kMeterDescriptions) {
         IPropertyMap* properties = effect.NewPropertyMap();

@@ -7,6 +7,7 @@
 #include "HostObject.h"
 #include "PluginBitmaps.h"
 #include "ValueIndexBase.h"
+#include "XcbPlatformFrame.h"
 
 static_assert(kValueIndexBase == 1, "the AAX library numbers its parameters from 1");
 
@@ -36,6 +37,9 @@ MIVO_AAX_EXPORT mivoaax::Result GetEffectDescriptions(mivoaax::ICollection* coll
 MIVO_AAX_EXPORT mivoaax::Result ACFStartup(mivoaax::IHostServices* services)
 {
     mivoaax::setHostServices(services);
+    // This library's own kit opens the editor's frame in the X window the host's view container
+    // holds.
+    mivokit::installXcbPlatformFrameFactory();
     return mivoaax::kSuccess;
 }
 

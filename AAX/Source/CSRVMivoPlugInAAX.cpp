@@ -4,9 +4,9 @@ using namespace mivoaax;
 
 namespace
 {
-std::unique_ptr<CSRVAAXNoEditorSink> makeNoEditorSink(CSRVAudioPlugInAAX& effect)
+std::unique_ptr<CSRVAAXPlugEditorMessage> makeEditorSink(CSRVAudioPlugInAAX& effect)
 {
-    return std::make_unique<CSRVAAXNoEditorSink>(effect);
+    return std::make_unique<CSRVAAXPlugEditorMessage>(effect);
 }
 } // namespace
 
@@ -15,7 +15,7 @@ IHostObject* CSRVMivoPlugInAAX::Create() noexcept
     return createHostObject<CSRVMivoPlugInAAX>();
 }
 
-CSRVMivoPlugInAAX::CSRVMivoPlugInAAX() : CSRVMivoPlugInAAX(makeNoEditorSink)
+CSRVMivoPlugInAAX::CSRVMivoPlugInAAX() : CSRVMivoPlugInAAX(makeEditorSink)
 {
 }
 

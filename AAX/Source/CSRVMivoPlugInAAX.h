@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSRVAAXNoEditorSink.h"
+#include "CSRVAAXPlugEditorMessage.h"
 #include "CSRVAudioPlugInAAX.h"
 #include "CSRVMivoPlugInDSP.h"
 
@@ -32,7 +32,7 @@ public:
 
 protected:
     // For an effect that watches its sink: makeSink makes it in place of the default one.
-    using SinkMaker = std::unique_ptr<CSRVAAXNoEditorSink> (*)(CSRVAudioPlugInAAX& effect);
+    using SinkMaker = std::unique_ptr<CSRVAAXPlugEditorMessage> (*)(CSRVAudioPlugInAAX& effect);
     explicit CSRVMivoPlugInAAX(SinkMaker makeSink);
 
     // Frees the DSP object first (it may still send through the sink and post the Closedown hit),
@@ -50,5 +50,5 @@ private:
     void ReportStartup();
 
     std::unique_ptr<CSRVMivoPlugInDSP> mivoDSP;
-    std::unique_ptr<CSRVAAXNoEditorSink> sink;
+    std::unique_ptr<CSRVAAXPlugEditorMessage> sink;
 };

@@ -187,19 +187,19 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BundledDSPChunk,
 // ---- In this process, with the sink and the usage client in view ----
 
 // The product's sink with a record of what reaches it; it goes on to do what the sink does.
-class RecordingNoEditorSink : public CSRVAAXNoEditorSink {
+class RecordingSink : public CSRVAAXPlugEditorMessage {
 public:
-    using CSRVAAXNoEditorSink::CSRVAAXNoEditorSink;
+    using CSRVAAXPlugEditorMessage::CSRVAAXPlugEditorMessage;
 
     void SendText(const std::string& text) override
     {
         texts.push_back(text);
-        CSRVAAXNoEditorSink::SendText(text);
+        CSRVAAXPlugEditorMessage::SendText(text);
     }
     void ParameterChanged(int index, float normalised) override
     {
         parameterChanges.emplace_back(index, normalised);
-        CSRVAAXNoEditorSink::ParameterChanged(index, normalised);
+        CSRVAAXPlugEditorMessage::ParameterChanged(index, normalised);
     }
 
     std::vector<std::string> texts;
@@ -209,13 +209,13 @@ public:
 class WatchedMivoPlugInAAX : public CSRVMivoPlugInAAX {
 public:
     WatchedMivoPlugInAAX()
-        : CSRVMivoPlugInAAX([](CSRVAudioPlugInAAX& effect) -> std::unique_ptr<CSRVAAXNoEditorSink> {
-              return std::make_unique<RecordingNoEditorSink>(effect);
+        : CSRVMivoPlugInAAX([](CSRVAudioPlugInAAX& effect) -> std::unique_ptr<CSRVAAXPlugEditorMessage> {
+              return std::make_unique<RecordingSink>(effect);
           })
     {
     }
 
-    RecordingNoEditorSink& sink() { return static_cast<RecordingNoEditorSink&>(*GetEditorSink()); }
+    RecordingSink& sink() { return static_cast<RecordingSink&>(*GetEditorSink()); }
     CSRVMivoPlugInDSP& dsp() { return *GetMivoDSPObject(); }
 
 protected:

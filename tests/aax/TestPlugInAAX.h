@@ -147,6 +147,7 @@ public:
     void Notify(int, int) override {}
     void SendStateDocument(const PluginStateDocument&, bool) override {}
     void SetEditor(CSRVGuiEditor* attached) override { editor = attached; }
+    void DeliverPending() override {}
 
     std::vector<std::string> texts;
     std::vector<std::pair<int, float>> parameterChanges;

@@ -1,6 +1,8 @@
-// libMv6n.so's editor in a real X window: editor_window_host opens it in the child window of its
-// top-level window at (0, 75), as MivoHost does, and the tests look at it with screenshots and use
-// it with xdotool clicks, as a user would.
+// The product editor in a real X window, from both plug-in libraries: editor_window_host opens
+// libMv6n.so's editor in the child window of its top-level window at (0, 75), as MivoHost does, and
+// aax_editor_window_host opens Mv6n.aaxplugin's editor there through an AAX view container. The
+// tests look at each with screenshots, with the same probes, and use it with xdotool clicks, as a
+// user would.
 
 #include "DemoHost.h"
 #include "GuiTools.h"
@@ -74,20 +76,26 @@ constexpr Circle kCircles[] = {{5 + 66.75, 30 + 66.6}, {5 + 378.25, 30 + 66.6}};
 constexpr double kTargetRingRadius = 48.1;
 constexpr Rgba kTargetRingColour{75, 115, 130, 255};
 
+// One host program and the library it opens.
+struct HostProgram {
+    const char* name;
+    const char* path;
+};
+
 struct Windows {
     xcb_window_t main = 0;
     xcb_window_t editor = 0;
     xcb_window_t frame = 0;
 };
 
-class EditorWindowHost : public testing::Test {
+class EditorWindowHost : public testing::TestWithParam<HostProgram> {
 protected:
     void SetUp() override
     {
         mivoresources::registerPluginBitmaps();
         observer = mivokit::XcbConnection::open();
         ASSERT_NE(observer, nullptr) << "no X server: these tests run under run-under-xvfb.sh";
-        host = std::make_unique<guitest::ChildProcess>(EDITOR_WINDOW_HOST, std::vector<std::string>{});
+        host = std::make_unique<guitest::ChildProcess>(GetParam().path, std::vector<std::string>{});
         ASSERT_TRUE(host->isRunning());
         ASSERT_NO_FATAL_FAILURE(readReady());
     }
@@ -220,7 +228,7 @@ protected:
     {
         const std::filesystem::path folder = std::filesystem::current_path() / "png";
         std::filesystem::create_directories(folder);
-        const std::filesystem::path file = folder / (name + ".png");
+        const std::filesystem::path file = folder / (name + "_" + GetParam().name + ".png");
         EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
         return file;
     }
@@ -230,7 +238,7 @@ protected:
     Windows windows;
 };
 
-TEST_F(EditorWindowHost, TheScreenShowsTheBackgroundTheRadarsTargetRingsAndTheTargetAtItsDefault)
+TEST_P(EditorWindowHost, TheScreenShowsTheBackgroundTheRadarsTargetRingsAndTheTargetAtItsDefault)
 {
     ASSERT_FLOAT_EQ(parameter(kTargetIndex), normalisedTarget(-24.0f));
     const mivokit::CairoSurfacePtr shot =
@@ -259,7 +267,7 @@ TEST_F(EditorWindowHost, TheScreenShowsTheBackgroundTheRadarsTargetRingsAndTheTa
     EXPECT_EQ(quit(), 0);
 }
 
-TEST_F(EditorWindowHost, AClickAtThreeQuartersOfTheTargetSliderSetsMinus17Lufs)
+TEST_P(EditorWindowHost, AClickAtThreeQuartersOfTheTargetSliderSetsMinus17Lufs)
 {
     // x 335 + 82: the slider takes the pointer's pixel as its value, 82 / 110 of its width, within
     // a pixel of the three quarters a click can only come near.
@@ -275,7 +283,7 @@ TEST_F(EditorWindowHost, AClickAtThreeQuartersOfTheTargetSliderSetsMinus17Lufs)
     EXPECT_EQ(quit(), 0);
 }
 
-TEST_F(EditorWindowHost, ChoosingAPresetInTheMenusListLoadsIt)
+TEST_P(EditorWindowHost, ChoosingAPresetInTheMenusListLoadsIt)
 {
     ASSERT_FLOAT_EQ(parameter(kSixthIndex), 1.0f);
     std::vector<xcb_window_t> before = childrenOf(observer->getRoot());
@@ -311,11 +319,13 @@ TEST_F(EditorWindowHost, ChoosingAPresetInTheMenusListLoadsIt)
     const mivokit::CairoSurfacePtr shot =
         screenshotShowing([](cairo_surface_t* image) { return barEndsAt(image, normalisedTarget(-23.0f)); });
     ASSERT_NE(shot, nullptr);
+    const PngOnFailure png(shot.get());
     keep(shot.get(), "EditorWindowHost_preset");
+    EXPECT_TRUE(barEndsAt(shot.get(), normalisedTarget(-23.0f))) << "the slider follows the preset's Target";
     EXPECT_EQ(quit(), 0);
 }
 
-TEST_F(EditorWindowHost, OpeningAndClosingTheEditorTwiceLeavesNoWindowBehind)
+TEST_P(EditorWindowHost, OpeningAndClosingTheEditorTwiceLeavesNoWindowBehind)
 {
     const std::size_t rootChildren = childrenOf(observer->getRoot()).size();
     EXPECT_EQ(childrenOf(windows.editor), std::vector<xcb_window_t>{windows.frame});
@@ -332,5 +342,10 @@ TEST_F(EditorWindowHost, OpeningAndClosingTheEditorTwiceLeavesNoWindowBehind)
     }
     EXPECT_EQ(childrenOf(observer->getRoot()).size(), rootChildren - 1) << "the host's window went with it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EditorWindowHost,
+                         testing::Values(HostProgram{"Vst2", EDITOR_WINDOW_HOST},
+                                         HostProgram{"Aax", AAX_EDITOR_WINDOW_HOST}),
+                         [](const testing::TestParamInfo<HostProgram>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -13,6 +13,7 @@
 // Ends with status 3 by itself after two minutes.
 
 #include "DemoHost.h"
+#include "EditorHostSupport.h"
 #include "GuiTools.h"
 #include "MivoHostProtocol.h"
 #include "Vst2TestHost.h"
@@ -20,9 +21,6 @@
 
 #include "AEffect.h"
 #include "VstOpcodes.h"
-
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -42,42 +40,6 @@ constexpr auto kLongest = std::chrono::minutes(2);
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 // Idles after the frame's window is viewable before "ready": its first paint and its values.
 constexpr int kIdlesBeforeReady = 5;
-
-// The next whole line of standard input when one is waiting (never blocks); "quit" at its end.
-std::optional<std::string> readCommand(std::string& pending)
-{
-    if (const std::size_t end = pending.find('\n'); end != std::string::npos) {
-        std::string line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        return line;
-    }
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, 0) <= 0) {
-        return std::nullopt;
-    }
-    char bytes[256];
-    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (count <= 0) {
-        return std::string("quit");
-    }
-    pending.append(bytes, static_cast<std::size_t>(count));
-    return readCommand(pending);
-}
-
-// The editor's frame window: the only child of the host's editor window, once it is viewable.
-xcb_window_t viewableFrameWindow(guidemo::DemoHost& host)
-{
-    xcb_connection_t* connection = host.getConnection().get();
-    const auto children = guitest::childrenOf(connection, host.getEditorWindow());
-    if (!children || children->size() != 1) {
-        return XCB_WINDOW_NONE;
-    }
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children->front()), nullptr);
-    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return viewable ? children->front() : xcb_window_t{XCB_WINDOW_NONE};
-}
 
 int run(const std::string& libraryPath)
 {
@@ -129,7 +91,7 @@ int run(const std::string& libraryPath)
             plugIn.dispatch(effEditIdle);
             nextIdle = Clock::now() + kIdleInterval;
             if (!ready && window.isShown()) {
-                const xcb_window_t frame = viewableFrameWindow(window);
+                const xcb_window_t frame = guitest::viewableFrameWindow(window);
                 idlesWhileViewable = frame != XCB_WINDOW_NONE ? idlesWhileViewable + 1 : 0;
                 if (idlesWhileViewable >= kIdlesBeforeReady) {
                     window.getConnection().sync();
@@ -140,7 +102,7 @@ int run(const std::string& libraryPath)
             }
         }
 
-        const std::optional<std::string> command = readCommand(pending);
+        const std::optional<std::string> command = guitest::readCommand(pending);
         if (!command) {
             std::fflush(stdout);
             continue;
