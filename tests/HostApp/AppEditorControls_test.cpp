@@ -139,15 +139,7 @@ TEST(AppEditorMainPage, AbortHidesItselfAndStopsTheRunningPass)
 {
     EditorHarness h;
     ASSERT_TRUE(h.opened);
-    std::atomic<bool> running{false};
-    h.effect.onProcess = [&running] {
-        running = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    };
-    h.chooser.answer({h.writeSource("Long.wav", 48000 * 20)});
-    h.click(kTagChooseFiles);
-    h.click(kTagAnalyze);
-    ASSERT_TRUE(h.idleUntil([&] { return running.load(); }));
+    ASSERT_TRUE(h.startSlowJob(kTagAnalyze));
     EXPECT_EQ(h.button(kTagAnalyze)->getBackground()->getResourceId(), kBitmapWideButtonRunning);
     EXPECT_FALSE(h.button(kTagAnalyzeAndProcess)->isEnabled());
     h.ed().showAbortButton(false);

@@ -23,11 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace appeditortest {
@@ -136,6 +139,20 @@ public:
             codes.push_back(event.code);
         }
         return codes;
+    }
+    // Chooses a 20 s source and starts a job with the action button `actionTag`, every block of it
+    // held 2 ms (seconds a pass unless aborted); true once its first block is being processed.
+    bool startSlowJob(std::int32_t actionTag)
+    {
+        auto running = std::make_shared<std::atomic<bool>>(false);
+        effect.onProcess = [running] {
+            *running = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        chooser.answer({writeSource("Long.wav", 48000 * 20)});
+        click(kTagChooseFiles);
+        click(actionTag);
+        return idleUntil([&running] { return running->load(); });
     }
     // A 24-bit WAV of the ramp pattern in Source.
     std::string writeSource(const std::string& name, std::int64_t frames = 4800, int channels = 2)

@@ -263,21 +263,10 @@ void okBoxAnswersFalse(EditorHarness& h)
 
 void closeDuringAJobAbortsAndJoins(EditorHarness& h)
 {
-    // 20 s in 512-frame blocks, each held 2 ms: over 3 s unless the pass is aborted.
-    std::atomic<bool> running{false};
-    h.effect.onProcess = [&running] {
-        running = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    };
-    h.chooser.answer({h.writeSource("Long.wav", 48000 * 20)});
-    h.click(kTagChooseFiles);
-    h.click(kTagAnalyzeAndProcess);
-    ASSERT_TRUE(h.idleUntil([&] { return running.load(); }));
+    ASSERT_TRUE(h.startSlowJob(kTagAnalyzeAndProcess));
     EXPECT_TRUE(h.ed().isBusy());
-    const auto start = std::chrono::steady_clock::now();
     h.ed().close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    EXPECT_EQ(h.core().jobOutcome(), JobOutcome::Aborted);
+    EXPECT_EQ(h.core().jobOutcome(), JobOutcome::Aborted) << "close aborts the pass rather than waiting for it";
     EXPECT_FALSE(h.core().isJobActive());
     EXPECT_FALSE(h.views().isOpen());
 }

@@ -147,10 +147,9 @@ protected:
         return *programs.back();
     }
 
-    // Starts MivoHost and waits until its main window shows the plug-in editor.
-    void startAndShow()
+    // Waits for the started program's main window and takes its windows' ids.
+    void findWindows()
     {
-        start();
         ASSERT_TRUE(waitUntil([&] {
             mainWindow = findWindow(true);
             return mainWindow != XCB_WINDOW_NONE;
@@ -159,6 +158,13 @@ protected:
         ASSERT_EQ(children.size(), 3u) << "the content's frame, the editor's window and the shield";
         editorWindow = children[1];
         shieldWindow = children[2];
+    }
+
+    // Starts MivoHost and waits until its main window shows the plug-in editor.
+    void startAndShow()
+    {
+        start();
+        ASSERT_NO_FATAL_FAILURE(findWindows());
         const mivokit::CairoSurfacePtr shot = screenshotShowing(showsEditorBackground);
         ASSERT_NE(shot, nullptr);
         ASSERT_TRUE(showsEditorBackground(shot.get()));
@@ -297,14 +303,7 @@ protected:
 TEST_F(MivoHostProgram, RunsAJobFromADropToTheCorrectedFileAndStoresTheStateAtClose)
 {
     guitest::ChildProcess& program = start();
-    ASSERT_TRUE(waitUntil([&] {
-        mainWindow = findWindow(true);
-        return mainWindow != XCB_WINDOW_NONE;
-    }, guitest::kStartPatience)) << "no main window";
-    const std::vector<xcb_window_t> children = childrenOf(mainWindow);
-    ASSERT_EQ(children.size(), 3u) << "the content's frame, the editor's window and the shield";
-    editorWindow = children[1];
-    shieldWindow = children[2];
+    ASSERT_NO_FATAL_FAILURE(findWindows());
 
     // 1. The strip over the plug-in editor, which starts at y 75.
     {
