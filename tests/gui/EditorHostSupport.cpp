@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace guitest {
@@ -41,6 +42,26 @@ xcb_window_t viewableFrameWindow(guidemo::DemoHost& host)
     const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
     return viewable ? children->front() : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+void ReadyAnnouncer::tick(guidemo::DemoHost& host)
+{
+    if (ready_ || !host.isShown()) {
+        return;
+    }
+    const xcb_window_t frame = viewableFrameWindow(host);
+    ticksWhileViewable_ = frame != XCB_WINDOW_NONE ? ticksWhileViewable_ + 1 : 0;
+    if (ticksWhileViewable_ >= ticksBeforeReady_) {
+        host.getConnection().sync();
+        std::printf("ready main=%u editor=%u frame=%u\n", host.getMainWindow(), host.getEditorWindow(), frame);
+        ready_ = true;
+    }
+}
+
+void ReadyAnnouncer::reset()
+{
+    ticksWhileViewable_ = 0;
+    ready_ = false;
 }
 
 } // namespace guitest

@@ -20,4 +20,22 @@ std::optional<std::string> readCommand(std::string& pending);
 // XCB_WINDOW_NONE until then.
 xcb_window_t viewableFrameWindow(guidemo::DemoHost& host);
 
+// Prints "ready main=<id> editor=<id> frame=<id>" once the editor's frame window has stayed viewable
+// for a number of the host's ticks in a row (the plug-in has drawn into it by then); once per
+// opening of the editor.
+class ReadyAnnouncer {
+public:
+    explicit ReadyAnnouncer(int ticksBeforeReady) : ticksBeforeReady_(ticksBeforeReady) {}
+
+    // After each tick of the host (its idle or wake-up call to the editor).
+    void tick(guidemo::DemoHost& host);
+    // The editor was opened again: announce it anew.
+    void reset();
+
+private:
+    int ticksBeforeReady_;
+    int ticksWhileViewable_ = 0;
+    bool ready_ = false;
+};
+
 } // namespace guitest

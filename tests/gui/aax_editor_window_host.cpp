@@ -111,8 +111,7 @@ int run(const std::string& libraryPath)
 
     const Clock::time_point end = Clock::now() + kLongest;
     Clock::time_point nextWake = Clock::now();
-    int wakesWhileViewable = 0;
-    bool ready = false;
+    guitest::ReadyAnnouncer announcer(kWakesBeforeReady);
     std::string pending;
     while (Clock::now() < end) {
         mivokit::XcbEventSource* sources[] = {window.get()};
@@ -123,16 +122,7 @@ int run(const std::string& libraryPath)
             applyRequests(effect, editor->gui());
             editor->wake();
             nextWake = Clock::now() + kWakeInterval;
-            if (!ready && window->isShown()) {
-                const xcb_window_t frame = guitest::viewableFrameWindow(*window);
-                wakesWhileViewable = frame != XCB_WINDOW_NONE ? wakesWhileViewable + 1 : 0;
-                if (wakesWhileViewable >= kWakesBeforeReady) {
-                    window->getConnection().sync();
-                    std::printf("ready main=%u editor=%u frame=%u\n", window->getMainWindow(),
-                                window->getEditorWindow(), frame);
-                    ready = true;
-                }
-            }
+            announcer.tick(*window);
         }
 
         const std::optional<std::string> command = guitest::readCommand(pending);
@@ -151,8 +141,7 @@ int run(const std::string& libraryPath)
                 std::fprintf(stderr, "aax_editor_window_host: the editor did not open again\n");
                 return 1;
             }
-            ready = false;
-            wakesWhileViewable = 0;
+            announcer.reset();
         } else if (std::sscanf(command->c_str(), "get %d", &index) == 1 && index >= 0 && index < kParameterCount) {
             const std::optional<double> value = effect.value("par" + std::to_string(index + 1));
             std::printf("param %d %.6f\n", index, value.value_or(-1.0));

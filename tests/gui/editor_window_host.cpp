@@ -79,8 +79,7 @@ int run(const std::string& libraryPath)
 
     const Clock::time_point end = Clock::now() + kLongest;
     Clock::time_point nextIdle = Clock::now();
-    int idlesWhileViewable = 0;
-    bool ready = false;
+    guitest::ReadyAnnouncer announcer(kIdlesBeforeReady);
     std::string pending;
     while (Clock::now() < end) {
         mivokit::XcbEventSource* sources[] = {&window};
@@ -90,16 +89,7 @@ int run(const std::string& libraryPath)
         if (Clock::now() >= nextIdle) {
             plugIn.dispatch(effEditIdle);
             nextIdle = Clock::now() + kIdleInterval;
-            if (!ready && window.isShown()) {
-                const xcb_window_t frame = guitest::viewableFrameWindow(window);
-                idlesWhileViewable = frame != XCB_WINDOW_NONE ? idlesWhileViewable + 1 : 0;
-                if (idlesWhileViewable >= kIdlesBeforeReady) {
-                    window.getConnection().sync();
-                    std::printf("ready main=%u editor=%u frame=%u\n", window.getMainWindow(), window.getEditorWindow(),
-                                frame);
-                    ready = true;
-                }
-            }
+            announcer.tick(window);
         }
 
         const std::optional<std::string> command = guitest::readCommand(pending);
@@ -118,8 +108,7 @@ int run(const std::string& libraryPath)
                 std::fprintf(stderr, "editor_window_host: effEditOpen failed again\n");
                 return 1;
             }
-            ready = false;
-            idlesWhileViewable = 0;
+            announcer.reset();
         } else if (std::sscanf(command->c_str(), "get %d", &index) == 1 && index >= 0 && index < effect->numParams) {
             std::printf("param %d %.6f\n", index, static_cast<double>(effect->getParameter(effect, index)));
         } else {
