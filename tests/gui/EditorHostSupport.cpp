@@ -1,15 +1,31 @@
 #include "EditorHostSupport.h"
 
 #include "GuiTools.h"
+#include "XcbEventSource.h"
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace guitest {
+namespace {
 
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLongest = std::chrono::minutes(2);
+constexpr auto kTickInterval = std::chrono::milliseconds(20);
+// Ticks after the frame's window is viewable before "ready": its first paint and its values.
+constexpr int kTicksBeforeReady = 5;
+
+// The next whole line of standard input when one is waiting (never blocks); "quit" at its end.
+// `pending` keeps what was read beyond the line.
 std::optional<std::string> readCommand(std::string& pending)
 {
     if (const std::size_t end = pending.find('\n'); end != std::string::npos) {
@@ -30,6 +46,8 @@ std::optional<std::string> readCommand(std::string& pending)
     return readCommand(pending);
 }
 
+// The editor's frame window: the only child of the host's editor window, once it is viewable;
+// XCB_WINDOW_NONE until then.
 xcb_window_t viewableFrameWindow(guidemo::DemoHost& host)
 {
     xcb_connection_t* connection = host.getConnection().get();
@@ -44,24 +62,82 @@ xcb_window_t viewableFrameWindow(guidemo::DemoHost& host)
     return viewable ? children->front() : xcb_window_t{XCB_WINDOW_NONE};
 }
 
-void ReadyAnnouncer::tick(guidemo::DemoHost& host)
-{
-    if (ready_ || !host.isShown()) {
-        return;
+// Prints the ready line once the editor's frame window has stayed viewable for kTicksBeforeReady
+// ticks in a row; once per opening of the editor.
+class ReadyAnnouncer {
+public:
+    void tick(guidemo::DemoHost& host)
+    {
+        if (ready_ || !host.isShown()) {
+            return;
+        }
+        const xcb_window_t frame = viewableFrameWindow(host);
+        ticksWhileViewable_ = frame != XCB_WINDOW_NONE ? ticksWhileViewable_ + 1 : 0;
+        if (ticksWhileViewable_ >= kTicksBeforeReady) {
+            host.getConnection().sync();
+            std::printf("ready main=%u editor=%u frame=%u\n", host.getMainWindow(), host.getEditorWindow(), frame);
+            ready_ = true;
+        }
     }
-    const xcb_window_t frame = viewableFrameWindow(host);
-    ticksWhileViewable_ = frame != XCB_WINDOW_NONE ? ticksWhileViewable_ + 1 : 0;
-    if (ticksWhileViewable_ >= ticksBeforeReady_) {
-        host.getConnection().sync();
-        std::printf("ready main=%u editor=%u frame=%u\n", host.getMainWindow(), host.getEditorWindow(), frame);
-        ready_ = true;
+    void reset()
+    {
+        ticksWhileViewable_ = 0;
+        ready_ = false;
     }
-}
 
-void ReadyAnnouncer::reset()
+private:
+    int ticksWhileViewable_ = 0;
+    bool ready_ = false;
+};
+
+} // namespace
+
+int runEditorHost(guidemo::DemoHost& window, const EditorHostActions& actions)
 {
-    ticksWhileViewable_ = 0;
-    ready_ = false;
+    const char* name = actions.programName.c_str();
+    const Clock::time_point end = Clock::now() + kLongest;
+    Clock::time_point nextTick = Clock::now();
+    ReadyAnnouncer announcer;
+    std::string pending;
+    while (Clock::now() < end) {
+        mivokit::XcbEventSource* sources[] = {&window};
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
+        mivokit::waitForEvents(sources, static_cast<std::uint32_t>(std::max<std::int64_t>(0, wait.count())));
+        window.pump();
+        if (Clock::now() >= nextTick) {
+            actions.tick();
+            nextTick = Clock::now() + kTickInterval;
+            announcer.tick(window);
+        }
+
+        const std::optional<std::string> command = readCommand(pending);
+        if (!command) {
+            std::fflush(stdout);
+            continue;
+        }
+        int index = 0;
+        std::optional<double> value;
+        if (*command == "quit") {
+            actions.closeEditor();
+            return 0;
+        }
+        if (*command == "reopen") {
+            actions.closeEditor();
+            if (!actions.openEditor()) {
+                std::fprintf(stderr, "%s: the editor did not open again\n", name);
+                return 1;
+            }
+            announcer.reset();
+        } else if (std::sscanf(command->c_str(), "get %d", &index) == 1 && (value = actions.parameter(index))) {
+            std::printf("param %d %.6f\n", index, *value);
+        } else {
+            std::fprintf(stderr, "%s: unknown command \"%s\"\n", name, command->c_str());
+        }
+        std::fflush(stdout);
+    }
+    std::fprintf(stderr, "%s: no \"quit\" within two minutes\n", name);
+    actions.closeEditor();
+    return 3;
 }
 
 } // namespace guitest

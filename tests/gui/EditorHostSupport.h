@@ -1,41 +1,34 @@
 #pragma once
 
 // What the two editor host programs (editor_window_host for libMv6n.so, aax_editor_window_host for
-// Mv6n.aaxplugin) share: their command input and the look-up of the editor's frame window.
+// Mv6n.aaxplugin) share: the loop that ticks the editor in its window and answers the tests'
+// commands, so that the same tests drive both.
 
 #include "DemoHost.h"
 
-#include <xcb/xcb.h>
-
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace guitest {
 
-// The next whole line of standard input when one is waiting (never blocks); "quit" at its end.
-// `pending` keeps what was read beyond the line.
-std::optional<std::string> readCommand(std::string& pending);
-
-// The editor's frame window: the only child of the host's editor window, once it is viewable;
-// XCB_WINDOW_NONE until then.
-xcb_window_t viewableFrameWindow(guidemo::DemoHost& host);
-
-// Prints "ready main=<id> editor=<id> frame=<id>" once the editor's frame window has stayed viewable
-// for a number of the host's ticks in a row (the plug-in has drawn into it by then); once per
-// opening of the editor.
-class ReadyAnnouncer {
-public:
-    explicit ReadyAnnouncer(int ticksBeforeReady) : ticksBeforeReady_(ticksBeforeReady) {}
-
-    // After each tick of the host (its idle or wake-up call to the editor).
-    void tick(guidemo::DemoHost& host);
-    // The editor was opened again: announce it anew.
-    void reset();
-
-private:
-    int ticksBeforeReady_;
-    int ticksWhileViewable_ = 0;
-    bool ready_ = false;
+// What a host program does with its open editor, in its own plug-in format.
+struct EditorHostActions {
+    std::string programName;            // for its messages on standard error
+    std::function<void()> tick;         // the host's idle or wake-up call, every 20 ms
+    std::function<void()> closeEditor;  // takes the editor down
+    std::function<bool()> openEditor;   // opens it again in the window's editor window
+    std::function<std::optional<double>(int)> parameter; // normalised; nullopt for no such index
 };
+
+// Runs the host with its editor open in `window`: pumps the window, ticks the editor every 20 ms,
+// prints "ready main=<id> editor=<id> frame=<id>" once the editor's frame window has been viewable
+// for five ticks in a row (its first paint and its values are in), and reads commands from standard
+// input:
+//   get <index>   prints "param <index> <value>" (%.6f)
+//   reopen        closes the editor and opens it again; "ready ..." follows
+//   quit          (or the end of the input) closes the editor; exit status 0
+// Closes the editor and answers 3 after two minutes without "quit", 1 when reopening fails.
+int runEditorHost(guidemo::DemoHost& window, const EditorHostActions& actions);
 
 } // namespace guitest

@@ -17,16 +17,11 @@
 #include "DemoHost.h"
 #include "EditorHostSupport.h"
 #include "FakeViewContainer.h"
-#include "GuiTools.h"
 #include "HostedEditor.h"
 #include "HostedEffect.h"
-#include "XcbEventSource.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -35,12 +30,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kLongest = std::chrono::minutes(2);
-constexpr auto kWakeInterval = std::chrono::milliseconds(20);
-// Wake-ups after the frame's window is viewable before "ready": its first paint and its values.
-constexpr int kWakesBeforeReady = 5;
 // The product's parameters, par1 to par8.
 constexpr int kParameterCount = 8;
 
@@ -109,49 +98,21 @@ int run(const std::string& libraryPath)
         return 1;
     }
 
-    const Clock::time_point end = Clock::now() + kLongest;
-    Clock::time_point nextWake = Clock::now();
-    guitest::ReadyAnnouncer announcer(kWakesBeforeReady);
-    std::string pending;
-    while (Clock::now() < end) {
-        mivokit::XcbEventSource* sources[] = {window.get()};
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextWake - Clock::now());
-        mivokit::waitForEvents(sources, static_cast<std::uint32_t>(std::max<std::int64_t>(0, wait.count())));
-        window->pump();
-        if (Clock::now() >= nextWake) {
-            applyRequests(effect, editor->gui());
-            editor->wake();
-            nextWake = Clock::now() + kWakeInterval;
-            announcer.tick(*window);
+    guitest::EditorHostActions actions;
+    actions.programName = "aax_editor_window_host";
+    actions.tick = [&] {
+        applyRequests(effect, editor->gui());
+        editor->wake();
+    };
+    actions.closeEditor = [&] { editor.reset(); }; // DeleteViewContainer, Uninitialize, the last Release
+    actions.openEditor = openEditor;
+    actions.parameter = [&effect](int index) -> std::optional<double> {
+        if (index < 0 || index >= kParameterCount) {
+            return std::nullopt;
         }
-
-        const std::optional<std::string> command = guitest::readCommand(pending);
-        if (!command) {
-            std::fflush(stdout);
-            continue;
-        }
-        int index = 0;
-        if (*command == "quit") {
-            editor.reset();
-            return 0;
-        }
-        if (*command == "reopen") {
-            editor.reset(); // DeleteViewContainer, Uninitialize, the last Release
-            if (!openEditor()) {
-                std::fprintf(stderr, "aax_editor_window_host: the editor did not open again\n");
-                return 1;
-            }
-            announcer.reset();
-        } else if (std::sscanf(command->c_str(), "get %d", &index) == 1 && index >= 0 && index < kParameterCount) {
-            const std::optional<double> value = effect.value("par" + std::to_string(index + 1));
-            std::printf("param %d %.6f\n", index, value.value_or(-1.0));
-        } else {
-            std::fprintf(stderr, "aax_editor_window_host: unknown command \"%s\"\n", command->c_str());
-        }
-        std::fflush(stdout);
-    }
-    std::fprintf(stderr, "aax_editor_window_host: no \"quit\" within two minutes\n");
-    return 3;
+        return effect.value("par" + std::to_string(index + 1)).value_or(-1.0);
+    };
+    return guitest::runEditorHost(*window, actions);
 }
 
 } // namespace

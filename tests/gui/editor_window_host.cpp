@@ -14,32 +14,19 @@
 
 #include "DemoHost.h"
 #include "EditorHostSupport.h"
-#include "GuiTools.h"
 #include "MivoHostProtocol.h"
 #include "Vst2TestHost.h"
-#include "XcbEventSource.h"
 
 #include "AEffect.h"
 #include "VstOpcodes.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kLongest = std::chrono::minutes(2);
-constexpr auto kIdleInterval = std::chrono::milliseconds(20);
-// Idles after the frame's window is viewable before "ready": its first paint and its values.
-constexpr int kIdlesBeforeReady = 5;
 
 int run(const std::string& libraryPath)
 {
@@ -77,48 +64,18 @@ int run(const std::string& libraryPath)
         return 1;
     }
 
-    const Clock::time_point end = Clock::now() + kLongest;
-    Clock::time_point nextIdle = Clock::now();
-    guitest::ReadyAnnouncer announcer(kIdlesBeforeReady);
-    std::string pending;
-    while (Clock::now() < end) {
-        mivokit::XcbEventSource* sources[] = {&window};
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextIdle - Clock::now());
-        mivokit::waitForEvents(sources, static_cast<std::uint32_t>(std::max<std::int64_t>(0, wait.count())));
-        window.pump();
-        if (Clock::now() >= nextIdle) {
-            plugIn.dispatch(effEditIdle);
-            nextIdle = Clock::now() + kIdleInterval;
-            announcer.tick(window);
+    guitest::EditorHostActions actions;
+    actions.programName = "editor_window_host";
+    actions.tick = [&] { plugIn.dispatch(effEditIdle); };
+    actions.closeEditor = [&] { plugIn.dispatch(effEditClose); };
+    actions.openEditor = openEditor;
+    actions.parameter = [effect](int index) -> std::optional<double> {
+        if (index < 0 || index >= effect->numParams) {
+            return std::nullopt;
         }
-
-        const std::optional<std::string> command = guitest::readCommand(pending);
-        if (!command) {
-            std::fflush(stdout);
-            continue;
-        }
-        int index = 0;
-        if (*command == "quit") {
-            plugIn.dispatch(effEditClose);
-            return 0;
-        }
-        if (*command == "reopen") {
-            plugIn.dispatch(effEditClose);
-            if (!openEditor()) {
-                std::fprintf(stderr, "editor_window_host: effEditOpen failed again\n");
-                return 1;
-            }
-            announcer.reset();
-        } else if (std::sscanf(command->c_str(), "get %d", &index) == 1 && index >= 0 && index < effect->numParams) {
-            std::printf("param %d %.6f\n", index, static_cast<double>(effect->getParameter(effect, index)));
-        } else {
-            std::fprintf(stderr, "editor_window_host: unknown command \"%s\"\n", command->c_str());
-        }
-        std::fflush(stdout);
-    }
-    std::fprintf(stderr, "editor_window_host: no \"quit\" within two minutes\n");
-    plugIn.dispatch(effEditClose);
-    return 3;
+        return effect->getParameter(effect, index);
+    };
+    return guitest::runEditorHost(window, actions);
 }
 
 } // namespace
