@@ -34,7 +34,7 @@ bool isSameFile(const Bwf_File& a, const Bwf_File& b)
 } // namespace
 
 bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,
-                      const Bwf_Loudness_Fields& loudness)
+                      const Bwf_Loudness_Fields& loudness, std::string* failure)
 {
     Bwf_Load_Request source;
     Bwf_Load_Request destination;
@@ -51,6 +51,12 @@ bool transferMetadata(const std::string& sourcePath, const std::string& destinat
     const bool destinationLoaded = loadChunkFile(destinationPath, destination);
     if (!sourceLoaded || !destinationLoaded || isSameFile(*source.file, *destination.file))
     {
+        if (failure != nullptr)
+        {
+            *failure = !sourceLoaded        ? "the source's metadata could not be read"
+                       : !destinationLoaded ? "the output could not be opened for its metadata"
+                                            : "the source and the output are the same file";
+        }
         return false;
     }
 

@@ -20,8 +20,9 @@
 // Paths are UTF-8. Returns false, writing nothing, when either file does not
 // load (missing, not named ".wav" in any case, not parsed) or both paths name
 // the same file; true otherwise, whatever the save did: a failed save leaves
-// the output as it was. The source is only read.
+// the output as it was. The source is only read. When it returns false and
+// failure is given, *failure holds one line that says why.
 //
 // Runs on the caller's thread; shares nothing between calls.
 bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,
-                      const Bwf_Loudness_Fields& loudness);
+                      const Bwf_Loudness_Fields& loudness, std::string* failure = nullptr);
