@@ -1,7 +1,9 @@
 // Throughput of BKLoudnessProc's analysis and correction passes as multiples of real time, beside
 // libebur128 measuring integrated loudness, loudness range and true peak of the same signal.
 // Also each measuring stage on its own, and a table of contents (pink noise, full-scale tones at
-// 1, 15 and 21 kHz, a clipped master) whose true peak costs differently. Run a Release build:
+// 1, 15 and 21 kHz, a clipped master, clipped full-band bursts in a quiet bed) whose true peak and
+// limiting cost differently; the correction rows show where the output lands (outLUFS, outDBTP)
+// and the analysis rows the memory the correction plan's record keeps per hour. Run a Release build:
 //   build/release/bench/bkloudnessproc_bench --benchmark_counters_tabular=true
 #include "BKLoudnessProc.h"
 #include "CorrectionPlan.h"
@@ -9,6 +11,7 @@
 #include "KWeightingFilter.h"
 #include "LoudnessMeter.h"
 #include "PinkNoiseProgramme.h"
+#include "ProgrammeRecord.h"
 #include "TruePeakLimiter.h"
 #include "TruePeakMeter.h"
 
@@ -202,7 +205,7 @@ void stage_TruePeakLimiter(benchmark::State& state)
 
 // The content table, stereo: one programme per content, built once.
 constexpr int contentSeconds = 20;
-constexpr int contentCount = 5;
+constexpr int contentCount = 6;
 
 const ContentProgramme& contentProgramme(int index)
 {
@@ -260,6 +263,9 @@ void content_OursAnalysis(benchmark::State& state)
         runContentPass(*processor, 1, programme);
     DestroyBKLoudnessProc(processor);
     reportContent(state);
+    bkloudness::ProgrammeRecord record;
+    record.prepare(*bkloudness::makeProcessorFormat({static_cast<float>(rate), 2}));
+    state.counters["recordMBperHour"] = record.bytesPerHour() / 1e6;
 }
 
 void content_OursCorrection(benchmark::State& state)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bkloudness {
 
@@ -16,6 +17,51 @@ constexpr double truePeakToleranceDb = 0.005;
 
 constexpr double nearNyquistMarginDb = 1.6;
 constexpr double shortfallScale = 1.6;
+
+// The most loudness the plan makes up for the limiter: beyond it the limiter would have to pull
+// the peaks down by more than 20 dB more than the open-loop gain asks.
+constexpr double largestMakeUpDb = 20.0;
+// Bisection ends when the gain is known to this (far below what a meter resolves).
+constexpr double gainResolutionDb = 0.001;
+// Where the target lies beyond what the limited output can reach, more gain than this short of
+// the loudest output only distorts.
+constexpr double saturationToleranceLu = 0.1;
+// The model's predicted loss below which the limiter counts as idle: the gain stays the
+// open-loop one, a pure gain where the limiter does not act.
+constexpr double negligibleLossLu = 1e-4;
+
+// The gain whose limited output reaches the loudness that `wantedDb` gives the unlimited one.
+double gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
+                       double wantedDb, LimiterForesight foresight) noexcept
+{
+    const LimiterProfile profile = limiterProfile(settings.profile);
+    auto limited = [&](double gainDb) {
+        const double ceiling = profileCeiling - programmeMarginDb(source, gainDb, profileCeiling);
+        return foresight.model->run(*foresight.record, gainDb, ceiling, profile);
+    };
+    // The record's own reading of the unlimited output, so that its rounding cancels out.
+    const double unlimited = foresight.model->run(*foresight.record, 0.0, std::numeric_limits<double>::infinity(), profile).lufs;
+    if (!std::isfinite(unlimited))
+        return wantedDb;
+    const double goal = unlimited + wantedDb;
+    const LimiterModel::Result atWanted = limited(wantedDb);
+    if (!atWanted.limited || !(goal - atWanted.lufs > negligibleLossLu))
+        return wantedDb;
+    double low = wantedDb, high = wantedDb + largestMakeUpDb;
+    const double loudest = limited(high).lufs;
+    if (!std::isfinite(loudest))
+        return wantedDb;
+    // Unreachable: the lowest gain within the tolerance of the loudest output.
+    const double aim = loudest < goal ? loudest - saturationToleranceLu : goal;
+    while (high - low > gainResolutionDb) {
+        const double middle = 0.5 * (low + high);
+        if (limited(middle).lufs < aim)
+            low = middle;
+        else
+            high = middle;
+    }
+    return high;
+}
 
 } // namespace
 
@@ -41,7 +87,8 @@ double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, doubl
     return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall));
 }
 
-CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings) noexcept
+CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings,
+                              LimiterForesight foresight) noexcept
 {
     CorrectionPlan plan;
     const double profileCeiling = settings.thresholdDbtp - limiterProfile(settings.profile).marginDb;
@@ -55,7 +102,9 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
         plan.warningBits = LoudnessWarningSourceNotMeasurable | LoudnessWarningTargetUnreachable;
         return plan;
     }
-    const double wanted = settings.targetLufs - integrated;
+    double wanted = settings.targetLufs - integrated;
+    if (foresight.record != nullptr && foresight.model != nullptr && !foresight.record->overflowed())
+        wanted = gainWithLimiter(*source, settings, profileCeiling, wanted, foresight);
     double gain = wanted;
     std::optional<double> ceilingGain;
     if (settings.shortTermMaxLufs && std::isfinite(source->maxShortTermLufs)) {
