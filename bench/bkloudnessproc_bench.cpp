@@ -9,6 +9,7 @@
 #include "CorrectionPlan.h"
 #include "ContentProgramme.h"
 #include "KWeightingFilter.h"
+#include "LimiterModel.h"
 #include "LoudnessMeter.h"
 #include "PinkNoiseProgramme.h"
 #include "ProgrammeRecord.h"
@@ -351,8 +352,47 @@ void margin_LoudnessCost(benchmark::State& state)
     reportContent(state);
 }
 
+// Planning the correction gain with the limiter in the loop: the model's bisection over the record
+// of a 20 s content programme, for the loud delivery; planHoursPerSecond is how many hours of
+// programme one second of planning covers.
+void plan_ClosedLoop(benchmark::State& state)
+{
+    const ContentProgramme& programme = contentProgramme(static_cast<int>(state.range(0)));
+    const bkloudness::ProcessorFormat format = *bkloudness::makeProcessorFormat({static_cast<float>(rate), 2});
+    bkloudness::LoudnessMeter source;
+    source.prepare(format);
+    bkloudness::ProgrammeRecord record;
+    record.prepare(format);
+    source.attach(&record);
+    const float* pointers[2];
+    for (int second = 0; second < contentSeconds; ++second) {
+        for (int c = 0; c < 2; ++c)
+            pointers[c] = programme.planar[static_cast<size_t>(c)].data() + static_cast<size_t>(second) * rate;
+        source.process(pointers, rate);
+    }
+    bkloudness::TruePeakLimiter limiter;
+    limiter.prepare(rate, 2, rate, format.latencyFrames);
+    bkloudness::LimiterModel model;
+    model.prepare(rate, limiter.attackFrames(), bkloudness::TruePeakLimiter::holdRadius);
+    bkloudness::CorrectionSettings settings;
+    settings.targetLufs = -9.0;
+    settings.thresholdDbtp = -1.0;
+    const bkloudness::LoudnessMeasurement measured = source.measure();
+    bkloudness::CorrectionPlan plan;
+    for (auto _ : state) {
+        plan = bkloudness::planCorrection(measured, settings, {&record, &model});
+        benchmark::DoNotOptimize(plan);
+    }
+    state.counters["gainDB"] = plan.gainDb;
+    state.counters["openLoopGainDB"] = settings.targetLufs - measured.integrated.lufs;
+    state.counters["planHoursPerSecond"] =
+        benchmark::Counter(contentSeconds / 3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(contentName(static_cast<Content>(state.range(0))));
+}
+
 } // namespace
 
+BENCHMARK(plan_ClosedLoop)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(margin_LoudnessCost)->ArgsProduct({{0, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(content_OursAnalysis)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(content_Libebur128)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@ namespace {
 constexpr double truePeakToleranceDb = 0.005;
 
 constexpr double nearNyquistMarginDb = 1.6;
+constexpr double fullBandMarginDb = 9.0;
 constexpr double shortfallScale = 1.6;
 
 // The most loudness the plan makes up for the limiter: beyond it the limiter would have to pull
@@ -83,7 +84,12 @@ double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, doubl
     // the rate and above with abrupt edges, whose ringing sums over hundreds of samples), the
     // margin follows it: the limited output of a full-scale tone at 0.499 of the rate, cut after
     // 20 ms and given 12 dB, rose up to 1.5 times the source's shortfall above the ceiling.
-    const double levelMargin = nearNyquistMarginDb * std::sqrt(std::min(1.0, nearNyquist / peak));
+    // Full-band content (clipped white-noise bursts: level 0.14-0.16 of the peak) rose 1.1-1.3 dB
+    // above the ceiling at 44.1 and 48 kHz, with the detector's shortfall at the highest lobe only
+    // 0.2 dB: its other lobes are under-read more. fullBandMarginDb * level covers them with 0.1
+    // dB to spare and stays above the square-root rule from a level of 0.032 up.
+    const double level = std::min(1.0, nearNyquist / peak);
+    const double levelMargin = std::max(nearNyquistMarginDb * std::sqrt(level), fullBandMarginDb * level);
     return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall));
 }
 
