@@ -19,9 +19,10 @@ constexpr double nearNyquistMarginDb = 1.6;
 constexpr double fullBandMarginDb = 9.0;
 constexpr double shortfallScale = 1.6;
 
-// The most loudness the plan makes up for the limiter: beyond it the limiter would have to pull
-// the peaks down by more than 20 dB more than the open-loop gain asks.
-constexpr double largestMakeUpDb = 20.0;
+// The most loudness the plan makes up for the limiter, in steps: beyond 20 dB the limiter would
+// have to pull the peaks down by more than 20 dB more than the open-loop gain asks.
+constexpr double makeUpStepDb = 1.0;
+constexpr int largestMakeUpSteps = 20;
 // Bisection ends when the gain is known to this (far below what a meter resolves).
 constexpr double gainResolutionDb = 0.001;
 // Where the target lies beyond what the limited output can reach, more gain than this short of
@@ -48,12 +49,26 @@ double gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettin
     const LimiterModel::Result atWanted = limited(wantedDb);
     if (!atWanted.limited || !(goal - atWanted.lufs > negligibleLossLu))
         return wantedDb;
-    double low = wantedDb, high = wantedDb + largestMakeUpDb;
-    const double loudest = limited(high).lufs;
+    // The limited loudness need not rise with the gain: as the limiter flattens the loud passages,
+    // quiet ones rise above the relative gate and pull the integrated loudness down. So the gains
+    // are scanned upwards in makeUpStepDb steps for the first that reaches the goal (or, where none
+    // does, comes within saturationToleranceLu of the loudest), and bisection finishes within it.
+    double loudness[largestMakeUpSteps + 1];
+    loudness[0] = atWanted.lufs;
+    double loudest = atWanted.lufs;
+    for (int k = 1; k <= largestMakeUpSteps; ++k) {
+        loudness[k] = limited(wantedDb + k * makeUpStepDb).lufs;
+        loudest = std::max(loudest, loudness[k]);
+    }
     if (!std::isfinite(loudest))
         return wantedDb;
-    // Unreachable: the lowest gain within the tolerance of the loudest output.
     const double aim = loudest < goal ? loudest - saturationToleranceLu : goal;
+    if (loudness[0] >= aim)
+        return wantedDb;
+    int reached = 1;
+    while (reached < largestMakeUpSteps && loudness[reached] < aim)
+        ++reached;
+    double low = wantedDb + (reached - 1) * makeUpStepDb, high = wantedDb + reached * makeUpStepDb;
     while (high - low > gainResolutionDb) {
         const double middle = 0.5 * (low + high);
         if (limited(middle).lufs < aim)

@@ -126,16 +126,33 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     EXPECT_EQ(warningReasons(s) & LoudnessWarningTargetUnreachable, 0u);
 }
 
+// Under the sanitizers a case costs some 20 s of CPU (mostly the 2048-tap true-peak refinements
+// of the two passes and the reference reconstructions), so there the table keeps every programme
+// at every pull with one rate and profile each, rotating so that each programme meets five of the
+// six rate-profile pairs; an optimised build (cmake -DCMAKE_BUILD_TYPE=Release, then ctest) runs
+// the whole table in a few minutes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool wholeTable = false;
+#else
+constexpr bool wholeTable = true;
+#endif
+
 std::vector<PullCase> pullCases()
 {
+    const double pulls[] = {0.0, 1.0, 3.0, 6.0, 12.0};
+    const int rates[] = {44100, 48000, 96000};
     std::vector<PullCase> cases;
-    for (const bktest::Content& content : bktest::contentTable())
-        for (double pull : {0.0, 1.0, 3.0, 6.0, 12.0})
-            for (int rate : {44100, 48000, 96000})
-                for (int32_t profile : {0, 1})
-                    cases.push_back({content.name + "_Pull" + std::to_string(static_cast<int>(pull)) + "dB_" + std::to_string(rate)
-                                         + (profile == 0 ? "_LinearPcm" : "_Ac3Protect"),
-                                     &content, pull, rate, profile});
+    const auto& contents = bktest::contentTable();
+    for (size_t content = 0; content < contents.size(); ++content)
+        for (size_t pull = 0; pull < 5; ++pull)
+            for (size_t rate = 0; rate < 3; ++rate)
+                for (int32_t profile : {0, 1}) {
+                    if (!wholeTable && (content + pull) % 6 != rate + 3 * static_cast<size_t>(profile))
+                        continue;
+                    cases.push_back({contents[content].name + "_Pull" + std::to_string(static_cast<int>(pulls[pull])) + "dB_"
+                                         + std::to_string(rates[rate]) + (profile == 0 ? "_LinearPcm" : "_Ac3Protect"),
+                                     &contents[content], pulls[pull], rates[rate], profile});
+                }
     return cases;
 }
 
