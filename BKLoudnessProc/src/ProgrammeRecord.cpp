@@ -44,6 +44,9 @@ constexpr int placeSteps = 16;
 // on clipped bursts the model of the limiter then meets the limited output's loudness within
 // 0.05 LU up to 6 dB of pull (0.9 left it 0.16 LU high, 0.5 as far low).
 constexpr float placeWindow = 0.8f;
+// Local maxima of the magnitude within this fraction of a sub-block's largest sample (-3 dB) have
+// the detector read the intervals either side of them.
+constexpr float candidateWindow = 0.7f;
 
 uint16_t encodePeak(double peak, double place) noexcept
 {
@@ -135,34 +138,54 @@ void ProgrammeRecord::completeSubBlock(double weightedEnergy) noexcept
 
 ProgrammeRecord::Peak ProgrammeRecord::peakOfHeldSubBlock() noexcept
 {
-    // The detector reads every interval of the sub-block, except runs of intervals that cannot
-    // top the highest reading so far: the samples within their reach, times the detector's
-    // bound, stay below it (those keep their largest sample as their reading).
-    float best = 0.0f;
+    // Every interval's reading starts as its larger sample; the detector then reads the intervals
+    // either side of every local maximum of the magnitude within candidateWindow of the
+    // sub-block's largest sample, where the highest lobes of content below 0.45 of the rate lie
+    // (clipped material: at the clipped runs). Lobes that top out between smaller samples (content
+    // near the Nyquist frequency) are read low; that only makes the plan's model a little less
+    // exact there, never the limiter. Reading every interval instead cost a third of the analysis
+    // pass's speed on noise and more on tones, for 0.02 LU better plans.
+    float loudest = 0.0f;
     std::fill(readings_.begin(), readings_.end(), 0.0f);
     for (const auto& channel : samples_) {
         const float* x = channel.data() + historyFrames();
-        for (int i = 0; i < subBlockFrames_; ++i)
-            readings_[static_cast<size_t>(i)] = std::max(readings_[static_cast<size_t>(i)], std::abs(x[i]));
-    }
-    for (float r : readings_)
-        best = std::max(best, r);
-    const int reachBefore = detector_.reachBefore(), reachAfter = detector_.reachAfter();
-    const float bound = detector_.boundFactor();
-    for (const auto& channel : samples_) {
-        const float* x = channel.data() + historyFrames();
-        for (int first = 0; first < subBlockFrames_; first += InterSamplePeakDetector::maxIntervals) {
-            const int n = std::min(InterSamplePeakDetector::maxIntervals, subBlockFrames_ - first);
-            float loudest = 0.0f;
-            for (int i = first - reachBefore; i < first + n + reachAfter; ++i)
-                loudest = std::max(loudest, std::abs(x[i]));
-            if (!(loudest * bound > best))
-                continue;
-            detector_.accumulate(x + first, n, readings_.data() + first);
-            for (int i = 0; i < n; ++i)
-                best = std::max(best, readings_[static_cast<size_t>(first + i)]);
+        for (int i = 0; i < subBlockFrames_; ++i) {
+            const float magnitude = std::max(std::abs(x[i]), std::abs(x[i + 1]));
+            readings_[static_cast<size_t>(i)] = std::max(readings_[static_cast<size_t>(i)], magnitude);
+            loudest = std::max(loudest, std::abs(x[i]));
         }
     }
+    const float candidate = candidateWindow * loudest;
+    for (const auto& channel : samples_) {
+        const float* x = channel.data() + historyFrames();
+        // Runs of intervals next to candidate samples, read together up to maxIntervals at a time.
+        int runStart = -1, runEnd = -1;
+        auto readRun = [&] {
+            for (int first = runStart; first < runEnd; first += InterSamplePeakDetector::maxIntervals) {
+                const int n = std::min(InterSamplePeakDetector::maxIntervals, runEnd - first);
+                detector_.accumulate(x + first, n, readings_.data() + first);
+            }
+        };
+        for (int i = 0; i < subBlockFrames_; ++i) {
+            const float magnitude = std::abs(x[i]);
+            if (!(magnitude >= candidate) || candidate == 0.0f || magnitude < std::abs(x[i - 1]) || magnitude < std::abs(x[i + 1]))
+                continue;
+            const int from = std::max(0, i - 1), to = std::min(subBlockFrames_, i + 1);
+            if (runStart >= 0 && from <= runEnd) {
+                runEnd = std::max(runEnd, to);
+            } else {
+                if (runStart >= 0)
+                    readRun();
+                runStart = from;
+                runEnd = to;
+            }
+        }
+        if (runStart >= 0)
+            readRun();
+    }
+    float best = 0.0f;
+    for (float r : readings_)
+        best = std::max(best, r);
     // Where the limiter first pulls down to near its deepest in this sub-block: the first reading
     // within placeWindow of the highest. A burst of peaks pulls the gain down at its first one.
     Peak peak{best, 0};

@@ -12,7 +12,7 @@ namespace bkloudness {
 // For every segment of the programme (one loudness sub-block, 100 ms / n: 3.3 ms at the product's
 // rates) the channel-weighted K-weighted energy, as the loudness meter sums it, and the highest
 // inter-sample peak over the channels as the limiter's detector reads it at unity gain with its
-// place in the segment: the energy as a 16-bit logarithmic code (0.01 dB steps), the peak in 12
+// place in the segment (see peakOfHeldSubBlock for which intervals the detector reads): the energy as a 16-bit logarithmic code (0.01 dB steps), the peak in 12
 // bits (0.05 dB steps) beside its place in 16ths of the segment. 4 bytes a segment, 4.3 MB per hour
 // at 300 segments a second.
 //
