@@ -37,7 +37,7 @@
 // (amortised: once the record fills, after about 55 minutes at the product's rates, one call
 // halves its resolution); Begin of a correction pass, and the first read of the analysis
 // results after new audio, plan the gain in time proportional to the programme's length (some 20
-// runs of the model: up to about half a second per hour of programme).
+// runs of the model: up to about a second per hour of programme).
 // No exception leaves the library.
 #pragma once
 
