@@ -118,7 +118,10 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
         EXPECT_EQ(s.maxLimiterReductionDb, 0.0f);
         EXPECT_TRUE(isPureGain(programme.channels(), corrected)) << "a correction without limiting is a pure gain";
     } else {
-        EXPECT_LT(s.maxLimiterReductionDb, -0.5 * c.pullDb) << "the limiter should pull about " << c.pullDb << " dB";
+        // The gain is the lowest that reaches the target; where quiet passages rise above the
+        // relative gate as the limiter works harder, that can take less limiting than the pull
+        // the target was set with.
+        EXPECT_LT(s.maxLimiterReductionDb, 0.0f) << "the limiter should act";
     }
     // The warnings say what the output shows.
     EXPECT_EQ(warningReasons(s) & LoudnessWarningOutputMissesTarget, 0u);
