@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -61,10 +62,10 @@ bktest::Channels loud(int rateHz, int channels, std::uint32_t seed)
 }
 
 // The lag (in frames, output behind input) at which the output correlates best with the input,
-// searched over +-maxLag within the first five seconds of the first channel.
+// searched over +-maxLag within the first five seconds (or the whole, if shorter) of the first channel.
 int bestLag(const std::vector<float>& input, const std::vector<float>& output, int rateHz, int maxLag)
 {
-    const auto span = static_cast<std::ptrdiff_t>(5 * rateHz);
+    const auto span = static_cast<std::ptrdiff_t>(std::min<std::size_t>(5 * static_cast<std::size_t>(rateHz), std::min(input.size(), output.size())));
     int best = 0;
     double bestSum = -1e300;
     for (int lag = -maxLag; lag <= maxLag; ++lag) {
