@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -336,6 +337,79 @@ TEST_F(ProductEditorValues, DuringAPassTheSettingsAreGreyedAndTheMenusTakeNoClic
     }
     platform().click(mivokit::CPoint(presetAt.centreX(), presetAt.centreY()));
     EXPECT_TRUE(platform().isPopupOpen()) << "after the pass, the preset menu opens";
+}
+
+// A pass starts (status 20 drops to 0) while a menu's popup is open: the popup closes, and the
+// release over an entry that follows reaches nothing; no preset loads, no parameter is set.
+struct LockedMenuCase : mivotest::NamedCase {
+    std::int32_t tag;
+};
+
+class LockDuringAPopup : public ProductEditorValues, public testing::WithParamInterface<LockedMenuCase> {};
+
+TEST_P(LockDuringAPopup, ClosesThePopupAndSendsNothing)
+{
+    open();
+    pixelprobe::PngOnFailure dump(image());
+    auto* menu = control<mivokit::COptionMenu>(GetParam().tag);
+    ASSERT_NE(menu, nullptr);
+    if (menu->getNbEntries() < 2) {
+        menu->addEntry("Default");
+        menu->addEntry("EBU R128 Normal");
+    }
+    menu->setCurrent(0);
+    const PixelRect at = editorRectOf(*menu);
+    const std::vector<Rgba> closedLook = pixels(at);
+    platform().click(mivokit::CPoint(at.centreX(), at.centreY()));
+    ASSERT_TRUE(platform().isPopupOpen());
+    const mivokit::CPoint entry = menu->getPopupEntryRect(1).getCenter();
+    platform().popupMouseDown(entry);
+    fake().texts.clear();
+
+    show(StatusPassFinished, 0.0f);
+    EXPECT_FALSE(platform().isPopupOpen());
+    EXPECT_FALSE(menu->isPopupOpen());
+    platform().popupMouseUp(entry);
+    platform().mouseUp(mivokit::CPoint(at.centreX(), at.bottom + 10));
+    EXPECT_EQ(menu->getCurrentIndex(true), 0);
+    EXPECT_TRUE(fake().sets.empty()) << "no parameter";
+    EXPECT_TRUE(fake().texts.empty()) << "no preset number, no preset load";
+    EXPECT_TRUE(fake().edits.empty());
+    // Seen: the menu's own look again (greyed where the menu greys), not its open look.
+    show(StatusPassFinished, 1.0f);
+    EXPECT_EQ(pixels(at), closedLook);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, LockDuringAPopup,
+                         testing::Values(LockedMenuCase{{"PresetMenu"}, kPresetMenuTag},
+                                         LockedMenuCase{{"ProfileMenu"}, parameterId(ParamTruePeakProfile)},
+                                         LockedMenuCase{{"ChannelOrderMenu"}, parameterId(ParamSurroundChannelOrder)}),
+                         mivotest::CaseName());
+
+// A pass starts while the user drags Target: the drag ends with the edit closed, and neither the
+// moves nor the release after it send a value, nor does the slider move on screen.
+TEST_F(ProductEditorValues, ALockEndsATargetDragWithoutAValue)
+{
+    open();
+    pixelprobe::PngOnFailure dump(image());
+    auto* target = control<CHorizontalSliderWithText>(parameterId(ParamTarget));
+    const PixelRect at = editorRectOf(*target);
+    const int y = static_cast<int>(at.centreY());
+    platform().mouseDown(mivokit::CPoint(at.left + 30, y));
+    platform().mouseMoved(mivokit::CPoint(at.left + 60, y), mivokit::kLButton);
+    ASSERT_EQ(fake().sets.size(), 2u);
+    const float dragged = target->getValueNormalized();
+
+    show(StatusPassFinished, 0.0f);
+    const std::vector<Rgba> locked = pixels(at);
+    platform().mouseMoved(mivokit::CPoint(at.left + 90, y), mivokit::kLButton);
+    platform().mouseMoved(mivokit::CPoint(at.left + 10, y), mivokit::kLButton);
+    platform().mouseUp(mivokit::CPoint(at.left + 10, y));
+    EXPECT_EQ(fake().sets.size(), 2u) << "nothing after the lock";
+    EXPECT_EQ(target->getValueNormalized(), dragged);
+    EXPECT_EQ(pixels(at), locked);
+    const std::string tag = std::to_string(parameterId(ParamTarget));
+    EXPECT_EQ(fake().edits, (std::vector<std::string>{"begin " + tag, "end " + tag})) << "the edit is closed once";
 }
 
 TEST_F(ProductEditorValues, TheLoudnessUnitReachesTheTargetAndSMaxSliders)
