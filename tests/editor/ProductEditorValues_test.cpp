@@ -13,10 +13,12 @@
 
 #include "CMovieBitmap.h"
 #include "COptionMenu.h"
+#include "CTextLabel.h"
 #include "CViewContainer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -411,6 +413,73 @@ TEST_F(ProductEditorValues, ALockEndsATargetDragWithoutAValue)
     const std::string tag = std::to_string(parameterId(ParamTarget));
     EXPECT_EQ(fake().edits, (std::vector<std::string>{"begin " + tag, "end " + tag})) << "the edit is closed once";
 }
+
+// The menus' texts stand in the part of the menu bitmap before its arrow (the last 14 of its 110
+// pixels, set off by a groove), centred there: "EBU R128 Nrml" does not run into the arrow.
+struct MenuTextCase : mivotest::NamedCase {
+    std::function<mivokit::CView*(ProductEditorFixture&)> view;
+    std::vector<Step> steps;
+    std::string text;
+};
+
+class MenuText : public ProductEditorFixture, public testing::WithParamInterface<MenuTextCase> {};
+
+TEST_P(MenuText, IsCentredInTheTextAreaBeforeTheArrow)
+{
+    open();
+    const MenuTextCase& c = GetParam();
+    for (const Step& step : c.steps) {
+        editor->setParameter(kValueIndexBase + step.position, step.value);
+    }
+    pixelprobe::PngOnFailure dump(image());
+    mivokit::CView* view = c.view(*this);
+    ASSERT_NE(view, nullptr);
+    const PixelRect area = editorRectOf(*view);
+    ASSERT_EQ(area.width(), 110);
+    const auto* display = dynamic_cast<mivokit::CParamDisplay*>(view);
+    ASSERT_NE(display, nullptr);
+    if (const auto* label = dynamic_cast<mivokit::CTextLabel*>(view)) {
+        ASSERT_EQ(label->getText(), c.text);
+    }
+    // The text's ink: where the menu differs from its bitmap over the background.
+    const mivokit::CBitmap& menuBitmap = bitmap(101);
+    const mivokit::CBitmap& background = bitmap(500);
+    PixelRect ink{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const Rgba plain = editortest::compositeOver(editortest::bitmapPixel(menuBitmap, x - area.left, y - area.top),
+                                                         editortest::underlay(background, x, y));
+            if (!pixelprobe::near(at(x, y), plain, 24)) {
+                ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                       std::max(ink.bottom, y + 1)};
+            }
+        }
+    }
+    ASSERT_FALSE(ink.empty());
+    const int grooveX = area.right - 14;
+    EXPECT_NEAR(ink.centreX(), (area.left + grooveX) / 2.0, 1.5) << ink;
+    EXPECT_LE(ink.right + 4, grooveX) << "clear of the groove and arrow: " << ink;
+    savePng("ProductEditor_menu_text_" + c.name + "_base" + std::to_string(kValueIndexBase));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, MenuText,
+    testing::Values(
+        MenuTextCase{{"PresetLabel"},
+                     [](ProductEditorFixture& f) -> mivokit::CView* { return f.set().getPresetLabel(); },
+                     {{StatusPresetModified, 0.0f}, {StatusPresetNumber, 3.0f}},
+                     "EBU R128 Nrml"},
+        MenuTextCase{{"ChannelOrderLabel"},
+                     [](ProductEditorFixture& f) -> mivokit::CView* { return f.set().getChannelOrderLabel(); },
+                     {{ParamSurroundChannelOrder, 0.5f}},
+                     "SMPTE/ITU"},
+        MenuTextCase{{"ProfileMenu"},
+                     [](ProductEditorFixture& f) -> mivokit::CView* {
+                         return f.control(parameterId(ParamTruePeakProfile));
+                     },
+                     {},
+                     ""}),
+    mivotest::CaseName());
 
 TEST_F(ProductEditorValues, TheLoudnessUnitReachesTheTargetAndSMaxSliders)
 {
