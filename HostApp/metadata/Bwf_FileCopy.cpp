@@ -20,6 +20,12 @@ Riff_Base* waveFormOf(const Riff& root)
     return nullptr;
 }
 
+// Chunks that describe the source's samples, which the output's are not.
+bool describesSourceSamples(const Riff_Base& node)
+{
+    return node.code() == ChunkCodes::peak || node.code() == ChunkCodes::levl;
+}
+
 // A chunk the parser kept as it was: a plain node, of no kind the engine reads into fields.
 bool isKeptVerbatim(const Riff_Base& node)
 {
@@ -54,7 +60,7 @@ void copyVerbatimChunks(Riff& destinationRoot, const Riff& sourceRoot)
     bool appended = false;
     for (const std::unique_ptr<Riff_Base>& child : sourceForm->children())
     {
-        if (!isKeptVerbatim(*child) || child->code() == ChunkCodes::peak || present.count(child->code()) != 0)
+        if (!isKeptVerbatim(*child) || describesSourceSamples(*child) || present.count(child->code()) != 0)
         {
             continue;
         }

@@ -31,6 +31,27 @@ bool isSameFile(const Bwf_File& a, const Bwf_File& b)
     const std::optional<FileIdentity>& second = b.tree()->global().identityAsRead;
     return first && second && first->deviceId == second->deviceId && first->inode == second->inode;
 }
+
+// The last line of a log, without the file name the handler puts in front.
+std::string lastLine(const std::string& log, const std::string& fileName)
+{
+    std::string line = log;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    {
+        line.pop_back();
+    }
+    const std::size_t start = line.find_last_of('\n');
+    if (start != std::string::npos)
+    {
+        line.erase(0, start + 1);
+    }
+    const std::string prefix = fileName + ": ";
+    if (line.starts_with(prefix))
+    {
+        line.erase(0, prefix.size());
+    }
+    return line.empty() ? "the save failed" : line;
+}
 } // namespace
 
 bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,
@@ -79,10 +100,27 @@ bool transferMetadata(const std::string& sourcePath, const std::string& destinat
         };
         for (const auto& [name, value] : values)
         {
-            output.set(name, loudnessText(value), rules);
+            // A value that cannot be stored (not finite, out of range) leaves
+            // the field empty, written as "not measured": the source's value
+            // copied above describes the uncorrected audio.
+            if (!output.set(name, loudnessText(value), rules))
+            {
+                output.setCopied(name, "", rules);
+            }
         }
     }
     Bwf_File::copyChunksFrom(output, *source.file);
-    output.save();
+    if (!output.isModified())
+    {
+        return true; // the output holds the metadata already
+    }
+    if (!output.save())
+    {
+        if (failure != nullptr)
+        {
+            *failure = "the output's metadata could not be written: " + lastLine(output.errorLog.text(), destinationPath);
+        }
+        return false;
+    }
     return true;
 }

@@ -383,7 +383,7 @@ TEST_F(BwfFileTest, SavedBroadcastInfoReadsBackWithLibsndfile)
     EXPECT_EQ(broadcast.version, 2);
     EXPECT_EQ(broadcast.loudness_value, -2300);
     EXPECT_EQ(broadcast.max_true_peak_level, -102);
-    EXPECT_EQ(broadcast.loudness_range, 0);
+    EXPECT_EQ(broadcast.loudness_range, 0x7FFF); // not set: "not measured", not 0 LU
     EXPECT_EQ(std::string(broadcast.coding_history, broadcast.coding_history_size).substr(0, 29),
               "A=PCM,F=48000,W=16,M=stereo\r\n");
 
