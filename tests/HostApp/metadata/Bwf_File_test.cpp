@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -532,5 +533,92 @@ TEST_F(BwfFileTest, SaveThroughANewFileLeavesAUsersTmpFileAlone)
     EXPECT_EQ(fileBytes(path() + ".tmp"), bytesOf("someone's notes"));
     EXPECT_EQ(namesIn(directory.path()), (std::set<std::string>{"take.wav", "take.wav.tmp"}));
     EXPECT_EQ(file.get("CodingHistory"), std::string(3000, 'h'));
+}
+
+// A written file that does not hold the values set (here another program
+// puts the old file back between the write and the check) is no success.
+TEST_F(BwfFileTest, SaveWhoseValuesDoNotReadBackIsAFailure)
+{
+    const WavFixtureBuilder fixture = bwfFixture(bextWithDescription("Take 1"));
+    int opens = 0;
+    {
+        Bwf_File file;
+        openFixture(file, fixture);
+        ASSERT_TRUE(file.set("IART", "Artist", {}));
+        FaultyFileSystemCalls calls;
+        const ScopedFileSystemCalls scope(calls);
+        ASSERT_TRUE(file.save()) << file.errorLog.text();
+        opens = calls.count(FaultyFileSystemCalls::Call::open);
+    }
+    Bwf_File file;
+    openFixture(file, fixture);
+    ASSERT_TRUE(file.set("Description", "Take 2", {}));
+    ASSERT_TRUE(file.set("IART", "Artist", {}));
+    FaultyFileSystemCalls calls;
+    calls.before(FaultyFileSystemCalls::Call::open, opens, [this, &fixture] { writeBytesTo(path(), fixture.bytes()); });
+    const ScopedFileSystemCalls scope(calls);
+
+    EXPECT_FALSE(file.save());
+
+    EXPECT_EQ(file.fileErrors.text(), "The saved file does not hold the values set (Description, IART)\n");
+}
+
+// Text stored in Windows-1252 reads as such, and an edit elsewhere in its
+// chunk writes it back byte for byte.
+TEST_F(BwfFileTest, Windows1252TextIsKeptAsItWasWhereNothingChangedIt)
+{
+    BextFields bext = bextWithDescription("Caf\xE9");
+    bext.codingHistory = "A=PCM,T=M\xFCller\r\n";
+    Bwf_File file;
+    openFixture(file, bwfFixture(bext, {{"INAM", "D\xE9j\xE0 vu"}, {"IART", "Artist"}}));
+    EXPECT_EQ(file.get("Description"), "Caf\u00E9");
+    EXPECT_EQ(file.get("CodingHistory"), "A=PCM,T=M\u00FCller\r\n");
+    EXPECT_EQ(file.get("INAM"), "D\u00E9j\u00E0 vu");
+
+    ASSERT_TRUE(file.set("Originator", "Mivo", {}));
+    ASSERT_TRUE(file.set("IART", "Someone", {}));
+    ASSERT_TRUE(file.save()) << file.errorLog.text();
+
+    const WrittenForm form = readWrittenForm(path());
+    const Bytes bytes = fileBytes(path());
+    const WrittenChunk* written = form.find("bext");
+    ASSERT_NE(written, nullptr);
+    const auto payload = bytes.begin() + static_cast<std::ptrdiff_t>(written->headerOffset + 8);
+    EXPECT_EQ(Bytes(payload, payload + 5), bytesOf(std::string("Caf\xE9\0", 5)));
+    const std::string history = "A=PCM,T=M\xFCller\r\n";
+    EXPECT_EQ(Bytes(payload + 602, payload + 602 + static_cast<std::ptrdiff_t>(history.size())), bytesOf(history));
+    const Bytes inamChunk = bytesOf(std::string("INAM\x07\0\0\0D\xE9j\xE0 vu", 15));
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), inamChunk.begin(), inamChunk.end()), bytes.end());
+    EXPECT_EQ(file.get("Description"), "Caf\u00E9");
+    EXPECT_EQ(file.get("Originator"), "Mivo");
+    EXPECT_EQ(file.get("IART"), "Someone");
+
+    // A changed value is written as UTF-8.
+    ASSERT_TRUE(file.set("Description", "Caf\u00E9 2", {}));
+    ASSERT_TRUE(file.save()) << file.errorLog.text();
+    const Bytes changed = fileBytes(path());
+    const WrittenForm changedForm = readWrittenForm(path());
+    const WrittenChunk* changedBext = changedForm.find("bext");
+    ASSERT_NE(changedBext, nullptr);
+    const auto changedPayload = changed.begin() + static_cast<std::ptrdiff_t>(changedBext->headerOffset + 8);
+    EXPECT_EQ(Bytes(changedPayload, changedPayload + 8), bytesOf(std::string("Caf\xC3\xA9 2\0", 8)));
+}
+
+// An RF64 file whose audio fits 32 bits carries the audio's size in its
+// data header as well as in ds64: that is consistent, not a change to save.
+TEST_F(BwfFileTest, Rf64WithItsDataSizeInTheHeaderIsNotModified)
+{
+    const Bytes audio = patternBytes(400);
+    WavFixtureBuilder fixture(WavFixtureBuilder::Form::rf64);
+    fixture.ds64({}).fmt(FmtFields::pcm(2, 48000, 16)).bext(bextWithDescription("Take")).data(audio).sizeField(
+        static_cast<std::uint32_t>(audio.size()));
+    Bwf_File file;
+    openFixture(file, fixture);
+    const Bytes before = fileBytes(path());
+
+    EXPECT_FALSE(file.isModified());
+    EXPECT_FALSE(file.save());
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(file.get("Description"), "Take");
 }
 } // namespace
