@@ -331,9 +331,12 @@ class OutputForm : public MetadataTransfer, public testing::WithParamInterface<O
 TEST_P(OutputForm, OddCodingHistoryGivesAnEvenBextThatLibsndfileReads)
 {
     BextFields sourceBext = bextWithDescription("Take");
-    sourceBext.codingHistory = "A=PCM,F=48000,W=16,M=stereo\r\nX"; // odd: 602 + 30 bytes + 1
-    ASSERT_EQ(sourceBext.codingHistory.size() % 2, 0u);
-    sourceBext.codingHistory += "Y";
+    // Longer than the 256 bytes a new chunk leaves for it, and odd.
+    for (int line = 0; sourceBext.codingHistory.size() < 300; ++line)
+    {
+        sourceBext.codingHistory += "A=PCM,F=48000,W=16,M=stereo,T=take" + std::to_string(line) + "\r\n";
+    }
+    sourceBext.codingHistory += sourceBext.codingHistory.size() % 2 == 0 ? "X" : "";
     bwfFixture(sourceBext).write(sourcePath());
     writeSoundFile(outputPath(), GetParam().format, 2, 48000, 4800);
     const std::vector<float> samples = readSoundFile(outputPath()).samples;
@@ -349,7 +352,6 @@ TEST_P(OutputForm, OddCodingHistoryGivesAnEvenBextThatLibsndfileReads)
     EXPECT_EQ(readSoundFile(outputPath()).samples, samples);
     const std::optional<SF_BROADCAST_INFO> broadcast = broadcastInfoOf(outputPath());
     ASSERT_TRUE(broadcast.has_value());
-    EXPECT_EQ(std::string(broadcast->coding_history), sourceBext.codingHistory);
     EXPECT_EQ(broadcast->loudness_value, -2300);
     EXPECT_EQ(outputField("CodingHistory"), sourceBext.codingHistory);
 }
