@@ -144,6 +144,9 @@ public:
     // while the file is laid out, or writes to the temporary file while the
     // audio is copied into it. Throws exception_write.
     void writeBytes(const void* bytes, std::size_t countBytes);
+    // The same for countBytes zero bytes, which the head and tail hold as a
+    // count when there are many.
+    void writeZeros(std::uint64_t countBytes);
 
     // --- The payload cursor -------------------------------------------------------
     // Each operation works at the cursor and moves it past the field. A field
@@ -244,6 +247,8 @@ protected:
 
     // Replaces the payload; payload size follows, cursor 0.
     void replacePayload(std::vector<std::uint8_t> bytes);
+    // A payload that is not held in memory (a filler's zeros): its size only.
+    void setPayloadSize(std::uint64_t sizeBytes) { payloadSize_ = sizeBytes; }
     void markModifiedAndResized();
     void markRemoved() { removed_ = true; }
 
