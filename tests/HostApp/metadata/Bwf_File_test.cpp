@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sndfile.h>
@@ -621,4 +622,88 @@ TEST_F(BwfFileTest, Rf64WithItsDataSizeInTheHeaderIsNotModified)
     EXPECT_EQ(fileBytes(path()), before);
     EXPECT_EQ(file.get("Description"), "Take");
 }
+
+// Audio behind (or followed by) a huge filler left as a hole: a save holds
+// no buffer anywhere near the filler's size, and the file stays sparse.
+struct HugeFillerCase
+{
+    const char* name;
+    bool fillerBeforeTheAudio; // else after it
+    std::string codingHistory; // set when not empty; one that outgrows the head moves the audio into a new file
+    bool inPlace;
+    bool removeInfo = false; // the head shrinks: the filler grows over old bytes
+};
+
+class HugeFiller : public BwfFileTest, public testing::WithParamInterface<HugeFillerCase>
+{
+};
+
+TEST_P(HugeFiller, IsStreamedAndStaysAHole)
+{
+    constexpr std::uint64_t fillerBytes = 64ull << 20;
+    const Bytes audio = patternBytes(4000);
+    WavFixtureBuilder fixture;
+    fixture.fmt(FmtFields::pcm(2, 48000, 16)).bext(bextWithDescription("Take 1"));
+    fixture.info({{"IART", "Artist"}, {"ICMT", std::string(3000, 'c')}});
+    if (GetParam().fillerBeforeTheAudio)
+    {
+        fixture.sparseChunk("JUNK", fillerBytes).data(audio);
+    }
+    else
+    {
+        fixture.data(audio).sparseChunk("JUNK", fillerBytes);
+    }
+    Bwf_File file;
+    openFixture(file, fixture);
+    const ino_t inodeBefore = statusOf(path()).st_ino;
+    ASSERT_TRUE(file.set("Description", "Take 2", {}));
+    if (!GetParam().codingHistory.empty())
+    {
+        ASSERT_TRUE(file.set("CodingHistory", GetParam().codingHistory, {}));
+    }
+    if (GetParam().removeInfo)
+    {
+        ASSERT_TRUE(file.remove("ICMT"));
+    }
+
+    {
+        // No request of the save may come near the filler's size.
+        const ScopedAllocationLimit limit(8u << 20);
+        EXPECT_TRUE(file.save()) << file.errorLog.text();
+    }
+
+    EXPECT_EQ(file.get("Description"), "Take 2");
+    EXPECT_EQ(file.get("CodingHistory"), GetParam().codingHistory);
+    const struct stat after = statusOf(path());
+    EXPECT_EQ(after.st_ino == inodeBefore, GetParam().inPlace);
+    EXPECT_GT(static_cast<std::uint64_t>(after.st_size), fillerBytes);
+    EXPECT_LT(static_cast<std::uint64_t>(after.st_blocks) * 512, 16ull << 20) << "the filler was written out";
+    const SndfileProbe probe = probeWithSndfile(path());
+    ASSERT_TRUE(probe.opened) << probe.error;
+    const WrittenForm form = readWrittenForm(path());
+    const WrittenChunk* data = form.find("data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->payloadSize, audio.size());
+    EXPECT_EQ(file.get("ICMT"), GetParam().removeInfo ? "" : std::string(3000, 'c'));
+    // Every filler is zero, also where it now covers what the old head held.
+    for (const WrittenChunk& chunk : form.chunks)
+    {
+        if (chunk.id == "FLLR")
+        {
+            std::ifstream in(path(), std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(chunk.headerOffset + 8));
+            Bytes start(static_cast<std::size_t>(std::min<std::uint64_t>(chunk.payloadSize, 1u << 16)));
+            in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+            EXPECT_EQ(std::count(start.begin(), start.end(), 0), static_cast<std::ptrdiff_t>(start.size()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sparse, HugeFiller,
+    testing::Values(HugeFillerCase{"BeforeTheAudioInPlace", true, "A=PCM\r\n", true},
+                    HugeFillerCase{"AfterTheAudioInPlace", false, "", true},
+                    HugeFillerCase{"AfterTheAudioInANewFile", false, "A=PCM\r\n", false},
+                    HugeFillerCase{"BeforeTheAudioShrinkingHeadInPlace", true, "", true, true}),
+    testing::PrintToStringParamName());
 } // namespace
