@@ -7,19 +7,6 @@
 
 namespace
 {
-// The WAVE form of a tree (RIFF or RF64), or null.
-Riff_Base* waveFormOf(const Riff& root)
-{
-    for (const std::unique_ptr<Riff_Base>& child : root.children())
-    {
-        if (child->containerId() != 0 && child->code() == ChunkCodes::wave)
-        {
-            return child.get();
-        }
-    }
-    return nullptr;
-}
-
 // Chunks that describe the source's samples, which the output's are not.
 bool describesSourceSamples(const Riff_Base& node)
 {
@@ -46,8 +33,8 @@ void copyStoredDigest(Bwf_File& destination, const Bwf_File& source, const Bwf_R
 
 void copyVerbatimChunks(Riff& destinationRoot, const Riff& sourceRoot)
 {
-    Riff_Base* destinationForm = waveFormOf(destinationRoot);
-    const Riff_Base* sourceForm = waveFormOf(sourceRoot);
+    Riff_Base* destinationForm = destinationRoot.waveForm();
+    const Riff_Base* sourceForm = sourceRoot.waveForm();
     if (destinationForm == nullptr || sourceForm == nullptr)
     {
         return;

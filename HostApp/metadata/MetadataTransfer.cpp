@@ -1,6 +1,7 @@
 #include "MetadataTransfer.h"
 
 #include "Bwf_Load_Request.h"
+#include "Riff_WAVE_bext.h"
 
 #include <charconv>
 #include <utility>
@@ -124,3 +125,32 @@ bool transferMetadata(const std::string& sourcePath, const std::string& destinat
     }
     return true;
 }
+
+std::uint64_t metadataGrowthBytes(const std::string& sourcePath)
+{
+    Bwf_Load_Request source;
+    if (!loadChunkFile(sourcePath, source) || source.file->tree() == nullptr ||
+        source.file->tree()->waveForm() == nullptr)
+    {
+        return 0;
+    }
+    constexpr std::uint64_t headerAndPadBytes = 8 + 1;
+    // What the writer may add whatever the source holds: a bext for the
+    // loudness values, an MD5 chunk, a ds64 chunk and the spare filler.
+    std::uint64_t growth = (headerAndPadBytes + Riff_WAVE_bext::newPayloadBytes) + (headerAndPadBytes + 16) +
+                           (headerAndPadBytes + 28) + (headerAndPadBytes + 16384);
+    for (const std::unique_ptr<Riff_Base>& chunk : source.file->tree()->waveForm()->children())
+    {
+        const ChunkCode code = chunk->code();
+        if (chunk->containerId() == 0 && (code == ChunkCodes::fmt || code == ChunkCodes::data ||
+                                          code == ChunkCodes::ds64 || code == ChunkCodes::peak ||
+                                          code == ChunkCodes::levl))
+        {
+            continue; // the output has its own, or gets none
+        }
+        const bool text = code == ChunkCodes::bext || code == ChunkCodes::info;
+        growth += chunk->headerSize() + 1 + (text ? 3 : 1) * chunk->payloadSize();
+    }
+    return growth;
+}
+

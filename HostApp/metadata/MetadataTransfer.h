@@ -2,6 +2,7 @@
 
 #include "Bwf_Loudness_Fields.h"
 
+#include <cstdint>
 #include <string>
 
 // Gives a processed WAV file the metadata of the file it was made from, and
@@ -30,3 +31,14 @@
 // Runs on the caller's thread; shares nothing between calls.
 bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,
                       const Bwf_Loudness_Fields& loudness, std::string* failure = nullptr);
+
+// At most how many bytes transferMetadata(sourcePath, ...) adds to an output
+// file, for a free-space check before it runs: the source's chunks that the
+// transfer copies, each with its header and pad byte (bext and LIST/INFO three
+// times over, as text read as Windows-1252 may take up to three bytes a
+// character in UTF-8), a bext of its own size for the loudness values, an MD5
+// chunk, a ds64 chunk and the spare filler the writer leaves in front of the
+// audio. 0 when the source does not load (the transfer then writes nothing).
+// A save that cannot stay in place also needs room for a whole new copy of
+// the output while it writes it, beside the old one; that is not counted.
+std::uint64_t metadataGrowthBytes(const std::string& sourcePath);

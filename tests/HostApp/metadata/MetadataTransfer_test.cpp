@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -479,6 +480,27 @@ TEST_F(MetadataTransfer, FailedSaveIsReportedWithItsReason)
         EXPECT_EQ(failure.rfind("the output's metadata could not be written: ", 0), 0u) << failure;
         EXPECT_GT(failure.size(), std::string("the output's metadata could not be written: ").size());
     }
+}
+
+// The free-space check's estimate covers what a transfer really adds.
+TEST_F(MetadataTransfer, GrowthEstimateCoversTheTransfer)
+{
+    const auto grownBy = [this](const WavFixtureBuilder& source)
+    {
+        source.write(sourcePath());
+        writeFloatOutput(outputPath());
+        const auto before = std::filesystem::file_size(outputPath());
+        EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)));
+        return std::filesystem::file_size(outputPath()) - before;
+    };
+    WavFixtureBuilder latin = bwfFixture(bextWithDescription("Caf\xE9"), {{"ICMT", std::string(2000, '\x80')}});
+    for (const WavFixtureBuilder& source : {richSource(), latin, bwfFixture(std::nullopt)})
+    {
+        const std::uint64_t grown = grownBy(source);
+        EXPECT_GT(grown, 0u);
+        EXPECT_GE(metadataGrowthBytes(sourcePath()), grown);
+    }
+    EXPECT_EQ(metadataGrowthBytes(directory.file("missing.wav")), 0u);
 }
 
 // --- Files the transfer does not handle ---------------------------------------------------
