@@ -580,14 +580,21 @@ TEST_F(BwfFileTest, Windows1252TextIsKeptAsItWasWhereNothingChangedIt)
     ASSERT_TRUE(file.set("IART", "Someone", {}));
     ASSERT_TRUE(file.save()) << file.errorLog.text();
 
-    const WrittenForm form = readWrittenForm(path());
-    const Bytes bytes = fileBytes(path());
-    const WrittenChunk* written = form.find("bext");
-    ASSERT_NE(written, nullptr);
-    const auto payload = bytes.begin() + static_cast<std::ptrdiff_t>(written->headerOffset + 8);
-    EXPECT_EQ(Bytes(payload, payload + 5), bytesOf(std::string("Caf\xE9\0", 5)));
+    // The bext payload as written, found by an independent walk of the form.
+    const auto writtenBext = [this]
+    {
+        const WrittenChunk* bext = readWrittenForm(path()).find("bext");
+        const Bytes bytes = fileBytes(path());
+        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(bext != nullptr ? bext->headerOffset + 8 : 0);
+        return bext != nullptr ? Bytes(start, start + static_cast<std::ptrdiff_t>(bext->payloadSize)) : Bytes{};
+    };
+    const Bytes payload = writtenBext();
+    ASSERT_GT(payload.size(), 602u);
+    EXPECT_EQ(Bytes(payload.begin(), payload.begin() + 5), bytesOf(std::string("Caf\xE9\0", 5)));
     const std::string history = "A=PCM,T=M\xFCller\r\n";
-    EXPECT_EQ(Bytes(payload + 602, payload + 602 + static_cast<std::ptrdiff_t>(history.size())), bytesOf(history));
+    EXPECT_EQ(Bytes(payload.begin() + 602, payload.begin() + 602 + static_cast<std::ptrdiff_t>(history.size())),
+              bytesOf(history));
+    const Bytes bytes = fileBytes(path());
     const Bytes inamChunk = bytesOf(std::string("INAM\x07\0\0\0D\xE9j\xE0 vu", 15));
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), inamChunk.begin(), inamChunk.end()), bytes.end());
     EXPECT_EQ(file.get("Description"), "Caf\u00E9");
@@ -597,12 +604,9 @@ TEST_F(BwfFileTest, Windows1252TextIsKeptAsItWasWhereNothingChangedIt)
     // A changed value is written as UTF-8.
     ASSERT_TRUE(file.set("Description", "Caf\u00E9 2", {}));
     ASSERT_TRUE(file.save()) << file.errorLog.text();
-    const Bytes changed = fileBytes(path());
-    const WrittenForm changedForm = readWrittenForm(path());
-    const WrittenChunk* changedBext = changedForm.find("bext");
-    ASSERT_NE(changedBext, nullptr);
-    const auto changedPayload = changed.begin() + static_cast<std::ptrdiff_t>(changedBext->headerOffset + 8);
-    EXPECT_EQ(Bytes(changedPayload, changedPayload + 8), bytesOf(std::string("Caf\xC3\xA9 2\0", 8)));
+    const Bytes changedPayload = writtenBext();
+    ASSERT_GT(changedPayload.size(), 8u);
+    EXPECT_EQ(Bytes(changedPayload.begin(), changedPayload.begin() + 8), bytesOf(std::string("Caf\xC3\xA9 2\0", 8)));
 }
 
 // An RF64 file whose audio fits 32 bits carries the audio's size in its
