@@ -583,7 +583,8 @@ TEST_F(BwfFileTest, Windows1252TextIsKeptAsItWasWhereNothingChangedIt)
     // The bext payload as written, found by an independent walk of the form.
     const auto writtenBext = [this]
     {
-        const WrittenChunk* bext = readWrittenForm(path()).find("bext");
+        const WrittenForm form = readWrittenForm(path());
+        const WrittenChunk* bext = form.find("bext");
         const Bytes bytes = fileBytes(path());
         const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(bext != nullptr ? bext->headerOffset + 8 : 0);
         return bext != nullptr ? Bytes(start, start + static_cast<std::ptrdiff_t>(bext->payloadSize)) : Bytes{};
