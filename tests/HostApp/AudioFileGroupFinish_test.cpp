@@ -147,8 +147,9 @@ TEST_F(FinishedOutputs, WithoutBwfUpdateTheMetadataIsStillCopied)
     ASSERT_TRUE(finish(measuredSummary(true)));
     const SF_BROADCAST_INFO bext = broadcastInfo(folder / "Dest/_warning_Mix_INT-23.0_LRA5.4.wav");
     EXPECT_STREQ(bext.originator, "Studio 4");
-    EXPECT_EQ(bext.loudness_value, 0);
-    EXPECT_EQ(bext.max_true_peak_level, 0);
+    // Nothing was measured into it: the words say "not measured".
+    EXPECT_EQ(bext.loudness_value, 0x7FFF);
+    EXPECT_EQ(bext.max_true_peak_level, 0x7FFF);
 }
 
 TEST_F(FinishedOutputs, EveryMemberOfAPairCarriesTheGroupsValues)
