@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -343,13 +344,23 @@ TEST_F(FinishedOutputs, MissingDestinationFolderKeepsTheTemporaryFile)
     EXPECT_TRUE(std::filesystem::exists(temporary));
 }
 
-TEST(FinishedOutputFaults, FailedRenameKeepsEveryFile)
+// A placement that fails at its last step: the rename, or the flush of the folder after it (the
+// output then has its name, but it is not known to be stored). Either way the job reports it and
+// every temporary file stays.
+struct PlacementFault : mivotest::NamedCase
+{
+    std::function<void(HostFileCalls&)> breakCalls;
+    // Outputs in Dest: the first member's, at a name not known to be stored, or none. The second
+    // member is not tried once the first has failed.
+    std::size_t placedCount;
+};
+
+class FinishedOutputFaults : public testing::TestWithParam<PlacementFault> {};
+
+TEST_P(FinishedOutputFaults, KeepEveryTemporaryFile)
 {
     HostFileCalls calls;
-    calls.renameNoReplace = [](const char*, const char*) {
-        errno = EIO;
-        return -1;
-    };
+    GetParam().breakCalls(calls);
     TempFolder folder;
     for (const char* name : {"Temp", "Dest"})
         std::filesystem::create_directories(folder / name);
@@ -366,8 +377,28 @@ TEST(FinishedOutputFaults, FailedRenameKeepsEveryFile)
         ASSERT_TRUE(group.writeBlock(frames, 0));
     const auto summary = measuredSummary();
     EXPECT_FALSE(group.finishOutputs(summary.data(), 19, job));
-    EXPECT_TRUE(folderEntries(folder / "Dest").empty()) << "no partial copy is left";
+    EXPECT_EQ(folderEntries(folder / "Dest").size(), GetParam().placedCount) << testing::PrintToString(folderEntries(folder / "Dest"));
     EXPECT_EQ(folderEntries(folder / "Temp").size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FinishedOutputFaults,
+    testing::Values(PlacementFault{{"FailedRename"},
+                                   [](HostFileCalls& calls) {
+                                       calls.renameNoReplace = [](const char*, const char*) {
+                                           errno = EIO;
+                                           return -1;
+                                       };
+                                   },
+                                   0},
+                    PlacementFault{{"FailedFolderSync"},
+                                   [](HostFileCalls& calls) {
+                                       calls.syncFolder = [](const char*) {
+                                           errno = EIO;
+                                           return -1;
+                                       };
+                                   },
+                                   1}),
+    mivotest::CaseName());
 
 } // namespace
