@@ -96,9 +96,10 @@ WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path
 {
     HandOver handOver;
     const std::vector<std::string> members = expandSurroundGroup(path, false);
-    // Members present, counted in suffix order up to the first one missing.
+    // Members present, counted in suffix order up to the first one missing. A member that is
+    // refused (a truncated one still being written, for one) is not there yet.
     std::size_t found = 0;
-    while (found < members.size() && contains(listed, members[found]))
+    while (found < members.size() && contains(listed, members[found]) && checkAudioFile(members[found], nullptr))
         ++found;
     if (found == members.size())
     {

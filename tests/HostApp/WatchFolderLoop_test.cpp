@@ -281,6 +281,23 @@ TEST_F(WatchedFolder, TruncatedFileWaitsForTheRetryLimitThenGoesToRejected)
     EXPECT_EQ(logCount("cmd0 1"), 0u) << "never processed";
 }
 
+// A truncated member is not there yet: the group is not handed over with it, and it goes to
+// Rejected only at its own retry limit.
+TEST_F(WatchedFolder, TruncatedGroupMemberIsNotTakenIntoTheGroup)
+{
+    for (const std::string& suffix : kSurroundSuffixNames)
+        writeSettled("X." + suffix + ".wav");
+    const std::string centre = folders.source("X.C.wav");
+    cutFileTo(centre, static_cast<std::int64_t>(fileBytes(centre)->size()) - 1000);
+    writtenAgo(centre, 41);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
+    EXPECT_EQ(logCount("cmd0 6"), 0u) << "no group of six with a truncated member";
+    EXPECT_EQ(logCount("cmd0 2"), 1u) << "the left and right members as a pair";
+    EXPECT_EQ(filesIn(settings.rejectedFolder), Names{"X.C.wav"});
+    EXPECT_EQ(eventsOf(kUsageScannedFileRejected), Names{"Truncated File"});
+}
+
 // The output is placed without its metadata (the engine cannot open files): the source, the only
 // complete copy, is moved to Processed even with delete-after-processing.
 TEST_F(WatchedFolder, OutputWithoutItsMetadataKeepsTheSource)
