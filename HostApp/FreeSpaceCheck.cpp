@@ -1,5 +1,8 @@
 #include "FreeSpaceCheck.h"
 
+#include "WavDataChunk.h"
+
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -7,6 +10,20 @@ namespace {
 
 constexpr const char* kAccessErrorText = "Access error! Please check destination and temp folders accessibility.";
 constexpr std::uint64_t kBytesPerMegabyte = 1000000;
+
+// What the metadata engine may add to a WAV output beyond its source's own chunks: the 16 KiB it
+// leaves for later edits in place, a bext chunk with loudness values and coding history, an MD5
+// digest and INFO texts, with room to spare.
+constexpr std::uint64_t kMetadataMarginBytes = 64 * 1024;
+
+// How much larger than its source the finished output of a file may be. Only RIFF WAVE outputs
+// get the engine's metadata; for them the source's non-audio chunks are counted once more (the
+// output carries them beside the header libsndfile wrote), plus the margin.
+std::uint64_t metadataGrowthBytes(const std::string& file)
+{
+    const std::optional<WavDataChunk> chunk = readWavDataChunk(file);
+    return chunk ? chunk->nonAudioBytes() + kMetadataMarginBytes : 0;
+}
 
 // Sums that saturate instead of wrapping: a saturated need is never met.
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
@@ -41,20 +58,29 @@ std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::st
         return kFreeSpaceAccessError;
     const bool oneVolume = tempStatus.st_dev == destStatus.st_dev;
 
+    // Each output: its source's size and what its metadata adds. A WAV output's metadata is saved
+    // into a complete new copy beside it in the Temp folder, one output at a time, so the Temp
+    // folder needs room for the largest such copy on top of all outputs.
     std::uint64_t totalBytes = 0;
+    std::uint64_t largestRewriteBytes = 0;
     for (const std::string& file : files)
     {
         struct stat status{};
         if (calls.fileStatus(file.c_str(), &status) != 0 || status.st_size < 0)
             return kFreeSpaceAccessError;
-        totalBytes = saturatingAdd(totalBytes, static_cast<std::uint64_t>(status.st_size));
+        const std::uint64_t growthBytes = metadataGrowthBytes(file);
+        const std::uint64_t outputBytes = saturatingAdd(static_cast<std::uint64_t>(status.st_size), growthBytes);
+        totalBytes = saturatingAdd(totalBytes, outputBytes);
+        if (growthBytes > 0)
+            largestRewriteBytes = std::max(largestRewriteBytes, outputBytes);
     }
 
     const std::optional<std::uint64_t> tempAvailable = availableBytes(tempFolder, calls);
     if (!tempAvailable)
         return kFreeSpaceAccessError;
 
-    // On one volume the temporary and the finished copy share the space.
+    // On one volume the temporary and the finished copy share the space (a metadata copy exists
+    // only while the finished copies of the outputs after it do not yet).
     std::uint64_t neededBytes = totalBytes;
     bool tempOk = false;
     bool destOk = false;
@@ -68,8 +94,11 @@ std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::st
         const std::optional<std::uint64_t> destAvailable = availableBytes(destFolder, calls);
         if (!destAvailable)
             return kFreeSpaceAccessError;
-        tempOk = *tempAvailable >= totalBytes;
+        const std::uint64_t tempNeededBytes = saturatingAdd(totalBytes, largestRewriteBytes);
+        tempOk = *tempAvailable >= tempNeededBytes;
         destOk = *destAvailable >= totalBytes;
+        if (!tempOk)
+            neededBytes = tempNeededBytes;
     }
 
     if (tempOk && destOk)
