@@ -1,6 +1,6 @@
 #include "FreeSpaceCheck.h"
 
-#include "WavDataChunk.h"
+#include "MetadataTransfer.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,20 +10,6 @@ namespace {
 
 constexpr const char* kAccessErrorText = "Access error! Please check destination and temp folders accessibility.";
 constexpr std::uint64_t kBytesPerMegabyte = 1000000;
-
-// What the metadata engine may add to a WAV output beyond its source's own chunks: the 16 KiB it
-// leaves for later edits in place, a bext chunk with loudness values and coding history, an MD5
-// digest and INFO texts, with room to spare.
-constexpr std::uint64_t kMetadataMarginBytes = 64 * 1024;
-
-// How much larger than its source the finished output of a file may be. Only RIFF WAVE outputs
-// get the engine's metadata; for them the source's non-audio chunks are counted once more (the
-// output carries them beside the header libsndfile wrote), plus the margin.
-std::uint64_t metadataGrowthBytes(const std::string& file)
-{
-    const std::optional<WavDataChunk> chunk = readWavDataChunk(file);
-    return chunk ? chunk->nonAudioBytes() + kMetadataMarginBytes : 0;
-}
 
 // Sums that saturate instead of wrapping: a saturated need is never met.
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)

@@ -5,7 +5,6 @@
 // Threads: any thread. Never throws.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,8 +23,6 @@ struct WavDataChunk
     bool holdsPlaceholderSizes() const;
     // The file is incomplete: cut short, or not finished by its writer.
     bool isTruncated() const { return endsBeyondFile() || holdsPlaceholderSizes(); }
-    // The file's bytes that are not the declared audio: headers and every other chunk.
-    std::uint64_t nonAudioBytes() const { return fileBytes - std::min<std::uint64_t>(dataSizeField, fileBytes); }
 };
 
 // The data chunk of the RIFF WAVE file at path (chunks walked from the start, pad bytes of odd
