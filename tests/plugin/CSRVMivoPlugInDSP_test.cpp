@@ -586,9 +586,11 @@ TEST_F(MivoDSPTest, SettingsTextsNameOnlyFactoryPresetsAndMarkTheirModification)
     dsp.SetParameterValue(parameterId(ParamMaxReduction), 0.0f); // "Disregard"
     EXPECT_EQ(dsp.GetSettingsText(),
               "Preset Name: CD Master* | ParamValues: -15.00; 12.00; -100.00; 0.00; 0.00; 0.00; 1.00; 1.00; ");
-    const unsigned char userPreset[] = {12, 0};
-    dsp.SetDSPChunk(userPreset, 2);
-    EXPECT_EQ(dsp.GetSettingsText().rfind("ParamValues: -15.00;", 0), 0u);
+    // The product has no user presets: a restored number past the factory presets names no preset
+    // and is refused, so the text keeps naming the loaded one.
+    const unsigned char pastTheFactoryPresets[] = {12, 0};
+    dsp.SetDSPChunk(pastTheFactoryPresets, 2);
+    EXPECT_EQ(dsp.GetSettingsText().rfind("Preset Name: CD Master* | ParamValues: -15.00;", 0), 0u);
 }
 
 struct MessageCase : mivotest::NamedCase
