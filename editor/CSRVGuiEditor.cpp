@@ -281,8 +281,7 @@ void CSRVGuiEditor::pasteStateDocument()
         // Without trimming, the indentation the copy wrote would come back as the text of every
         // element that holds others, and the pasted tree would differ from the copied one.
         // A text too long or nested too deeply for a state document is refused unread.
-        const PluginStateDocument document =
-            readStateDocumentXml(xmlText, boost::property_tree::xml_parser::trim_whitespace);
+        PluginStateDocument document = readStateDocumentXml(xmlText, boost::property_tree::xml_parser::trim_whitespace);
         controller->exchangeStateDocument(document);
     }
     catch (...)

@@ -20,7 +20,9 @@ suites=(
 )
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=thread -DMIVO_BUILD_BENCH=OFF
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+# The build runs tools of its own (the bitmap tables' generator), built with ThreadSanitizer too:
+# what it reports about them, inside system libraries built without it, is no finding of the tests.
+TSAN_OPTIONS=report_bugs=0 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 # halt_on_error: the first report ends the test process with a failure.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
