@@ -24,8 +24,14 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=thread -DM
 # what it reports about them, inside system libraries built without it, is no finding of the tests.
 TSAN_OPTIONS=report_bugs=0 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
-# halt_on_error: the first report ends the test process with a failure.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# halt_on_error: the first report ends the test process with a failure. The suppressions name
+# only system libraries built without ThreadSanitizer.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 export GTEST_FILTER=$(IFS=:; echo "${suites[*]}")
 pattern=$(IFS='|'; echo "${targets[*]}")
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -R "^(vst2\.|aax\.)?($pattern):"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -R "^(vst2\.|aax\.)?($pattern):" || status=$?
+# The step's cost in CPU time (user and system: the script itself, then everything it ran).
+echo "ThreadSanitizer step, CPU time:"
+times
+exit $status
