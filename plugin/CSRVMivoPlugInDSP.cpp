@@ -383,6 +383,11 @@ void CSRVMivoPlugInDSP::SetDSPChunk(const unsigned char* bytes, int size)
     modifiedNotified = dspChunk.chunkPresetModified != 0;
 }
 
+int CSRVMivoPlugInDSP::GetSelectedPresetNumber()
+{
+    return dspChunk.chunkPresetNumber;
+}
+
 bool CSRVMivoPlugInDSP::SetTransportPlaying(bool playing)
 {
     correction->SetActive(playing);

@@ -106,6 +106,9 @@ public:
     void SetDSPChunk(const unsigned char* bytes, int size) override;
     // Passes see audio only while playing (BKMivoDSP::SetActive). Answers true.
     bool SetTransportPlaying(bool playing) override;
+    // The preset the DSP chunk names (the last one loaded, or the one a restore named), so the
+    // editor's preset menu marks the preset a restored session chose.
+    int GetSelectedPresetNumber() override;
 
     // ---- The passes (MivoHost's command channel, the AudioSuite processor) ----
     // Each does nothing at a sample rate other than 44100, 48000 or 96000 Hz.

@@ -345,7 +345,8 @@ TEST_P(MivoPresetChoice, StaysChosenUntilAParameterTakesAnotherValue)
 {
     if (GetParam().restore)
     {
-        dsp.LoadPreset(GetParam().number);
+        // Another preset, modified, before the restore.
+        dsp.LoadPreset(5);
         ticks.advance(1000);
         dsp.SetParameterValue(kTarget, 0.05f);
         const unsigned char stored[] = {GetParam().number, 0};
@@ -369,6 +370,8 @@ TEST_P(MivoPresetChoice, StaysChosenUntilAParameterTakesAnotherValue)
     }
     EXPECT_EQ(countTexts(sink, "DSP2GUIString" "DPN"), 0);
     expectStatus(dsp, {{StatusPresetNumber, static_cast<float>(GetParam().number)}, {StatusPresetModified, 0}});
+    // The editor's preset menu marks the chosen preset.
+    EXPECT_EQ(dsp.GetSelectedPresetNumber(), GetParam().number);
     int size = 0;
     const unsigned char* chunk = dsp.GetDSPChunk(size);
     ASSERT_EQ(size, 2);
