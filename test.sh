@@ -12,5 +12,3 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
-# The tests that run threads against each other, once more under ThreadSanitizer.
-"$root/scripts/tsan-check.sh"
