@@ -6,6 +6,7 @@
 #include "CSRVMivoParamInfo.h"
 #include "IClipboard.h"
 #include "ParamDescriptor.h"
+#include "StateDocumentXml.h"
 
 #include <boost/property_tree/xml_parser.hpp>
 
@@ -279,9 +280,8 @@ void CSRVGuiEditor::pasteStateDocument()
     {
         // Without trimming, the indentation the copy wrote would come back as the text of every
         // element that holds others, and the pasted tree would differ from the copied one.
-        std::istringstream xml(xmlText);
-        PluginStateDocument document;
-        boost::property_tree::read_xml(xml, document, boost::property_tree::xml_parser::trim_whitespace);
+        // A text too long or nested too deeply for a state document is refused unread.
+        PluginStateDocument document = readStateDocumentXml(xmlText, boost::property_tree::xml_parser::trim_whitespace);
         controller->exchangeStateDocument(document);
     }
     catch (...)

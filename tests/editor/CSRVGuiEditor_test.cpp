@@ -12,6 +12,8 @@
 
 #include "KitTestSupport.h"
 #include "NamedCase.h"
+#include "NestedXml.h"
+#include "StateDocumentXml.h"
 
 #include <boost/property_tree/xml_parser.hpp>
 #include <gtest/gtest.h>
@@ -394,6 +396,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DroppedPasteCase{{"EmptyText"}, std::string()},
                     DroppedPasteCase{{"NotXml"}, std::string("Target=0.25")},
                     DroppedPasteCase{{"UnclosedElement"}, std::string("<PluginState><PluginInfo>")},
+                    DroppedPasteCase{{"NestedFiftyThousandLevels"}, mivotest::nestedXml(50000)},
+                    DroppedPasteCase{{"LongerThanAStateDocument"},
+                                     "<PluginState>" + std::string(kMaxStateDocumentBytes, ' ') + "</PluginState>"},
                     DroppedPasteCase{{"RefusedByThePlugIn"}, std::string("<PluginState/>"), true}),
     mivotest::CaseName());
 
