@@ -141,6 +141,9 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
                 showAbortButton(true);
                 clearBatch();
             }
+            // The strip names the file given up, beside the refused lamp: the file shown before
+            // belongs to the group closed here.
+            showFileInfo(label, false);
             sendResetResults(kResetRefused);
             fileGroup_->closeGroup();
             return;

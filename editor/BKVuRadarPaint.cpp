@@ -129,6 +129,7 @@ void BKVuRadar::paint(mivokit::TickCount ticks)
         return;
     }
     lastPaintTicks_ = ticks;
+    painted_ = currentPictureInputs();
     painting_ = true;
     struct PaintingFlag {
         bool& painting;

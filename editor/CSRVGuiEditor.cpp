@@ -89,6 +89,13 @@ void CSRVGuiEditor::close()
 
 void CSRVGuiEditor::idle()
 {
+    // The editor's timer fires inside the frame's pump below; its tick then finds the editor idling
+    // and does nothing (editorTimerProc): one idle call reads the values and refreshes once.
+    idling = true;
+    struct IdlingFlag {
+        bool& flag;
+        ~IdlingFlag() { flag = false; }
+    } idlingFlag{idling};
     if (controller != nullptr && anyValueChanged.exchange(false, std::memory_order_acq_rel))
     {
         for (std::int32_t index = 0; index < valueCount; ++index)

@@ -12,6 +12,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 
@@ -255,7 +257,38 @@ TEST_F(CoreIntake, CancelledSpaceQuestionGivesTheFilesUpAndEndsTheBatch)
     EXPECT_FALSE(core->isBatchMode());
     EXPECT_FALSE(core->isWatchJobBusy());
     EXPECT_TRUE(core->isBatchEmpty());
-    EXPECT_EQ(views.calls(), std::vector<std::string>{"abort hidden"});
+    EXPECT_EQ(views.calls(), (std::vector<std::string>{"abort hidden", "fileInfo A.wav invalid"}));
+}
+
+// A file the user gives up at the free-space question takes the place of the file shown before:
+// the strip never names a file whose group is closed.
+TEST_F(CoreIntake, CancelledSpaceQuestionShowsTheRefusedFileNotTheOneBefore)
+{
+    std::atomic<std::uint64_t> freeBlocks{std::uint64_t{1} << 30};
+    services.fileCalls.volumeStatus = [&freeBlocks](const char*, struct statvfs* status) {
+        std::memset(status, 0, sizeof(*status));
+        status->f_frsize = 4096;
+        status->f_bsize = 4096;
+        status->f_bavail = freeBlocks.load();
+        status->f_bfree = freeBlocks.load();
+        status->f_blocks = std::uint64_t{1} << 31;
+        return 0;
+    };
+    startCore(kWhenAddedShowOnly);
+    core->acceptFiles({writeSource("Before.wav", 48000)}, FileOrigin::User);
+    ASSERT_TRUE(core->fileGroup().isOpen());
+    ASSERT_EQ(views.calls().back(), "fileInfo Before.wav valid");
+
+    freeBlocks = 0;
+    boxes.answerNext(false); // Cancel
+    core->acceptFiles({writeSource("Refused.wav", 48000)}, FileOrigin::User);
+
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::vector<std::string> calls = views.calls();
+    EXPECT_EQ(calls.back(), "fileInfo Refused.wav invalid");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fileInfo Before.wav valid"), 1);
+    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
 }
 
 // StartAnalysis announces the frame count as a signed 32-bit number: a longer programme is
