@@ -187,6 +187,7 @@ void CSRVMivoPlugInDSP::LoadPreset(int number)
     modifiedNotified = false;
     dspChunk.chunkPresetNumber = static_cast<std::uint8_t>(number);
     dspChunk.chunkPresetModified = 0;
+    selectionAtRestore = -1;
     NotifyStatus(StatusPresetNumber, 0.0f);
     NotifyStatus(StatusPresetModified, 0.0f);
     lastPresetLoadTick = win32::tickCountMs();
@@ -377,6 +378,7 @@ void CSRVMivoPlugInDSP::SetDSPChunk(const unsigned char* bytes, int size)
     }
     dspChunk.chunkPresetNumber = bytes[0];
     dspChunk.chunkPresetModified = bytes[1];
+    selectionAtRestore = CSRVPlugInDSP::GetSelectedPresetNumber();
     NotifyStatus(StatusPresetNumber, 0.0f);
     NotifyStatus(StatusPresetModified, 0.0f);
     // A restored modified preset was announced in its own session already.
@@ -385,7 +387,9 @@ void CSRVMivoPlugInDSP::SetDSPChunk(const unsigned char* bytes, int size)
 
 int CSRVMivoPlugInDSP::GetSelectedPresetNumber()
 {
-    return dspChunk.chunkPresetNumber;
+    const int selected = CSRVPlugInDSP::GetSelectedPresetNumber();
+    const int atRestore = selectionAtRestore.load();
+    return atRestore >= 0 && atRestore == selected ? dspChunk.chunkPresetNumber : selected;
 }
 
 bool CSRVMivoPlugInDSP::SetTransportPlaying(bool playing)

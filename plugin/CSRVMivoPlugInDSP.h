@@ -106,8 +106,9 @@ public:
     void SetDSPChunk(const unsigned char* bytes, int size) override;
     // Passes see audio only while playing (BKMivoDSP::SetActive). Answers true.
     bool SetTransportPlaying(bool playing) override;
-    // The preset the DSP chunk names (the last one loaded, or the one a restore named), so the
-    // editor's preset menu marks the preset a restored session chose.
+    // The preset a restored DSP chunk names, so the editor's preset menu marks the preset a
+    // restored session chose; once the framework's own selection moves on (a preset loaded or
+    // saved as new), that selection.
     int GetSelectedPresetNumber() override;
 
     // ---- The passes (MivoHost's command channel, the AudioSuite processor) ----
@@ -180,6 +181,10 @@ private:
     std::uint32_t lastPresetLoadTick = 0;   // tick count (ms) of the last LoadPreset
     bool loadingPreset = false;             // a preset is being applied
     std::atomic<bool> modifiedNotified{false}; // "DPN" sent since the last preset load or restore
+    // The framework's selected preset number when a DSP chunk was restored, -1 when none was
+    // restored since the last preset load: while the framework's selection stays there, the
+    // restored chunk names the selected preset.
+    std::atomic<int> selectionAtRestore{-1};
     std::atomic<bool> passFinished{true};   // no pass started since the last finished (status 20)
     bool closedownEnabled = false;          // send the Closedown hit on destruction
     DSPChunk dspChunk;                      // preset number and modified flag

@@ -331,7 +331,8 @@ TEST_F(InitialisedEffect, AStatusValueReachesTheDSPObjectAndTheSinkNeverTheHost)
     plugIn.sink().parameterChanges.clear();
     EXPECT_EQ(host.effect().SetParameterNormalizedValue(kAnalysisStatusId, 0.5), mivoaax::kSuccess);
     EXPECT_THAT(plugIn.sink().parameterChanges, Contains(Pair(17, 0.5f)));
-    EXPECT_EQ(plugIn.dsp().GetParameter(23), 1.0f);
+    // A status value is no setting of the preset: the preset stays unmodified.
+    EXPECT_EQ(plugIn.dsp().GetParameter(23), 0.0f);
     EXPECT_EQ(host.log().count("PostSetValueRequest"), 0);
 }
 
