@@ -32,6 +32,20 @@ protected:
         }
         return result;
     }
+
+    // Every volume shows freeBlocks blocks of 4 KiB free, read at each check.
+    void takeFreeBlocksFrom(std::atomic<std::uint64_t>& freeBlocks)
+    {
+        services.fileCalls.volumeStatus = [&freeBlocks](const char*, struct statvfs* status) {
+            std::memset(status, 0, sizeof(*status));
+            status->f_frsize = 4096;
+            status->f_bsize = 4096;
+            status->f_bavail = freeBlocks.load();
+            status->f_bfree = freeBlocks.load();
+            status->f_blocks = std::uint64_t{1} << 31;
+            return 0;
+        };
+    }
 };
 
 TEST_F(CoreIntake, SeveralFilesWithAnalysisAndCorrectionBecomeABatch)
@@ -232,15 +246,7 @@ TEST_F(CoreIntake, WatchModeTakesTheWatchedFilesOnlyAndAlwaysCorrects)
 TEST_F(CoreIntake, CancelledSpaceQuestionGivesTheFilesUpAndEndsTheBatch)
 {
     std::atomic<std::uint64_t> freeBlocks{0};
-    services.fileCalls.volumeStatus = [&freeBlocks](const char*, struct statvfs* status) {
-        std::memset(status, 0, sizeof(*status));
-        status->f_frsize = 4096;
-        status->f_bsize = 4096;
-        status->f_bavail = freeBlocks.load();
-        status->f_bfree = freeBlocks.load();
-        status->f_blocks = 1u << 30;
-        return 0;
-    };
+    takeFreeBlocksFrom(freeBlocks);
     startCore(kWhenAddedAnalyzeAndProcess);
     core->setBatchMode(true);
     core->setWatchJobBusy(true);
@@ -265,15 +271,7 @@ TEST_F(CoreIntake, CancelledSpaceQuestionGivesTheFilesUpAndEndsTheBatch)
 TEST_F(CoreIntake, CancelledSpaceQuestionShowsTheRefusedFileNotTheOneBefore)
 {
     std::atomic<std::uint64_t> freeBlocks{std::uint64_t{1} << 30};
-    services.fileCalls.volumeStatus = [&freeBlocks](const char*, struct statvfs* status) {
-        std::memset(status, 0, sizeof(*status));
-        status->f_frsize = 4096;
-        status->f_bsize = 4096;
-        status->f_bavail = freeBlocks.load();
-        status->f_bfree = freeBlocks.load();
-        status->f_blocks = std::uint64_t{1} << 31;
-        return 0;
-    };
+    takeFreeBlocksFrom(freeBlocks);
     startCore(kWhenAddedShowOnly);
     core->acceptFiles({writeSource("Before.wav", 48000)}, FileOrigin::User);
     ASSERT_TRUE(core->fileGroup().isOpen());
