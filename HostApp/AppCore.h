@@ -210,6 +210,7 @@ private:
         JobOutcome outcome = JobOutcome::NotStarted;
         bool aborted = false;           // the after-abort steps are due
         std::optional<std::string> message;  // a warning to show (OK box)
+        std::optional<std::string> fileInfo; // what the file information must say of the outputs (shown as not valid)
         bool quit = false;              // the thread ends after this
     };
 

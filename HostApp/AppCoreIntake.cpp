@@ -73,6 +73,7 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
     std::vector<std::string> jobPaths;
     std::string label;
     std::string reason;
+    std::string explanation;  // the user's line of why the files were refused
     bool accepted = false;
     bool memberMissing = false;
 
@@ -110,11 +111,14 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
             // The first acceptable file is the job; the rest are ignored.
             for (const std::string& path : paths) {
                 label = fileName(path);
-                if (checkAudioFile(path, &reason)) {
+                AudioFileVerdict verdict = examineAudioFile(path);
+                if (verdict.accepted()) {
                     jobPaths = {path};
                     accepted = true;
                     break;
                 }
+                reason = std::move(verdict.reason);
+                explanation = std::move(verdict.explanation);
             }
         }
     }
@@ -137,6 +141,9 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
                 showAbortButton(true);
                 clearBatch();
             }
+            // The strip names the file given up, beside the refused lamp: the file shown before
+            // belongs to the group closed here.
+            showFileInfo(label, false);
             sendResetResults(kResetRefused);
             fileGroup_->closeGroup();
             return;
@@ -149,7 +156,8 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
         sendResetResults(kResetRefused);
         fileGroup_->closeGroup();
         if (!settings.watchMode && !memberMissing) {
-            askUser(kJobWarningCaption, JobMessages::kUnsupportedFile, kMessageBoxOk);
+            askUser(kJobWarningCaption, std::string(JobMessages::kUnsupportedFile) + "\n" + explanation,
+                    kMessageBoxOk);
             // The reason alone: usage events carry no file names.
             reportUsageEvent(kUsageChosenDroppedFileRejected, reason);
         }

@@ -34,6 +34,9 @@ void AppCore::processingThread()
         // Nothing the GUI thread may wait for is held from here on: the user is asked, and the
         // job's end is announced, with jobMutex free.
         lock.unlock();
+        if (end.fileInfo) {
+            showFileInfo(*end.fileInfo, false);
+        }
         if (end.message) {
             askUser(kJobWarningCaption, *end.message, kMessageBoxOk);
         }
@@ -127,7 +130,12 @@ AppCore::JobEnd AppCore::runRequestedJob()
         reportUsageEvent(kUsageFileProcessed, "");
         bool placed = false;
         if (services_.outputFinisher != nullptr) {
-            placed = services_.outputFinisher->finishOutputs(*fileGroup_, results, kLoudnessSummaryWordCount, job.settings);
+            std::string notice;
+            placed = services_.outputFinisher->finishOutputs(*fileGroup_, results, kLoudnessSummaryWordCount,
+                                                             job.settings, notice);
+            if (!notice.empty()) {
+                end.fileInfo = std::move(notice);
+            }
         } else {
             fileGroup_->abortOutputs();
         }

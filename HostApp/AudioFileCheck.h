@@ -1,7 +1,9 @@
 // Which audio files MivoHost takes, and the texts that name a file's format.
 //
 // Accepted: WAV (also Broadcast Wave), WAVE_FORMAT_EXTENSIBLE, W64 and AIFF files, with 1, 2 or 6
-// channels, at 44100, 48000 or 96000 Hz. RF64, FLAC, CAF and every other container are refused.
+// channels, at 44100, 48000 or 96000 Hz. RF64, FLAC, CAF and every other container are refused,
+// and so is a WAV file that is truncated: its data chunk declares more audio than the file holds,
+// or its header still holds the placeholder sizes a writer leaves until it has finished.
 // Paths are UTF-8 byte strings.
 //
 // Threads: any thread; libsndfile's format queries and opens are reentrant, except that the
@@ -14,13 +16,32 @@
 #include <cstdint>
 #include <string>
 
-// Opens path for reading to look at its stream, then closes it. True when it is accepted, with
-// *reason (when not null) emptied. Otherwise false with *reason set to the first that applies:
+// What examineAudioFile found.
+struct AudioFileVerdict
+{
+    // checkAudioFile's reason: "" when accepted. Short and fixed in form; usage events carry it.
+    std::string reason;
+    // Why, in the user's words, on a line of its own: "Sample rate 8000 Hz is not supported
+    // (44100, 48000, 96000)", "7 channels: only mono, stereo and 5.1", "not an audio file",
+    // "the file is empty", ... "" when accepted.
+    std::string explanation;
+    // The file is a truncated WAV (cut short, or still being written).
+    bool truncated = false;
+
+    bool accepted() const { return reason.empty(); }
+};
+
+// Opens path for reading to look at its stream and its WAV header, then closes it.
+AudioFileVerdict examineAudioFile(const std::string& path);
+
+// examineAudioFile's verdict as a bool: true when it is accepted, with *reason (when not null)
+// emptied. Otherwise false with *reason set to the first that applies:
 // - "LIBSND: " and libsndfile's text for its error (the file does not open, is no audio file or
 //   is malformed);
 // - "Unsupported Format: " and formatDescription of the file's format;
 // - "Unsupported Sample Rate: %d Hz" (also when the channel count is refused too);
-// - "Unsupported Channels Number: %d".
+// - "Unsupported Channels Number: %d";
+// - "Truncated File".
 bool checkAudioFile(const std::string& path, std::string* reason);
 
 // The refusal reason of an open stream, by the rules of checkAudioFile ("Unsupported ..."), or

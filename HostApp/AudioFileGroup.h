@@ -107,20 +107,35 @@ public:
     // are ignored. Returns true.
     bool abortOutputs();
 
+    // What finishOutputs did beyond placing outputs as complete results.
+    struct FinishReport
+    {
+        // Policy 2 kept an older file of an output's name; that output was dropped.
+        bool keptExisting = false;
+        // The metadata of an output could not be written: it was placed without it, under a
+        // name with kWarningNamePrefix.
+        bool metadataMissing = false;
+        // For the file information: what the user must know of the above, "" when nothing.
+        // "Metadata could not be written: " and the transfer's reason; "Result not stored, the
+        // name exists: " and the output's name; several are joined by " | ".
+        std::string notice;
+    };
+
     // Finishes the outputs of a completed correction pass, member by member (see
-    // AudioFileGroupFinish.cpp): closes each output; gives it the source's metadata and, with
-    // updateBwf, the measured loudness (transferMetadata); checks that libsndfile reads it with
-    // its input's frames, format and channels; names it (buildOutputName) and places it
-    // (placeFile, policy ifFileExists) in destFolder, or outside watch mode with sameAsSource in
-    // the source's folder. An output that is placed, or dropped because policy 2 kept an older
-    // file, has its temporary file removed; any other keeps it in the Temp folder. No placement
-    // replaces or keeps in its stead a file of the group (inputs, temporary outputs): such a
-    // destination takes its "(n)" name whatever the policy. The output list is empty afterwards.
-    // summary: the LoudnessSummary, count floats; count must be kSummaryValueCount, else nothing
-    // is placed. True when every output was placed or kept; *keptExisting (when not null) tells
-    // whether policy 2 kept an older file for any of them. Needs the group open (the sources).
+    // AudioFileGroupFinish.cpp): closes each output; gives a WAV output the source's metadata
+    // and, with updateBwf, the measured loudness (transferMetadata); checks that libsndfile reads
+    // it with its input's frames, format and channels; names it (buildOutputName, with the
+    // warning prefix whatever addWarning says when its metadata could not be written) and places
+    // it (placeFile, policy ifFileExists) in destFolder, or outside watch mode with sameAsSource
+    // in the source's folder. An output that is placed, or dropped because policy 2 kept an
+    // older file, has its temporary file removed; any other keeps it in the Temp folder. No
+    // placement replaces or keeps in its stead a file of the group (inputs, temporary outputs):
+    // such a destination takes its "(n)" name whatever the policy. The output list is empty
+    // afterwards. summary: the LoudnessSummary, count floats; count must be kSummaryValueCount,
+    // else nothing is placed. True when every output was placed or kept; *report (when not
+    // null) tells what else happened. Needs the group open (the sources).
     bool finishOutputs(const float* summary, std::int32_t count, const HostJobSettings& jobSettings,
-                       bool* keptExisting = nullptr);
+                       FinishReport* report = nullptr);
 
     // Text for the file-processed usage event while outputs are open, else empty: "Single File",
     // "Stereo Pair" or "Surround Group", "; ", formatDescription, then "Channels Number: %d;
@@ -171,7 +186,7 @@ private:
     bool openInput(std::int32_t member, const std::string& path, bool monoMember);
     bool openOutput(std::int32_t member, const InputFile& input);
     bool finishOutput(const InputFile& input, OutputFile& output, const float* summary,
-                      const HostJobSettings& jobSettings, bool& keptExisting);
+                      const HostJobSettings& jobSettings, FinishReport& report);
     bool endOfStream();  // readBlock's result when no samples came
     bool readFailure();  // readBlock's result on a read error
 

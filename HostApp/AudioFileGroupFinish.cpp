@@ -25,13 +25,26 @@ bool outputMatchesInput(const std::string& path, const SF_INFO& input)
            info.samplerate == input.samplerate;
 }
 
+// Whether the metadata engine is asked for the output of a stream of format: it reads and writes
+// RIFF WAVE files; the other containers keep the libsndfile strings the output was opened with.
+bool carriesWaveMetadata(int format)
+{
+    const int container = format & SF_FORMAT_TYPEMASK;
+    return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX;
+}
+
+void addNotice(std::string& notice, const std::string& line)
+{
+    notice += (notice.empty() ? "" : " | ") + line;
+}
+
 } // namespace
 
 bool AudioFileGroup::finishOutputs(const float* summary, std::int32_t count, const HostJobSettings& jobSettings,
-                                   bool* keptExisting)
+                                   FinishReport* report)
 {
     bool placed = summary != nullptr && count == kSummaryValueCount;
-    bool kept = false;
+    FinishReport finished;
     for (auto& [member, output] : outputs_)
     {
         const auto input = inputs_.find(member);
@@ -44,17 +57,17 @@ bool AudioFileGroup::finishOutputs(const float* summary, std::int32_t count, con
             placed = false;
             continue;
         }
-        if (!finishOutput(input->second, output, summary, jobSettings, kept))
+        if (!finishOutput(input->second, output, summary, jobSettings, finished))
             placed = false;
     }
     outputs_.clear();
-    if (keptExisting != nullptr)
-        *keptExisting = kept;
+    if (report != nullptr)
+        *report = std::move(finished);
     return placed;
 }
 
 bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, const float* summary,
-                                  const HostJobSettings& jobSettings, bool& keptExisting)
+                                  const HostJobSettings& jobSettings, FinishReport& report)
 {
     if (output.handle != nullptr)
     {
@@ -64,7 +77,11 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
     }
     const std::string& temporary = output.temporaryPath;
 
-    transferMetadata(input.path, temporary, loudnessFieldsFromSummary(summary, jobSettings.updateBwf));
+    std::string metadataFailure;
+    const bool metadataWritten =
+        !carriesWaveMetadata(input.info.format) ||
+        transferMetadata(input.path, temporary, loudnessFieldsFromSummary(summary, jobSettings.updateBwf),
+                         &metadataFailure);
     if (!outputMatchesInput(temporary, input.info))
         return false;
 
@@ -74,15 +91,29 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
         !jobSettings.watchMode && jobSettings.sameAsSource ? folderOfPath(input.path) : jobSettings.destFolder;
     if (folder.empty())
         return false;
-    const std::string destination =
-        joinPath(folder, buildOutputName(input.path, summary, jobSettings.addDescriptors, jobSettings.addWarning));
+    std::string name = buildOutputName(input.path, summary, jobSettings.addDescriptors, jobSettings.addWarning);
+    // An output without its source's metadata and loudness values is not a complete result, and
+    // its name must not pass for one.
+    if (!metadataWritten)
+        name = withWarningPrefix(name);
+    const std::string destination = joinPath(folder, name);
 
     const PlacementOutcome outcome =
         placeFile(temporary, destination, jobSettings.ifFileExists,
                   [this](dev_t device, ino_t inode) { return isGroupFile(device, inode); }, nullptr, calls_);
     if (outcome == PlacementOutcome::Failed)
         return false;
-    keptExisting = keptExisting || outcome == PlacementOutcome::KeptExisting;
+    if (outcome == PlacementOutcome::KeptExisting)
+    {
+        report.keptExisting = true;
+        addNotice(report.notice, "Result not stored, the name exists: " + name);
+    }
+    else if (!metadataWritten)
+    {
+        report.metadataMissing = true;
+        addNotice(report.notice,
+                  "Metadata could not be written: " + (metadataFailure.empty() ? "the save failed" : metadataFailure));
+    }
     ::unlink(temporary.c_str());
     return true;
 }

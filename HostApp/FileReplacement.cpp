@@ -22,10 +22,7 @@ bool replaceFileContents(const std::string& path, std::string_view bytes, const 
     bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAllBytes(fd, bytes.data(), bytes.size(), calls) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (written && calls.renameFile(newPath.c_str(), path.c_str()) == 0)
-    {
-        syncFolder(folder);
-        return true;
-    }
+        return syncFolder(folder, calls);
     ::unlink(newPath.c_str());
     return false;
 }

@@ -12,6 +12,7 @@
 // Writes bytes to a new file beside path (hidden, uniquely named, mode 0600), flushes it to the
 // disk, renames it onto path and flushes the folder. The result has mode 0600 whatever mode an
 // earlier file at path had. True when path now holds bytes; false when any step failed, in
-// which case the file at path is untouched and the new file is removed again.
+// which case the file at path is untouched and the new file is removed again, or when the
+// folder could not be flushed after the rename (path then holds bytes, not known to be stored).
 bool replaceFileContents(const std::string& path, std::string_view bytes,
                          const HostFileCalls& calls = systemFileCalls());

@@ -1,5 +1,8 @@
 #include "FreeSpaceCheck.h"
 
+#include "MetadataTransfer.h"
+
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -41,20 +44,29 @@ std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::st
         return kFreeSpaceAccessError;
     const bool oneVolume = tempStatus.st_dev == destStatus.st_dev;
 
+    // Each output: its source's size and what its metadata adds. A WAV output's metadata is saved
+    // into a complete new copy beside it in the Temp folder, one output at a time, so the Temp
+    // folder needs room for the largest such copy on top of all outputs.
     std::uint64_t totalBytes = 0;
+    std::uint64_t largestRewriteBytes = 0;
     for (const std::string& file : files)
     {
         struct stat status{};
         if (calls.fileStatus(file.c_str(), &status) != 0 || status.st_size < 0)
             return kFreeSpaceAccessError;
-        totalBytes = saturatingAdd(totalBytes, static_cast<std::uint64_t>(status.st_size));
+        const std::uint64_t growthBytes = metadataGrowthBytes(file);
+        const std::uint64_t outputBytes = saturatingAdd(static_cast<std::uint64_t>(status.st_size), growthBytes);
+        totalBytes = saturatingAdd(totalBytes, outputBytes);
+        if (growthBytes > 0)
+            largestRewriteBytes = std::max(largestRewriteBytes, outputBytes);
     }
 
     const std::optional<std::uint64_t> tempAvailable = availableBytes(tempFolder, calls);
     if (!tempAvailable)
         return kFreeSpaceAccessError;
 
-    // On one volume the temporary and the finished copy share the space.
+    // On one volume the temporary and the finished copy share the space (a metadata copy exists
+    // only while the finished copies of the outputs after it do not yet).
     std::uint64_t neededBytes = totalBytes;
     bool tempOk = false;
     bool destOk = false;
@@ -68,8 +80,11 @@ std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::st
         const std::optional<std::uint64_t> destAvailable = availableBytes(destFolder, calls);
         if (!destAvailable)
             return kFreeSpaceAccessError;
-        tempOk = *tempAvailable >= totalBytes;
+        const std::uint64_t tempNeededBytes = saturatingAdd(totalBytes, largestRewriteBytes);
+        tempOk = *tempAvailable >= tempNeededBytes;
         destOk = *destAvailable >= totalBytes;
+        if (!tempOk)
+            neededBytes = tempNeededBytes;
     }
 
     if (tempOk && destOk)

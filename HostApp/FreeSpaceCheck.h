@@ -1,6 +1,9 @@
 // Whether the Temp and destination folders have room for a job's outputs, asked before the job
 // starts. A job writes a temporary copy of every input into the Temp folder and then one copy
-// into the destination folder, so on one file system it needs twice the inputs' size.
+// into the destination folder, so on one file system it needs twice the outputs' size. A WAV
+// output is larger than its source by its metadata: estimated as the source's non-audio chunks
+// once more and 64 KiB; and its metadata is saved into a new copy of it in the Temp folder,
+// so on two file systems the Temp folder needs room for the largest WAV output on top.
 //
 // Threads: any thread. Never throws.
 #pragma once
@@ -26,8 +29,8 @@ inline constexpr std::int32_t kFreeSpaceShort = 255;
 // - kFreeSpaceShort: message "There is not enough free space to process file:\n" + the first file
 //   + ".\n\n", then on two volumes "Not enough free space to store the temp file.\n" and/or
 //   "Not enough free space to store the destination file.\n" for each that is short, then
-//   "At least N MB required to process the file." with N the bytes needed on a short volume
-//   divided by 1000000, rounded down.
+//   "At least N MB required to process the file." with N the bytes needed on a short volume (the
+//   Temp folder's when both are short) divided by 1000000, rounded down.
 std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::string& tempFolder,
                             const std::string& destFolder, std::string& message,
                             const HostFileCalls& calls = systemFileCalls());

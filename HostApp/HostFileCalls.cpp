@@ -22,6 +22,18 @@ int renameWithoutReplacing(const char* from, const char* to)
     return 0;
 }
 
+int syncFolderEntries(const char* folder)
+{
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
 } // namespace
 
 HostFileCalls::HostFileCalls()
@@ -34,7 +46,8 @@ HostFileCalls::HostFileCalls()
       renameFile([](const char* from, const char* to) { return std::rename(from, to); }),
       renameNoReplace(renameWithoutReplacing),
       fileStatus([](const char* path, struct stat* status) { return ::stat(path, status); }),
-      volumeStatus([](const char* path, struct statvfs* status) { return ::statvfs(path, status); })
+      volumeStatus([](const char* path, struct statvfs* status) { return ::statvfs(path, status); }),
+      syncFolder(syncFolderEntries)
 {
 }
 
@@ -60,11 +73,7 @@ bool writeAllBytes(int fd, const void* bytes, std::size_t count, const HostFileC
     return true;
 }
 
-void syncFolder(const std::string& folder)
+bool syncFolder(const std::string& folder, const HostFileCalls& calls)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    return calls.syncFolder(folder.c_str()) == 0;
 }

@@ -35,6 +35,8 @@ struct HostFileCalls
     std::function<int(const char* path, struct stat* status)> fileStatus;
     // statvfs(path, status): the file system that holds path.
     std::function<int(const char* path, struct statvfs* status)> volumeStatus;
+    // open(folder, O_RDONLY | O_DIRECTORY), fsync, close: flushes the folder's entries.
+    std::function<int(const char* folder)> syncFolder;
 
     HostFileCalls();
 };
@@ -46,6 +48,7 @@ const HostFileCalls& systemFileCalls();
 // False when a write failed or wrote nothing.
 bool writeAllBytes(int fd, const void* bytes, std::size_t count, const HostFileCalls& calls);
 
-// Flushes a folder's entries (a completed rename or creation) to the disk. Best effort: the
-// change has happened, so a failure here is not reported.
-void syncFolder(const std::string& folder);
+// Flushes a folder's entries (a completed rename or creation) to the disk through
+// calls.syncFolder. False when that failed: the change is visible but may not survive a power
+// failure, and the caller must not report it as stored.
+bool syncFolder(const std::string& folder, const HostFileCalls& calls = systemFileCalls());

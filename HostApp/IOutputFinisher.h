@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class AudioFileGroup;
 struct HostJobSettings;
@@ -19,7 +20,9 @@ public:
     // jobSettings: the job's own snapshot of the options and folders.
     // True when every output was placed; false leaves the temporary files that were not placed
     // where they are, and the job reports that the destination could not be stored.
+    // notice: set to what the file information must tell the user of outputs that are not the
+    // complete results they look like (one was not stored, or lacks its metadata); "" when none.
     // Processing thread, job mutex held; may do file I/O for as long as it needs.
     virtual bool finishOutputs(AudioFileGroup& group, const float* summary, std::int32_t count,
-                               const HostJobSettings& jobSettings) = 0;
+                               const HostJobSettings& jobSettings, std::string& notice) = 0;
 };

@@ -3,10 +3,11 @@
 #include "AudioFileGroup.h"
 
 bool OutputFinisher::finishOutputs(AudioFileGroup& group, const float* summary, std::int32_t count,
-                                   const HostJobSettings& jobSettings)
+                                   const HostJobSettings& jobSettings, std::string& notice)
 {
-    bool kept = false;
-    const bool placed = group.finishOutputs(summary, count, jobSettings, &kept);
-    keptExisting_ = kept;
+    AudioFileGroup::FinishReport report;
+    const bool placed = group.finishOutputs(summary, count, jobSettings, &report);
+    sourceStillNeeded_ = report.keptExisting || report.metadataMissing;
+    notice = std::move(report.notice);
     return placed;
 }

@@ -60,6 +60,11 @@ std::string buildOutputName(const std::string& sourcePath, const float* summary,
     }
     name += extension;
     if (addWarning && summaryHasWarning(summary))
-        name = "_warning_" + name;
+        name = kWarningNamePrefix + name;
     return name;
+}
+
+std::string withWarningPrefix(const std::string& name)
+{
+    return name.rfind(kWarningNamePrefix, 0) == 0 ? name : kWarningNamePrefix + name;
 }

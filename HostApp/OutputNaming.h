@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 
+// What marks the name of an output that is not a plain, complete result.
+inline const std::string kWarningNamePrefix = "_warning_";
+
 // The values of a LoudnessSummary that naming and the bext fields read.
 inline constexpr std::int32_t kSummaryValueCount = 19;
 inline constexpr std::int32_t kSummaryIntegratedLoudness = 0;   // LUFS
@@ -39,3 +42,7 @@ Bwf_Loudness_Fields loudnessFieldsFromSummary(const float* summary, bool update)
 // kSummaryValueCount floats.
 std::string buildOutputName(const std::string& sourcePath, const float* summary, bool addDescriptors,
                             bool addWarning);
+
+// name with kWarningNamePrefix in front, unless it has it already: the name of an output that
+// lacks part of what a result carries (its metadata could not be written).
+std::string withWarningPrefix(const std::string& name);

@@ -181,7 +181,10 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
     }
     if (outcome == PlacementOutcome::Placed)
     {
-        syncFolder(folder);
+        // The source is still there; the caller must not remove it on the strength of a name
+        // that a power failure could take away.
+        if (!syncFolder(folder, calls))
+            return PlacementOutcome::Failed;
         if (placedAt != nullptr)
             *placedAt = target;
     }
@@ -234,7 +237,10 @@ bool moveFileInto(const std::string& path, const std::string& folder, std::strin
         }
         if (renamed)
         {
-            syncFolder(folder);
+            // The rename is atomic: after a power failure the file is under one of its names.
+            // Reported all the same: the move is not known to be stored.
+            if (!syncFolder(folder, calls))
+                return false;
             if (movedTo != nullptr)
                 *movedTo = target;
             return true;

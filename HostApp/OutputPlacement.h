@@ -25,7 +25,9 @@
 // How a placement ended.
 enum class PlacementOutcome
 {
-    Failed,        // nothing placed; the source is untouched and no new file is left
+    Failed,        // not placed; the source is untouched and no new file is left, except when the
+                   // folder could not be flushed after the rename: the copy is at its name then,
+                   // but not known to survive a power failure
     Placed,        // the source's content is at the destination or at its "(n)" name
     KeptExisting,  // policy 2: a file already held the name and was kept; nothing copied
 };
@@ -52,7 +54,8 @@ std::string uniqueFileName(const std::string& path);
 
 // Moves path into folder under its own name, or its first free "(n)" name; an existing file is
 // never replaced. On one device this is a rename; across devices a placement with policy 1, then
-// the source is removed (a failed removal is ignored: the copy is safe). True when moved. The
-// destination of a successful move is stored in *movedTo when it is not null.
+// the source is removed (a failed removal is ignored: the copy is safe). True when moved and the
+// folder was flushed; a flush that fails after the rename gives false with the file at its new
+// name. The destination of a successful move is stored in *movedTo when it is not null.
 bool moveFileInto(const std::string& path, const std::string& folder, std::string* movedTo = nullptr,
                   const HostFileCalls& calls = systemFileCalls());

@@ -22,6 +22,10 @@ namespace {
 // not wait for a whole cycle pause.
 constexpr std::chrono::milliseconds kPauseStep{20};
 
+// Ends the retry-counter key of a truncated file: its file name alone could be the key of a
+// surround group of that base name.
+constexpr char kIncompleteCounterSuffix[] = " (incomplete)";
+
 bool contains(const std::vector<std::string>& list, const std::string& path)
 {
     return std::find(list.begin(), list.end(), path) != list.end();
@@ -92,9 +96,10 @@ WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path
 {
     HandOver handOver;
     const std::vector<std::string> members = expandSurroundGroup(path, false);
-    // Members present, counted in suffix order up to the first one missing.
+    // Members present, counted in suffix order up to the first one missing. A member that is
+    // refused (a truncated one still being written, for one) is not there yet.
     std::size_t found = 0;
-    while (found < members.size() && contains(listed, members[found]))
+    while (found < members.size() && contains(listed, members[found]) && checkAudioFile(members[found], nullptr))
         ++found;
     if (found == members.size())
     {
@@ -121,10 +126,10 @@ WatchFolderLoop::SortedFiles WatchFolderLoop::sortFiles(const std::vector<std::s
     SortedFiles sorted;
     for (const std::string& path : paths)
     {
-        std::string reason;
-        if (!checkAudioFile(path, &reason))
+        const AudioFileVerdict verdict = examineAudioFile(path);
+        if (!verdict.accepted())
         {
-            refuse(path, reason);
+            refuse(path, verdict);
             continue;
         }
         if (surroundChannelIndex(path, nullptr))
@@ -159,6 +164,18 @@ bool WatchFolderLoop::isRemembered(const ScannedFile& file) const
                        [&](const ScannedFile& known) { return known.sameFile(file); });
 }
 
+void WatchFolderLoop::refuseScanned(AppCore& core, const std::string& path, const AudioFileVerdict& verdict,
+                                    const HostJobSettings& settings)
+{
+    // A truncated file may still be being written by a program that paused longer than the scan's
+    // wait: it is left where it is until the retry limit, then rejected like any other.
+    if (verdict.truncated &&
+        !checkTempCounter(tempCounterPath(settings.tempFolder), groupBaseName(path, false) + kIncompleteCounterSuffix,
+                          kWatchRetryLimit))
+        return;
+    reject(core, path, verdict.reason, settings);
+}
+
 void WatchFolderLoop::reject(AppCore& core, const std::string& path, const std::string& reason,
                              const HostJobSettings& settings)
 {
@@ -180,9 +197,10 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
         core.showFileInfo(kWatchSourceLeftText + groupBaseName(paths.front(), false), false);
         return;
     }
-    // With an older output kept in its place, the source is the only copy of this result.
+    // With an older output kept in its place, or an output without its metadata, the source is
+    // the only complete copy of this result.
     const bool deleteSources =
-        settings.delAfterProcess && !(finisher_ != nullptr && finisher_->keptExistingFile());
+        settings.delAfterProcess && !(finisher_ != nullptr && finisher_->sourceStillNeeded());
     if (!deleteSources)
         createFolder(settings.processedFolder, false);
     for (const std::string& path : paths)
@@ -224,8 +242,8 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
         paths.push_back(file.path);
 
     const auto [singles, handOver] =
-        sortFiles(paths, counterFile, kWatchRetryLimit, [&](const std::string& path, const std::string& reason) {
-            reject(core, path, reason, settings);
+        sortFiles(paths, counterFile, kWatchRetryLimit, [&](const std::string& path, const AudioFileVerdict& verdict) {
+            refuseScanned(core, path, verdict, settings);
         });
 
     if (handOver.stopped && core.isWatching())
@@ -247,10 +265,10 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
 
     for (const std::string& path : singles)
     {
-        std::string reason;
-        if (!checkAudioFile(path, &reason))
+        const AudioFileVerdict verdict = examineAudioFile(path);
+        if (!verdict.accepted())
         {
-            reject(core, path, reason, settings);
+            refuseScanned(core, path, verdict, settings);
             continue;
         }
         if (!core.isWatching())
@@ -274,7 +292,7 @@ void WatchFolderLoop::batchCycle(AppCore& core, const HostJobSettings& settings)
     const std::string counterFile = tempCounterPath(settings.tempFolder);
     const std::vector<std::string> files = core.batchList();
     const auto [singles, handOver] = sortFiles(
-        files, counterFile, kBatchRetryLimit, [&](const std::string& path, const std::string&) { core.removeFromBatch(path); });
+        files, counterFile, kBatchRetryLimit, [&](const std::string& path, const AudioFileVerdict&) { core.removeFromBatch(path); });
 
     bool workSingles = true;
     if (handOver.stopped)

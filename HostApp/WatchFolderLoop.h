@@ -4,10 +4,11 @@
 // Watch mode (the job settings' watchMode and the core's watching): once a cycle it scans the
 // source folder (scanWatchedFiles), moves files that cannot be processed into "Rejected" (usage
 // event 13 with the reason alone), waits for surround groups to complete (a retry counter per
-// group, limit kWatchRetryLimit, in the Temp folder's counter file), hands a group or a single
+// group, limit kWatchRetryLimit, in the Temp folder's counter file; a truncated WAV counts the
+// same way as a file still being written before it is rejected), hands a group or a single
 // file to the core and waits for its job. A source goes to "Processed" (or is deleted with
 // delAfterProcess) only when its job placed every output; when policy 2 kept an older output
-// instead of the new one, the source is moved, never deleted. Sources of a failed or jobless
+// instead of the new one, or an output lacks its metadata, the source is moved, never deleted. Sources of a failed or jobless
 // hand-over, and sources whose move failed, stay where they are and are remembered by device,
 // inode and last write, so they are not processed again every cycle (a new write, or switching
 // watching off and on, lets them in again). Watching stops, with a warning, when the Temp or
@@ -22,6 +23,7 @@
 // Threads: run() on the watch-folder thread only; the object keeps its remembered sources there.
 #pragma once
 
+#include "AudioFileCheck.h"
 #include "IWatchFolderLoop.h"
 #include "WatchFolderScan.h"
 
@@ -53,7 +55,7 @@ struct WatchFolderTimings
 class WatchFolderLoop : public IWatchFolderLoop
 {
 public:
-    // finisher: the core's output finisher, asked whether policy 2 kept an older file (null: never).
+    // finisher: the core's output finisher, asked whether a source is still needed (null: never).
     explicit WatchFolderLoop(const OutputFinisher* finisher, WatchFolderTimings timings = {});
 
     void run(AppCore& core) override;
@@ -74,7 +76,7 @@ private:
         std::vector<std::string> singles;
         HandOver handOver;
     };
-    using RefuseFile = std::function<void(const std::string& path, const std::string& reason)>;
+    using RefuseFile = std::function<void(const std::string& path, const AudioFileVerdict& verdict)>;
 
     void watchCycle(AppCore& core, const HostJobSettings& settings);
     void batchCycle(AppCore& core, const HostJobSettings& settings);
@@ -87,6 +89,10 @@ private:
     bool waitForJob(AppCore& core) const;
     // Pauses for duration, in short steps; false when watchRun went off or quitRequest came.
     bool pause(AppCore& core, std::chrono::milliseconds duration) const;
+    // A scanned file that examineAudioFile refused: rejected, unless it is truncated and its retry
+    // counter is below the limit (it may still be being written).
+    void refuseScanned(AppCore& core, const std::string& path, const AudioFileVerdict& verdict,
+                       const HostJobSettings& settings);
     void reject(AppCore& core, const std::string& path, const std::string& reason, const HostJobSettings& settings);
     void finishSources(AppCore& core, const std::vector<std::string>& paths, const HostJobSettings& settings);
     void remember(const std::string& path);

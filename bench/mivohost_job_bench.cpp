@@ -103,8 +103,10 @@ class TransferringFinisher : public IOutputFinisher
 {
 public:
     explicit TransferringFinisher(std::string destination) : destination_(std::move(destination)) {}
-    bool finishOutputs(AudioFileGroup& group, const float* summary, std::int32_t, const HostJobSettings&) override
+    bool finishOutputs(AudioFileGroup& group, const float* summary, std::int32_t, const HostJobSettings&,
+                       std::string& notice) override
     {
+        notice.clear();
         if (!group.closeOutputs()) {
             return false;
         }
@@ -118,7 +120,10 @@ public:
         const std::vector<std::string> sources = group.memberPaths();
         for (std::int32_t member = 0; member < group.memberCount(); ++member) {
             const std::string temporary = group.temporaryPath(member);
-            transferMetadata(sources[static_cast<std::size_t>(member)], temporary, loudness);
+            std::string failure;
+            if (!transferMetadata(sources[static_cast<std::size_t>(member)], temporary, loudness, &failure)) {
+                notice = "Metadata could not be written: " + failure;
+            }
             std::filesystem::rename(temporary, destination_ + "/" +
                                                    std::filesystem::path(sources[static_cast<std::size_t>(member)])
                                                        .filename()

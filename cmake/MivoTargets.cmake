@@ -3,14 +3,30 @@ function(mivo_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# What every test process gets in its environment before its folder's own ENVIRONMENT: settings of
+# its own build instead of the user's, so no test reads the user's registry file (and its collect
+# endpoint) or settings, or writes into the user's folders. An empty registry file, and an empty
+# configuration folder and home folder, made once per build folder.
+function(mivo_sealed_test_environment out)
+  set(seal ${PROJECT_BINARY_DIR}/test-seal)
+  file(MAKE_DIRECTORY ${seal}/config ${seal}/home)
+  if(NOT EXISTS ${seal}/registry.reg)
+    file(WRITE ${seal}/registry.reg "")
+  endif()
+  set(${out} "MIVO_REGISTRY_FILE=${seal}/registry.reg" "XDG_CONFIG_HOME=${seal}/config"
+             "MIVOHOST_HOME=${seal}/home" PARENT_SCOPE)
+endfunction()
+
 # One GoogleTest executable from every *_test.cpp in the calling folder.
 #   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>]
 #                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>])
 # PREFIX goes in front of every test name, so one folder can build its tests twice (against two
 # variants of a library) without two tests of the same name. ENVIRONMENT is set for every test run.
-# LAUNCHER runs each test process (the executable and its arguments follow it), for tests that need
-# something around them such as an X server; such tests are always registered in shards, each shard
-# one launcher run. LABELS and TIMEOUT become the CTest properties of every entry.
+# Every test process is sealed from the user's settings (mivo_sealed_test_environment); ENVIRONMENT
+# entries come after the seal and win over it. LAUNCHER runs each test process (the executable and
+# its arguments follow it), for tests that need something around them such as an X server; such
+# tests are always registered in shards, each shard one launcher run. LABELS and TIMEOUT become the
+# CTest properties of every entry.
 function(mivo_add_test_dir name)
   cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -21,13 +37,16 @@ function(mivo_add_test_dir name)
   mivo_target_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  mivo_sealed_test_environment(seal)
   if(MIVO_TEST_PER_CASE AND NOT ARG_LAUNCHER)
-    if(ARG_ENVIRONMENT)
-      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}"
-                           PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
-    else()
-      gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}")
-    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}" TEST_LIST ${name}_TESTS)
+    # The discovered tests get their environment from a CTest script run after discovery's own:
+    # discovery's PROPERTIES cannot carry a list of several variables.
+    set(environment ${seal} ${ARG_ENVIRONMENT})
+    set(environment_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    file(CONFIGURE OUTPUT ${environment_script} @ONLY CONTENT
+         "if(DEFINED @name@_TESTS)\n  set_tests_properties(\${@name@_TESTS} PROPERTIES ENVIRONMENT [==[@environment@]==])\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_script})
   else()
     # A few CTest entries per executable, each running one shard of its cases in one process:
     # starting a sanitized executable once per case would cost more than most cases take.
@@ -39,7 +58,8 @@ function(mivo_add_test_dir name)
       else()
         add_test(NAME ${test_name} COMMAND ${name} --gtest_brief=1)
       endif()
-      set(environment "GTEST_TOTAL_SHARDS=${MIVO_TEST_SHARDS}" "GTEST_SHARD_INDEX=${index}" ${ARG_ENVIRONMENT})
+      set(environment ${seal} "GTEST_TOTAL_SHARDS=${MIVO_TEST_SHARDS}" "GTEST_SHARD_INDEX=${index}"
+                      ${ARG_ENVIRONMENT})
       set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${environment}")
       if(ARG_LABELS)
         set_tests_properties(${test_name} PROPERTIES LABELS "${ARG_LABELS}")

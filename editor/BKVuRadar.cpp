@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -201,6 +202,9 @@ void BKVuRadar::setScaleMode(std::int32_t mode)
 
 void BKVuRadar::setVisible(bool visible)
 {
+    if (!visible) {
+        painted_.reset();
+    }
     visible_ = visible;
     view_->setVisible(visible);
 }
@@ -296,9 +300,50 @@ void BKVuRadar::setHistories(const HistoryInput& source, const HistoryInput& pro
         sides_[i].history = inputs[i]->values;
         sides_[i].writePosition = wrapPosition(inputs[i]->writePosition);
     }
-    reposition();
-    paint(ticks);
+    if (visible_ && pictureChanged()) {
+        reposition();
+        paint(ticks);
+    }
     updateFade();
+}
+
+bool BKVuRadar::PictureInputs::Side::operator==(const Side& other) const
+{
+    // Bit for bit: a history slot that is not a number stays the same slot.
+    return hasHistory == other.hasHistory &&
+           std::memcmp(history.data(), other.history.data(), sizeof history) == 0 &&
+           writePosition == other.writePosition && std::memcmp(fade.data(), other.fade.data(), sizeof fade) == 0 &&
+           active == other.active && valid == other.valid && values == other.values;
+}
+
+BKVuRadar::PictureInputs BKVuRadar::currentPictureInputs() const
+{
+    PictureInputs inputs;
+    for (std::size_t i = 0; i < sides_.size(); ++i) {
+        const SideState& side = sides_[i];
+        PictureInputs::Side& copy = inputs.sides[i];
+        copy.hasHistory = side.history != nullptr;
+        if (side.history != nullptr) {
+            std::copy_n(side.history, kSlotCount, copy.history.begin());
+        }
+        copy.writePosition = side.writePosition;
+        copy.fade = side.fade;
+        copy.active = side.active;
+        copy.valid = side.valid;
+        copy.values = side.values;
+    }
+    inputs.target = target_;
+    inputs.dbPerRing = dbPerRing_;
+    inputs.unitText = unitText_;
+    inputs.timeText = timeText_;
+    inputs.fullCircleText = fullCircleText_;
+    inputs.channelText = channelText_;
+    return inputs;
+}
+
+bool BKVuRadar::pictureChanged() const
+{
+    return !painted_ || !(*painted_ == currentPictureInputs());
 }
 
 void BKVuRadar::paintStatusSquare() {}

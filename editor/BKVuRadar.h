@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -121,9 +122,12 @@ public:
     //
     // The paint happens only while the radar is visible, when more than 1/30 s has passed since
     // the last paint and when no paint is under way (a call from inside a paint does not paint
-    // again); a skipped paint leaves the shown picture as it was. It draws, for the source side and
-    // then the processed side, the history ring, the grid and the pointer, then the readouts, and
-    // shows the picture. The histories are read during the call only.
+    // again); a skipped paint leaves the shown picture as it was. It also happens only when the
+    // picture would differ from the one shown: a history value, a write position, the fade, a
+    // readout, a level or a text changed since the last paint, or the radar was shown again. An
+    // idle editor's refreshes so cost no drawing. The paint draws, for the source side and then
+    // the processed side, the history ring, the grid and the pointer, then the readouts, and shows
+    // the picture. The histories are read during the call only.
     virtual void setHistories(const HistoryInput& source, const HistoryInput& processed, float unused,
                               mivokit::TickCount ticks);
     // Status square and segment arc: part of the interface, drawn by nothing in this system.
@@ -215,7 +219,30 @@ private:
         std::array<std::string, kReadoutCount> values;
     };
 
+    // What a picture is drawn from, as the last paint found it: a refresh that finds the same
+    // paints nothing.
+    struct PictureInputs {
+        struct Side {
+            bool hasHistory = false;
+            std::array<float, kSlotCount> history{}; // a copy; compared bit for bit (a NaN equals itself)
+            std::int32_t writePosition = 0;
+            std::array<float, kSlotCount> fade{};
+            bool active = false;
+            bool valid = false;
+            std::array<std::string, kReadoutCount> values;
+            bool operator==(const Side& other) const;
+        };
+        std::array<Side, 2> sides;
+        float target = 0.0f;
+        float dbPerRing = 0.0f;
+        std::string unitText, timeText, fullCircleText, channelText;
+        bool operator==(const PictureInputs& other) const = default;
+    };
+
     static bool isSide(int side) noexcept { return side == kSourceSide || side == kProcessedSide; }
+    PictureInputs currentPictureInputs() const;
+    // Whether a paint now would show something other than the picture shown.
+    bool pictureChanged() const;
     // Makes the radar's context current; false without one.
     bool useContext();
     void setUpDrawingState();
@@ -247,6 +274,9 @@ private:
     bool visible_ = false;
     mivokit::TickCount lastPaintTicks_; // the frame's clock at the last paint
     bool painting_ = false;             // a paint is under way
+    // What the shown picture was drawn from; none before the first paint and after the radar was
+    // hidden (shown again, it paints at the next refresh).
+    std::optional<PictureInputs> painted_;
 
     std::array<GlyphFont, kFontCount> fonts_;
     GLuint texture_ = 0;        // the 4 x 1 wedge texture, 0 when none

@@ -53,7 +53,10 @@ constexpr GLfloat kLabelX = -0.18f;
 // Each unit follows its label; the loudness readouts show the unit text the editor hands over.
 constexpr std::array<GLfloat, BKVuRadar::kReadoutCount> kUnitX{-0.074f, -0.02f, 0.012f, 0.05f};
 constexpr std::array<const char*, BKVuRadar::kReadoutCount> kFixedUnits{nullptr, "LU", nullptr, "dBTP"};
-constexpr std::array<GLfloat, 2> kValueRightX{-0.23f, 0.33f}; // source, processed
+// Values are right-aligned: the source column ends 0.05 (11 pixels in the editor) before the
+// labels. The processed column ends where its widest value, "-100.0" after "TPMax dBTP", keeps at
+// least that gap from its unit, still clear of the processed circle (whose edge lies at 0.43).
+constexpr std::array<GLfloat, 2> kValueRightX{-0.23f, 0.405f}; // source, processed
 
 // The bottom row: texts on one baseline inside a frame, measured from its left edge.
 constexpr GLfloat kBottomRowLeft = -0.45f;
@@ -126,6 +129,7 @@ void BKVuRadar::paint(mivokit::TickCount ticks)
         return;
     }
     lastPaintTicks_ = ticks;
+    painted_ = currentPictureInputs();
     painting_ = true;
     struct PaintingFlag {
         bool& painting;

@@ -6,6 +6,7 @@
 #include "CSRVMivoParamInfo.h"
 #include "IClipboard.h"
 #include "ParamDescriptor.h"
+#include "StateDocumentXml.h"
 
 #include <boost/property_tree/xml_parser.hpp>
 
@@ -88,6 +89,13 @@ void CSRVGuiEditor::close()
 
 void CSRVGuiEditor::idle()
 {
+    // The editor's timer fires inside the frame's pump below; its tick then finds the editor idling
+    // and does nothing (editorTimerProc): one idle call reads the values and refreshes once.
+    idling = true;
+    struct IdlingFlag {
+        bool& flag;
+        ~IdlingFlag() { flag = false; }
+    } idlingFlag{idling};
     if (controller != nullptr && anyValueChanged.exchange(false, std::memory_order_acq_rel))
     {
         for (std::int32_t index = 0; index < valueCount; ++index)
@@ -279,9 +287,8 @@ void CSRVGuiEditor::pasteStateDocument()
     {
         // Without trimming, the indentation the copy wrote would come back as the text of every
         // element that holds others, and the pasted tree would differ from the copied one.
-        std::istringstream xml(xmlText);
-        PluginStateDocument document;
-        boost::property_tree::read_xml(xml, document, boost::property_tree::xml_parser::trim_whitespace);
+        // A text too long or nested too deeply for a state document is refused unread.
+        PluginStateDocument document = readStateDocumentXml(xmlText, boost::property_tree::xml_parser::trim_whitespace);
         controller->exchangeStateDocument(document);
     }
     catch (...)

@@ -38,7 +38,9 @@ inline constexpr std::int32_t kPasteStateTag = 2001;
 // of the controller (its only road to the plug-in), and the hand-off of value changes from the
 // plug-in to the GUI thread. The plug-in marks value indices as changed from any thread
 // (markValueChanged); the editor reads the marked values through the controller on its idle tick,
-// which its own EditorTimer drives (100 ms) besides the host's idle calls. It also offers zoom, the
+// which the host's idle calls drive, and its own EditorTimer (100 ms) in the frame's timer service
+// besides. On X a plug-in's frame has no loop of its own: its timers fire only while the host's idle
+// call pumps it, and a tick there is not a second idle. It also offers zoom, the
 // host-window resize, the clipboard copy and paste of the state document, and the mapping between
 // normalised and plain parameter values. A product derives from it and sets editorRect, the
 // background bitmap and the parameter info.
@@ -76,8 +78,11 @@ public:
     bool isOpen() const override { return openFlag; }
     // Reads every value marked since the last read through the controller and hands it to
     // setParameter, in ascending index order; then pumps the open frame (the kit's idle). Marks
-    // that land while it reads are read on the next idle.
+    // that land while it reads are read on the next idle. The editor's timer ticks that fire in
+    // that pump do not idle the editor again.
     void idle() override;
+    // Inside idle (the base's part, which pumps the frame).
+    bool isIdling() const noexcept { return idling; }
 
     // A value to show; empty here.
     virtual void setParameter(std::int32_t index, float value);
@@ -167,4 +172,5 @@ private:
     std::atomic<bool> anyValueChanged{true};
     std::unique_ptr<std::atomic<bool>[]> changedFlags; // one per value index
     EditorTimer editorTimer{100, this};
+    bool idling = false; // inside idle
 };

@@ -67,6 +67,10 @@ constexpr PixelSize kAboutButtonSize{112, 16};
 constexpr CCoord kLampFrames = 4;
 constexpr CCoord kAboutButtonStates = 2;
 
+// The menu bitmap's last 14 pixels hold its arrow, set off by a groove: a menu's text is centred
+// in the part before it.
+constexpr CCoord kMenuArrowPartPx = 14;
+
 constexpr std::int32_t kColumnCount = 2;
 constexpr std::int32_t kTitleFontSizePx = 16;
 constexpr mivokit::CColor kNameLabelColour{128, 128, 128, 255};
@@ -309,6 +313,7 @@ BKOptionMenu* CSRVMivoCtrlSet::addListMenu(std::int32_t column, std::int32_t row
     menu->setFontColor(kTextColour);
     menu->setHoriAlign(mivokit::TextAlign::Centre);
     menu->setTextInset(mivokit::CPoint(0, 0));
+    menu->setTextRightReserve(kMenuArrowPartPx);
     registerControl(tag, menu);
     return menu;
 }
@@ -321,6 +326,7 @@ BKTextLabel* CSRVMivoCtrlSet::addOverlayLabel(mivokit::COptionMenu* menu, const 
     label->setFontColor(kTextColour);
     label->setHoriAlign(mivokit::TextAlign::Centre);
     label->setTextInset(mivokit::CPoint(0, 0));
+    label->setTextRightReserve(kMenuArrowPartPx);
     // The label first, then its menu just under it: the label draws over the menu.
     settingsPanel_->addView(label);
     settingsPanel_->addView(menu, label);

@@ -109,9 +109,13 @@ public:
     // take no input.
     void setSettingsEnabled(bool enabled);
     // Shown: an opaque grey container over the whole main view with "Unsupported sample rate"
-    // centred in it, and the radar hidden. Removed: the container goes and the radar shows again.
-    // Removing when none is shown does nothing.
+    // centred in it, and the radar hidden. Removed: the container goes and the radar shows again,
+    // unless the radar is covered. Removing when none is shown does nothing.
     void showRateOverlay(bool show);
+    // While covered (the about box is shown over the editor), removing the overlay leaves the radar
+    // hidden: whoever covered it shows it again, as the overlay then wants (isRateUnsupported).
+    void setRadarCovered(bool covered) noexcept { radarCovered_ = covered; }
+    bool isRadarCovered() const noexcept { return radarCovered_; }
 
     // The radar while the editor is open (not owned), or null. setRadar(null) forgets it.
     void setRadar(BKVuRadar* radar) noexcept { radar_ = radar; }
@@ -207,5 +211,6 @@ private:
     bool correctionActive_ = false;
     bool historyRefreshPending_ = false;
     bool rateUnsupported_ = false;
+    bool radarCovered_ = false;
     bool settingsEnabled_ = true;
 };

@@ -215,7 +215,7 @@ void CSRVMivoCtrlSet::showRateOverlay(bool show)
     }
     mainView_->removeView(rateOverlay_, true);
     rateOverlay_ = nullptr;
-    if (radar_ != nullptr) {
+    if (radar_ != nullptr && !radarCovered_) {
         radar_->setVisible(true);
     }
 }

@@ -342,8 +342,16 @@ void CSRVMivoGUIEditor::openAbout()
     {
         return;
     }
-    // The radar draws over everything else in the frame: it hides while the box is shown.
-    radarWasVisible = radar != nullptr && radar->isVisible();
+    // The radar draws over everything else in the frame: it hides while the box is shown. Hidden
+    // only by the rate overlay, it counts as visible: the overlay decides again when the box closes,
+    // since the rate may change while the box is shown.
+    CSRVMivoCtrlSet* set = getControlSet();
+    const bool overlaid = set != nullptr && set->isRateUnsupported();
+    radarWasVisible = radar != nullptr && (radar->isVisible() || overlaid);
+    if (set != nullptr)
+    {
+        set->setRadarCovered(true);
+    }
     if (radar != nullptr)
     {
         radar->setVisible(false);
@@ -377,7 +385,14 @@ void CSRVMivoGUIEditor::closeAbout()
         // until its call returns.
         std::exchange(splashScreen, nullptr)->forget();
     }
-    if (radar != nullptr && radarWasVisible)
+    CSRVMivoCtrlSet* set = getControlSet();
+    bool overlaid = false;
+    if (set != nullptr)
+    {
+        set->setRadarCovered(false);
+        overlaid = set->isRateUnsupported();
+    }
+    if (radar != nullptr && radarWasVisible && !overlaid)
     {
         radar->setVisible(true);
     }

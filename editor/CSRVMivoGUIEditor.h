@@ -79,7 +79,8 @@ public:
     //   map's number for its title) becomes the selection and goes to the plug-in, followed by
     //   "GAGenMes" "PrLoad" and the title;
     // - about button at 1.0: opens the about box, then "GAGenMes" "AbSp";
-    // - about box at 0.0: the box closes and the radar shows again if it was visible before;
+    // - about box at 0.0: the box closes and the radar shows again if it was visible before and
+    //   the rate overlay is not shown;
     // - any other control: its normalised value goes to the plug-in as that parameter.
     // The command tags never reach the plug-in's parameters, whatever their value (the about
     // button's release reports 0.0).
@@ -90,9 +91,10 @@ public:
     // an entry has its number (otherwise the selection stays). Nothing without a control set or
     // a preset menu.
     void buildPresetMenu();
-    // Shows the about box over the whole frame as the frame's modal view, with the radar hidden
-    // (its visibility is restored when the box closes). Nothing without a frame or while a box is
-    // open.
+    // Shows the about box over the whole frame as the frame's modal view, with the radar hidden and
+    // covered (the rate overlay leaves it hidden while the box is shown). When the box closes the
+    // radar shows again if it was visible or hidden only by the overlay, and the overlay is gone by
+    // then. Nothing without a frame or while a box is open.
     void openAbout();
 
     // The radar while open, or null.
@@ -130,7 +132,7 @@ protected:
 
 private:
     void init();
-    // The about box asked to close: its modal view ends, the radar shows again if it was visible.
+    // The about box asked to close: its modal view ends; the radar shows again as openAbout says.
     void closeAbout();
     // Sends a text to the plug-in through the controller, if any.
     void send(const std::string& text);

@@ -22,8 +22,12 @@ void editorTimerProc(mivokit::ITimerService* service, EditorTimer::TimerId id)
     {
         if (timer->getTimerId() == id && timer->getTimerService() == service)
         {
-            // The owner's idle may stop timers and so change the list: walk no further.
-            timer->getOwner()->idle();
+            // A tick inside the owner's own idle (its frame's pump) would idle it a second time,
+            // nested. The owner's idle may stop timers and so change the list: walk no further.
+            if (!timer->getOwner()->isIdling())
+            {
+                timer->getOwner()->idle();
+            }
             return;
         }
     }

@@ -53,6 +53,7 @@ private:
 // Every running editor timer, oldest start first.
 const std::vector<EditorTimer*>& editorTimerList();
 
-// A tick of the timer id in service: the first listed timer with both idles its owner; a tick
-// that matches none does nothing.
+// A tick of the timer id in service: the first listed timer with both idles its owner, unless the
+// owner is idling already (the tick fired inside the pump of its idle); a tick that matches none
+// does nothing.
 void editorTimerProc(mivokit::ITimerService* service, EditorTimer::TimerId id);

@@ -141,8 +141,10 @@ protected:
     void ApplyPreset(CSRVAudioPreset* preset);
 
     std::int32_t identifier;          // a 32-bit identifier; nothing reads it
-    std::int32_t blockSize;           // frames per processing call
-    double sampleRate;                // Hz
+    // Atomic: the audio thread reads both (the pass-rate check, the block-size follow) while a host
+    // thread sets a new format.
+    std::atomic<std::int32_t> blockSize; // frames per processing call
+    std::atomic<double> sampleRate;      // Hz
     std::int32_t intProperty = 0;     // SetIntProperty
     double tempo = 120.0;             // beats per minute
     bool changed = false;             // see HasChanged

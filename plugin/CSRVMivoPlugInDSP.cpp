@@ -187,6 +187,7 @@ void CSRVMivoPlugInDSP::LoadPreset(int number)
     modifiedNotified = false;
     dspChunk.chunkPresetNumber = static_cast<std::uint8_t>(number);
     dspChunk.chunkPresetModified = 0;
+    selectionAtRestore = -1;
     NotifyStatus(StatusPresetNumber, 0.0f);
     NotifyStatus(StatusPresetModified, 0.0f);
     lastPresetLoadTick = win32::tickCountMs();
@@ -204,21 +205,37 @@ void CSRVMivoPlugInDSP::SetParameter(int index, float normalised, int* changedIn
         }
         return;
     }
-    if (GetParameter(index) != normalised)
+    const bool changesValue = GetParameter(index) != normalised;
+    if (changesValue)
     {
         DropCorrectionResult();
     }
-    // Setting a value, even the one it has, counts as modifying the preset; the channel order does
-    // not, since presets leave it alone, and neither do a state document's own values, whose DSP
-    // chunk already said whether its preset was modified.
-    if (editorSink != nullptr && !loadingPreset && !modifiedNotified && !readingStateParameters &&
-        index != parameterId(ParamSurroundChannelOrder) && (!kAaxBuild || PresetEchoQuietOver()))
+    if (changesValue && IsProductParameter(index))
     {
-        SendEditorText(kPresetModifiedText);
-        modifiedNotified = true;
-        dspChunk.chunkPresetModified = 1;
+        MarkPresetModified(index);
     }
     CSRVPlugInDSP::SetParameter(index, normalised, changedIndices, changedCount);
+}
+
+bool CSRVMivoPlugInDSP::IsProductParameter(int index)
+{
+    const int position = index - kValueIndexBase;
+    return position >= 0 && position < kProductParameterCount;
+}
+
+void CSRVMivoPlugInDSP::MarkPresetModified(int index)
+{
+    // Only a user's or host's change of a parameter to another value modifies the loaded preset.
+    // Status values (which the AAX effect hands back, also from the real-time thread), values set
+    // to what they are, the channel order (presets leave it alone) and a state document's own
+    // values (its DSP chunk already said whether its preset was modified) never do.
+    if (editorSink == nullptr || loadingPreset || readingStateParameters || index == parameterId(ParamSurroundChannelOrder) ||
+        (kAaxBuild && !PresetEchoQuietOver()) || modifiedNotified.exchange(true))
+    {
+        return;
+    }
+    SendEditorText(kPresetModifiedText);
+    dspChunk.chunkPresetModified = 1;
 }
 
 bool CSRVMivoPlugInDSP::PresetEchoQuietOver() const
@@ -248,11 +265,13 @@ void CSRVMivoPlugInDSP::Process(float** inputs, float** outputs, int frames, int
     // The correction object keeps its channel count when the host asks for one it cannot process
     // (it takes 1, 2 and 6); it must never reach past the channels and value slots the host gave.
     const int channels = correction->GetNumChannels();
-    if (channels > numInputs || channels > numOutputs)
+    const int inputCount = numInputs.load();
+    const int outputCount = numOutputs.load();
+    if (channels > inputCount || channels > outputCount)
     {
         if (frames > 0 && inputs != nullptr && outputs != nullptr)
         {
-            for (int channel = 0; channel < std::min(numInputs, numOutputs); ++channel)
+            for (int channel = 0; channel < std::min(inputCount, outputCount); ++channel)
             {
                 std::copy_n(inputs[channel], frames, outputs[channel]);
             }
@@ -349,12 +368,28 @@ void CSRVMivoPlugInDSP::SetDSPChunk(const unsigned char* bytes, int size)
     {
         return;
     }
+    // As LoadPreset: a number that names no preset is refused (status 21 and the settings texts
+    // would show a preset that does not exist).
+    int local = 0;
+    CSRVDSPAlgInterface* owner = FindPresetOwnerByOffset(bytes[0], local);
+    if (owner == nullptr || owner->GetPreset(local) == nullptr)
+    {
+        return;
+    }
     dspChunk.chunkPresetNumber = bytes[0];
     dspChunk.chunkPresetModified = bytes[1];
+    selectionAtRestore = CSRVPlugInDSP::GetSelectedPresetNumber();
     NotifyStatus(StatusPresetNumber, 0.0f);
     NotifyStatus(StatusPresetModified, 0.0f);
     // A restored modified preset was announced in its own session already.
     modifiedNotified = dspChunk.chunkPresetModified != 0;
+}
+
+int CSRVMivoPlugInDSP::GetSelectedPresetNumber()
+{
+    const int selected = CSRVPlugInDSP::GetSelectedPresetNumber();
+    const int atRestore = selectionAtRestore.load();
+    return atRestore >= 0 && atRestore == selected ? dspChunk.chunkPresetNumber : selected;
 }
 
 bool CSRVMivoPlugInDSP::SetTransportPlaying(bool playing)

@@ -78,9 +78,12 @@ public:
     void LoadPreset(int number) override;
     // The pass-finished index only sets passFinished (to value == 1; in the AAX build to true).
     // Any other index: a value that differs from GetParameter(index) drops the correction result
-    // (at once, or at the running pass's finish); the first change after a preset load other than
-    // "Surr. Ch. Order" and a state document's own values sends "DPN" (also for an unchanged
-    // value) and marks the preset modified; then the framework stores the value.
+    // (at once, or at the running pass's finish); the first change of one of the eight parameters
+    // (other than "Surr. Ch. Order") to another value after a preset load or DSP chunk restore
+    // sends "DPN" and marks the preset modified; then the framework stores the value. Status
+    // values, values set to what they are and a state document's own values modify no preset;
+    // a status value handed back with its own value (the AAX effect's pushes, on the real-time
+    // thread) allocates nothing and takes no lock.
     void SetParameter(int index, float normalised, int* changedIndices, int* changedCount) override;
     // The framework's channel change, then kStatusInputChannels to the editor. Answers 0.
     int SetChannels(int inputChannels, int outputChannels) override;
@@ -98,11 +101,15 @@ public:
     std::string HandleEditorMessage(const std::string& text) override;
     // The two bytes of DSPChunk, owned by this object; size 2.
     const unsigned char* GetDSPChunk(int& size) override;
-    // Only a size of 2 is taken: preset number and modified flag, as the next change's DPN rule
-    // sees them.
+    // Only a size of 2 whose preset number names a preset is taken: preset number and modified
+    // flag, as the next change's DPN rule sees them.
     void SetDSPChunk(const unsigned char* bytes, int size) override;
     // Passes see audio only while playing (BKMivoDSP::SetActive). Answers true.
     bool SetTransportPlaying(bool playing) override;
+    // The preset a restored DSP chunk names, so the editor's preset menu marks the preset a
+    // restored session chose; once the framework's own selection moves on (a preset loaded or
+    // saved as new), that selection.
+    int GetSelectedPresetNumber() override;
 
     // ---- The passes (MivoHost's command channel, the AudioSuite processor) ----
     // Each does nothing at a sample rate other than 44100, 48000 or 96000 Hz.
@@ -163,13 +170,21 @@ private:
     // editor, passStatus and StatusPassFinished notified.
     void FinishPass(void (BKMivoDSP::*endPass)(), const char* doneText, ProductStatus passStatus);
     bool PresetEchoQuietOver() const;
+    // One of the eight parameters (not a status value).
+    static bool IsProductParameter(int index);
+    // The first change of a parameter after a preset load or restore: "DPN" and the modified flag.
+    void MarkPresetModified(int index);
     std::string BuildSettingsText(bool withChanges);
     void CountParameterChange(const std::string& text, std::size_t keyAt);
     void QueueStatisticsHit(const std::string& text);
 
     std::uint32_t lastPresetLoadTick = 0;   // tick count (ms) of the last LoadPreset
     bool loadingPreset = false;             // a preset is being applied
-    bool modifiedNotified = false;          // "DPN" sent since the last preset load or restore
+    std::atomic<bool> modifiedNotified{false}; // "DPN" sent since the last preset load or restore
+    // The framework's selected preset number when a DSP chunk was restored, -1 when none was
+    // restored since the last preset load: while the framework's selection stays there, the
+    // restored chunk names the selected preset.
+    std::atomic<int> selectionAtRestore{-1};
     std::atomic<bool> passFinished{true};   // no pass started since the last finished (status 20)
     bool closedownEnabled = false;          // send the Closedown hit on destruction
     DSPChunk dspChunk;                      // preset number and modified flag

@@ -3,6 +3,7 @@
 #include "TickCount.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace
@@ -13,15 +14,8 @@ constexpr std::int32_t kFrameworkIntProperty = 0x53525650;
 
 CSRVPlugInDSP::CSRVPlugInDSP(bool userPresetsEnabledFlag, bool secondFlagValue)
     : CSRVPlugInInterface(userPresetsEnabledFlag, secondFlagValue),
-      intProperty(kFrameworkIntProperty),
-      inputValues(static_cast<std::size_t>(numInputs), 0.0f),
-      outputValues(static_cast<std::size_t>(numOutputs), 0.0f)
+      intProperty(kFrameworkIntProperty)
 {
-    // Room for every count SetChannels takes, so that the arrays never move: a host may change
-    // the channel count on one thread while Process hands their data on to the DSP algorithm
-    // object on another (MivoHost's job start beside its processing thread).
-    inputValues.reserve(kMaxChannels);
-    outputValues.reserve(kMaxChannels);
 }
 
 CSRVPlugInDSP::~CSRVPlugInDSP() = default;
@@ -42,7 +36,7 @@ void CSRVPlugInDSP::ReservedSlot1()
 
 void CSRVPlugInDSP::SetParameter(int index, float normalised, int* /*changedIndices*/, int* changedCount)
 {
-    MarkPresetModifiedAfterEcho();
+    MarkPresetModifiedAfterEcho(index, normalised);
     if (changedCount != nullptr)
     {
         *changedCount = 0;
@@ -58,8 +52,16 @@ void CSRVPlugInDSP::SetParameter(int index, float normalised, int* /*changedIndi
     }
 }
 
-void CSRVPlugInDSP::MarkPresetModifiedAfterEcho()
+void CSRVPlugInDSP::MarkPresetModifiedAfterEcho(int index, float normalised)
 {
+    // Values without a descriptor (a product's status values, which a binding hands back, also from
+    // the real-time thread) and a value set to what it is already modify no preset. Looked at
+    // first, so such calls touch none of the preset state below.
+    const ParamDescriptor* descriptor = currentDSP == nullptr ? nullptr : currentDSP->GetDescriptor(index);
+    if (descriptor == nullptr || std::isnan(normalised) || static_cast<float>(descriptor->normalisedValue) == normalised)
+    {
+        return;
+    }
     if (!stateLoaded || editorSink == nullptr || readingStateParameters)
     {
         return;
@@ -70,9 +72,7 @@ void CSRVPlugInDSP::MarkPresetModifiedAfterEcho()
     {
         return;
     }
-    const bool wasModified = presetModified;
-    presetModified = true;
-    if (!wasModified)
+    if (!presetModified.exchange(true))
     {
         SendStateToEditor(StateDocumentAction::kGUIWantsUpdate);
     }
@@ -133,8 +133,6 @@ int CSRVPlugInDSP::SetChannels(int inputChannels, int outputChannels)
     {
         return 0;
     }
-    inputValues.assign(static_cast<std::size_t>(inputChannels), 0.0f);
-    outputValues.assign(static_cast<std::size_t>(outputChannels), 0.0f);
     numInputs = inputChannels;
     numOutputs = outputChannels;
     for (auto& [key, object] : dspObjects)
@@ -183,7 +181,8 @@ void CSRVPlugInDSP::Process(float** inputs, float** outputs, int frames, int* ch
         return;
     }
     const auto samples = static_cast<std::size_t>(frames);
-    for (int channel = 0; channel < numInputs; ++channel)
+    const int channels = numInputs.load();
+    for (int channel = 0; channel < channels; ++channel)
     {
         if (inputs != nullptr && inputs[channel] != nullptr)
         {

@@ -7,6 +7,7 @@
 #include "PluginStateDocument.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -77,9 +78,9 @@ public:
     // Every DSP algorithm object's Suspend.
     virtual void Suspend();
     // Counts equal to the stored ones, or below 0 or above kMaxChannels: nothing. Otherwise the
-    // per-channel value arrays are zeroed for the new counts (in place: they never move), the
-    // counts stored, every object told, and the scratch buffers remade at the next Process.
-    // Answers 0.
+    // counts are stored, every object told, and the scratch buffers remade at the next Process.
+    // The per-channel value arrays hold kMaxChannels entries whatever the counts. Answers 0. May
+    // run beside Process (the counts are atomic; each object hands its own state over).
     virtual int SetChannels(int inputChannels, int outputChannels);
     virtual int GetNumInputs();
     virtual int GetNumOutputs();
@@ -197,9 +198,9 @@ public:
     ISRVParamInfoInterface* GetParamInfo() const { return paramInfo; }
 
     const std::string& GetCurrentPresetName() const { return currentPresetName; }
-    bool IsPresetModified() const { return presetModified; }
+    bool IsPresetModified() const { return presetModified.load(); }
     bool IsStateLoaded() const { return stateLoaded; }
-    bool HaveParametersChanged() const { return parametersChanged; }
+    bool HaveParametersChanged() const { return parametersChanged.load(); }
     float GetZoom() const { return zoom; }
     const HostTimeInfo& GetTimeInfo() const { return timeInfo; }
 
@@ -216,8 +217,9 @@ public:
 protected:
     // Writes the document, sets its Action and sends it to the editor; nothing without a sink.
     void SendStateToEditor(const std::string& action);
-    // The PresetModified rule of SetParameter.
-    void MarkPresetModifiedAfterEcho();
+    // The PresetModified rule of SetParameter: only a parameter (an index with a descriptor) set to
+    // another value than it has counts.
+    void MarkPresetModifiedAfterEcho(int index, float normalised);
     // Appends the presets of object to the factory and user lists (counting presetCount).
     void AppendPresetLists(CSRVDSPAlgInterface& object);
     void ClearPresetLists();
@@ -232,17 +234,22 @@ protected:
     void ReadParameters();
 
     ISRVParamInfoInterface* paramInfo = nullptr; // set by the product; not owned here
-    bool parametersChanged = true;          // set by every SetParameter; nothing clears it
+    // Set by every SetParameter, the real-time thread's status pushes among them; nothing clears it.
+    std::atomic<bool> parametersChanged{true};
     PluginStateDocument stateDocument;      // the held state document
     bool stateLoaded = false;               // a preset load or state read has happened
     ISRVPlugEditorMessage* editorSink = nullptr; // handed over by the binding, not owned
     std::string effectName = "Sorvin Effect"; // GetName(false)
     std::string effectKind = "effect";      // GetName(true)
     std::int32_t intProperty;               // GetIntProperty; nothing asks for it
-    std::int32_t numInputs = 2;             // channel counts
-    std::int32_t numOutputs = 2;
-    std::vector<float> inputValues;         // numInputs zeroed entries, handed to every Process
-    std::vector<float> outputValues;        // numOutputs zeroed entries
+    // Channel counts. Atomic: a host may change them on its thread while Process reads them (MivoHost
+    // starts a job beside its processing thread).
+    std::atomic<std::int32_t> numInputs{2};
+    std::atomic<std::int32_t> numOutputs{2};
+    // Per-channel values handed to every Process, kMaxChannels zeroed entries each: they never move
+    // or get rewritten by SetChannels, so a channel change cannot meet a running block inside them.
+    std::array<float, kMaxChannels> inputValues{};
+    std::array<float, kMaxChannels> outputValues{};
     std::int32_t indexBase = 0;             // SetParameterIndexing
     std::int32_t sharedParameterCount = 0;
     std::vector<int> parameterOffsets;      // first global parameter index of each object, key order
@@ -262,9 +269,9 @@ protected:
     std::int32_t version = 0;               // PluginInfo Version; nothing changes it
     std::array<std::vector<float>, kMaxChannels> scratchBuffers; // copies of the input channels
     std::array<float*, kMaxChannels> scratchPointers{}; // the buffers' data, as Process hands them on
-    std::int32_t scratchLength = -1;        // frames the scratch buffers hold; -1: remake
+    std::atomic<std::int32_t> scratchLength{-1}; // frames the scratch buffers hold; -1: remake (set by SetChannels)
     std::string currentPresetName = "-";    // PluginInfo CurrentPreset
-    bool presetModified = false;            // PluginInfo PresetModified
+    std::atomic<bool> presetModified{false}; // PluginInfo PresetModified; read by any thread
     std::uint32_t loadStamp = 0;            // tick count (ms) of the last preset load or state read
     float zoom = 1.0f;                      // PluginInfo Zoom, the editor's zoom factor
     bool readingStateParameters = false;    // a document's own values are being applied

@@ -61,7 +61,7 @@ void CSRVPlugInDSP::WriteStateDocument()
     putClassic(info, StateDocumentKey::kZoom, zoom);
     info.put(StateDocumentKey::kAction, StateDocumentAction::kPluginState);
     info.put(StateDocumentKey::kCurrentPreset, currentPresetName);
-    putClassic(info, StateDocumentKey::kPresetModified, presetModified);
+    putClassic(info, StateDocumentKey::kPresetModified, presetModified.load());
     stateDocument.put_child(StateDocumentPath::kPluginInfo, info);
 
     PluginStateDocument parameters;

@@ -1,7 +1,6 @@
 #include "CSRVAAXParamsIDsConverter.h"
 
-#include <boost/thread/lock_guard.hpp>
-
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -12,29 +11,31 @@ const char kNoIdentifier[] = "";
 
 CSRVAAXParamsIDsConverter::CSRVAAXParamsIDsConverter(std::int32_t capacityCount) : capacity(capacityCount)
 {
-    identifiers.emplace(0, std::string());
+    identifiers.reserve(static_cast<std::size_t>(std::max(capacity, 0)) + 1);
+    identifiers.emplace_back();
     for (std::int32_t index = 1; index <= capacity; ++index)
     {
-        identifiers.emplace(index, "par" + std::to_string(index));
+        identifiers.push_back("par" + std::to_string(index));
     }
 }
 
-const char* CSRVAAXParamsIDsConverter::IndexToID(std::int32_t index)
+const char* CSRVAAXParamsIDsConverter::IndexToID(std::int32_t index) noexcept
 {
-    const boost::lock_guard<boost::mutex> lock(mutex);
-    const auto found = identifiers.find(index);
-    return found == identifiers.end() ? kNoIdentifier : found->second.c_str();
+    if (index < 0 || static_cast<std::size_t>(index) >= identifiers.size())
+    {
+        return kNoIdentifier;
+    }
+    return identifiers[static_cast<std::size_t>(index)].c_str();
 }
 
-std::int32_t CSRVAAXParamsIDsConverter::IDToIndex(const char* id)
+std::int32_t CSRVAAXParamsIDsConverter::IDToIndex(const char* id) noexcept
 {
-    const boost::lock_guard<boost::mutex> lock(mutex);
     const char* text = id == nullptr ? kNoIdentifier : id;
-    for (const auto& [index, identifier] : identifiers)
+    for (std::size_t index = 0; index < identifiers.size(); ++index)
     {
-        if (std::strcmp(identifier.c_str(), text) == 0)
+        if (std::strcmp(identifiers[index].c_str(), text) == 0)
         {
-            return index;
+            return static_cast<std::int32_t>(index);
         }
     }
     return -1;

@@ -3,6 +3,7 @@
 #include "CSRVPlugInDSP.h"
 #include "HostTimeInfo.h"
 #include "ParamDescriptor.h"
+#include "StateDocumentXml.h"
 
 #include <boost/property_tree/detail/rapidxml.hpp>
 #include <boost/property_tree/xml_parser.hpp>
@@ -54,19 +55,18 @@ void checkWellFormed(std::string_view bytes)
     }
 }
 
+// Throws for a text out of a state document's bounds (StateDocumentXml.h), before either reader
+// (both recursive) sees it, and for one that is not well-formed.
 PluginStateDocument parseStateXml(std::string_view bytes)
 {
+    checkStateDocumentBounds(bytes);
     checkWellFormed(bytes);
-    std::istringstream stream{std::string(bytes)};
-    PluginStateDocument tree;
-    boost::property_tree::read_xml(stream, tree);
-    return tree;
+    return readStateDocumentXml(bytes);
 }
 } // namespace
 
 CSRVAudioPlugInAAX::CSRVAudioPlugInAAX()
     : converter(std::make_unique<CSRVAAXParamsIDsConverter>(kCapacity)),
-      parameterChanges(kCapacity, 0),
       processingChanges(kCapacity, 0)
 {
 }
@@ -81,9 +81,12 @@ void CSRVAudioPlugInAAX::AttachDSPObject(CSRVPlugInDSP* dsp, ISRVAAXEditorSink* 
     {
         return;
     }
-    parameterChanges.assign(static_cast<std::size_t>(std::max(dsp->GetNumValues(), 0)), 0);
+    // SetDSPValue lists a value's consequences on its caller's stack, one list per call.
+    if (dsp->GetNumValues() > static_cast<int>(kMaxListedChanges))
+    {
+        throw std::length_error("more values than a change list holds");
+    }
     processingChanges.assign(static_cast<std::size_t>(std::max(dsp->GetNumValueSlots(), 0)), 0);
-    parameterChangeCount = 0;
     processingChangeCount = 0;
     dsp->SetEditorSink(sink);
 }
@@ -192,15 +195,12 @@ Result CSRVAudioPlugInAAX::UpdateParameterNormalizedValue(const char* id, double
 
 void CSRVAudioPlugInAAX::SetDSPValue(std::int32_t index, float normalised, bool toEditor)
 {
-    parameterChangeCount = 0;
-    dspObject->SetParameter(index, normalised, parameterChanges.data(), &parameterChangeCount);
-    // A copy, on the stack (status pushes from the render thread come through here): every push
-    // below may set values in turn and refill the list.
+    // The list lives on the caller's stack: status pushes from the real-time thread come through
+    // here beside the host's own value changes, and every push below may set values in turn.
     std::array<int, kMaxListedChanges> changed{};
-    const auto listed = static_cast<std::size_t>(
-        std::clamp<int>(parameterChangeCount, 0, static_cast<int>(std::min(parameterChanges.size(), changed.size()))));
-    std::copy_n(parameterChanges.begin(), listed, changed.begin());
-    parameterChangeCount = 0;
+    int changedCount = 0;
+    dspObject->SetParameter(index, normalised, changed.data(), &changedCount);
+    const auto listed = static_cast<std::size_t>(std::clamp<int>(changedCount, 0, static_cast<int>(changed.size())));
     if (toEditor && editorSink != nullptr)
     {
         editorSink->ParameterChanged(index, normalised);

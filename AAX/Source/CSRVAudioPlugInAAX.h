@@ -38,9 +38,11 @@ class ParamDescriptor;
 // reaches them through field 0. They call SetChannelsOnce and ProcessBlock.
 //
 // Threads: every operation here runs on the host's non-real-time threads, one at a time, except
-// ProcessBlock, which runs on the real-time thread; they use the parameter-change list, ProcessBlock
-// the processing-change list. Values ProcessBlock pushes reach the editor sink's ParameterChanged
-// on the real-time thread (see ISRVAAXEditorSink).
+// ProcessBlock, which runs on the real-time thread and alone uses the processing-change list. A
+// value change lists its consequences on its own stack, so the status values ProcessBlock pushes
+// (through SetParameterNormalizedValue and the lock-free identifier converter) share nothing with
+// the host's calls; they reach the editor sink's ParameterChanged on the real-time thread (see
+// ISRVAAXEditorSink). Neither path allocates or locks for a status value.
 class CSRVAudioPlugInAAX : public mivoaax::AAX_CEffectParameters
 {
 public:
@@ -56,7 +58,7 @@ public:
     // is attached.
     static constexpr std::int32_t kCapacity = 24;
     // The most consequences of one value change that are passed on (the DSP object lists at most
-    // one per value it has).
+    // one per value it has, so a DSP object with more values is refused).
     static constexpr std::size_t kMaxListedChanges = 64;
     // Bytes of the track name the host time record keeps.
     static constexpr std::size_t kTrackNameBytes = 128;
@@ -135,8 +137,9 @@ protected:
     mivoaax::Result EffectInit() override;
 
     // Called by the product's constructor: the DSP object and sink it made (neither is owned
-    // here), both change lists resized and zeroed to the DSP object's value counts, and the sink
-    // handed to the DSP object.
+    // here), the processing-change list resized and zeroed to the DSP object's value slots, and
+    // the sink handed to the DSP object. Throws std::length_error for a DSP object with more than
+    // kMaxListedChanges values.
     void AttachDSPObject(CSRVPlugInDSP* dsp, ISRVAAXEditorSink* sink);
 
     // The steps of EffectInit that every product takes, in this order:
@@ -180,16 +183,15 @@ private:
     void ProcessAndPush(float** inputs, float** outputs, std::int32_t frames) noexcept;
     // The state document as chunk data: XML plus kStateChunkTail.
     std::string MakeStateChunkText();
-    // The DSP object's SetParameter with the parameter-change list, the editor told (toEditor),
-    // then the listed values pushed (from a copy of the list: the pushes refill it).
+    // The DSP object's SetParameter with a change list of this call's own, the editor told
+    // (toEditor), then the listed values pushed. Real-time safe for status values (nothing is
+    // allocated or locked on their way).
     void SetDSPValue(std::int32_t index, float normalised, bool toEditor);
 
     bool channelsSet = false;
     bool blockSizeSet = false;
     std::unique_ptr<CSRVAAXParamsIDsConverter> converter;
     std::int32_t capacity = kCapacity;
-    std::vector<int> parameterChanges;   // filled by the DSP object's SetParameter
-    int parameterChangeCount = 0;
     std::vector<int> processingChanges;  // filled by the DSP object's Process (real-time path)
     int processingChangeCount = 0;
     mivoaax::PendingChunk pendingStateChunk;

@@ -16,8 +16,10 @@ class CSRVMivoPlugInAAX;
 // Latency L: the product DSP object's (29, 31 and 61 frames at 44100, 48000 and 96000 Hz, else 0).
 // Reading ahead: the window written at location x is the DSP object's output for the input read
 // at x + L (through the host's GetAudio into the host's input buffers). The first window fed in a
-// pass, and the first after bypassed windows, first feeds the L frames from its own location and
-// discards their output (priming); the analysis thus reads L frames past the selection's end.
+// pass first feeds the L frames from its own location and discards their output (priming); the
+// analysis thus reads L frames past the selection's end. Bypassed windows are not fed and leave
+// priming as it was: after bypassed windows at the start of a pass the first window fed primes,
+// after windows fed earlier in the pass it does not prime again.
 // GetAudio answers are clamped to the frames asked for. The blocks are the effect's offline blocks:
 // the passes see them whether or not the host's transport plays.
 //
@@ -26,7 +28,7 @@ class CSRVMivoPlugInAAX;
 // an analysis pass made the processor it plans from (not at a rate the passes do not run at);
 // otherwise, and for a window the DSP object cannot take, the input is written through, in place.
 // With Master Bypass at 1.0 a render window is the inputs copied through (min(inputs, outputs)
-// channels, further outputs cleared), and the next window fed primes again.
+// channels, further outputs cleared).
 //
 // Threads: the host's offline thread, one operation at a time (IHostProcessor). Every operation
 // answers kSuccess, or kErrorNullObject when memory ran out or the DSP object threw on the way

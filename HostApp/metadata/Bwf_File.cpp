@@ -1,6 +1,7 @@
 #include "Bwf_File.h"
 
 #include "ChunkExceptions.h"
+#include "Riff_WAVE_bext.h"
 
 namespace
 {
@@ -10,6 +11,40 @@ constexpr std::uint64_t largestRiffFileBytes = 0xFFFFFFFF;
 const char* const md5FailedText = "MD5, failed verification";
 const char* const md5NoChunkText = "MD5, no existing MD5 chunk";
 const char* const md5VerifiedText = "MD5, verified";
+
+// A loudness text as the bext word holds it; the word for "not measured" and
+// an empty text both mean none.
+std::int16_t storedLoudness(const std::string& text)
+{
+    const std::int16_t hundredths = Riff_WAVE_bext::loudnessHundredths(Wide_Text::fromUtf8(text));
+    return hundredths == 0x7FFF ? 0 : hundredths;
+}
+
+std::u16string upperAscii(const std::string& text)
+{
+    return Wide_Text::toUpper(Wide_Text::fromUtf8(text));
+}
+
+// Whether a field read back from the written file holds what was set, as
+// its chunk stores it: loudness in hundredths, digests and UMIDs in upper
+// case (a UMID given as a UUID comes back as the UMID's digits).
+bool readsBackAsSet(const std::string& key, const std::string& set, const std::string& readBack)
+{
+    if (Bwf_File::isLoudnessKey(key))
+    {
+        return storedLoudness(set) == storedLoudness(readBack);
+    }
+    if (key == "umid")
+    {
+        return set.empty() == readBack.empty() &&
+               (set.find('-') != std::string::npos || upperAscii(set) == upperAscii(readBack));
+    }
+    if (key == "md5stored")
+    {
+        return upperAscii(set) == upperAscii(readBack);
+    }
+    return set == readBack;
+}
 } // namespace
 
 bool Bwf_File::open(const std::string& path)
@@ -149,6 +184,17 @@ bool Bwf_File::save()
     }
     Chunk_Global& global = root_->global();
     const std::string path = global.fileName; // open replaces global
+    // What the written file must hold. The version and the translated time
+    // reference follow from the other fields.
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const std::string& name : fieldsToSave())
+    {
+        const std::string key = fieldKey(name);
+        if (key != "bextversion" && key != "timereference (translated)")
+        {
+            expected.emplace_back(name, get(name));
+        }
+    }
     try
     {
         for (const std::string& name : fieldsToSave())
@@ -191,6 +237,19 @@ bool Bwf_File::save()
     if (!open(path))
     {
         reportError("WARNING, the resulting file can not be validated, file may be CORRUPTED");
+        return false;
+    }
+    std::string notStored;
+    for (const auto& [name, value] : expected)
+    {
+        if (!readsBackAsSet(fieldKey(name), value, get(name)))
+        {
+            notStored += (notStored.empty() ? "" : ", ") + name;
+        }
+    }
+    if (!notStored.empty())
+    {
+        reportError("The saved file does not hold the values set (" + notStored + ")");
         return false;
     }
     return true;

@@ -204,8 +204,8 @@ public:
     //   digests must have been computed (generateDataMd5); without them no
     //   digest is stored;
     // - the chunks of source's WAVE form that the engine keeps verbatim, in
-    //   order, each once, appended to destination's form, except PEAK (which
-    //   describes source's samples) and kinds destination's form already has
+    //   order, each once, appended to destination's form, except PEAK and
+    //   levl (which describe source's samples) and kinds destination's form already has
     //   (libsndfile writes fact and PEAK of its own). Appending them counts as
     //   a change that save writes.
     // Nothing happens unless both files parsed.
@@ -222,6 +222,8 @@ public:
     static FieldRecord chunkFieldsFor(const std::string& name);
     static ChunkCode fieldChunkId(const std::string& name);
     static ChunkCode fieldInfoId(const std::string& name);
+    // Whether a key is one of the five loudness values of the bext chunk.
+    static bool isLoudnessKey(const std::string& key);
 
 private:
     // How set treats the text "NOCHANGE".

@@ -7,17 +7,10 @@
 
 namespace
 {
-// The WAVE form of a tree (RIFF or RF64), or null.
-Riff_Base* waveFormOf(const Riff& root)
+// Chunks that describe the source's samples, which the output's are not.
+bool describesSourceSamples(const Riff_Base& node)
 {
-    for (const std::unique_ptr<Riff_Base>& child : root.children())
-    {
-        if (child->containerId() != 0 && child->code() == ChunkCodes::wave)
-        {
-            return child.get();
-        }
-    }
-    return nullptr;
+    return node.code() == ChunkCodes::peak || node.code() == ChunkCodes::levl;
 }
 
 // A chunk the parser kept as it was: a plain node, of no kind the engine reads into fields.
@@ -40,8 +33,8 @@ void copyStoredDigest(Bwf_File& destination, const Bwf_File& source, const Bwf_R
 
 void copyVerbatimChunks(Riff& destinationRoot, const Riff& sourceRoot)
 {
-    Riff_Base* destinationForm = waveFormOf(destinationRoot);
-    const Riff_Base* sourceForm = waveFormOf(sourceRoot);
+    Riff_Base* destinationForm = destinationRoot.waveForm();
+    const Riff_Base* sourceForm = sourceRoot.waveForm();
     if (destinationForm == nullptr || sourceForm == nullptr)
     {
         return;
@@ -54,7 +47,7 @@ void copyVerbatimChunks(Riff& destinationRoot, const Riff& sourceRoot)
     bool appended = false;
     for (const std::unique_ptr<Riff_Base>& child : sourceForm->children())
     {
-        if (!isKeptVerbatim(*child) || child->code() == ChunkCodes::peak || present.count(child->code()) != 0)
+        if (!isKeptVerbatim(*child) || describesSourceSamples(*child) || present.count(child->code()) != 0)
         {
             continue;
         }

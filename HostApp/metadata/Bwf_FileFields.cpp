@@ -33,12 +33,6 @@ bool isXmlKey(const std::string& key)
     return key == "xmp" || key == "axml" || key == "ixml";
 }
 
-bool isLoudnessKey(const std::string& key)
-{
-    return key == "loudnessvalue" || key == "loudnessrange" || key == "maxtruepeaklevel" ||
-           key == "maxmomentaryloudness" || key == "maxshorttermloudness";
-}
-
 // The value of a change line: XML as "(XML data)", line breaks as spaces.
 std::string changeLineValue(const std::string& key, const std::u16string& value, const char* emptyText)
 {
@@ -216,6 +210,12 @@ std::uint32_t Bwf_File::sampleRate() const
         return 0;
     }
     return root_->global().fmtValues->sampleRate;
+}
+
+bool Bwf_File::isLoudnessKey(const std::string& key)
+{
+    return key == "loudnessvalue" || key == "loudnessrange" || key == "maxtruepeaklevel" ||
+           key == "maxmomentaryloudness" || key == "maxshorttermloudness";
 }
 
 std::vector<std::pair<std::string, std::string>> Bwf_File::listFields() const

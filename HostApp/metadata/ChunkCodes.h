@@ -36,6 +36,7 @@ constexpr ChunkCode xmp = fourCharacterCode("_PMX");
 constexpr ChunkCode md5 = fourCharacterCode("MD5 ");
 constexpr ChunkCode fllr = fourCharacterCode("FLLR"); // the filler the writer lays out
 constexpr ChunkCode peak = fourCharacterCode("PEAK"); // peak levels of the samples, written by libsndfile
+constexpr ChunkCode levl = fourCharacterCode("levl"); // peak envelope of the samples (EBU Tech 3285-3)
 } // namespace ChunkCodes
 
 // Whether code names a filler chunk, which only reserves room: FILR, FLLR,

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 // The field values of one chunk kind (bext, INFO, axml ...), as the file
 // handler reads and sets them: wide text under UTF-8 keys ("description",
@@ -25,6 +26,15 @@ public:
 
     const std::map<std::string, std::u16string>& values() const { return values_; }
 
+    // Records the bytes a value was read from when they were not UTF-8
+    // (decoded as Windows-1252), with the value they were read as, so that a
+    // value nobody changed is written back as it was.
+    void setBytesAsRead(const std::string& key, std::string bytes, std::u16string value);
+
+    // The bytes to store value under key: those it was read from when it is
+    // still the value they were read as, otherwise its UTF-8 form.
+    std::string bytesToStore(const std::string& key, std::u16string_view value) const;
+
     // Earlier values of each key, oldest first (kept by the file handler).
     std::map<std::string, Wide_Text_List>& history() { return history_; }
     const std::map<std::string, Wide_Text_List>& history() const { return history_; }
@@ -32,4 +42,5 @@ public:
 private:
     std::map<std::string, std::u16string> values_;
     std::map<std::string, Wide_Text_List> history_;
+    std::map<std::string, std::pair<std::string, std::u16string>> bytesAsRead_; // bytes, value read
 };

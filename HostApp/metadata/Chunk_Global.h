@@ -2,6 +2,7 @@
 
 #include "Chunk_Fields.h"
 #include "FileIdentity.h"
+#include "LaidOutBytes.h"
 #include "Plain_File.h"
 
 #include <cstdint>
@@ -53,8 +54,8 @@ public:
     Plain_File outputFile; // the writer's temporary file, or the file re-opened for writing
     // Bytes the writer has laid out before and after the audio (head and tail),
     // and which of the two it is filling now; they belong to one save.
-    std::vector<std::uint8_t> headBuffer;
-    std::vector<std::uint8_t> tailBuffer;
+    LaidOutBytes headBuffer;
+    LaidOutBytes tailBuffer;
     bool afterData = false;
     std::string fileName; // the path as UTF-8 text, as the file handler was given it
 

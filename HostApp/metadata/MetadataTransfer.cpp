@@ -1,6 +1,7 @@
 #include "MetadataTransfer.h"
 
 #include "Bwf_Load_Request.h"
+#include "Riff_WAVE_bext.h"
 
 #include <charconv>
 #include <utility>
@@ -30,6 +31,27 @@ bool isSameFile(const Bwf_File& a, const Bwf_File& b)
     const std::optional<FileIdentity>& first = a.tree()->global().identityAsRead;
     const std::optional<FileIdentity>& second = b.tree()->global().identityAsRead;
     return first && second && first->deviceId == second->deviceId && first->inode == second->inode;
+}
+
+// The last line of a log, without the file name the handler puts in front.
+std::string lastLine(const std::string& log, const std::string& fileName)
+{
+    std::string line = log;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    {
+        line.pop_back();
+    }
+    const std::size_t start = line.find_last_of('\n');
+    if (start != std::string::npos)
+    {
+        line.erase(0, start + 1);
+    }
+    const std::string prefix = fileName + ": ";
+    if (line.starts_with(prefix))
+    {
+        line.erase(0, prefix.size());
+    }
+    return line.empty() ? "the save failed" : line;
 }
 } // namespace
 
@@ -79,10 +101,56 @@ bool transferMetadata(const std::string& sourcePath, const std::string& destinat
         };
         for (const auto& [name, value] : values)
         {
-            output.set(name, loudnessText(value), rules);
+            // A value that cannot be stored (not finite, out of range) leaves
+            // the field empty, written as "not measured": the source's value
+            // copied above describes the uncorrected audio.
+            if (!output.set(name, loudnessText(value), rules))
+            {
+                output.setCopied(name, "", rules);
+            }
         }
     }
     Bwf_File::copyChunksFrom(output, *source.file);
-    output.save();
+    if (!output.isModified())
+    {
+        return true; // the output holds the metadata already
+    }
+    if (!output.save())
+    {
+        if (failure != nullptr)
+        {
+            *failure = "the output's metadata could not be written: " + lastLine(output.errorLog.text(), destinationPath);
+        }
+        return false;
+    }
     return true;
 }
+
+std::uint64_t metadataGrowthBytes(const std::string& sourcePath)
+{
+    Bwf_Load_Request source;
+    if (!loadChunkFile(sourcePath, source) || source.file->tree() == nullptr ||
+        source.file->tree()->waveForm() == nullptr)
+    {
+        return 0;
+    }
+    constexpr std::uint64_t headerAndPadBytes = 8 + 1;
+    // What the writer may add whatever the source holds: a bext for the
+    // loudness values, an MD5 chunk, a ds64 chunk and the spare filler.
+    std::uint64_t growth = (headerAndPadBytes + Riff_WAVE_bext::newPayloadBytes) + (headerAndPadBytes + 16) +
+                           (headerAndPadBytes + 28) + (headerAndPadBytes + 16384);
+    for (const std::unique_ptr<Riff_Base>& chunk : source.file->tree()->waveForm()->children())
+    {
+        const ChunkCode code = chunk->code();
+        if (chunk->containerId() == 0 && (code == ChunkCodes::fmt || code == ChunkCodes::data ||
+                                          code == ChunkCodes::ds64 || code == ChunkCodes::peak ||
+                                          code == ChunkCodes::levl))
+        {
+            continue; // the output has its own, or gets none
+        }
+        const bool text = code == ChunkCodes::bext || code == ChunkCodes::info;
+        growth += chunk->headerSize() + 1 + (text ? 3 : 1) * chunk->payloadSize();
+    }
+    return growth;
+}
+

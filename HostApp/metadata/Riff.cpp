@@ -47,3 +47,20 @@ void Riff::Read()
         resized_ = resized_ || header.resized;
     }
 }
+
+Riff_Base* Riff::waveForm()
+{
+    return const_cast<Riff_Base*>(static_cast<const Riff&>(*this).waveForm());
+}
+
+const Riff_Base* Riff::waveForm() const
+{
+    for (const std::unique_ptr<Riff_Base>& child : children())
+    {
+        if (child->containerId() != 0 && child->code() == ChunkCodes::wave)
+        {
+            return child.get();
+        }
+    }
+    return nullptr;
+}

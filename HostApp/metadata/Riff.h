@@ -19,6 +19,10 @@ public:
     // verbatim.
     void Read() override;
 
+    // The WAVE form (RIFF or RF64), or null when the file has none.
+    Riff_Base* waveForm();
+    const Riff_Base* waveForm() const;
+
     Chunk_Global& global() { return *global_; }
     const Chunk_Global& global() const { return *global_; }
 

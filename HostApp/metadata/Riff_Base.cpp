@@ -5,6 +5,37 @@
 #include <algorithm>
 #include <utility>
 
+namespace
+{
+// Whether a child is the chunk a path code names: the form a RIFF or RF64
+// container, LIST/INFO a LIST container, a chunk of fields a plain chunk. A
+// plain chunk that happens to be called "INFO", or a list of type "bext",
+// holds none of the fields the path applies.
+bool isOnPath(const Riff_Base& child, ChunkCode code)
+{
+    if (child.code() != code)
+    {
+        return false;
+    }
+    switch (code)
+    {
+    case ChunkCodes::wave:
+        return child.containerId() == ChunkCodes::riff || child.containerId() == ChunkCodes::rf64;
+    case ChunkCodes::info:
+        return child.containerId() == ChunkCodes::list;
+    case ChunkCodes::bext:
+    case ChunkCodes::ds64:
+    case ChunkCodes::md5:
+    case ChunkCodes::xmp:
+    case ChunkCodes::axml:
+    case ChunkCodes::ixml:
+        return child.containerId() == 0;
+    default:
+        return true;
+    }
+}
+} // namespace
+
 ChunkHeader ChunkHeader::forRoot(std::uint64_t fileSizeBytes)
 {
     ChunkHeader header;
@@ -66,7 +97,7 @@ void Riff_Base::modifyPath(ChunkCode id1, ChunkCode id2, ChunkCode id3)
         return;
     }
     const auto found = std::find_if(children_.begin(), children_.end(),
-                                    [id1](const std::unique_ptr<Riff_Base>& child) { return child->code() == id1; });
+                                    [id1](const std::unique_ptr<Riff_Base>& child) { return isOnPath(*child, id1); });
     std::size_t index = static_cast<std::size_t>(found - children_.begin());
     if (found == children_.end())
     {
@@ -114,21 +145,30 @@ std::string Riff_Base::codeText(ChunkCode code)
     return Wide_Text::toUtf8(Wide_Text::fromCode(code));
 }
 
-std::u16string Riff_Base::payloadText() const
+std::string_view Riff_Base::payloadBytesToZero() const
 {
     const auto zero = std::find(payload_.begin(), payload_.end(), std::uint8_t{0});
-    return Wide_Text::fromUtf8(std::string_view(reinterpret_cast<const char*>(payload_.data()),
-                                                static_cast<std::size_t>(zero - payload_.begin())));
+    return std::string_view(reinterpret_cast<const char*>(payload_.data()),
+                            static_cast<std::size_t>(zero - payload_.begin()));
+}
+
+std::u16string Riff_Base::payloadText() const
+{
+    return Wide_Text::fromUtf8(payloadBytesToZero());
 }
 
 void Riff_Base::storeTextPayloadOrRemove(std::u16string_view value)
 {
-    if (value.empty())
+    storeBytesPayloadOrRemove(Wide_Text::toUtf8(value));
+}
+
+void Riff_Base::storeBytesPayloadOrRemove(std::string_view bytes)
+{
+    if (bytes.empty())
     {
         markRemoved();
         return;
     }
-    const std::string bytes = Wide_Text::toUtf8(value);
     replacePayload(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     markModifiedAndResized();
 }

@@ -108,10 +108,13 @@ public:
     void readPayload();
 
     // Applies pending field values along a path of codes below this node (a 0
-    // ends the path): the node at the end of the path runs Modify; a missing node
-    // on the way is created by Insert when its parent can make one. Flags rise
-    // to the top; a node that became removed is unlinked, and a parent left
-    // without children becomes removed in turn.
+    // ends the path; a code matches only a chunk of its kind: WAVE a RIFF/RF64
+    // form, INFO a LIST, bext and the other chunks of fields a plain chunk,
+    // any other code a chunk of that code): the node at the end of
+    // the path runs Modify; a missing node on the way is created by Insert when
+    // its parent can make one. Flags rise to the top; a node that became
+    // removed is unlinked, and a parent left without children becomes removed
+    // in turn.
     void modifyPath(ChunkCode id1, ChunkCode id2 = 0, ChunkCode id3 = 0);
 
     // --- Writing ---------------------------------------------------------------------
@@ -141,6 +144,9 @@ public:
     // while the file is laid out, or writes to the temporary file while the
     // audio is copied into it. Throws exception_write.
     void writeBytes(const void* bytes, std::size_t countBytes);
+    // The same for countBytes zero bytes, which the head and tail hold as a
+    // count when there are many.
+    void writeZeros(std::uint64_t countBytes);
 
     // --- The payload cursor -------------------------------------------------------
     // Each operation works at the cursor and moves it past the field. A field
@@ -149,12 +155,12 @@ public:
 
     // countBytes bytes as 8-bit text, cut at the first zero byte.
     std::string readFixedText(std::size_t countBytes);
-    // The same decoded from UTF-8; an invalid sequence gives an empty text.
-    std::u16string readText(std::size_t countBytes);
     // countBytes zero bytes with the UTF-8 form of text written over them, cut to
     // fit. The cut falls between characters only, so a long text reads back as
     // its longest fitting beginning rather than as an invalid, empty field.
     void writeFixedText(std::size_t countBytes, std::u16string_view text);
+    // The same with text already in the bytes to store (UTF-8 or as read).
+    void writeFixedBytes(std::size_t countBytes, std::string_view bytes);
     // Eight bytes, little-endian.
     void writeUInt64(std::uint64_t value);
     // Sixteen bytes, the most significant first.
@@ -219,9 +225,13 @@ protected:
 
     // The whole payload as text: cut at the first zero byte, decoded from UTF-8.
     std::u16string payloadText() const;
+    // The whole payload cut at the first zero byte.
+    std::string_view payloadBytesToZero() const;
     // The payload becomes exactly the UTF-8 bytes of value (no terminating zero)
     // and the node is marked modified and resized; an empty value marks it removed.
     void storeTextPayloadOrRemove(std::u16string_view value);
+    // The same with the bytes to store.
+    void storeBytesPayloadOrRemove(std::string_view bytes);
     // The whole-payload text chunks (axml, iXML, _PMX): refuses a second chunk
     // with duplicateText, loads the payload and stores its text under key in the
     // record, which it creates.
@@ -237,6 +247,8 @@ protected:
 
     // Replaces the payload; payload size follows, cursor 0.
     void replacePayload(std::vector<std::uint8_t> bytes);
+    // A payload that is not held in memory (a filler's zeros): its size only.
+    void setPayloadSize(std::uint64_t sizeBytes) { payloadSize_ = sizeBytes; }
     void markModifiedAndResized();
     void markRemoved() { removed_ = true; }
 

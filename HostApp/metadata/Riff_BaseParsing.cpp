@@ -177,10 +177,13 @@ bool Riff_Base::readHeader(ChunkHeader& header)
     std::uint64_t size = sizeField;
 
     const bool rf64Data = global.isRf64 && global.ds64Values && code == ChunkCodes::data;
-    if (rf64Data && header.level == 2 && sizeField == static_cast<std::uint32_t>(global.ds64Values->dataSize))
+    const std::uint64_t ds64DataSize = rf64Data ? global.ds64Values->dataSize : 0;
+    if (rf64Data && header.level == 2 && ds64DataSize > sizeFromDs64 &&
+        sizeField == static_cast<std::uint32_t>(ds64DataSize))
     {
-        // Some writers put the low 32 bits of the real size here; the next save
-        // writes the field as RF64 wants it.
+        // Some writers put the low 32 bits of a size beyond 32 bits here; the
+        // next save writes the field as RF64 wants it. Audio that fits 32 bits
+        // has its own size there, which is what the writer writes too.
         sizeField = sizeFromDs64;
         header.modified = true;
         header.resized = true;

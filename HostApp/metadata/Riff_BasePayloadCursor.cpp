@@ -32,19 +32,18 @@ std::string Riff_Base::readFixedText(std::size_t countBytes)
     return std::string(reinterpret_cast<const char*>(field), static_cast<std::size_t>(zero - field));
 }
 
-std::u16string Riff_Base::readText(std::size_t countBytes)
+void Riff_Base::writeFixedText(std::size_t countBytes, std::u16string_view text)
 {
-    return Wide_Text::fromUtf8(readFixedText(countBytes));
+    writeFixedBytes(countBytes, Wide_Text::toUtf8(text));
 }
 
-void Riff_Base::writeFixedText(std::size_t countBytes, std::u16string_view text)
+void Riff_Base::writeFixedBytes(std::size_t countBytes, std::string_view bytes)
 {
     std::uint8_t* field = takeWritableField(countBytes);
     if (field == nullptr)
     {
         return;
     }
-    const std::string bytes = Wide_Text::toUtf8(text);
     std::size_t keptBytes = std::min(countBytes, bytes.size());
     if (keptBytes < bytes.size())
     {

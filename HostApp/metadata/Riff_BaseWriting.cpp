@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -88,8 +89,8 @@ public:
 private:
     void reset()
     {
-        std::vector<std::uint8_t>().swap(global_.headBuffer);
-        std::vector<std::uint8_t>().swap(global_.tailBuffer);
+        global_.headBuffer.clear();
+        global_.tailBuffer.clear();
         global_.afterData = false;
         global_.inPlaceAllowed = true;
     }
@@ -348,16 +349,9 @@ void Riff_Base::writeRoot()
 
     try
     {
-        if (global.dataPlace)
-        {
-            const DataPlace& place = *global.dataPlace;
-            const std::uint64_t audioEnd = place.payloadOffset + place.payloadSize;
-            global.headBuffer.reserve(static_cast<std::size_t>(place.payloadOffset));
-            if (status.sizeBytes > audioEnd)
-            {
-                global.tailBuffer.reserve(static_cast<std::size_t>(status.sizeBytes - audioEnd));
-            }
-        }
+        // The buffers grow with what is written, not with the audio's offset:
+        // the head of a file whose audio follows a huge filler is mostly a
+        // count of zeros.
         for (const std::unique_ptr<Riff_Base>& child : children_)
         {
             child->writeFile();
@@ -380,8 +374,16 @@ void Riff_Base::writeRoot()
                              global.tailBuffer.size() >= status.sizeBytes - audioEnd;
     if (global.inPlacePossible)
     {
-        InPlaceRewrite(global).run();
-        return;
+        // Fillers that would have to overwrite much that is not zero yet
+        // (and keep it for a restore) go into a new file instead.
+        std::optional<std::vector<InPlaceRewrite::Range>> cleared =
+            InPlaceRewrite::rangesToClear(global, status.sizeBytes);
+        global.inPlacePossible = cleared.has_value();
+        if (cleared)
+        {
+            InPlaceRewrite(global, std::move(*cleared)).run();
+            return;
+        }
     }
     TemporaryFileRewrite(global).run(
         [this, &global, place]
@@ -467,15 +469,10 @@ void Riff_Base::writeBytes(const void* bytes, std::size_t countBytes)
     {
         throw exception_write(); // no audio to lay the file out around
     }
-    std::vector<std::uint8_t>& buffer = global.afterData ? global.tailBuffer : global.headBuffer;
-    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    LaidOutBytes& buffer = global.afterData ? global.tailBuffer : global.headBuffer;
     try
     {
-        if (buffer.size() + countBytes > buffer.capacity())
-        {
-            buffer.reserve(2 * (buffer.capacity() + countBytes));
-        }
-        buffer.insert(buffer.end(), first, first + countBytes);
+        buffer.append(bytes, countBytes);
     }
     catch (const std::bad_alloc&)
     {
@@ -484,6 +481,30 @@ void Riff_Base::writeBytes(const void* bytes, std::size_t countBytes)
     catch (const std::length_error&)
     {
         throw exception_write();
+    }
+}
+
+void Riff_Base::writeZeros(std::uint64_t countBytes)
+{
+    Chunk_Global& global = *owner_;
+    if (global.inPlaceAllowed && global.dataPlace)
+    {
+        try
+        {
+            (global.afterData ? global.tailBuffer : global.headBuffer).appendZeros(countBytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw exception_write();
+        }
+        return;
+    }
+    static constexpr std::uint8_t zeros[4096] = {};
+    while (countBytes > 0)
+    {
+        const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(countBytes, sizeof zeros));
+        writeBytes(zeros, part);
+        countBytes -= part;
     }
 }
 

@@ -4,7 +4,9 @@ Riff_WAVE_FLLR::Riff_WAVE_FLLR(Chunk_Global* owner, unsigned level, std::uint64_
     : Riff_Base(owner)
 {
     initialiseAsNew(level, 0, ChunkCodes::fllr);
-    replacePayload(std::vector<std::uint8_t>(static_cast<std::size_t>(payloadSizeBytes), 0));
+    // The zeros are never held: a filler can be as long as the padding of a
+    // file whose audio starts a gigabyte in.
+    setPayloadSize(payloadSizeBytes);
 }
 
 void Riff_WAVE_FLLR::Read() {}
@@ -13,5 +15,5 @@ void Riff_WAVE_FLLR::Modify() {}
 
 void Riff_WAVE_FLLR::Write()
 {
-    writePayloadFromMemory();
+    writeZeros(payloadSize());
 }

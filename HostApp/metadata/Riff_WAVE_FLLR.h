@@ -16,6 +16,7 @@ public:
     void Read() override;
     void Modify() override;
 
-    // Writes the payload from memory.
+    // Writes the zeros (held as a count where the writer lays out the head
+    // and tail).
     void Write() override;
 };

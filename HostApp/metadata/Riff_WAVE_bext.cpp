@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -27,6 +28,10 @@ constexpr std::size_t umidBytes = 64;
 constexpr std::size_t loudnessOffset = 412;
 constexpr std::size_t reservedOffset = 422;
 constexpr std::size_t reservedBytes = 180;
+
+// What a version-2 chunk stores for a loudness value nobody measured (EBU
+// Tech 3285): 0 is a real loudness, this word is none.
+constexpr std::uint16_t unsetLoudnessWord = 0x7FFF;
 
 // The loudness words at offset 412, in order.
 constexpr const char* loudnessKeys[] = {
@@ -153,13 +158,25 @@ void Riff_WAVE_bext::Read()
     Chunk_Fields& fields = global.bextFields.emplace();
     const auto store = [&fields](const char* key, std::u16string value) { fields[key] = withCrLfLineEnds(value); };
 
+    // Text that is not UTF-8 is taken as Windows-1252, which many Windows
+    // programs store; its bytes are kept to be written back while unchanged.
+    const auto storeText = [&fields, &store](const char* key, const std::string& bytes)
+    {
+        bool utf8 = true;
+        std::u16string text = Wide_Text::fromUtf8OrWindows1252(bytes, &utf8);
+        if (text.empty())
+        {
+            return;
+        }
+        store(key, std::move(text));
+        if (!utf8)
+        {
+            fields.setBytesAsRead(key, bytes, fields.valueOf(key));
+        }
+    };
     for (const TextField& field : textFields)
     {
-        std::u16string text = readText(field.widthBytes);
-        if (!text.empty())
-        {
-            store(field.key, std::move(text));
-        }
+        storeText(field.key, readFixedText(field.widthBytes));
     }
 
     setCursor(timeReferenceOffset);
@@ -194,8 +211,9 @@ void Riff_WAVE_bext::Read()
         setCursor(loudnessOffset);
         for (const char* key : loudnessKeys)
         {
-            const auto hundredths = static_cast<std::int16_t>(readUInt<std::uint16_t>());
-            if (hundredths != 0)
+            const std::uint16_t word = readUInt<std::uint16_t>();
+            const auto hundredths = static_cast<std::int16_t>(word);
+            if (hundredths != 0 && word != unsetLoudnessWord)
             {
                 store(key, Wide_Text::fromFixed2(hundredths / 100.0));
             }
@@ -205,11 +223,7 @@ void Riff_WAVE_bext::Read()
     if (payload_.size() > codingHistoryOffset)
     {
         setCursor(codingHistoryOffset);
-        std::u16string history = readText(payload_.size() - codingHistoryOffset);
-        if (!history.empty())
-        {
-            store("codinghistory", std::move(history));
-        }
+        storeText("codinghistory", readFixedText(payload_.size() - codingHistoryOffset));
     }
     setCursor(0);
 }
@@ -229,12 +243,33 @@ void Riff_WAVE_bext::Modify()
     }
     const Chunk_Fields& fields = *record;
 
-    const std::string history = Wide_Text::toUtf8(fields.valueOf("codinghistory"));
+    // The loudness words of a version-2 chunk as the file holds them: a word
+    // that already says "none" (0 or 0x7FFF) is kept for an empty value, so an
+    // untouched field keeps its bytes.
+    std::optional<std::array<std::uint16_t, std::size(loudnessKeys)>> wordsRead;
+    if (headerOffset() >= 0 && payload_.size() >= reservedOffset)
+    {
+        setCursor(versionOffset);
+        if (readUInt<std::uint16_t>() >= 2)
+        {
+            setCursor(loudnessOffset);
+            std::uint16_t* word = wordsRead.emplace().data();
+            for (std::size_t index = 0; index < std::size(loudnessKeys); ++index)
+            {
+                word[index] = readUInt<std::uint16_t>();
+            }
+        }
+    }
+
+    const std::string history = fields.bytesToStore("codinghistory", fields.valueOf("codinghistory"));
     std::uint64_t newSize = payloadSize_ != 0 ? payloadSize_ : newPayloadBytes;
     if (newSize <= codingHistoryOffset + history.size())
     {
         newSize = codingHistoryOffset + history.size();
     }
+    // An even size: some readers (libsndfile's RF64 reader among them) do not
+    // skip a pad byte, so the zero after the history is counted in the chunk.
+    newSize += newSize % 2;
     if (newSize > 0xFFFFFFFF)
     {
         return; // no chunk can be that big; it stays as it is
@@ -262,7 +297,7 @@ void Riff_WAVE_bext::Modify()
 
     for (const TextField& field : textFields)
     {
-        writeFixedText(field.widthBytes, fields.valueOf(field.key));
+        writeFixedBytes(field.widthBytes, fields.bytesToStore(field.key, fields.valueOf(field.key)));
     }
     writeUInt64(Wide_Text::toUInt64(fields.valueOf("timereference")));
     writeUInt<std::uint16_t>(version);
@@ -283,9 +318,16 @@ void Riff_WAVE_bext::Modify()
         writeFieldBytes(bytes.data(), bytes.size());
     }
 
-    for (const std::int16_t hundredths : loudness)
+    for (std::size_t index = 0; index < std::size(loudnessKeys); ++index)
     {
-        writeUInt<std::uint16_t>(static_cast<std::uint16_t>(hundredths));
+        std::uint16_t word = static_cast<std::uint16_t>(loudness[index]);
+        if (version >= 2 && fields.valueOf(loudnessKeys[index]).empty())
+        {
+            const bool readAsNone =
+                wordsRead && ((*wordsRead)[index] == 0 || (*wordsRead)[index] == unsetLoudnessWord);
+            word = readAsNone ? (*wordsRead)[index] : unsetLoudnessWord;
+        }
+        writeUInt<std::uint16_t>(word);
     }
     if (version <= 2)
     {

@@ -20,14 +20,17 @@ public:
     // Loads the payload into bextFields: non-empty texts; the time reference when
     // not 0; the version always; the UMID from version 1 (64 or 128 digits, empty
     // when all zero); loudness values from version 2 as "-23.00", 0 counting as
-    // absent; the coding history after byte 602. Throws "2 bext chunks" for a
+    // absent, and so does 0x7FFF (the word for "not measured"); the coding
+    // history after byte 602. Throws "2 bext chunks" for a
     // second chunk.
     void Read() override;
 
     // Rebuilds the payload from bextFields, or marks the node removed when every
     // field is empty. New chunks have 858 bytes; a chunk grows to hold its coding
-    // history and never shrinks. The version rises to 1 for a UMID and to 2 for
-    // a loudness value.
+    // history and never shrinks, and its size is always even (a zero byte after
+    // the history counts in it). The version rises to 1 for a UMID and to 2 for
+    // a loudness value. From version 2 an empty loudness value is written as
+    // 0x7FFF, unless the chunk as read already held 0 or 0x7FFF there.
     void Modify() override;
 
     // Writes the payload from memory.

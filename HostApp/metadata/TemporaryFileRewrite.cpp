@@ -42,12 +42,14 @@ void TemporaryFileRewrite::writeAndPlace(const std::function<void()>& copyAudio,
 {
     const char* const writeFailure = "Can not write temporary file";
     Plain_File& output = global_.outputFile;
-    if (!output.write(global_.headBuffer.data(), global_.headBuffer.size()))
+    // Long zero runs become holes: a sparse original stays sparse.
+    if (!global_.headBuffer.writeIntoNewFile(output, 0))
     {
         throw exception_write(writeFailure);
     }
     copyAudio();
-    if (!output.write(global_.tailBuffer.data(), global_.tailBuffer.size()))
+    const DataPlace& place = global_.dataPlace.value();
+    if (!global_.tailBuffer.writeIntoNewFile(output, global_.headBuffer.size() + place.payloadSize))
     {
         throw exception_write(writeFailure);
     }

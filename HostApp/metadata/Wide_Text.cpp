@@ -172,6 +172,37 @@ std::u16string Wide_Text::fromAnsi(std::string_view bytes)
     return text;
 }
 
+std::u16string Wide_Text::fromWindows1252(std::string_view bytes)
+{
+    // 0x80 to 0x9F; the five bytes the code page leaves undefined keep their
+    // own value, as Windows itself decodes them.
+    static constexpr char16_t upperControls[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    std::u16string text = fromAnsi(bytes);
+    for (char16_t& unit : text)
+    {
+        if (unit >= 0x80 && unit <= 0x9F)
+        {
+            unit = upperControls[unit - 0x80];
+        }
+    }
+    return text;
+}
+
+std::u16string Wide_Text::fromUtf8OrWindows1252(std::string_view bytes, bool* wasUtf8)
+{
+    std::u16string text = fromUtf8(bytes);
+    const bool utf8 = !text.empty() || bytes.empty() || bytes.front() == 0;
+    if (wasUtf8 != nullptr)
+    {
+        *wasUtf8 = utf8;
+    }
+    return utf8 ? text : fromWindows1252(bytes);
+}
+
 std::string Wide_Text::toAnsi(std::u16string_view text)
 {
     std::string bytes;

@@ -35,6 +35,16 @@ public:
     // becomes U+FFFD so that the bytes written always decode again.
     static std::string toUtf8(std::u16string_view text);
 
+    // Windows-1252 bytes up to the first zero (the code page of most text that
+    // Windows programs store as "ANSI"): ISO-8859-1 but for 0x80 to 0x9F,
+    // which hold the euro sign, typographic quotes, dashes and a few letters.
+    static std::u16string fromWindows1252(std::string_view bytes);
+
+    // Text stored by programs that do not all write UTF-8: fromUtf8 when the
+    // bytes are valid UTF-8, fromWindows1252 otherwise. wasUtf8, when given,
+    // says which.
+    static std::u16string fromUtf8OrWindows1252(std::string_view bytes, bool* wasUtf8 = nullptr);
+
     // The system's single-byte code page, ISO-8859-1: byte n is code unit n.
     // Both stop at the first zero. toAnsi gives an empty result when any
     // character lies above U+00FF (the conversion fails as a whole).

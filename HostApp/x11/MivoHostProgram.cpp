@@ -2,6 +2,7 @@
 
 #include "CFrame.h"
 #include "HostBitmaps.h"
+#include "HostExecutableVersion.h"
 #include "HostMessageBoxes.h"
 #include "HostSettings.h"
 #include "HostWindowSession.h"
@@ -39,6 +40,7 @@ mivokit::XcbPlatformFrame* platformOf(mivokit::CFrame* frame)
 
 int runMivoHost(MivoHostProgramOptions options)
 {
+    setHostExecutableVersion();
     std::unique_ptr<mivokit::XcbConnection> connection = mivokit::XcbConnection::open(options.displayName);
     if (!connection) {
         const char* display = options.displayName != nullptr ? options.displayName : std::getenv("DISPLAY");

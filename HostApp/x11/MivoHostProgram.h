@@ -1,5 +1,6 @@
 // MivoHost as a program on X: start-up, the windows, the loop and the shutdown.
 //
+//   0. The process takes MivoHost's version as its executable's version (every hit names it).
 //   1. The X display is opened; without one the error goes to standard error and the program ends
 //      with kNoDisplayExitStatus, having loaded and written nothing.
 //   2. PluginHost::start (one instance, the library and its identity, the settings, the effect and

@@ -32,6 +32,11 @@ MouseEventResult AAX_COptionMenu::onMouseUp(const CPoint& where, const CButtonSt
 
 MouseEventResult AAX_COptionMenu::onMouseMoved(const CPoint& where, const CButtonState& buttons)
 {
+    // A locked menu offers the host no drag: the host would set the parameter from it.
+    if (!getMouseEnabled())
+    {
+        return mivokit::kMouseEventNotImplemented;
+    }
     const std::uint32_t modifiers = HostModifiersFor(buttons);
     return notHandledAsNotImplemented(HostMouseDrag(where, modifiers, KitButtonsFor(buttons, modifiers)));
 }

@@ -14,7 +14,8 @@
 // - release: in an edit the host's result (not handled becomes kMouseEventNotImplemented); else
 //   handled. The kit menu's own release is not called;
 // - move: the host's result for a drag with the left button, not handled becoming
-//   kMouseEventNotImplemented.
+//   kMouseEventNotImplemented; while the menu takes no mouse input (locked), not offered to the
+//   host (kMouseEventNotImplemented).
 // Host GUI thread only.
 class AAX_COptionMenu : public CSRV_AAX_Control, public mivokit::COptionMenu
 {

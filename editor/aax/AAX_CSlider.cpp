@@ -31,6 +31,12 @@ MouseEventResult AAX_CSlider::onMouseUp(const CPoint& where, const CButtonState&
 
 MouseEventResult AAX_CSlider::onMouseMoved(const CPoint& where, const CButtonState& buttons)
 {
+    // A slider locked during a drag offers the host no more of it: the host would set the
+    // parameter from it.
+    if (!getMouseEnabled())
+    {
+        return CSlider::onMouseMoved(where, buttons);
+    }
     const std::uint32_t modifiers = HostModifiersFor(buttons);
     const CButtonState kitButtons = KitButtonsFor(buttons, modifiers);
     const MouseEventResult result = HostMouseDrag(where, modifiers, kitButtons);

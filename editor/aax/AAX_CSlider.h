@@ -10,6 +10,7 @@
 // slider gets the event, with the kit bits of those modifiers added, only when the host leaves it:
 // - press: the host's result, or the kit slider's press;
 // - move: offered to the host only with the left button down; the host's result, or the kit's move;
+//   while the slider takes no mouse input (locked), only the kit's move, which changes nothing;
 // - release: a drag the kit slider follows always ends here (its edit ends, so the host hears the
 //   gesture's end); the answer is the host's result, or handled when the host left it.
 // Host GUI thread only.

@@ -303,6 +303,14 @@ void COptionMenu::setValue(float value)
     CParamDisplay::setValue(std::round(std::clamp(value, std::min(getMin(), getMax()), std::max(getMin(), getMax()))));
 }
 
+void COptionMenu::setMouseEnabled(bool enabled)
+{
+    CParamDisplay::setMouseEnabled(enabled);
+    if (!enabled) {
+        closePopup();
+    }
+}
+
 void COptionMenu::setBackgroundWhenClicked(CBitmap* bitmap)
 {
     backgroundWhenClicked_ = SharedPointer<CBitmap>(bitmap);
@@ -342,7 +350,7 @@ bool COptionMenu::popup()
 {
     CFrame* frame = getFrame();
     IPopupPresenter* presenter = frame != nullptr ? frame->getPopupPresenter() : nullptr;
-    if (presenter == nullptr || entries_.empty() || list_ != nullptr) {
+    if (!getMouseEnabled() || presenter == nullptr || entries_.empty() || list_ != nullptr) {
         return false;
     }
     auto* list = new OptionMenuList(*this, *presenter);
@@ -379,7 +387,8 @@ void COptionMenu::choose(std::int32_t index)
     popupOpen_ = false;
     invalid();
     const CMenuItem* entry = getEntry(index);
-    if (entry == nullptr || entry->isSeparator()) {
+    // A release that closes the popup of a menu locked meanwhile chooses nothing.
+    if (entry == nullptr || entry->isSeparator() || !getMouseEnabled()) {
         return;
     }
     beginEdit();

@@ -32,7 +32,9 @@ class OptionMenuList;
 // closes it and chooses the entry: the value becomes its index and the listener hears
 // controlBeginEdit, valueChanged and controlEndEdit, also when the entry was already the current
 // one. A click outside the popup closes it and changes nothing. Changing the entries while the
-// popup is open closes it.
+// popup is open closes it. A menu that takes no mouse input opens no popup and chooses nothing:
+// switching its mouse input off closes an open popup without a choice, so a menu locked while its
+// popup is shown never reports the entry released over afterwards.
 // GUI thread only.
 class COptionMenu : public CParamDisplay {
 public:
@@ -63,6 +65,8 @@ public:
     bool setCurrent(std::int32_t index, bool countSeparator = true);
 
     void setValue(float value) override;
+    // Switching mouse input off closes the popup, without a choice.
+    void setMouseEnabled(bool enabled) override;
 
     CBitmap* getBackgroundWhenClicked() const noexcept { return backgroundWhenClicked_.get(); }
     void setBackgroundWhenClicked(CBitmap* bitmap);
@@ -75,8 +79,8 @@ public:
     // current event has been handled, and answers true. (A host-aware menu calls this when the host
     // leaves it a press.)
     bool popupAfterEvent(const CButtonState& buttons);
-    // Opens the popup now; false when the menu is in no open frame, the frame has no popup
-    // presenter, there are no entries, or a popup is already shown.
+    // Opens the popup now; false when the menu takes no mouse input, is in no open frame, the frame
+    // has no popup presenter, there are no entries, or a popup is already shown.
     bool popup();
     bool isPopupOpen() const noexcept { return popupOpen_; }
 

@@ -2,6 +2,8 @@
 
 #include "CBitmap.h"
 
+#include <algorithm>
+
 namespace mivokit {
 
 CParamDisplay::CParamDisplay(const CRect& size, IControlListener* listener, std::int32_t tag, CBitmap* background,
@@ -52,6 +54,12 @@ void CParamDisplay::setTextInset(const CPoint& inset)
     invalid();
 }
 
+void CParamDisplay::setTextRightReserve(CCoord width)
+{
+    textRightReserve_ = width > 0 ? width : 0;
+    invalid();
+}
+
 void CParamDisplay::setAntialias(bool antialias)
 {
     antialias_ = antialias;
@@ -81,7 +89,8 @@ void CParamDisplay::drawText(CDrawContext& context, const std::string& text)
     if (text.empty() || (style_ & kNoTextStyle) != 0) {
         return;
     }
-    const CRect area = CRect(getViewSize()).inset(textInset_.x, textInset_.y);
+    CRect area = CRect(getViewSize()).inset(textInset_.x, textInset_.y);
+    area.right = std::max(area.left, area.right - textRightReserve_);
     const TextAlign align = (style_ & kCenteredTextStyle) != 0 ? TextAlign::Centre : horiAlign_;
     context.setFont(font_.get());
     if ((style_ & kShadowText) != 0) {

@@ -18,10 +18,10 @@ class CBitmap;
 // Draws, in this order: the back colour over its rectangle unless the view is transparent, the
 // background bitmap, then its text (one line of UTF-8, getDisplayText) in its font and font colour,
 // inside the rectangle less the text inset (x from the left and right edges, y from the top and
-// bottom), placed by the alignment and centred vertically.
+// bottom) and less the reserved right part, placed by the alignment and centred vertically.
 //
 // At construction: the kit's default font (Arial, 12 pixels), white text, a black back, a black
-// shadow, centred text, no inset, opaque, antialiased.
+// shadow, centred text, no inset, no reserved part, opaque, antialiased.
 // GUI thread only.
 class CParamDisplay : public CControl {
 public:
@@ -51,6 +51,11 @@ public:
     void setHoriAlign(TextAlign align);
     const CPoint& getTextInset() const noexcept { return textInset_; }
     void setTextInset(const CPoint& inset);
+    // Pixels at the right edge, inside the inset, that the text keeps clear of: a part of the
+    // background bitmap that shows something of its own (a menu's arrow). Centred text is centred
+    // in what is left. A negative or NaN width counts as 0.
+    CCoord getTextRightReserve() const noexcept { return textRightReserve_; }
+    void setTextRightReserve(CCoord width);
     bool getAntialias() const noexcept { return antialias_; }
     void setAntialias(bool antialias);
 
@@ -72,6 +77,7 @@ private:
     CColor shadowColor_ = kBlackCColor;
     TextAlign horiAlign_ = TextAlign::Centre;
     CPoint textInset_;
+    CCoord textRightReserve_ = 0;
     std::int32_t style_;
     bool antialias_ = true;
 };

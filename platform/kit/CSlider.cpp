@@ -128,6 +128,15 @@ void CSlider::changeValue(float value)
     }
 }
 
+void CSlider::setMouseEnabled(bool enabled)
+{
+    CControl::setMouseEnabled(enabled);
+    if (!enabled && dragging_) {
+        dragging_ = false;
+        endEdit(); // the gesture the press began is closed, so the host is not left in it
+    }
+}
+
 MouseEventResult CSlider::onMouseDown(const CPoint& where, const CButtonState& buttons)
 {
     if (dragging_) {
@@ -153,7 +162,7 @@ MouseEventResult CSlider::onMouseDown(const CPoint& where, const CButtonState& b
 
 MouseEventResult CSlider::onMouseMoved(const CPoint& where, const CButtonState& buttons)
 {
-    if (!dragging_) {
+    if (!dragging_ || !getMouseEnabled()) {
         return kMouseEventNotHandled;
     }
     if (buttons.has(kLButton)) {

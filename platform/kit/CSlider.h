@@ -21,7 +21,9 @@ class CBitmap;
 // edit. The listener hears valueChanged only when the value changes. A press with a modifier key
 // or the right button is offered to the listener's controlModifierClicked first; when the listener
 // leaves it, a left press with Control alone sets the default value, as one edit. isEditing() is
-// true from the press to the release (the host-aware slider of the AAX build reads it).
+// true from the press to the release (the host-aware slider of the AAX build reads it). Switching
+// the mouse input off during a drag ends the drag there: the edit ends without a further value, and
+// the moves and the release that follow change nothing.
 //
 // Only horizontal sliders exist: kVertical, kTop and kBottom are not supported. kRight turns the
 // travel round (the maximum at the left).
@@ -65,6 +67,9 @@ public:
     void setValueColor(const CColor& color);
 
     void draw(CDrawContext& context) override;
+
+    // Switching mouse input off ends a drag, without a value.
+    void setMouseEnabled(bool enabled) override;
 
     MouseEventResult onMouseDown(const CPoint& where, const CButtonState& buttons) override;
     MouseEventResult onMouseUp(const CPoint& where, const CButtonState& buttons) override;

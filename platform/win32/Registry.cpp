@@ -2,9 +2,15 @@
 
 #include "RegistryFile.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace win32
 {
@@ -13,21 +19,46 @@ namespace
 // A registry export of a few keys is a few kilobytes; anything far larger is not ours.
 constexpr std::size_t kMaxFileSizeBytes = 1u << 20;
 
+// Reads the file only when it is a regular file of at most kMaxFileSizeBytes. The open does not
+// wait: a FIFO without a writer (or a device) named as the file would otherwise hold the caller,
+// which may be a host's GUI thread, for as long as nothing writes.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+    struct Closer
     {
-        text.append(buffer, static_cast<std::size_t>(file.gcount()));
-        if (text.size() > kMaxFileSizeBytes)
-            return std::nullopt;
-    }
-    if (file.bad())
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+        static_cast<std::uintmax_t>(status.st_size) > kMaxFileSizeBytes)
         return std::nullopt;
+
+    // The file may grow while it is read: one byte beyond the limit is enough to refuse it.
+    std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    std::size_t filled = 0;
+    for (;;)
+    {
+        if (filled == text.size())
+        {
+            if (text.size() > kMaxFileSizeBytes)
+                return std::nullopt;
+            text.resize(std::min(text.size() * 2, kMaxFileSizeBytes + 1));
+        }
+        const ssize_t read = ::read(fd, text.data() + filled, text.size() - filled);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            break;
+        filled += static_cast<std::size_t>(read);
+    }
+    text.resize(filled);
     return text;
 }
 } // namespace

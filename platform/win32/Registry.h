@@ -25,7 +25,9 @@
 // key's unnamed value), "=", then a quoted text (escapes \\ and \") or dword: with 1 to 8
 // hexadecimal digits. A value named twice takes its last line. Any other line, a value before the
 // first key, invalid UTF-8 or a file above 1 MiB makes the whole file malformed, and a malformed
-// file reads as if it held no keys: every look-up then finds nothing.
+// file reads as if it held no keys: every look-up then finds nothing. Only a regular file is read:
+// a FIFO, a device or a folder at that path reads as no file, at once (its size is checked before
+// any byte is read, and opening it never waits for a writer).
 //
 // Key paths and value names compare without regard to ASCII case, as the system's do. The file is
 // read when a key is opened; the key keeps its values, so a later change of the file does not reach

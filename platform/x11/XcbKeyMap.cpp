@@ -3,6 +3,7 @@
 #include "BitPairs.h"
 
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <utility>
 
@@ -100,41 +101,23 @@ constexpr BitPair kModifierBits[] = {
     {XCB_MOD_MASK_4, MODIFIER_CONTROL},       // Super stands for a Mac keyboard's Control
 };
 
-// Keysyms 0x01000100 and up name the Unicode character keysym - 0x01000000 (below 0x100 the
-// Latin-1 keysyms stand for themselves).
-constexpr xcb_keysym_t kUnicodeKeysymBase = 0x01000000;
+// Characters below space and the C1 controls are no characters a key types.
+bool isControlCharacter(std::uint32_t character)
+{
+    return character < 0x20 || (character >= 0x7f && character <= 0x9f);
+}
+
 constexpr std::uint32_t kLastUnicodeCharacter = 0x10FFFF;
 
+// The character of a keysym by xkbcommon's table: Latin-1, the legacy keysyms of other scripts and
+// signs (Latin-2 to Latin-9, Greek, Cyrillic, the Euro sign, ...) and the Unicode keysyms.
 std::optional<std::int32_t> characterOfKeysym(xcb_keysym_t keysym)
 {
-    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) {
-        return static_cast<std::int32_t>(keysym);
+    const std::uint32_t character = xkb_keysym_to_utf32(keysym);
+    if (character == 0 || isControlCharacter(character)) {
+        return std::nullopt;
     }
-    if (keysym >= kUnicodeKeysymBase + 0x100 && keysym <= kUnicodeKeysymBase + kLastUnicodeCharacter) {
-        return static_cast<std::int32_t>(keysym - kUnicodeKeysymBase);
-    }
-    return std::nullopt;
-}
-
-bool isLowerLatin1(xcb_keysym_t keysym)
-{
-    return (keysym >= XK_a && keysym <= XK_z) || (keysym >= XK_agrave && keysym <= XK_thorn && keysym != XK_division);
-}
-
-bool isUpperLatin1(xcb_keysym_t keysym)
-{
-    return (keysym >= XK_A && keysym <= XK_Z) || (keysym >= XK_Agrave && keysym <= XK_THORN && keysym != XK_multiply);
-}
-
-// Lower and upper case of Latin-1 letters lie 0x20 apart.
-xcb_keysym_t toUpper(xcb_keysym_t keysym)
-{
-    return isLowerLatin1(keysym) ? keysym - 0x20 : keysym;
-}
-
-xcb_keysym_t toLower(xcb_keysym_t keysym)
-{
-    return isUpperLatin1(keysym) ? keysym + 0x20 : keysym;
+    return static_cast<std::int32_t>(character);
 }
 
 bool isKeypad(xcb_keysym_t keysym)
@@ -168,13 +151,13 @@ xcb_keysym_t keysymFromVstKey(const VstKeyCode& key)
         }
         return XCB_NO_SYMBOL;
     }
-    if ((key.character >= 0x20 && key.character <= 0x7e) || (key.character >= 0xa0 && key.character <= 0xff)) {
-        return static_cast<xcb_keysym_t>(key.character);
+    if (key.character <= 0 || static_cast<std::uint32_t>(key.character) > kLastUnicodeCharacter ||
+        isControlCharacter(static_cast<std::uint32_t>(key.character))) {
+        return XCB_NO_SYMBOL;
     }
-    if (key.character >= 0x100 && static_cast<std::uint32_t>(key.character) <= kLastUnicodeCharacter) {
-        return kUnicodeKeysymBase + static_cast<xcb_keysym_t>(key.character);
-    }
-    return XCB_NO_SYMBOL;
+    // The keysym a keyboard map holds for the character: its legacy keysym where it has one (the
+    // Euro sign's is EuroSign), else its Unicode keysym.
+    return xkb_utf32_to_keysym(static_cast<std::uint32_t>(key.character));
 }
 
 std::uint8_t vstModifiersFromState(std::uint16_t state)
@@ -191,8 +174,8 @@ xcb_keysym_t selectKeysym(xcb_keysym_t lower, xcb_keysym_t upper, std::uint16_t 
 {
     // A key code with one keysym: a letter stands for both its cases, anything else for itself.
     if (upper == XCB_NO_SYMBOL) {
-        upper = toUpper(lower);
-        lower = toLower(lower);
+        upper = xkb_keysym_to_upper(lower);
+        lower = xkb_keysym_to_lower(lower);
     }
     const bool shift = (state & XCB_MOD_MASK_SHIFT) != 0;
     const bool capsLock = (state & XCB_MOD_MASK_LOCK) != 0;
@@ -200,9 +183,9 @@ xcb_keysym_t selectKeysym(xcb_keysym_t lower, xcb_keysym_t upper, std::uint16_t 
         return shift ? lower : upper;
     }
     if (!shift) {
-        return capsLock ? toUpper(lower) : lower;
+        return capsLock ? xkb_keysym_to_upper(lower) : lower;
     }
-    return capsLock ? toUpper(upper) : upper;
+    return capsLock ? xkb_keysym_to_upper(upper) : upper;
 }
 
 } // namespace mivokit

@@ -49,6 +49,12 @@ std::optional<XcbKeyboard::Key> XcbKeyboard::findKey(const VstKeyCode& key)
 void XcbKeyboard::onMappingNotify(xcb_mapping_notify_event_t* event)
 {
     if (symbols_ != nullptr) {
+        // xcb-keysyms asks for the map when the table is made and reads the answer at the first
+        // key; a refresh before that keeps the request, and so the map from before the change.
+        // Reading the old answer first makes the refresh ask again.
+        if (event->request == XCB_MAPPING_KEYBOARD) {
+            xcb_key_symbols_get_keysym(symbols_, xcb_get_setup(connection_)->min_keycode, 0);
+        }
         xcb_refresh_keyboard_mapping(symbols_, event);
     }
     numLockMask_.reset();

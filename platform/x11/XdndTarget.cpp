@@ -253,18 +253,19 @@ bool XdndTarget::finishDrop(bool refuse)
         }
         return true;
     }
-    // The package lives through the frame's handling of the drop.
+    // The source is answered before the frame sees the drop: the data is read already, and what
+    // the frame does with it may take long (a message box about the files), while the source
+    // waits for XdndFinished and gives its drag up after a while. The drop is taken when the frame
+    // took the drag and the list holds a file.
     const std::unique_ptr<DataPackage> package = std::move(package_);
     DragEventData data = eventData(true);
     data.data = package.get();
-    const std::shared_ptr<bool> alive = alive_;
-    const bool accepted = frame_.platformOnDrop(data);
-    if (!*alive) {
-        return false;
-    }
-    sendFinished(accepted);
+    sendFinished(package != nullptr && package->getCount() > 0);
     reset();
-    return true;
+    // The package lives through the frame's handling of the drop.
+    const std::shared_ptr<bool> alive = alive_;
+    frame_.platformOnDrop(data);
+    return *alive;
 }
 
 void XdndTarget::sendToSource(xcb_atom_t type, const std::uint32_t (&data)[5])

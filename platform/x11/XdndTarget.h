@@ -21,9 +21,11 @@ namespace mivokit {
 // items of a data package, fetched from the source at the first position message, before the frame
 // is asked; a list that does not parse, or a drag that offers no such list, reaches the frame
 // without a package. The frame's answer (copy, move, none) goes back in XdndStatus; a drop reaches
-// the frame only when its last answer was not none, and XdndFinished tells the source whether it
-// was taken. The finished message reports a copy even when the frame answered move: the program
-// only reads the files it was given, and a source told they were moved might delete them.
+// the frame only when its last answer was not none. XdndFinished goes to the source before the
+// frame gets the drop, so that a message box the drop brings does not keep the source waiting; it
+// reports the drop taken when the list holds at least one file. The finished message reports a
+// copy even when the frame answered move: the program only reads the files it was given, and a
+// source told they were moved might delete them.
 //
 // Points reach the frame in the window's own pixels, with the pointer's buttons and modifiers.
 // Lists larger than one X request (sent in INCR pieces) are not read and reach the frame without a

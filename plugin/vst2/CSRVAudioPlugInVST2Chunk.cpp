@@ -3,6 +3,7 @@
 
 #include "CSRVPlugInDSP.h"
 #include "HostValue.h"
+#include "StateDocumentXml.h"
 
 #include <boost/property_tree/xml_parser.hpp>
 
@@ -51,10 +52,10 @@ VstInt32 CSRVAudioPlugInVST2::setChunk(const void* data, VstInt32 byteSize, bool
     PluginStateDocument document;
     try
     {
-        std::istringstream text(std::string(static_cast<const char*>(data), static_cast<std::size_t>(byteSize)));
-        boost::property_tree::read_xml(text, document);
+        // Too long or too deeply nested a text is refused like one that does not parse.
+        document = readStateDocumentXml(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(byteSize)));
     }
-    catch (const boost::property_tree::ptree_error&)
+    catch (const std::runtime_error&)
     {
         return 0;
     }

@@ -73,9 +73,7 @@ void drawMenu(cairo_t* cairo, const Box& box, bool clicked)
 {
     drawFace(cairo, box, clicked ? looks::kPressed : looks::kRaised);
 
-    // The arrow sits in the last 14 pixels, set apart by a groove: an entry text centred over the
-    // whole menu ("EBU R128 Nrml" is 78 pixels wide on a 110-pixel menu) ends before it.
-    const int grooveX = static_cast<int>(box.right()) - 14;
+    const int grooveX = static_cast<int>(box.right()) - kMenuArrowPartWidth;
     verticalLine(cairo, grooveX, box.y + 4, box.bottom() - 4, palette::kShadow);
     verticalLine(cairo, grooveX + 1, box.y + 4, box.bottom() - 4, palette::kHighlight);
 

@@ -39,8 +39,10 @@ inline constexpr double kCornerRadius = 3.0;
 // centred over it.
 void drawFace(cairo_t* cairo, const Box& box, const FaceLook& look);
 
-// An option menu's background: a raised face (sunk when clicked) with a drop-down arrow at the
-// right end, away from the centred entry text.
+// An option menu's background: a raised face (sunk when clicked) with a drop-down arrow in its
+// last kMenuArrowPartWidth pixels, set off by a groove; the entry text is centred in the part
+// before it.
+inline constexpr int kMenuArrowPartWidth = 14;
 void drawMenu(cairo_t* cairo, const Box& box, bool clicked);
 
 // A recessed field: the track of a slider.

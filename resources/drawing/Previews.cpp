@@ -1,5 +1,6 @@
 #include "Previews.h"
 
+#include "ControlArt.h"
 #include "Painting.h"
 
 #include <string>
@@ -47,7 +48,7 @@ void drawMenuWithText(cairo_t* cairo, cairo_surface_t* image, double x, double y
     drawImage(cairo, image, x, y);
     if (image != nullptr) {
         drawText(cairo, text, kViewFont, palette::kText,
-                 {x, y, static_cast<double>(cairo_image_surface_get_width(image)),
+                 {x, y, static_cast<double>(cairo_image_surface_get_width(image) - kMenuArrowPartWidth),
                   static_cast<double>(cairo_image_surface_get_height(image))},
                  Align::Centre);
     }

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <mutex>
 #include <utility>
@@ -13,14 +15,31 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kDefaultTimeoutMs = 30000; // what a time-out of 0 stands for
 constexpr long kHttpOk = 200;
 
+// Keeps libcurl mapped until the process ends, even when the library that loaded it (a plug-in) is
+// unloaded: a name look-up left to finish alone (see HttpPostRequest.h) still runs libcurl's code.
+void pinCurlLibrary()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&curl_easy_init), &info) != 0 && info.dli_fname != nullptr)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // the handle is never closed
+}
+
 // libcurl's process-wide state, set up once by whichever thread needs it first. Not released:
 // batches may run on any thread until the process ends.
 bool initialiseCurlOnce()
 {
     static std::once_flag once;
     static bool initialised = false;
-    std::call_once(once, [] { initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    std::call_once(once, [] {
+        pinCurlLibrary();
+        initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
     return initialised;
+}
+
+bool isAbandoned(const std::atomic<bool>* abandon)
+{
+    return abandon != nullptr && abandon->load();
 }
 
 // The collector's answer bodies carry nothing the statistics use.
@@ -70,7 +89,7 @@ struct HttpPostRequest::Progress
                       curl_off_t upNow)
     {
         Progress& progress = *static_cast<Progress*>(self);
-        if (progress.abandon != nullptr && progress.abandon->load())
+        if (isAbandoned(progress.abandon))
             return 1;
         const Clock::time_point now = Clock::now();
         if (downNow + upNow != progress.bytesMoved)
@@ -169,6 +188,9 @@ bool HttpPostRequest::configure()
         .set(CURLOPT_FOLLOWLOCATION, 0L)
         .set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1))
         .set(CURLOPT_NOSIGNAL, 1L) // time-outs without SIGALRM: batches run on worker threads
+        // A request that ends during its name look-up leaves the resolver thread to finish alone
+        // instead of waiting for it: the system's resolver knows no abandon and no time limit.
+        .set(CURLOPT_QUICK_EXIT, 1L)
         .set(CURLOPT_SSL_VERIFYPEER, 1L)
         .set(CURLOPT_SSL_VERIFYHOST, 2L)
         .set(CURLOPT_USERAGENT, "SRV")
@@ -183,7 +205,11 @@ bool HttpPostRequest::configure()
     if (timeoutMs > 0)
         options.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
     if (!options_.caFile.empty())
-        options.set(CURLOPT_CAINFO, options_.caFile.c_str());
+    {
+        // The file replaces the system's trust store: libcurl would otherwise keep its built-in
+        // authority folder beside it.
+        options.set(CURLOPT_CAINFO, options_.caFile.c_str()).set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
     return options.ok();
 }
 
@@ -194,7 +220,7 @@ void HttpPostRequest::send()
         return;
     for (const std::string& body : bodies_)
     {
-        if ((options_.abandon != nullptr && options_.abandon->load()) || !perform(body))
+        if (isAbandoned(options_.abandon) || !perform(body))
         {
             failed_ = true;
             return;

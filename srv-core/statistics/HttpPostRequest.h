@@ -20,8 +20,9 @@ struct HttpPostOptions
     // thread.
     std::int32_t requestLimitMs = 10000;
 
-    // A PEM file of the authorities the server's certificate must chain to; empty: the system's
-    // trust store. The certificate and the host name are always verified.
+    // A PEM file of the authorities the server's certificate must chain to, in place of the
+    // system's trust store (its bundle and its folder); empty: the system's trust store. The
+    // certificate and the host name are always verified.
     std::string caFile;
 
     // When another thread sets it, the batch gives up: no further request starts, and a request in
@@ -38,9 +39,14 @@ std::int32_t normaliseTimeoutMs(std::int32_t timeoutMs);
 // server's certificate must be valid for the URL's host.
 //
 // Runs on the calling thread and blocks it for the network; a request in flight looks at the
-// abandon flag and at its stall time-out every kCheckIntervalMs. One object belongs to one
-// thread; objects on different threads share only libcurl's process-wide state, initialised once
-// per process on first use (thread-safe) and never released. Never throws except std::bad_alloc.
+// abandon flag and at its stall time-out every kCheckIntervalMs, and its name look-up included,
+// ends within requestLimitMs. A request that ends while the system's resolver still looks up the
+// host's name does not wait for it: the look-up finishes alone on libcurl's resolver thread, which
+// then frees what it holds and ends (the system resolver's own time-outs bound it). libcurl stays
+// loaded until the process ends, even when the library holding this code is unloaded, so such a
+// thread never returns into unmapped code. One object belongs to one thread; objects on different
+// threads share only libcurl's process-wide state, initialised once per process on first use
+// (thread-safe) and never released. Never throws except std::bad_alloc.
 class HttpPostRequest
 {
 public:

@@ -12,8 +12,9 @@
 //
 // Each body is the payload as built (its values already escaped, see HitPayload.h), followed, when
 // appendUserAgent is set, by the user-agent fragment in its escaped wire form (nothing when the
-// system version is unknown). Time-outs: 3000 ms for the connection and for any stall of a request;
-// each request ends after kRequestLimitMs at the latest. So a batch of n payloads holds the thread
+// system version is unknown). Time-outs: 3000 ms for the connection (name look-up included) and for
+// any stall of a request; each request ends after kRequestLimitMs at the latest, even while the
+// system's resolver still looks up the collect host (see HttpPostRequest.h). So a batch of n payloads holds the thread
 // for at most n * kRequestLimitMs, and one of a single payload (a closing hit) for at most
 // kRequestLimitMs.
 //

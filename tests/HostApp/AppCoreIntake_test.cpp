@@ -12,6 +12,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 
@@ -29,6 +31,20 @@ protected:
             }
         }
         return result;
+    }
+
+    // Every volume shows freeBlocks blocks of 4 KiB free, read at each check.
+    void takeFreeBlocksFrom(std::atomic<std::uint64_t>& freeBlocks)
+    {
+        services.fileCalls.volumeStatus = [&freeBlocks](const char*, struct statvfs* status) {
+            std::memset(status, 0, sizeof(*status));
+            status->f_frsize = 4096;
+            status->f_bsize = 4096;
+            status->f_bavail = freeBlocks.load();
+            status->f_bfree = freeBlocks.load();
+            status->f_blocks = std::uint64_t{1} << 31;
+            return 0;
+        };
     }
 };
 
@@ -92,13 +108,39 @@ TEST_F(CoreIntake, CentreOfASurroundGroupOpensAllSixMembers)
 struct RefusalCase
 {
     const char* name;
-    std::vector<std::string> files;  // written into Source; "text:" files hold no audio
+    // Written into Source: "text:" files hold no audio, "empty:" files nothing, "cut:" files are
+    // WAVs that lost their last 1000 bytes; "rate8000:" and "channels7:" WAVs have that stream;
+    // other names are mono WAVs.
+    std::vector<std::string> files;
     std::string fileInfo;
-    bool message;                    // the unsupported-file box and usage event 12
+    std::string why;  // the line below the unsupported-file sentence; "": no box and no usage event 12
 };
 
 class CoreRefusal : public CoreIntake, public testing::WithParamInterface<RefusalCase>
 {
+protected:
+    std::string writeFile(const std::string& file)
+    {
+        const std::size_t colon = file.find(':');
+        const std::string kind = colon == std::string::npos ? "" : file.substr(0, colon);
+        const std::string name = file.substr(colon == std::string::npos ? 0 : colon + 1);
+        const std::string path = folders.source(name);
+        if (kind == "text") {
+            writeBytes(path, "no audio here");
+        } else if (kind == "empty") {
+            writeBytes(path, "");
+        } else if (kind == "rate8000") {
+            writeSource(name, 4800, 1, 8000);
+        } else if (kind == "channels7") {
+            writeSource(name, 4800, 7);
+        } else {
+            writeSource(name, 4800, 1);
+            if (kind == "cut") {
+                cutFileTo(path, static_cast<std::int64_t>(fileBytes(path)->size()) - 1000);
+            }
+        }
+        return path;
+    }
 };
 
 TEST_P(CoreRefusal, RefusedFilesResetTheResultsAsRefused)
@@ -107,12 +149,7 @@ TEST_P(CoreRefusal, RefusedFilesResetTheResultsAsRefused)
     startCore(kWhenAddedAnalyzeAndProcess);
     std::vector<std::string> paths;
     for (const std::string& file : c.files) {
-        if (file.rfind("text:", 0) == 0) {
-            paths.push_back(folders.source(file.substr(5)));
-            writeBytes(paths.back(), "no audio here");
-        } else {
-            paths.push_back(writeSource(file, 4800, 1));
-        }
+        paths.push_back(writeFile(file));
     }
 
     core->acceptFiles({paths.front()}, FileOrigin::User);
@@ -121,14 +158,15 @@ TEST_P(CoreRefusal, RefusedFilesResetTheResultsAsRefused)
     EXPECT_EQ(views.calls(), std::vector<std::string>{"fileInfo " + c.fileInfo + " invalid"});
     EXPECT_FALSE(core->fileGroup().isOpen());
     EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
-    if (c.message) {
-        EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kUnsupportedFile});
+    if (!c.why.empty()) {
+        // The sentence every refusal gets, and below it why this file was refused.
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kUnsupportedFile) + "\n" + c.why});
         const auto reported = events.events();
         ASSERT_EQ(reported.size(), 1u);
         EXPECT_EQ(reported[0].code, kUsageChosenDroppedFileRejected);
         // The reason alone: no file name travels with a usage event.
-        EXPECT_EQ(reported[0].text.rfind("LIBSND: ", 0), 0u) << reported[0].text;
-        EXPECT_EQ(reported[0].text.find("notes"), std::string::npos);
+        EXPECT_EQ(reported[0].text.find(c.fileInfo), std::string::npos) << reported[0].text;
+        EXPECT_FALSE(reported[0].text.empty());
     } else {
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_TRUE(events.events().empty());
@@ -137,11 +175,18 @@ TEST_P(CoreRefusal, RefusedFilesResetTheResultsAsRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CoreRefusal,
-    testing::Values(RefusalCase{"NoAudio", {"text:notes.wav"}, "notes.wav", true},
+    testing::Values(RefusalCase{"NoAudio", {"text:notes.wav"}, "notes.wav", "not an audio file"},
+                    RefusalCase{"Empty", {"empty:take.wav"}, "take.wav", "the file is empty"},
+                    RefusalCase{"SampleRate", {"rate8000:phone.wav"}, "phone.wav",
+                                "Sample rate 8000 Hz is not supported (44100, 48000, 96000)"},
+                    RefusalCase{"ChannelCount", {"channels7:mix.wav"}, "mix.wav",
+                                "7 channels: only mono, stereo and 5.1"},
+                    RefusalCase{"Truncated", {"cut:take.wav"}, "take.wav",
+                                "the file is truncated: it holds 13400 of the 14400 audio bytes its header declares"},
                     RefusalCase{"SurroundMemberMissing",
                                 {"Mix.C.wav", "Mix.L.wav", "Mix.R.wav", "Mix.Ls.wav", "Mix.Rs.wav"},
                                 "Some surround file is missing",
-                                false}),
+                                ""}),
     mivotest::CaseName());
 
 TEST_F(CoreIntake, DoNothingOnlyShowsTheFile)
@@ -201,15 +246,7 @@ TEST_F(CoreIntake, WatchModeTakesTheWatchedFilesOnlyAndAlwaysCorrects)
 TEST_F(CoreIntake, CancelledSpaceQuestionGivesTheFilesUpAndEndsTheBatch)
 {
     std::atomic<std::uint64_t> freeBlocks{0};
-    services.fileCalls.volumeStatus = [&freeBlocks](const char*, struct statvfs* status) {
-        std::memset(status, 0, sizeof(*status));
-        status->f_frsize = 4096;
-        status->f_bsize = 4096;
-        status->f_bavail = freeBlocks.load();
-        status->f_bfree = freeBlocks.load();
-        status->f_blocks = 1u << 30;
-        return 0;
-    };
+    takeFreeBlocksFrom(freeBlocks);
     startCore(kWhenAddedAnalyzeAndProcess);
     core->setBatchMode(true);
     core->setWatchJobBusy(true);
@@ -226,7 +263,30 @@ TEST_F(CoreIntake, CancelledSpaceQuestionGivesTheFilesUpAndEndsTheBatch)
     EXPECT_FALSE(core->isBatchMode());
     EXPECT_FALSE(core->isWatchJobBusy());
     EXPECT_TRUE(core->isBatchEmpty());
-    EXPECT_EQ(views.calls(), std::vector<std::string>{"abort hidden"});
+    EXPECT_EQ(views.calls(), (std::vector<std::string>{"abort hidden", "fileInfo A.wav invalid"}));
+}
+
+// A file the user gives up at the free-space question takes the place of the file shown before:
+// the strip never names a file whose group is closed.
+TEST_F(CoreIntake, CancelledSpaceQuestionShowsTheRefusedFileNotTheOneBefore)
+{
+    std::atomic<std::uint64_t> freeBlocks{std::uint64_t{1} << 30};
+    takeFreeBlocksFrom(freeBlocks);
+    startCore(kWhenAddedShowOnly);
+    core->acceptFiles({writeSource("Before.wav", 48000)}, FileOrigin::User);
+    ASSERT_TRUE(core->fileGroup().isOpen());
+    ASSERT_EQ(views.calls().back(), "fileInfo Before.wav valid");
+
+    freeBlocks = 0;
+    boxes.answerNext(false); // Cancel
+    core->acceptFiles({writeSource("Refused.wav", 48000)}, FileOrigin::User);
+
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::vector<std::string> calls = views.calls();
+    EXPECT_EQ(calls.back(), "fileInfo Refused.wav invalid");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fileInfo Before.wav valid"), 1);
+    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
 }
 
 // StartAnalysis announces the frame count as a signed 32-bit number: a longer programme is

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <filesystem>
@@ -244,6 +245,24 @@ TEST_F(CoreJob, UnplacedOutputsAreReported)
 
     EXPECT_EQ(core->jobOutcome(), JobOutcome::Failed);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kDestinationFailed});
+}
+
+// An output kept out by policy 2 or placed without its metadata: the job is done, and the file
+// information says what the outputs lack, in the not-valid look.
+TEST_F(CoreJob, OutputsThatAreNotCompleteResultsAreNamedInTheFileInformation)
+{
+    finisher.notice = "Metadata could not be written: the save failed";
+    startCore();
+    core->acceptFiles({writeSource("Mix.wav", 50000)}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Placed);
+    EXPECT_TRUE(boxes.boxes().empty());
+    const std::vector<std::string> calls = views.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "fileInfo Metadata could not be written: the save failed invalid"),
+              calls.end());
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("fileInfo", 0) == 0; }),
+              2) << "the file's name, then the notice";
 }
 
 TEST_F(CoreJob, TemporaryOutputThatCannotBeCreatedAbortsTheJobAndStopsWatching)

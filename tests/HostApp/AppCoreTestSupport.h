@@ -146,9 +146,11 @@ class MovingFinisher : public IOutputFinisher
 public:
     explicit MovingFinisher(std::string outputFolder) : outputFolder_(std::move(outputFolder)) {}
 
-    bool finishOutputs(AudioFileGroup& group, const float* summary, std::int32_t count, const HostJobSettings&) override
+    bool finishOutputs(AudioFileGroup& group, const float* summary, std::int32_t count, const HostJobSettings&,
+                       std::string& notice) override
     {
         std::lock_guard lock(mutex_);
+        notice = this->notice;
         summaries_.emplace_back(summary, summary + count);
         if (!group.closeOutputs()) {
             return false;
@@ -164,6 +166,7 @@ public:
     }
 
     std::atomic<bool> succeed{true};
+    std::string notice;  // what finishOutputs hands back for the file information
     std::vector<std::vector<float>> summaries() const
     {
         std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 #include "AudioFileGroup.h"
 
 #include "HostJobSettings.h"
+#include "FaultyFileSystemCalls.h"
 #include "HostOptionValues.h"
 #include "NamedCase.h"
 #include "SoundFiles.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,9 +106,9 @@ protected:
         }
     }
 
-    bool finish(const std::array<float, 19>& summary = measuredSummary(), bool* kept = nullptr)
+    bool finish(const std::array<float, 19>& summary = measuredSummary(), AudioFileGroup::FinishReport* report = nullptr)
     {
-        return group.finishOutputs(summary.data(), 19, job, kept);
+        return group.finishOutputs(summary.data(), 19, job, report);
     }
 
     Entries entries(const std::string& name) const { return folderEntries(folder / name); }
@@ -147,8 +149,9 @@ TEST_F(FinishedOutputs, WithoutBwfUpdateTheMetadataIsStillCopied)
     ASSERT_TRUE(finish(measuredSummary(true)));
     const SF_BROADCAST_INFO bext = broadcastInfo(folder / "Dest/_warning_Mix_INT-23.0_LRA5.4.wav");
     EXPECT_STREQ(bext.originator, "Studio 4");
-    EXPECT_EQ(bext.loudness_value, 0);
-    EXPECT_EQ(bext.max_true_peak_level, 0);
+    // Nothing was measured into it: the words say "not measured".
+    EXPECT_EQ(bext.loudness_value, 0x7FFF);
+    EXPECT_EQ(bext.max_true_peak_level, 0x7FFF);
 }
 
 TEST_F(FinishedOutputs, EveryMemberOfAPairCarriesTheGroupsValues)
@@ -211,9 +214,11 @@ TEST_P(DestinationIsASource, TakesTheNumberedNameAndLosesNothing)
     const SoundFileContent before = readSoundFile(source);
     runPass({source});
 
-    bool kept = true;
-    ASSERT_TRUE(finish(measuredSummary(), &kept));
-    EXPECT_FALSE(kept);
+    AudioFileGroup::FinishReport report;
+    report.keptExisting = true;
+    ASSERT_TRUE(finish(measuredSummary(), &report));
+    EXPECT_FALSE(report.keptExisting);
+    EXPECT_EQ(report.notice, "");
     EXPECT_EQ(entries(where), (Entries{"Mix(1).wav", "Mix.wav"}));
     EXPECT_EQ(readSoundFile(source).samples, before.samples);
     EXPECT_EQ(broadcastInfo(source).loudness_value, 0) << "the source is only read";
@@ -234,11 +239,80 @@ TEST_F(FinishedOutputs, KeepingAnOlderFileCountsAsDoneAndSaysSo)
     job.ifFileExists = kIfFileExistsKeepExisting;
     writeBytes(folder / "Dest/Mix_INT-23.0_LRA5.4.wav", "older");
     runPass({writeSource("Mix.wav")});
-    bool kept = false;
-    ASSERT_TRUE(finish(measuredSummary(), &kept));
-    EXPECT_TRUE(kept);
+    AudioFileGroup::FinishReport report;
+    ASSERT_TRUE(finish(measuredSummary(), &report));
+    EXPECT_TRUE(report.keptExisting);
+    EXPECT_FALSE(report.metadataMissing);
+    EXPECT_EQ(report.notice, "Result not stored, the name exists: Mix_INT-23.0_LRA5.4.wav");
     EXPECT_EQ(fileBytes(folder / "Dest/Mix_INT-23.0_LRA5.4.wav"), "older");
     EXPECT_TRUE(entries("Temp").empty());
+}
+
+// The metadata engine cannot reach the files (no descriptors left): the output is placed with its
+// audio, named and reported as not complete. Other containers carry no metadata of the engine's,
+// so nothing of theirs is lost.
+struct MetadataLossCase : mivotest::NamedCase
+{
+    int format;
+    bool addWarning;
+    std::string output;  // its name in Dest
+    std::string notice;  // of the report
+};
+
+class MetadataNotWritten : public FinishedOutputs, public testing::WithParamInterface<MetadataLossCase> {};
+
+TEST_P(MetadataNotWritten, OutputIsPlacedUnderAWarningNameAndReported)
+{
+    const MetadataLossCase& c = GetParam();
+    job.addWarning = c.addWarning;
+    const std::string source = folder / ("Source/" + std::string(c.format == kWav24 ? "Mix.wav" : "Mix.aiff"));
+    writeSoundFile(source, c.format, 2, 48000, kFrames);
+    runPass({source});
+
+    FaultyFileSystemCalls faults;
+    faults.fail(FaultyFileSystemCalls::Call::open, 0, EMFILE);
+    AudioFileGroup::FinishReport report;
+    {
+        const ScopedFileSystemCalls scope(faults);
+        ASSERT_TRUE(finish(measuredSummary(), &report));
+    }
+
+    EXPECT_EQ(entries("Dest"), Entries{c.output});
+    EXPECT_TRUE(entries("Temp").empty());
+    EXPECT_EQ(readSoundFile(folder / ("Dest/" + c.output)).samples, readSoundFile(source).samples);
+    EXPECT_EQ(report.metadataMissing, !c.notice.empty());
+    EXPECT_FALSE(report.keptExisting);
+    EXPECT_EQ(report.notice, c.notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, MetadataNotWritten,
+    testing::Values(
+        MetadataLossCase{{"Wav"}, kWav24, true, "_warning_Mix_INT-23.0_LRA5.4.wav",
+                         "Metadata could not be written: the source's metadata could not be read"},
+        MetadataLossCase{{"WavWithoutWarningNames"}, kWav24, false, "_warning_Mix_INT-23.0_LRA5.4.wav",
+                         "Metadata could not be written: the source's metadata could not be read"},
+        MetadataLossCase{{"Aiff"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, true, "Mix_INT-23.0_LRA5.4.aiff", ""}),
+    mivotest::CaseName());
+
+TEST_F(FinishedOutputs, MetadataAndKeptNamesAreBothReported)
+{
+    job.ifFileExists = kIfFileExistsKeepExisting;
+    writeBytes(folder / "Dest/Mix.L_INT-23.0_LRA5.4.wav", "older");
+    runPass({writeSource("Mix.L.wav", 1), writeSource("Mix.R.wav", 1)});
+    FaultyFileSystemCalls faults;
+    faults.fail(FaultyFileSystemCalls::Call::open, 0, EMFILE);
+    AudioFileGroup::FinishReport report;
+    {
+        const ScopedFileSystemCalls scope(faults);
+        ASSERT_TRUE(finish(measuredSummary(), &report));
+    }
+    // Without its metadata the left output takes the warning name, which is free.
+    EXPECT_EQ(entries("Dest"), (Entries{"Mix.L_INT-23.0_LRA5.4.wav", "_warning_Mix.L_INT-23.0_LRA5.4.wav",
+                                        "_warning_Mix.R_INT-23.0_LRA5.4.wav"}));
+    EXPECT_TRUE(report.metadataMissing);
+    EXPECT_EQ(report.notice, "Metadata could not be written: the source's metadata could not be read | "
+                             "Metadata could not be written: the source's metadata could not be read");
 }
 
 TEST_F(FinishedOutputs, OutputBrokenAfterThePassIsNotPlaced)
@@ -271,13 +345,23 @@ TEST_F(FinishedOutputs, MissingDestinationFolderKeepsTheTemporaryFile)
     EXPECT_TRUE(std::filesystem::exists(temporary));
 }
 
-TEST(FinishedOutputFaults, FailedRenameKeepsEveryFile)
+// A placement that fails at its last step: the rename, or the flush of the folder after it (the
+// output then has its name, but it is not known to be stored). Either way the job reports it and
+// every temporary file stays.
+struct PlacementFault : mivotest::NamedCase
+{
+    std::function<void(HostFileCalls&)> breakCalls;
+    // Outputs in Dest: the first member's, at a name not known to be stored, or none. The second
+    // member is not tried once the first has failed.
+    std::size_t placedCount;
+};
+
+class FinishedOutputFaults : public testing::TestWithParam<PlacementFault> {};
+
+TEST_P(FinishedOutputFaults, KeepEveryTemporaryFile)
 {
     HostFileCalls calls;
-    calls.renameNoReplace = [](const char*, const char*) {
-        errno = EIO;
-        return -1;
-    };
+    GetParam().breakCalls(calls);
     TempFolder folder;
     for (const char* name : {"Temp", "Dest"})
         std::filesystem::create_directories(folder / name);
@@ -294,8 +378,28 @@ TEST(FinishedOutputFaults, FailedRenameKeepsEveryFile)
         ASSERT_TRUE(group.writeBlock(frames, 0));
     const auto summary = measuredSummary();
     EXPECT_FALSE(group.finishOutputs(summary.data(), 19, job));
-    EXPECT_TRUE(folderEntries(folder / "Dest").empty()) << "no partial copy is left";
+    EXPECT_EQ(folderEntries(folder / "Dest").size(), GetParam().placedCount) << testing::PrintToString(folderEntries(folder / "Dest"));
     EXPECT_EQ(folderEntries(folder / "Temp").size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FinishedOutputFaults,
+    testing::Values(PlacementFault{{"FailedRename"},
+                                   [](HostFileCalls& calls) {
+                                       calls.renameNoReplace = [](const char*, const char*) {
+                                           errno = EIO;
+                                           return -1;
+                                       };
+                                   },
+                                   0},
+                    PlacementFault{{"FailedFolderSync"},
+                                   [](HostFileCalls& calls) {
+                                       calls.syncFolder = [](const char*) {
+                                           errno = EIO;
+                                           return -1;
+                                       };
+                                   },
+                                   1}),
+    mivotest::CaseName());
 
 } // namespace

@@ -1,6 +1,7 @@
 // The free-space check before a job, with the volumes answered by the test.
 #include "FreeSpaceCheck.h"
 
+#include "SoundFiles.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -135,5 +138,84 @@ TEST_F(SpaceFiles, MissingInputOrFolderIsAnAccessError)
     EXPECT_EQ(checkFreeSpace({first}, temp, dest, message, calls), kFreeSpaceEnough);
     EXPECT_EQ(message, "");
 }
+
+// A WAV output is larger than its source by its metadata, which is saved into a new copy of the
+// output in the Temp folder: a Temp folder with room for the audio but not for that is short.
+struct GrowthCase
+{
+    std::string name;
+    int format;
+    bool twoDevices;
+    // The space of the Temp and destination volumes, from the source's size and its output's
+    // (the source's size, its non-audio bytes once more and 64 KiB, for WAV files).
+    std::function<std::uint64_t(std::uint64_t source, std::uint64_t output)> tempAvailable;
+    std::function<std::uint64_t(std::uint64_t source, std::uint64_t output)> destAvailable;
+    std::int32_t result;
+    std::string shortLine;  // the line naming the short volume on two devices
+};
+
+void PrintTo(const GrowthCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MetadataGrowth : public SpaceFiles, public testing::WithParamInterface<GrowthCase>
+{
+};
+
+TEST_P(MetadataGrowth, CountsWhatTheMetadataAddsToAWavOutput)
+{
+    const GrowthCase& c = GetParam();
+    const std::string source = folder / "Take.wav";
+    constexpr std::int64_t kFrames = 48000;
+    writeSoundFile(source, c.format, 2, 48000, kFrames, rampSample, {{SF_STR_TITLE, "Take"}});
+    const std::uint64_t sourceBytes = std::filesystem::file_size(source);
+    const std::uint64_t audioBytes = kFrames * 2 * 3;
+    const bool wav = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
+    const std::uint64_t outputBytes = wav ? sourceBytes + (sourceBytes - audioBytes) + 65536 : sourceBytes;
+
+    HostFileCalls calls = callsFor({"", c.twoDevices, 0, 0, 0, ""});
+    const std::uint64_t tempBytes = c.tempAvailable(sourceBytes, outputBytes);
+    const std::uint64_t destBytes = c.destAvailable(sourceBytes, outputBytes);
+    calls.volumeStatus = [&](const char* path, struct statvfs* status) {
+        *status = {};
+        status->f_frsize = 1;
+        status->f_bavail = path == temp ? tempBytes : destBytes;
+        return 0;
+    };
+    std::string message;
+    EXPECT_EQ(checkFreeSpace({source}, temp, dest, message, calls), c.result);
+    if (c.result == kFreeSpaceShort)
+    {
+        EXPECT_EQ(message.rfind("There is not enough free space to process file:\n" + source + ".\n\n" + c.shortLine, 0),
+                  0u)
+            << message;
+    }
+}
+
+constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+using Sizes = std::function<std::uint64_t(std::uint64_t, std::uint64_t)>;
+const Sizes kAudioTwiceAndABit = [](std::uint64_t source, std::uint64_t) { return 2 * source + 1000; };
+const Sizes kOutputTwice = [](std::uint64_t, std::uint64_t output) { return 2 * output; };
+const Sizes kAudioAndABit = [](std::uint64_t source, std::uint64_t) { return source + 1000; };
+const Sizes kOutputOnce = [](std::uint64_t, std::uint64_t output) { return output; };
+const Sizes kPlenty = [](std::uint64_t, std::uint64_t) { return 100 * kGigabyte; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, MetadataGrowth,
+    testing::Values(
+        GrowthCase{"OneVolumeWithRoomForTheAudioOnly", kWav24, false, kAudioTwiceAndABit, kPlenty, kFreeSpaceShort, ""},
+        GrowthCase{"OneVolumeWithRoomForTheOutputs", kWav24, false, kOutputTwice, kPlenty, kFreeSpaceEnough, ""},
+        GrowthCase{"TempWithRoomForTheAudioOnly", kWav24, true, kAudioAndABit, kPlenty, kFreeSpaceShort,
+                   "Not enough free space to store the temp file.\n"},
+        GrowthCase{"TempWithRoomForTheOutputButNotItsMetadataCopy", kWav24, true, kOutputOnce, kPlenty,
+                   kFreeSpaceShort, "Not enough free space to store the temp file.\n"},
+        GrowthCase{"TempWithRoomForTheOutputAndItsCopy", kWav24, true, kOutputTwice, kOutputOnce, kFreeSpaceEnough,
+                   ""},
+        GrowthCase{"DestinationWithRoomForTheAudioOnly", kWav24, true, kPlenty, kAudioAndABit, kFreeSpaceShort,
+                   "Not enough free space to store the destination file.\n"},
+        GrowthCase{"AiffGetsNoMetadata", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, true, kOutputOnce, kOutputOnce,
+                   kFreeSpaceEnough, ""}),
+    [](const testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
 
 } // namespace

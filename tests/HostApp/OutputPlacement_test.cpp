@@ -278,6 +278,55 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     mivotest::CaseName());
 
+// The destination folder is flushed once the copy has its name, so the name survives a power
+// failure; when that flush fails the placement is not reported as stored, and the source stays.
+struct SyncCase : mivotest::NamedCase
+{
+    std::int32_t policy;
+    bool destinationExists;
+    std::string placedName;
+};
+
+class FolderSync : public Placement, public testing::WithParamInterface<SyncCase> {};
+
+TEST_P(FolderSync, FollowsTheRenameAndItsFailureIsReported)
+{
+    const SyncCase& c = GetParam();
+    std::filesystem::create_directories(destinationFolder);
+    if (c.destinationExists)
+        writeBytes(destination, "older");
+    for (const bool syncFails : {true, false})
+    {
+        SCOPED_TRACE(syncFails ? "sync fails" : "sync works");
+        HostFileCalls calls;
+        Entries synced;  // the folders flushed, each with whether the new name was there by then
+        calls.syncFolder = [&](const char* folder) {
+            synced.push_back(folder + std::string(content(destinationFolder + "/" + c.placedName) == "new result"
+                                                      ? " after the rename"
+                                                      : " before it"));
+            if (syncFails)
+            {
+                errno = EIO;
+                return -1;
+            }
+            return 0;
+        };
+        EXPECT_EQ(placeFile(source, destination, c.policy, {}, nullptr, calls),
+                  syncFails ? PlacementOutcome::Failed : PlacementOutcome::Placed);
+        EXPECT_EQ(synced, Entries{destinationFolder + " after the rename"});
+        EXPECT_EQ(content(source), "new result");
+        if (syncFails)
+            std::filesystem::remove(destinationFolder + "/" + c.placedName);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, FolderSync,
+    testing::Values(SyncCase{{"NewName"}, kIfFileExistsRename, false, "Mix.wav"},
+                    SyncCase{{"NumberedName"}, kIfFileExistsRename, true, "Mix(1).wav"},
+                    SyncCase{{"Overwrite"}, kIfFileExistsOverwrite, true, "Mix.wav"}),
+    mivotest::CaseName());
+
 // ---------------------------------------------------------------------------
 // Free names
 
@@ -353,6 +402,28 @@ TEST_F(MoveInto, AcrossDevicesCopiesThenRemovesTheSource)
     EXPECT_EQ(movedTo, processed + "/X.wav");
     EXPECT_EQ(fileBytes(movedTo), "source audio");
     EXPECT_FALSE(std::filesystem::exists(source));
+}
+
+TEST_F(MoveInto, FailedFolderSyncIsReported)
+{
+    for (const bool acrossDevices : {false, true})
+    {
+        SCOPED_TRACE(acrossDevices ? "across devices" : "on one device");
+        writeBytes(source, "source audio");
+        HostFileCalls calls = acrossDevices ? callsAcrossDevices() : HostFileCalls();
+        Entries synced;
+        calls.syncFolder = [&](const char* folder) {
+            synced.emplace_back(folder);
+            errno = EIO;
+            return -1;
+        };
+        EXPECT_FALSE(moveFileInto(source, processed, nullptr, calls));
+        EXPECT_EQ(synced, Entries{processed});
+        // Renamed on one device (the rename itself is atomic); across devices the source stays.
+        EXPECT_EQ(std::filesystem::exists(source), acrossDevices);
+        std::filesystem::remove_all(processed);
+        std::filesystem::create_directories(processed);
+    }
 }
 
 TEST_F(MoveInto, FailedCopyKeepsTheSource)

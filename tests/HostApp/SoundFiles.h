@@ -3,9 +3,11 @@
 // Audio files written and read back with libsndfile for the tests of the audio file group.
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -85,4 +87,38 @@ inline SoundFileContent readSoundFile(const std::string& path)
     if (read != content.info.frames)
         throw std::runtime_error("short read of " + path);
     return content;
+}
+
+// Cuts the file at path to its first bytes: a recording whose end never arrived.
+inline void cutFileTo(const std::string& path, std::int64_t bytes)
+{
+    if (::truncate(path.c_str(), static_cast<off_t>(bytes)) != 0)
+        throw std::runtime_error("cannot cut " + path);
+}
+
+// Stores size in the RIFF header's size field (offset 4) and in the size field of the first
+// "data" chunk of the WAV file at path: 0 gives the header a writer leaves until it has finished.
+inline void setWavSizeFields(const std::string& path, std::uint32_t riffSize, std::uint32_t dataSize)
+{
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (file == nullptr)
+        throw std::runtime_error("cannot open " + path);
+    std::vector<unsigned char> head(4096);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    const auto put = [&](long offset, std::uint32_t value) {
+        const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+        std::fseek(file, offset, SEEK_SET);
+        std::fwrite(bytes, 1, 4, file);
+    };
+    const std::string text(head.begin(), head.end());
+    const std::size_t data = text.find("data", 12);
+    if (data == std::string::npos)
+    {
+        std::fclose(file);
+        throw std::runtime_error("no data chunk in " + path);
+    }
+    put(4, riffSize);
+    put(static_cast<long>(data + 4), dataSize);
+    std::fclose(file);
 }

@@ -4,6 +4,7 @@
 
 #include "AppCoreTestSupport.h"
 #include "FakeMv6nEffect.h"
+#include "FaultyFileSystemCalls.h"
 #include "HostUsageEvents.h"
 #include "NamedCase.h"
 #include "OutputFinisher.h"
@@ -253,6 +254,68 @@ TEST_F(WatchedFolder, KeptOlderOutputMovesTheSourceInsteadOfDeletingIt)
     ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
     EXPECT_EQ(filesIn(settings.processedFolder), Names{"A.wav"});
     EXPECT_EQ(fileBytes(folders.destination() + "/A_INT-23.0_LRA5.0.wav"), "older result");
+}
+
+// A WAV whose writer paused for longer than the scan waits is cut short for now: it counts as still
+// being written until the retry limit, and only then is rejected as truncated.
+TEST_F(WatchedFolder, TruncatedFileWaitsForTheRetryLimitThenGoesToRejected)
+{
+    const std::string path = writeSource("Take.wav", 4800, 1);
+    cutFileTo(path, static_cast<std::int64_t>(fileBytes(path)->size()) - 1000);
+    writtenAgo(path, 41);
+    startWatching();
+    const std::string counterFile = tempCounterPath(folders.temp());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto text = fileBytes(counterFile);
+        return text && text->find("<FileName>Take.wav (incomplete)</FileName>") != std::string::npos &&
+               text->find("<Counter>5</Counter>") != std::string::npos;
+    }));
+    EXPECT_EQ(filesIn(folders.source()), Names{"Take.wav"});
+    EXPECT_TRUE(eventsOf(kUsageScannedFileRejected).empty());
+
+    ASSERT_TRUE(waitUntil([&] { return !eventsOf(kUsageScannedFileRejected).empty(); }));
+    EXPECT_EQ(eventsOf(kUsageScannedFileRejected), Names{"Truncated File"});
+    EXPECT_EQ(filesIn(settings.rejectedFolder), Names{"Take.wav"});
+    EXPECT_TRUE(filesIn(folders.source()).empty());
+    EXPECT_TRUE(filesIn(folders.destination()).empty());
+    EXPECT_EQ(logCount("cmd0 1"), 0u) << "never processed";
+}
+
+// A truncated member is not there yet: the group is not handed over with it, and it goes to
+// Rejected only at its own retry limit.
+TEST_F(WatchedFolder, TruncatedGroupMemberIsNotTakenIntoTheGroup)
+{
+    for (const std::string& suffix : kSurroundSuffixNames)
+        writeSettled("X." + suffix + ".wav");
+    const std::string centre = folders.source("X.C.wav");
+    cutFileTo(centre, static_cast<std::int64_t>(fileBytes(centre)->size()) - 1000);
+    writtenAgo(centre, 41);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
+    EXPECT_EQ(logCount("cmd0 6"), 0u) << "no group of six with a truncated member";
+    EXPECT_EQ(logCount("cmd0 2"), 1u) << "the left and right members as a pair";
+    EXPECT_EQ(filesIn(settings.rejectedFolder), Names{"X.C.wav"});
+    EXPECT_EQ(eventsOf(kUsageScannedFileRejected), Names{"Truncated File"});
+}
+
+// The output is placed without its metadata (the engine cannot open files): the source, the only
+// complete copy, is moved to Processed even with delete-after-processing.
+TEST_F(WatchedFolder, OutputWithoutItsMetadataKeepsTheSource)
+{
+    settings.delAfterProcess = true;
+    FaultyFileSystemCalls faults;
+    faults.fail(FaultyFileSystemCalls::Call::open, 0, EMFILE);
+    const ScopedFileSystemCalls scope(faults);
+    writeSettled("A.wav", 2);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
+    EXPECT_EQ(filesIn(settings.processedFolder), Names{"A.wav"});
+    EXPECT_EQ(filesIn(folders.destination()), Names{"_warning_A_INT-23.0_LRA5.0.wav"});
+    const auto calls = views.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "fileInfo Metadata could not be written: the source's metadata could not be read invalid"),
+              calls.end());
+    core->close();
 }
 
 TEST_F(WatchedFolder, SwitchingWatchingOnEmptiesTheCounters)

@@ -259,6 +259,31 @@ INSTANTIATE_TEST_SUITE_P(Counts, AudioSuiteBypassOutputs,
 
 // ---- Windows, channels and hosts ----
 
+// Outside bypass, a render window whose output count differs from its input count is not fed to
+// the DSP object (it would read or write channels the host did not give): no audio is read ahead,
+// the outputs stay as the host gave them, and the next window of matching counts renders normally.
+TEST_P(AudioSuiteBypassOutputs, OutsideBypassAWindowOfUnequalCountsIsLeftAsTheHostGaveIt)
+{
+    const OutputCountCase& c = GetParam();
+    const Track source = pinkNoise(48000, 2, 0.5, -26.0, 7u);
+    AudioSuiteDriver& run = start(48000, source);
+    run.analyse();
+    run.processor().PreRender(c.inputs, c.outputs, 512);
+    run.clearGetAudioCalls();
+    const Track out = run.renderWindow(100, c.inputs, c.outputs, 512);
+    EXPECT_TRUE(run.getAudioCalls().empty());
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(c.outputs));
+    for (const std::vector<float>& channel : out) {
+        EXPECT_EQ(channel, std::vector<float>(512, AudioSuiteDriver::kUnwritten));
+    }
+
+    const Track next = run.renderWindow(612, 2, 2, 512);
+    EXPECT_FALSE(run.getAudioCalls().empty()) << "a window of the instance's counts is read ahead";
+    for (const std::vector<float>& channel : next) {
+        EXPECT_EQ(std::count(channel.begin(), channel.end(), AudioSuiteDriver::kUnwritten), 0);
+    }
+}
+
 // A 5.1 instance: a stereo window of 4096 frames grows the scratch to 2 x 4096; the 5.1 windows of
 // 1024 frames that follow need six channels and grow it again, to 6 x 1024. The stereo window is
 // not fed (the instance processes six channels).

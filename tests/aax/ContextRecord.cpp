@@ -81,7 +81,7 @@ void ContextRecord::resetTaps()
 }
 
 long renderOnThread(mivoaax::RenderProcedure procedure, const std::vector<ContextRecord*>& records,
-                    const std::atomic<long>* allocationCounter)
+                    ThreadAllocationCounter allocationCounter)
 {
     // Made before the thread starts: the driver's own allocations stay out of the count.
     std::vector<mivoaax::AAXContext*> contexts;
@@ -91,9 +91,9 @@ long renderOnThread(mivoaax::RenderProcedure procedure, const std::vector<Contex
     }
     long allocations = 0;
     std::thread renderThread([&] {
-        const long before = allocationCounter == nullptr ? 0 : allocationCounter->load();
+        const long before = allocationCounter == nullptr ? 0 : allocationCounter();
         procedure(contexts.data(), contexts.data() + contexts.size());
-        allocations = allocationCounter == nullptr ? 0 : allocationCounter->load() - before;
+        allocations = allocationCounter == nullptr ? 0 : allocationCounter() - before;
     });
     renderThread.join();
     return allocations;

@@ -63,10 +63,13 @@ private:
     mivoaax::AAXContext context_;
 };
 
+// Reads how many allocations the calling thread has made so far.
+using ThreadAllocationCounter = long (*)();
+
 // Calls procedure with the records' contexts, first to last, on a new thread, and waits for it.
-// With a counter, answers how much it grew while the procedure ran (counted on the render thread
-// only, around the call itself); else 0.
+// With a counter, answers how many allocations that render thread made inside the procedure
+// (other threads' allocations meanwhile are not counted); else 0.
 long renderOnThread(mivoaax::RenderProcedure procedure, const std::vector<ContextRecord*>& records,
-                    const std::atomic<long>* allocationCounter = nullptr);
+                    ThreadAllocationCounter allocationCounter = nullptr);
 
 } // namespace fakeaax

@@ -236,6 +236,7 @@ struct MouseCase : mivotest::NamedCase {
     std::vector<ParameterMouseCall> hostCalls;
     MouseEventResult result;
     std::vector<std::int32_t> kitModifierClicks; // the buttons the kit control offered its listener
+    bool locked = false; // the control takes no mouse input (the settings are locked during a pass)
 };
 
 class AaxEditorMouse : public aaxtest::AaxEditorFixture, public testing::WithParamInterface<MouseCase> {
@@ -266,6 +267,7 @@ TEST_P(AaxEditorMouse, GoesToTheHostFirstWithItsModifiers)
     target->setListener(&spy);
     container.heldModifiers = c.hostHeld;
     container.mouseAnswer = c.hostAnswer;
+    target->setMouseEnabled(!c.locked);
 
     const CPoint where = target->getViewSize().getCenter();
     const MouseEventResult result = c.action == MouseAction::Down    ? target->onMouseDown(where, c.buttons)
@@ -320,7 +322,12 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{{"MenuReleaseOutsideAnEditIsHandled"}, Target::ParameterMenu, MouseAction::Up, 0, 0, kTaken,
                   {{"up", "", 0}}, kMouseEventHandled, {}},
         MouseCase{{"CommandMenuGoesStraightToTheKit"}, Target::PresetMenu, MouseAction::Down, kLButton, 0, kTaken, {},
-                  kMouseDownHandledNoMoveOrUp, {}}),
+                  kMouseDownHandledNoMoveOrUp, {}},
+        // A drag going on when the settings lock: the host would set the parameter from it.
+        MouseCase{{"LockedSliderDragNeverOffered"}, Target::Slider, MouseAction::Moved, kLButton, 0, kTaken, {},
+                  kMouseEventNotHandled, {}, true},
+        MouseCase{{"LockedMenuDragNeverOffered"}, Target::ParameterMenu, MouseAction::Moved, kLButton, 0, kTaken, {},
+                  kMouseEventNotImplemented, {}, true}),
     mivotest::CaseName());
 
 TEST_F(AaxEditor, ASliderDragEndsWhenTheHostTakesTheRelease)

@@ -5,7 +5,9 @@
 #include "CSRVMivoPlugInAAX.h"
 #include "HostedEffect.h"
 #include "NamedCase.h"
+#include "NestedXml.h"
 #include "ProductHostParameters.h"
+#include "StateDocumentXml.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <boost/thread/locks.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,15 +98,61 @@ TEST_F(BundledEffect, StatusValuesAreNoHostParametersAndReadTheDSPObject)
     EXPECT_EQ(hosted().value(kPresetModifiedId), 0.0);
 }
 
-// The analysis status is not the host's: the DSP object takes it at once, and the change counts as
-// a modification of the loaded preset.
+// The analysis status is not the host's: the DSP object takes it at once. A status value is no
+// setting of the preset, so it leaves the preset unmodified.
 TEST_F(BundledEffect, AStatusValueReachesTheDSPObjectNeverTheHost)
 {
     EXPECT_EQ(effect().SetParameterNormalizedValue(kAnalysisStatusId, 0.5), mivoaax::kSuccess);
     EXPECT_EQ(hosted().log().count("PostSetValueRequest"), 0);
     EXPECT_TRUE(hosted().pendingRequests().empty());
-    EXPECT_EQ(hosted().value(kPresetModifiedId), 1.0);
+    EXPECT_EQ(hosted().value(kPresetModifiedId), 0.0);
 }
+
+// What a host does after a restore or a preset choice (asks for the values, echoes them, hands
+// status values back) leaves the chosen preset unmodified; a parameter set to another value
+// modifies it, a parameter set to its own value does not.
+struct PresetKeepingCase : mivotest::NamedCase {
+    std::function<void(fakeaax::HostedEffect&)> choose;
+    double presetNumber;
+};
+
+class BundledPresetKeeping : public BundledEffect, public testing::WithParamInterface<PresetKeepingCase> {};
+
+TEST_P(BundledPresetKeeping, OnlyAParameterChangedToAnotherValueModifiesThePreset)
+{
+    GetParam().choose(hosted());
+    hosted().pump();
+    const double present = *hosted().value("par1");
+    setThroughHost("par1", present);
+    for (int index = 10; index <= 23; ++index) {
+        const std::string id = "par" + std::to_string(index);
+        effect().SetParameterNormalizedValue(id.c_str(), *hosted().value(id));
+    }
+    hosted().pump();
+    EXPECT_EQ(hosted().value(kPresetNumberId), GetParam().presetNumber);
+    EXPECT_EQ(hosted().value(kPresetModifiedId), 0.0);
+
+    setThroughHost("par1", present == 0.25 ? 0.75 : 0.25);
+    EXPECT_EQ(hosted().value(kPresetModifiedId), 1.0);
+    EXPECT_EQ(hosted().value(kPresetNumberId), GetParam().presetNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, BundledPresetKeeping,
+    testing::Values(
+        PresetKeepingCase{{"FreshInstance"}, [](fakeaax::HostedEffect&) {}, 0.0},
+        PresetKeepingCase{{"DSPChunkRestored"},
+                          [](fakeaax::HostedEffect& host) {
+                              ASSERT_EQ(host.setChunk(kDSPChunk, std::string("\x02\x00", 2)), mivoaax::kSuccess);
+                          },
+                          2.0},
+        PresetKeepingCase{{"StateChunkRestored"},
+                          [](fakeaax::HostedEffect& host) {
+                              const fakeaax::TakenChunk stored = host.takeChunk(kStateChunk);
+                              ASSERT_EQ(host.setChunk(kStateChunk, stored.bytes), mivoaax::kSuccess);
+                          },
+                          0.0}),
+    mivotest::CaseName());
 
 TEST_F(BundledEffect, TheStateChunkIsWhatItAnnouncesAndEndsInThreeSpaces)
 {
@@ -160,6 +209,25 @@ TEST_F(BundledEffect, AMalformedStateChunkIsRefusedAndChangesNothing)
     EXPECT_EQ(hosted().takeChunk(kStateChunk).bytes, before.bytes);
     // Compared, it gets the layer's answer.
     EXPECT_EQ(hosted().compareChunk(kStateChunk, malformed), std::make_pair(mivoaax::kSuccess, false));
+}
+
+// A document nested deeper or longer than a state document can be is refused before it is read
+// (the reader would overflow the host thread's stack on 50,000 levels), as a malformed one is.
+TEST_F(BundledEffect, ADocumentOutOfTheStateBoundsIsRefusedAndChangesNothing)
+{
+    setThroughHost("par1", 0.9);
+    const fakeaax::TakenChunk before = hosted().takeChunk(kStateChunk);
+    std::string longDocument = before.bytes;
+    longDocument.insert(longDocument.find("</PluginState>"), std::string(kMaxStateDocumentBytes, ' '));
+
+    for (const std::string& refused : {mivotest::nestedXml(50000), mivotest::nestedXml(kMaxStateDocumentDepth + 1),
+                                       longDocument}) {
+        EXPECT_EQ(hosted().setChunk(kStateChunk, refused), mivoaax::kErrorStateChunk) << refused.size();
+        EXPECT_TRUE(hosted().pendingRequests().empty());
+        EXPECT_EQ(hosted().takeChunk(kStateChunk).bytes, before.bytes);
+        // Compared, it gets the layer's answer.
+        EXPECT_EQ(hosted().compareChunk(kStateChunk, refused), std::make_pair(mivoaax::kSuccess, false));
+    }
 }
 
 // The DSP object's two bytes: the preset number and whether it was modified.
@@ -263,7 +331,8 @@ TEST_F(InitialisedEffect, AStatusValueReachesTheDSPObjectAndTheSinkNeverTheHost)
     plugIn.sink().parameterChanges.clear();
     EXPECT_EQ(host.effect().SetParameterNormalizedValue(kAnalysisStatusId, 0.5), mivoaax::kSuccess);
     EXPECT_THAT(plugIn.sink().parameterChanges, Contains(Pair(17, 0.5f)));
-    EXPECT_EQ(plugIn.dsp().GetParameter(23), 1.0f);
+    // A status value is no setting of the preset: the preset stays unmodified.
+    EXPECT_EQ(plugIn.dsp().GetParameter(23), 0.0f);
     EXPECT_EQ(host.log().count("PostSetValueRequest"), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "ContextRecord.h"
 #include "CountedAllocations.h"
 #include "Ebur128Reference.h"
+#include "FakeTickCounter.h"
 #include "HostedEffect.h"
 #include "NamedCase.h"
 #include "RecordingDescription.h"
@@ -93,6 +94,12 @@ std::vector<float> sine(double frequencyHz, float amplitude, std::int32_t frames
         samples[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * frequencyHz * static_cast<double>(i) / 48000.0));
     }
     return samples;
+}
+
+// The allocation counter renderOnThread reads on its render thread.
+long renderThreadAllocations()
+{
+    return threadAllocationCount;
 }
 
 float peakOf(const std::vector<float>& samples)
@@ -433,7 +440,8 @@ TEST(RenderAllocation, TheRenderPathAllocatesNothing)
         bypassed.record.setFrames(frames);
         processing.feed(31, 0.5f);
         bypassed.feed(32, 0.5f);
-        EXPECT_EQ(fakeaax::renderOnThread(aaxmivo::RenderStereo, records, &allocationCount), 0) << frames << " frames";
+        EXPECT_EQ(fakeaax::renderOnThread(aaxmivo::RenderStereo, records, renderThreadAllocations), 0)
+            << frames << " frames";
     }
     EXPECT_EQ(processing.plugIn.dsp().blocks, 6);
     // The length changes did push status values on the way.
@@ -522,36 +530,42 @@ TEST_F(BundledRender, BypassCopiesTheInputMetersItOnBothTapsAndLeavesTheEffectAl
     EXPECT_GE(product.host.playingQuestions(), 4);
 }
 
-// After the first blocks (the status values the start left to report), a processing and a
-// bypassed instance of the product render without one allocation, also when the host changes the
-// block length between calls.
-TEST_F(BundledRender, TheRenderPathAllocatesNothingAcrossBlockLengthChanges)
+// From the very first block (which reports the format the start left to report), a processing and
+// a bypassed instance of the product render without one allocation on the render thread, also when
+// the host changes the block length between calls and after it restored a state chunk.
+TEST_F(BundledRender, TheRenderPathAllocatesNothingFromTheFirstBlockOn)
 {
     BundledInstance& processing = addInstance();
     BundledInstance& bypassed = addInstance();
     bypassed.setBypass(true);
     // The counter sees the bundle's allocations: its state chunk is built in strings.
-    const long beforeChunk = allocationCount.load();
-    std::uint32_t chunkSize = 0;
-    ASSERT_EQ(processing.host.effect().GetChunkSize(mivoaax::fourCharCode("stch"), &chunkSize), mivoaax::kSuccess);
-    ASSERT_GT(allocationCount.load(), beforeChunk);
+    const long beforeChunk = threadAllocationCount;
+    const fakeaax::TakenChunk stored = processing.host.takeChunk(mivoaax::fourCharCode("stch"));
+    ASSERT_EQ(stored.result, mivoaax::kSuccess);
+    ASSERT_GT(threadAllocationCount, beforeChunk);
 
     const std::vector<fakeaax::ContextRecord*> records{&processing.record, &bypassed.record};
-    for (int warmUp = 0; warmUp < 2; ++warmUp) {
-        fakeaax::renderOnThread(processing.procedure, records);
-    }
-    const std::int32_t blockFrames[] = {kFrames, 64, 3, 1, kFrames};
-    std::uint32_t seed = 300;
-    for (const std::int32_t frames : blockFrames) {
-        for (fakeaax::ContextRecord* record : records) {
-            record->setFrames(frames);
-            for (int c = 0; c < 2; ++c) {
-                record->setInput(c, noise(seed++, 0.5f, frames));
+    const auto renderBlocks = [&](std::uint32_t seed) {
+        const std::int32_t blockFrames[] = {kFrames, 64, 3, 1, kFrames};
+        for (const std::int32_t frames : blockFrames) {
+            for (fakeaax::ContextRecord* record : records) {
+                record->setFrames(frames);
+                for (int c = 0; c < 2; ++c) {
+                    record->setInput(c, noise(seed++, 0.5f, frames));
+                }
             }
+            EXPECT_EQ(fakeaax::renderOnThread(processing.procedure, records, renderThreadAllocations), 0)
+                << frames << " frames";
+            EXPECT_EQ(processing.record.output(1), processing.record.input(1)) << frames << " frames";
         }
-        EXPECT_EQ(fakeaax::renderOnThread(processing.procedure, records, &allocationCount), 0) << frames << " frames";
-        EXPECT_EQ(processing.record.output(1), processing.record.input(1)) << frames << " frames";
-    }
+    };
+    renderBlocks(300);
+
+    // The restore makes the DSP object read a whole document; the host answers its value requests.
+    ASSERT_EQ(processing.host.setChunk(mivoaax::fourCharCode("stch"), stored.bytes), mivoaax::kSuccess);
+    processing.host.pump();
+    processing.host.deliverPackets();
+    renderBlocks(400);
 }
 
 // The effect made in this process, where the test can start a pass on its DSP object.
@@ -603,5 +617,38 @@ TEST_P(ProductRenderTransport, APassSeesTheRenderedAudioOnlyWhileTheHostPlays)
 INSTANTIATE_TEST_SUITE_P(Transport, ProductRenderTransport,
                          testing::Values(PlayingCase{{"Playing"}, true}, PlayingCase{{"Stopped"}, false}),
                          mivotest::CaseName());
+
+// Long after a preset load or a state restore, the status values a block reports go back to the
+// DSP object on the render thread: they neither build a text or document for the editor nor mark
+// the preset modified.
+TEST(ProductRenderAllocation, BlocksLongAfterARestoreAllocateNothingAndModifyNoPreset)
+{
+    FakeTickCounter ticks(5000);
+    Instance<ProductPlugInAAX> instance(2);
+    CSRVMivoPlugInDSP& dsp = instance.plugIn.dsp();
+    const std::string chunk = instance.host.takeChunk(mivoaax::fourCharCode("stch")).bytes;
+    const std::string dspChunk("\x02\x00", 2);
+
+    const std::function<void()> restores[] = {
+        [&] { ASSERT_EQ(instance.host.setChunk(mivoaax::fourCharCode("stch"), chunk), mivoaax::kSuccess); },
+        [&] { ASSERT_EQ(instance.host.setChunk(mivoaax::fourCharCode("srdc"), dspChunk), mivoaax::kSuccess); },
+        [&] { instance.plugIn.SelectProgram(3); },
+    };
+    for (const auto& restore : restores) {
+        restore();
+        instance.host.pump();
+        const int presetNumber = static_cast<int>(dsp.GetParameter(statusIndex(StatusPresetNumber)));
+        for (const std::uint32_t laterMs : {0u, 600u, 60000u}) {
+            ticks.advance(laterMs);
+            instance.feed(51, 0.5f);
+            EXPECT_EQ(fakeaax::renderOnThread(procedureFor(2), {&instance.record}, renderThreadAllocations), 0)
+                << "preset " << presetNumber << ", " << laterMs << " ms later";
+            instance.host.pump();
+            EXPECT_EQ(dsp.GetParameter(statusIndex(StatusPresetModified)), 0.0f)
+                << "preset " << presetNumber << ", " << laterMs << " ms later";
+            EXPECT_FALSE(dsp.IsPresetModified());
+        }
+    }
+}
 
 } // namespace

@@ -14,10 +14,14 @@
 
 // Allocations through operator new so far.
 inline std::atomic<long> allocationCount{0};
+// Allocations through operator new so far on the calling thread: a real-time path is checked on
+// its own thread, whatever other threads (timers, the host's) allocate meanwhile.
+inline thread_local long threadAllocationCount = 0;
 
 void* operator new(std::size_t size)
 {
     ++allocationCount;
+    ++threadAllocationCount;
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -29,6 +33,7 @@ void* operator new[](std::size_t size)
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     ++allocationCount;
+    ++threadAllocationCount;
     return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept

@@ -12,6 +12,8 @@
 
 #include "KitTestSupport.h"
 #include "NamedCase.h"
+#include "NestedXml.h"
+#include "StateDocumentXml.h"
 
 #include <boost/property_tree/xml_parser.hpp>
 #include <gtest/gtest.h>
@@ -118,6 +120,32 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(editor.getEditorTimer().setPeriod(50));
                       EXPECT_NE(editor.getEditorTimer().getTimerId(), id) << "a new period restarts";
                       EXPECT_EQ(std::count(editorTimerList().begin(), editorTimerList().end(), &editor.getEditorTimer()), 1);
+                  }},
+        // A plug-in's frame fires its timers while the host's idle call pumps it: the editor's
+        // tick there must not run the editor's idle a second time, nested in the first.
+        TimerCase{{"ATickInsideTheHostsIdleCallIsNoSecondIdle"},
+                  [] {
+                      OffscreenWindow window;
+                      struct EditorWhoseIdleLetsTimeGoBy : TestEditor {
+                          using TestEditor::TestEditor;
+                          void setParameter(std::int32_t index, float value) override
+                          {
+                              TestEditor::setParameter(index, value);
+                              if (window != nullptr) {
+                                  window->advanceClock(150); // the timer's period passes inside idle
+                              }
+                          }
+                          OffscreenWindow* window = nullptr;
+                      } editor(&window.getTimers());
+                      editor.window = &window;
+                      ASSERT_TRUE(editor.getEditorTimer().start());
+                      editor.markValueChanged(3);
+                      editor.idle();
+                      EXPECT_EQ(editor.idles, 1);
+                      EXPECT_EQ(editor.fake().reads, std::vector<std::int32_t>{3});
+                      editor.window = nullptr;
+                      window.advanceClock(100);
+                      EXPECT_EQ(editor.idles, 2) << "a tick outside the host's idle call idles the editor";
                   }},
         TimerCase{{"ATimerWithoutAServiceStaysStoppedAndTheHostsIdleStillReads"},
                   [] {
@@ -394,6 +422,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DroppedPasteCase{{"EmptyText"}, std::string()},
                     DroppedPasteCase{{"NotXml"}, std::string("Target=0.25")},
                     DroppedPasteCase{{"UnclosedElement"}, std::string("<PluginState><PluginInfo>")},
+                    DroppedPasteCase{{"NestedFiftyThousandLevels"}, mivotest::nestedXml(50000)},
+                    DroppedPasteCase{{"LongerThanAStateDocument"},
+                                     "<PluginState>" + std::string(kMaxStateDocumentBytes, ' ') + "</PluginState>"},
                     DroppedPasteCase{{"RefusedByThePlugIn"}, std::string("<PluginState/>"), true}),
     mivotest::CaseName());
 

@@ -7,6 +7,7 @@
 #include "CAboutView.h"
 #include "EditorCommandTags.h"
 #include "EditorMessageKeys.h"
+#include "NamedCase.h"
 #include "PresetListMessage.h"
 
 #include "CKickButton.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 using editortest::ProductEditorFixture;
+using pixelprobe::Rgba;
 
 namespace {
 
@@ -342,6 +344,55 @@ TEST_F(ProductEditorLive, ARadarHiddenByTheRateOverlayStaysHiddenAfterTheAboutBo
     EXPECT_FALSE(editor->getRadar()->isVisible());
     EXPECT_TRUE(fake().sets.empty());
 }
+
+// The rate changes while the about box is shown: the radar stays hidden under the box, and when
+// the box closes it shows as the rate overlay wants, hidden under the overlay or shown without it.
+struct AboutRateCase : mivotest::NamedCase {
+    float rateBefore;                  // status 13 before the box opens
+    std::vector<float> ratesWhileOpen; // status 13 values while it is shown
+    bool radarAfter;
+};
+
+class AboutBoxAndRate : public ProductEditorLive, public testing::WithParamInterface<AboutRateCase> {};
+
+TEST_P(AboutBoxAndRate, TheRadarShowsAfterTheBoxAsTheOverlayWants)
+{
+    const AboutRateCase& c = GetParam();
+    open();
+    show(StatusRateSupported, c.rateBefore);
+    editor->openAbout();
+    ASSERT_NE(editor->getAboutView(), nullptr);
+    for (const float rate : c.ratesWhileOpen) {
+        show(StatusRateSupported, rate);
+        EXPECT_FALSE(editor->getRadar()->isVisible()) << "under the about box";
+    }
+    platform().click(mivokit::CPoint(200, 150));
+    ASSERT_EQ(editor->getAboutView(), nullptr);
+    EXPECT_EQ(editor->getRadar()->isVisible(), c.radarAfter);
+    EXPECT_EQ(set().getRateOverlay() == nullptr, c.radarAfter);
+    EXPECT_EQ(editor->getRadar()->getView()->isVisible(), c.radarAfter) << "the radar's view as well";
+    // Seen: the overlay's grey over the whole editor, or the editor without it.
+    pixelprobe::PngOnFailure dump(image());
+    const Rgba corner = at(2, 2);
+    EXPECT_EQ(pixelprobe::near(corner, editortest::compositeOver(mivokit::CColor(150, 150, 150, 220),
+                                                                 editortest::bitmapPixel(bitmap(500), 2, 2)),
+                               2),
+              !c.radarAfter)
+        << corner;
+    savePng("ProductEditor_after_about_" + c.name);
+
+    // And the overlay keeps deciding afterwards.
+    show(StatusRateSupported, 1.0f);
+    EXPECT_TRUE(editor->getRadar()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AboutBoxAndRate,
+                         testing::Values(AboutRateCase{{"RefusedWhileShown"}, 1.0f, {0.0f}, false},
+                                         AboutRateCase{{"RefusedBeforeSupportedWhileShown"}, 0.0f, {1.0f}, true},
+                                         AboutRateCase{{"RefusedAndSupportedAgainWhileShown"}, 1.0f, {0.0f, 1.0f}, true},
+                                         AboutRateCase{{"SupportedThroughout"}, 1.0f, {1.0f}, true},
+                                         AboutRateCase{{"RefusedThroughout"}, 0.0f, {0.0f}, false}),
+                         mivotest::CaseName());
 
 TEST_F(ProductEditorLive, CloseWithTheAboutBoxOpenLeavesNothingBehind)
 {

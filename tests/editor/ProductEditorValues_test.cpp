@@ -13,14 +13,17 @@
 
 #include "CMovieBitmap.h"
 #include "COptionMenu.h"
+#include "CTextLabel.h"
 #include "CViewContainer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -337,6 +340,146 @@ TEST_F(ProductEditorValues, DuringAPassTheSettingsAreGreyedAndTheMenusTakeNoClic
     platform().click(mivokit::CPoint(presetAt.centreX(), presetAt.centreY()));
     EXPECT_TRUE(platform().isPopupOpen()) << "after the pass, the preset menu opens";
 }
+
+// A pass starts (status 20 drops to 0) while a menu's popup is open: the popup closes, and the
+// release over an entry that follows reaches nothing; no preset loads, no parameter is set.
+struct LockedMenuCase : mivotest::NamedCase {
+    std::int32_t tag;
+};
+
+class LockDuringAPopup : public ProductEditorValues, public testing::WithParamInterface<LockedMenuCase> {};
+
+TEST_P(LockDuringAPopup, ClosesThePopupAndSendsNothing)
+{
+    open();
+    pixelprobe::PngOnFailure dump(image());
+    auto* menu = control<mivokit::COptionMenu>(GetParam().tag);
+    ASSERT_NE(menu, nullptr);
+    if (menu->getNbEntries() < 2) {
+        menu->addEntry("Default");
+        menu->addEntry("EBU R128 Normal");
+    }
+    menu->setCurrent(0);
+    const PixelRect at = editorRectOf(*menu);
+    const std::vector<Rgba> closedLook = pixels(at);
+    platform().click(mivokit::CPoint(at.centreX(), at.centreY()));
+    ASSERT_TRUE(platform().isPopupOpen());
+    const mivokit::CPoint entry = menu->getPopupEntryRect(1).getCenter();
+    platform().popupMouseDown(entry);
+    fake().texts.clear();
+
+    show(StatusPassFinished, 0.0f);
+    EXPECT_FALSE(platform().isPopupOpen());
+    EXPECT_FALSE(menu->isPopupOpen());
+    platform().popupMouseUp(entry);
+    platform().mouseUp(mivokit::CPoint(at.centreX(), at.bottom + 10));
+    EXPECT_EQ(menu->getCurrentIndex(true), 0);
+    EXPECT_TRUE(fake().sets.empty()) << "no parameter";
+    EXPECT_TRUE(fake().texts.empty()) << "no preset number, no preset load";
+    EXPECT_TRUE(fake().edits.empty());
+    // Seen: the menu's own look again (greyed where the menu greys), not its open look.
+    show(StatusPassFinished, 1.0f);
+    EXPECT_EQ(pixels(at), closedLook);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, LockDuringAPopup,
+                         testing::Values(LockedMenuCase{{"PresetMenu"}, kPresetMenuTag},
+                                         LockedMenuCase{{"ProfileMenu"}, parameterId(ParamTruePeakProfile)},
+                                         LockedMenuCase{{"ChannelOrderMenu"}, parameterId(ParamSurroundChannelOrder)}),
+                         mivotest::CaseName());
+
+// A pass starts while the user drags Target: the drag ends with the edit closed, and neither the
+// moves nor the release after it send a value, nor does the slider move on screen.
+TEST_F(ProductEditorValues, ALockEndsATargetDragWithoutAValue)
+{
+    open();
+    pixelprobe::PngOnFailure dump(image());
+    auto* target = control<CHorizontalSliderWithText>(parameterId(ParamTarget));
+    const PixelRect at = editorRectOf(*target);
+    const int y = static_cast<int>(at.centreY());
+    platform().mouseDown(mivokit::CPoint(at.left + 30, y));
+    platform().mouseMoved(mivokit::CPoint(at.left + 60, y), mivokit::kLButton);
+    ASSERT_EQ(fake().sets.size(), 2u);
+    const float dragged = target->getValueNormalized();
+
+    show(StatusPassFinished, 0.0f);
+    const std::vector<Rgba> locked = pixels(at);
+    platform().mouseMoved(mivokit::CPoint(at.left + 90, y), mivokit::kLButton);
+    platform().mouseMoved(mivokit::CPoint(at.left + 10, y), mivokit::kLButton);
+    platform().mouseUp(mivokit::CPoint(at.left + 10, y));
+    EXPECT_EQ(fake().sets.size(), 2u) << "nothing after the lock";
+    EXPECT_EQ(target->getValueNormalized(), dragged);
+    EXPECT_EQ(pixels(at), locked);
+    const std::string tag = std::to_string(parameterId(ParamTarget));
+    EXPECT_EQ(fake().edits, (std::vector<std::string>{"begin " + tag, "end " + tag})) << "the edit is closed once";
+}
+
+// The menus' texts stand in the part of the menu bitmap before its arrow (the last 14 of its 110
+// pixels, set off by a groove), centred there: "EBU R128 Nrml" does not run into the arrow.
+struct MenuTextCase : mivotest::NamedCase {
+    std::function<mivokit::CView*(ProductEditorFixture&)> view;
+    std::vector<Step> steps;
+    std::string text;
+};
+
+class MenuText : public ProductEditorFixture, public testing::WithParamInterface<MenuTextCase> {};
+
+TEST_P(MenuText, IsCentredInTheTextAreaBeforeTheArrow)
+{
+    open();
+    const MenuTextCase& c = GetParam();
+    for (const Step& step : c.steps) {
+        editor->setParameter(kValueIndexBase + step.position, step.value);
+    }
+    pixelprobe::PngOnFailure dump(image());
+    mivokit::CView* view = c.view(*this);
+    ASSERT_NE(view, nullptr);
+    const PixelRect area = editorRectOf(*view);
+    ASSERT_EQ(area.width(), 110);
+    const auto* display = dynamic_cast<mivokit::CParamDisplay*>(view);
+    ASSERT_NE(display, nullptr);
+    if (const auto* label = dynamic_cast<mivokit::CTextLabel*>(view)) {
+        ASSERT_EQ(label->getText(), c.text);
+    }
+    // The text's ink: where the menu differs from its bitmap over the background.
+    const mivokit::CBitmap& menuBitmap = bitmap(101);
+    const mivokit::CBitmap& background = bitmap(500);
+    PixelRect ink{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const Rgba plain = editortest::compositeOver(editortest::bitmapPixel(menuBitmap, x - area.left, y - area.top),
+                                                         editortest::underlay(background, x, y));
+            if (!pixelprobe::near(at(x, y), plain, 24)) {
+                ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                       std::max(ink.bottom, y + 1)};
+            }
+        }
+    }
+    ASSERT_FALSE(ink.empty());
+    const int grooveX = area.right - 14;
+    EXPECT_NEAR(ink.centreX(), (area.left + grooveX) / 2.0, 1.5) << ink;
+    EXPECT_LE(ink.right + 4, grooveX) << "clear of the groove and arrow: " << ink;
+    savePng("ProductEditor_menu_text_" + c.name + "_base" + std::to_string(kValueIndexBase));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, MenuText,
+    testing::Values(
+        MenuTextCase{{"PresetLabel"},
+                     [](ProductEditorFixture& f) -> mivokit::CView* { return f.set().getPresetLabel(); },
+                     {{StatusPresetModified, 0.0f}, {StatusPresetNumber, 3.0f}},
+                     "EBU R128 Nrml"},
+        MenuTextCase{{"ChannelOrderLabel"},
+                     [](ProductEditorFixture& f) -> mivokit::CView* { return f.set().getChannelOrderLabel(); },
+                     {{ParamSurroundChannelOrder, 0.5f}},
+                     "SMPTE/ITU"},
+        MenuTextCase{{"ProfileMenu"},
+                     [](ProductEditorFixture& f) -> mivokit::CView* {
+                         return f.control(parameterId(ParamTruePeakProfile));
+                     },
+                     {},
+                     ""}),
+    mivotest::CaseName());
 
 TEST_F(ProductEditorValues, TheLoudnessUnitReachesTheTargetAndSMaxSliders)
 {

@@ -5,6 +5,7 @@
 
 #include "PixelProbe.h"
 #include "RadarPaintSupport.h"
+#include "NamedCase.h"
 #include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -45,10 +48,13 @@ protected:
             frame->forget();
         }
     }
-    // A refresh `ms` after the one before, as the editor's timer makes them.
+    // A refresh `ms` after the one before, as the editor's timer makes them during a pass: one
+    // slot far from the probed ones has a new level each time, so every refresh has something new
+    // to show.
     void refreshAfter(std::uint32_t ms)
     {
         window.advanceClock(ms);
+        history[180] = refreshes++ % 2 == 0 ? -9.0f : -6.0f;
         radar->setHistories({history.data(), 10}, {history.data(), 20}, 0.0f, frame->getTicks());
     }
 
@@ -56,6 +62,7 @@ protected:
     mivokit::CFrame* frame = nullptr;
     std::unique_ptr<TestRadar> radar;
     History history = radartest::flatHistory(-6.0f);
+    int refreshes = 0;
 };
 
 struct RateCase {
@@ -148,6 +155,67 @@ TEST_F(RadarPaint, RefreshDuringAPaintDoesNotPaintAgain)
     refresh(11, 21);
     EXPECT_EQ(radar.shownPictures, 2) << "the flag is cleared after the paint";
 }
+
+// What the editor changes between two refreshes, and how many pictures the refreshes that follow
+// paint: a radar whose inputs stay the same paints nothing, however long the editor refreshes it.
+struct IdleCase : mivotest::NamedCase {
+    std::function<void(TestRadar&, History& source, int& sourcePosition)> change;
+    int pictures;
+};
+
+class IdleRadar : public RadarPaint, public testing::WithParamInterface<IdleCase> {};
+
+TEST_P(IdleRadar, PaintsOnlyWhatChanged)
+{
+    radar.setSourceActive(true);
+    int sourcePosition = 40;
+    refreshSettled(sourcePosition, 40);
+    const int settled = radar.shownPictures;
+    ASSERT_EQ(settled, 2) << "the first picture, then the fade of its positions";
+    for (int i = 0; i < 20; ++i) {
+        refresh(sourcePosition, 40);
+    }
+    EXPECT_EQ(radar.shownPictures, settled) << "a second of idle refreshes paints nothing";
+
+    GetParam().change(radar, source, sourcePosition);
+    for (int i = 0; i < 20; ++i) {
+        refresh(sourcePosition, 40);
+    }
+    EXPECT_EQ(radar.shownPictures - settled, GetParam().pictures);
+}
+
+std::array<float, BKVuRadar::kSummaryValueCount> summaryWithIntegrated(float integrated)
+{
+    std::array<float, BKVuRadar::kSummaryValueCount> summary{};
+    summary[0] = integrated;
+    return summary;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BKVuRadar, IdleRadar,
+    testing::Values(
+        IdleCase{{"NothingChanged"}, [](TestRadar&, History&, int&) {}, 0},
+        IdleCase{{"AHistoryValue"}, [](TestRadar&, History& source, int&) { source[100] = -20.0f; }, 1},
+        IdleCase{{"AHistoryValueThatIsNoNumberOnce"},
+                 [](TestRadar&, History& source, int&) { source[100] = std::numeric_limits<float>::quiet_NaN(); }, 1},
+        // The pointer moves at once; the fade follows the position one refresh later.
+        IdleCase{{"AWritePosition"}, [](TestRadar&, History&, int& position) { ++position; }, 2},
+        IdleCase{{"AReadout"},
+                 [](TestRadar& radar, History&, int&) {
+                     radar.setSummary(BKVuRadar::kSourceSide, summaryWithIntegrated(-23.0f));
+                 },
+                 1},
+        IdleCase{{"TheTimeText"}, [](TestRadar& radar, History&, int&) { radar.setTimeText("00:00:01"); }, 1},
+        IdleCase{{"TheSameTimeText"}, [](TestRadar& radar, History&, int&) { radar.setTimeText("00:00:00"); }, 0},
+        IdleCase{{"TheTarget"}, [](TestRadar& radar, History&, int&) { radar.setTarget(-16.0f); }, 1},
+        IdleCase{{"HiddenAndShownAgain"},
+                 [](TestRadar& radar, History&, int&) {
+                     radar.setVisible(false);
+                     radar.setVisible(true);
+                 },
+                 1},
+        IdleCase{{"Hidden"}, [](TestRadar& radar, History&, int&) { radar.setVisible(false); }, 0}),
+    mivotest::CaseName());
 
 // A loudness history as a programme leaves it: a level that wanders slowly, with the short-term
 // ups and downs of speech and music on top, and a stretch of silence.

@@ -1,5 +1,6 @@
 #include "BKVuRadar.h"
 
+#include "NamedCase.h"
 #include "PixelProbe.h"
 #include "RadarPaintSupport.h"
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using pixelprobe::PixelRect;
 using pixelprobe::PngOnFailure;
@@ -27,9 +29,10 @@ double columnOf(double x)
 // the bottom row (from row 133).
 constexpr int kReadoutsTop = 10;
 constexpr int kReadoutsBottom = 125;
-// Values end at x = -0.23 and 0.33; the labels start at -0.18 and the units end before column 261.
+// Values end at x = -0.23 and 0.405; the labels start at -0.18 and the units end before column 261.
+constexpr double kProcessedValueRightX = 0.405;
 constexpr PixelRect kSourceValues{129, kReadoutsTop, 180, kReadoutsBottom};
-constexpr PixelRect kProcessedValues{261, kReadoutsTop, 310, kReadoutsBottom};
+constexpr PixelRect kProcessedValues{261, kReadoutsTop, 318, kReadoutsBottom};
 constexpr PixelRect kLabelsAndUnits{180, kReadoutsTop, 261, kReadoutsBottom};
 constexpr PixelRect kBottomRow{0, 130, radartest::kWidth, radartest::kHeight};
 
@@ -111,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(BKVuRadar, ReadoutFlags,
                                          ReadoutCase{"ProcessedNeither", BKVuRadar::kProcessedSide, false, false}),
                          [](const testing::TestParamInfo<ReadoutCase>& info) { return info.param.name; });
 
-// Four rows, values right-aligned at -0.23 (source) and 0.33 (processed), each on its label's
+// Four rows, values right-aligned at -0.23 (source) and 0.405 (processed), each on its label's
 // baseline.
 TEST_F(Readouts, ValuesEndAtTheirColumnOnTheLabelRows)
 {
@@ -121,7 +124,7 @@ TEST_F(Readouts, ValuesEndAtTheirColumnOnTheLabelRows)
     radar.setSummary(BKVuRadar::kProcessedSide, someSummary());
     refresh(0, 0);
     PngOnFailure png(image());
-    for (const auto& [side, rightX] : {std::pair{BKVuRadar::kSourceSide, -0.23}, std::pair{BKVuRadar::kProcessedSide, 0.33}}) {
+    for (const auto& [side, rightX] : {std::pair{BKVuRadar::kSourceSide, -0.23}, std::pair{BKVuRadar::kProcessedSide, kProcessedValueRightX}}) {
         const PixelRect area = valueArea(side);
         for (const double rowY : {0.62, 0.24, -0.14, -0.52}) {
             const double baseline = (1.0 - rowY) / 2.0 * radartest::kHeight;
@@ -137,6 +140,101 @@ TEST_F(Readouts, ValuesEndAtTheirColumnOnTheLabelRows)
     }
     EXPECT_NEAR(inkOf(image(), kLabelsAndUnits).left, columnOf(-0.18), 2.0) << "labels start at -0.18";
 }
+
+// The widest values a readout shows, every readout of both sides reading the same text.
+struct WideValueCase : mivotest::NamedCase {
+    float value;
+    std::string text;
+    std::string unit; // of the loudness readouts
+};
+
+class WideValues : public Readouts, public testing::WithParamInterface<WideValueCase> {
+protected:
+    // The picture's pixels, row by row.
+    std::vector<Rgba> pixels()
+    {
+        std::vector<Rgba> all;
+        for (int y = 0; y < radartest::kHeight; ++y) {
+            for (int x = 0; x < radartest::kWidth; ++x) {
+                all.push_back(pixelprobe::pixelAt(image(), x, y));
+            }
+        }
+        return all;
+    }
+};
+
+// Between the value and the label or unit next to it, the processed column keeps at least the gap
+// of the source column, so "-100.0" never runs into "dBTP"; nor does it reach the processed circle
+// (its outer ring at x = 0.43).
+TEST_P(WideValues, KeepTheSourceColumnsGapFromTheirUnits)
+{
+    const WideValueCase& wide = GetParam();
+    radar.drawsGrid = true; // the circles the values must stay clear of
+    radar.setUnitText(wide.unit);
+    refresh(0, 0);
+    const std::vector<Rgba> labelsAndUnits = pixels(); // no side active: labels and units alone
+
+    std::array<float, BKVuRadar::kSummaryValueCount> summary{};
+    summary.fill(wide.value);
+    radar.setSourceActive(true);
+    radar.setProcessedActive(true);
+    radar.setSummary(BKVuRadar::kSourceSide, summary);
+    radar.setSummary(BKVuRadar::kProcessedSide, summary);
+    refresh(0, 0);
+    PngOnFailure png(image());
+    const std::vector<Rgba> withValues = pixels();
+    for (int readout = 0; readout < BKVuRadar::kReadoutCount; ++readout) {
+        ASSERT_EQ(radar.getValueText(BKVuRadar::kProcessedSide, static_cast<BKVuRadar::Readout>(readout)), wide.text);
+    }
+
+    const Rgba black{0, 0, 0, 255};
+    for (const double rowY : {0.62, 0.24, -0.14, -0.52}) {
+        const int baseline = static_cast<int>((1.0 - rowY) / 2.0 * radartest::kHeight);
+        // The row's label and unit: their ink between the circles. The values: where their
+        // picture differs.
+        const int betweenCircles[] = {static_cast<int>(columnOf(-0.43)) + 2, static_cast<int>(columnOf(0.43)) - 1};
+        int labelLeft = radartest::kWidth;
+        int unitRight = 0;
+        std::vector<int> valueColumns;
+        for (int y = baseline - 16; y < baseline + 5; ++y) {
+            for (int x = 0; x < radartest::kWidth; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y * radartest::kWidth + x);
+                if (x >= betweenCircles[0] && x < betweenCircles[1] && !(labelsAndUnits[at] == black)) {
+                    labelLeft = std::min(labelLeft, x);
+                    unitRight = std::max(unitRight, x + 1);
+                }
+                if (!(withValues[at] == labelsAndUnits[at])) {
+                    valueColumns.push_back(x);
+                }
+            }
+        }
+        int sourceValueRight = 0;
+        int processedValueLeft = radartest::kWidth;
+        int processedValueRight = 0;
+        for (const int x : valueColumns) {
+            if (x < (labelLeft + unitRight) / 2) {
+                sourceValueRight = std::max(sourceValueRight, x + 1);
+            } else {
+                processedValueLeft = std::min(processedValueLeft, x);
+                processedValueRight = std::max(processedValueRight, x + 1);
+            }
+        }
+        ASSERT_GT(sourceValueRight, 0) << "row " << rowY;
+        ASSERT_GT(processedValueRight, 0) << "row " << rowY;
+        const int sourceGap = labelLeft - sourceValueRight;
+        const int processedGap = processedValueLeft - unitRight;
+        EXPECT_GE(sourceGap, 4) << "row " << rowY;
+        EXPECT_GE(processedGap, sourceGap) << "row " << rowY << ": the value starts at column " << processedValueLeft
+                                           << ", the unit ends before " << unitRight;
+        EXPECT_LE(processedValueRight + 2, columnOf(0.7 - 0.27)) << "row " << rowY << ": clear of the processed circle";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BKVuRadar, WideValues,
+                         testing::Values(WideValueCase{{"MinusNinetyNineLufs"}, -99.0f, "-99.0", "LUFS"},
+                                         WideValueCase{{"MinusHundredLufs"}, -100.0f, "-100.0", "LUFS"},
+                                         WideValueCase{{"MinusHundredLkfs"}, -100.0f, "-100.0", "LKFS"}),
+                         mivotest::CaseName());
 
 constexpr Rgba kLineColour{60, 60, 60, 255};
 

@@ -52,6 +52,27 @@ TEST_F(Drops, TwoFilesArriveAsTwoPathsWhereTheyWereDropped)
     EXPECT_EQ(target->drops, 1);
 }
 
+// What a drop brings may take long (a message box about the files): the source has its answer
+// while the target still handles the drop, not after.
+TEST_F(Drops, TheSourceIsAnsweredBeforeTheTargetHandlesTheDrop)
+{
+    guitest::ChildProcess source(XDND_DROP, {std::to_string(window()), "30", "40", "file:///tmp/a.wav"});
+    ASSERT_TRUE(source.isRunning());
+    std::optional<std::string> verdictDuringDrop;
+    target->duringDrop = [&] { verdictDuringDrop = source.readLine(std::chrono::seconds(5)); };
+    EXPECT_TRUE(pumpUntil([&] { return target->drops == 1; }));
+    EXPECT_EQ(verdictDuringDrop.value_or("no answer while the drop was handled"), "accepted");
+    EXPECT_EQ(source.wait(), 0);
+    EXPECT_THAT(target->paths, ElementsAre("/tmp/a.wav"));
+}
+
+TEST_F(Drops, AListWithoutLocalFilesIsNotTaken)
+{
+    const Outcome outcome = drop(window(), 30, 40, {"http://example.org/a.wav"});
+    EXPECT_EQ(outcome.verdict, "refused");
+    EXPECT_THAT(target->paths, IsEmpty());
+}
+
 TEST_F(Drops, ARefusingTargetMakesTheSourceGiveUp)
 {
     target->answer = mivokit::DragOperation::None;

@@ -116,6 +116,7 @@ int runEditorHost(guidemo::DemoHost& window, const EditorHostActions& actions)
             continue;
         }
         int index = 0;
+        float rateHz = 0.0f;
         std::optional<double> value;
         if (*command == "quit") {
             actions.closeEditor();
@@ -130,6 +131,9 @@ int runEditorHost(guidemo::DemoHost& window, const EditorHostActions& actions)
             announcer.reset();
         } else if (std::sscanf(command->c_str(), "get %d", &index) == 1 && (value = actions.parameter(index))) {
             std::printf("param %d %.6f\n", index, *value);
+        } else if (std::sscanf(command->c_str(), "rate %f", &rateHz) == 1 && rateHz > 0.0f && actions.setSampleRate) {
+            actions.setSampleRate(rateHz);
+            std::printf("rate %g\n", static_cast<double>(rateHz));
         } else {
             std::fprintf(stderr, "%s: unknown command \"%s\"\n", name, command->c_str());
         }

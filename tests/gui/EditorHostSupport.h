@@ -19,6 +19,9 @@ struct EditorHostActions {
     std::function<void()> closeEditor;  // takes the editor down
     std::function<bool()> openEditor;   // opens it again in the window's editor window
     std::function<std::optional<double>(int)> parameter; // normalised; nullopt for no such index
+    // Runs the effect at another sample rate (and processes a block there, so that it reports the
+    // change); empty where the host program cannot.
+    std::function<void(float)> setSampleRate;
 };
 
 // Runs the host with its editor open in `window`: pumps the window, ticks the editor every 20 ms,
@@ -26,6 +29,8 @@ struct EditorHostActions {
 // for five ticks in a row (its first paint and its values are in), and reads commands from standard
 // input:
 //   get <index>   prints "param <index> <value>" (%.6f)
+//   rate <hz>     runs the effect at that rate, then prints "rate <hz>" (%g); only where the host
+//                 program has setSampleRate
 //   reopen        closes the editor and opens it again; "ready ..." follows
 //   quit          (or the end of the input) closes the editor; exit status 0
 // Closes the editor and answers 3 after two minutes without "quit", 1 when reopening fails.

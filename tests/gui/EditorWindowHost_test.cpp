@@ -343,6 +343,71 @@ TEST_P(EditorWindowHost, OpeningAndClosingTheEditorTwiceLeavesNoWindowBehind)
     EXPECT_EQ(childrenOf(observer->getRoot()).size(), rootChildren - 1) << "the host's window went with it";
 }
 
+// The radar is a view of its own with its own picture: flagged visible under the rate overlay, it
+// shows through the overlay. With the about box open the rate becomes unsupported; once the box
+// closes, the overlay covers the editor and no radar shows through it. (The VST 2.4 host program
+// can run its effect at another rate.)
+class EditorWindowHostRates : public EditorWindowHost {};
+
+TEST_P(EditorWindowHostRates, ARateRefusedWhileTheAboutBoxIsOpenLeavesTheRadarUnderTheOverlay)
+{
+    const auto ringShows = [](cairo_surface_t* image) {
+        for (const Circle& circle : kCircles) {
+            double best = 0.0;
+            for (double degrees = 15.0; degrees < 360.0; degrees += 30.0) {
+                best = std::max(best, ringCoverage(image, circle, degrees));
+            }
+            if (best < 0.6) {
+                return false;
+            }
+        }
+        return true;
+    };
+    mivokit::CairoSurfacePtr shot = screenshotShowing(ringShows);
+    ASSERT_NE(shot, nullptr);
+    ASSERT_TRUE(ringShows(shot.get())) << "the radar before";
+
+    // The about button, at (330, 349) in the editor, 112 x 16.
+    ASSERT_TRUE(clickInEditor(330 + 56, 349 + 8));
+    shot = screenshotShowing([&](cairo_surface_t* image) { return !ringShows(image); });
+    ASSERT_NE(shot, nullptr);
+    ASSERT_FALSE(ringShows(shot.get())) << "the about box hides the radar";
+    ASSERT_TRUE(host->writeLine("rate 22050"));
+    const std::optional<std::string> ack = host->readLine(guitest::kPatience);
+    ASSERT_TRUE(ack && *ack == "rate 22050") << ack.value_or("(nothing)");
+    ASSERT_TRUE(clickInEditor(200, 150)) << "closes the about box";
+
+    // The overlay's grey over the editor's background, where no view lies and on the radar's
+    // circles alike, for a while: the radar would show within a few idles.
+    const auto overlaid = [](cairo_surface_t* image) {
+        for (const auto& [x, y] : {std::pair{2, 185}, std::pair{451, 372}, std::pair{72, 97}, std::pair{383, 97},
+                                   std::pair{72, 49}, std::pair{383, 145}}) {
+            const Rgba expected = kittest::compositeOver(mivokit::CColor(150, 150, 150, 220), bitmapPixel(500, x, y));
+            if (!pixelprobe::near(pixelprobe::pixelAt(image, x, kTop + y), expected, 3)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    shot = screenshotShowing(overlaid);
+    ASSERT_NE(shot, nullptr);
+    {
+        const PngOnFailure png(shot.get());
+        EXPECT_TRUE(overlaid(shot.get())) << "the overlay after the box";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shot = guitest::screenshot(windows.main);
+    ASSERT_NE(shot, nullptr);
+    const PngOnFailure png(shot.get());
+    keep(shot.get(), "EditorWindowHost_rate_after_about");
+    EXPECT_TRUE(overlaid(shot.get())) << "still only the overlay";
+    EXPECT_FALSE(ringShows(shot.get())) << "no radar over it";
+    EXPECT_EQ(quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EditorWindowHostRates, testing::Values(HostProgram{"Vst2", EDITOR_WINDOW_HOST}),
+                         [](const testing::TestParamInfo<HostProgram>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Hosts, EditorWindowHost,
                          testing::Values(HostProgram{"Vst2", EDITOR_WINDOW_HOST},
                                          HostProgram{"Aax", AAX_EDITOR_WINDOW_HOST}),

@@ -8,11 +8,13 @@
 #include "NamedCase.h"
 #include "TwoConnectionFixture.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 using guidemo::DemoEditor;
 using mivokit::CButtonState;
@@ -158,6 +160,40 @@ std::vector<VstKeyCode> withoutModifierKeys(const std::vector<VstKeyCode>& keys)
     return left;
 }
 
+// Puts `keysym` on a key code the server's map leaves empty, as on a keyboard with such a key, so
+// that xdotool types it from the map instead of remapping a key for the one press. False when no
+// key code is free.
+bool putKeysymOnAKey(xcb_connection_t* c, xcb_keysym_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    const mivokit::XcbReplyPtr<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr));
+    if (!map) {
+        return false;
+    }
+    const int perKey = map->keysyms_per_keycode;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(map.get());
+    int freeKey = -1;
+    for (int key = 0; key < count; ++key) {
+        const xcb_keysym_t* row = keysyms + key * perKey;
+        if (std::find(row, row + perKey, keysym) != row + perKey) {
+            return true;
+        }
+        if (freeKey < 0 && std::all_of(row, row + perKey, [](xcb_keysym_t k) { return k == XCB_NO_SYMBOL; })) {
+            freeKey = key;
+        }
+    }
+    if (freeKey < 0) {
+        return false;
+    }
+    std::vector<xcb_keysym_t> row(static_cast<std::size_t>(perKey), XCB_NO_SYMBOL);
+    row[0] = keysym;
+    xcb_change_keyboard_mapping(c, 1, static_cast<xcb_keycode_t>(setup->min_keycode + freeKey),
+                                static_cast<std::uint8_t>(perKey), row.data());
+    return true;
+}
+
 struct KeyCase : mivotest::NamedCase {
     bool frameTakesKeys;
     std::string key; // as xdotool names it
@@ -175,6 +211,7 @@ TEST_P(Keys, ReachTheFrameOrTheHostsWindow)
     editor.getFrame().addView(taker);
     editor.getFrame().setFocusView(taker);
     editor.getFrame().setTakesKeys(c.frameTakesKeys);
+    ASSERT_TRUE(putKeysymOnAKey(host.getConnection().get(), XK_EuroSign));
     settle();
 
     ASSERT_TRUE(at(frame().getWindow(), 300, 90, {"key", c.key}));
@@ -212,7 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                 true, "shift+F5", VstKeyCode{0, mivokit::VKEY_F5, mivokit::MODIFIER_SHIFT}, true, true},
         KeyCase{{"ACapitalNoViewTakesIsSentToTheHost"}, true, "shift+q", VstKeyCode{'Q', 0, mivokit::MODIFIER_SHIFT},
                 true, true},
-        KeyCase{{"AKeyTheFocusViewTakesStaysInTheFrame"}, true, "k", std::nullopt, false, true}),
+        KeyCase{{"AKeyTheFocusViewTakesStaysInTheFrame"}, true, "k", std::nullopt, false, true},
+        // Keysyms beyond Latin-1 carry their characters both ways: read by the frame, and sent on.
+        KeyCase{{"AEuroSignGoesUpToTheHostWhenTheFrameTakesNoKeys"}, false, "EuroSign", VstKeyCode{0x20ac, 0, 0},
+                false, false},
+        KeyCase{{"AEuroSignNoViewTakesIsSentToTheHost"}, true, "EuroSign", VstKeyCode{0x20ac, 0, 0}, true, true}),
     mivotest::CaseName());
 
 } // namespace

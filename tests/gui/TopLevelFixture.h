@@ -40,6 +40,9 @@ public:
     bool onDrop(const mivokit::DragEventData& data) override
     {
         ++drops;
+        if (duringDrop) {
+            duringDrop();
+        }
         for (std::uint32_t index = 0; data.data != nullptr && index < data.data->getCount(); ++index) {
             const mivokit::IDataPackage::Item item = data.data->getItem(index);
             if (item.type == mivokit::IDataPackage::Type::FilePath && item.bytes.data() != nullptr) {
@@ -60,6 +63,7 @@ public:
     int drops = 0;
     int presses = 0;
     std::vector<std::string> paths;
+    std::function<void()> duringDrop; // called as the drop arrives, before its paths are read
 };
 
 class TopLevelWindow : public testing::Test {

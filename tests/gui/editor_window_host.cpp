@@ -8,6 +8,8 @@
 // Prints "ready main=<id> editor=<id> frame=<id>" once the editor's frame window is on screen and
 // has been idled a few times. Reads commands from its standard input:
 //   get <index>   prints "param <index> <value>", the effect's getParameter (normalised, %.6f)
+//   rate <hz>     runs the effect at that rate and processes one block of silence there, as a host
+//                 would, so that it reports the rate's change; prints "rate <hz>" (%g)
 //   reopen        effEditClose, then effEditOpen again; "ready ..." follows
 //   quit          (or the end of the input) effEditClose, effClose, and ends with status 0
 // Ends with status 3 by itself after two minutes.
@@ -25,6 +27,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,19 @@ int run(const std::string& libraryPath)
             return std::nullopt;
         }
         return effect->getParameter(effect, index);
+    };
+    actions.setSampleRate = [&plugIn, effect](float rateHz) {
+        constexpr VstInt32 kBlockFrames = 512;
+        plugIn.dispatch(effMainsChanged, 0, 0);
+        plugIn.dispatch(effSetSampleRate, 0, 0, nullptr, rateHz);
+        plugIn.dispatch(effSetBlockSize, 0, kBlockFrames);
+        plugIn.dispatch(effMainsChanged, 0, 1);
+        plugIn.dispatch(effStartProcess);
+        // Every channel the effect has, as a host hands it.
+        plugIn.process(std::vector<std::vector<float>>(static_cast<std::size_t>(effect->numInputs),
+                                                       std::vector<float>(kBlockFrames)),
+                       static_cast<std::size_t>(effect->numOutputs));
+        plugIn.dispatch(effStopProcess);
     };
     return guitest::runEditorHost(window, actions);
 }

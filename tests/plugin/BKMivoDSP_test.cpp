@@ -659,3 +659,112 @@ TEST(BKMivoDSP, SetActiveAnswersWhetherItChanged)
     EXPECT_FALSE(f.dsp.SetActive(false));
 }
 } // namespace
+
+namespace
+{
+// seconds of a -20 dBFS 1 kHz sine on both channels at rateHz, in blocks of 512 frames, through a
+// pass (the source engine measures the input, the processed engine the corrected output).
+void feedStereoToneAt(BKMivoDSP& dsp, double rateHz, double seconds)
+{
+    const int frames = 512;
+    std::vector<std::vector<float>> buffers(2, std::vector<float>(frames));
+    std::vector<std::vector<float>> outputs = buffers;
+    float* in[] = {buffers[0].data(), buffers[1].data()};
+    float* out[] = {outputs[0].data(), outputs[1].data()};
+    long t = 0;
+    const auto blocks = static_cast<long>(seconds * rateHz / frames);
+    for (long block = 0; block < blocks; ++block)
+    {
+        for (auto& channel : buffers)
+            for (int i = 0; i < frames; ++i)
+                channel[static_cast<size_t>(i)] =
+                    static_cast<float>(0.1 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(t + i) / rateHz));
+        t += frames;
+        dsp.Process(in, out, nullptr, nullptr, frames, nullptr, nullptr);
+    }
+}
+
+// The radar of kind read now: its write position and loudest slot (dB).
+struct RadarRead
+{
+    int position;
+    float loudestDb;
+};
+
+RadarRead readRadar(BKMivoDSP& dsp, int kind)
+{
+    int count = 0;
+    const float* values = dsp.GetDataArray(kind, count);
+    EXPECT_EQ(count, 360) << "kind " << kind;
+    if (count != 360)
+        return {-1, 0.0f};
+    return {dsp.GetRadarPosition(kind), *std::max_element(values, values + 360)};
+}
+} // namespace
+
+// A reset empties what the engines measured: the radar of each pass it clears reads empty again,
+// the other one keeps its history.
+TEST(BKMivoDSP, ResetResultsEmptiesTheEnginesOfThePassesItClears)
+{
+    CorrectionFixture f;
+    f.dsp.SetActive(true);
+    f.dsp.BeginAnalysis(10 * 48000);
+    feedStereoToneAt(f.dsp, 48000.0, 2.0);
+    f.dsp.EndAnalysis();
+    f.dsp.BeginCorrection();
+    feedStereoToneAt(f.dsp, 48000.0, 2.0);
+    f.dsp.EndCorrection();
+    const RadarRead source = readRadar(f.dsp, BKMivoDSP::kSourceRadar);
+    ASSERT_GT(readRadar(f.dsp, BKMivoDSP::kProcessedRadar).loudestDb, -90.0f);
+    ASSERT_GT(source.loudestDb, -90.0f);
+
+    // Correction only: the processed engine starts again, the source engine keeps its history.
+    f.dsp.ResetResults(true);
+    EXPECT_EQ(readRadar(f.dsp, BKMivoDSP::kProcessedRadar).loudestDb, -90.0f);
+    EXPECT_EQ(f.dsp.GetRadarPosition(1), 0);
+    int count = 0;
+    f.dsp.GetDataArray(BKMivoDSP::kSourceRadar, count);
+    EXPECT_EQ(count, 1) << "no slot of the source radar completed since its last read";
+    EXPECT_EQ(f.dsp.GetRadarPosition(0), source.position);
+
+    // Everything: the source engine too.
+    f.dsp.ResetResults(false);
+    EXPECT_EQ(readRadar(f.dsp, BKMivoDSP::kSourceRadar).loudestDb, -90.0f);
+    EXPECT_EQ(f.dsp.GetRadarPosition(0), 0);
+}
+
+struct PassRateCase : mivotest::NamedCase
+{
+    double rateHz;
+};
+
+class BKMivoDSPPassRate : public testing::TestWithParam<PassRateCase>
+{
+};
+
+// The object starts at 48 kHz; a pass at another rate has both engines rebuilt for that rate, so
+// they measure the same tone as at 48 kHz: the same time on the radar and the same loudness.
+TEST_P(BKMivoDSPPassRate, TheEnginesMeasureAtThePassRate)
+{
+    const auto measure = [](double rateHz) {
+        CorrectionFixture f;
+        f.dsp.SetSampleRate(rateHz);
+        f.dsp.SetActive(true);
+        f.dsp.BeginAnalysis(static_cast<int>(10 * rateHz));
+        feedStereoToneAt(f.dsp, rateHz, 3.0);
+        f.dsp.EndAnalysis();
+        f.dsp.BeginCorrection();
+        feedStereoToneAt(f.dsp, rateHz, 3.0);
+        return std::pair{readRadar(f.dsp, BKMivoDSP::kSourceRadar), readRadar(f.dsp, BKMivoDSP::kProcessedRadar)};
+    };
+    const auto reference = measure(48000.0);
+    const auto atRate = measure(GetParam().rateHz);
+    EXPECT_EQ(atRate.first.position, reference.first.position);
+    EXPECT_EQ(atRate.second.position, reference.second.position);
+    EXPECT_NEAR(atRate.first.loudestDb, reference.first.loudestDb, 0.1);
+    EXPECT_NEAR(atRate.second.loudestDb, reference.second.loudestDb, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, BKMivoDSPPassRate,
+                         testing::Values(PassRateCase{{"At44k1"}, 44100.0}, PassRateCase{{"At96k"}, 96000.0}),
+                         mivotest::CaseName());

@@ -8,6 +8,7 @@
 #include "NamedCase.h"
 #include "ScopedRegistryFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -315,14 +316,77 @@ TEST_F(MivoDSPTest, OnlyTheFirstChangeOtherThanTheChannelOrderSendsDpn)
     EXPECT_EQ(countTexts(sink, dpn), 1);
 }
 
-TEST_F(MivoDSPTest, AnUnchangedValueSendsDpnButKeepsTheCorrection)
+TEST_F(MivoDSPTest, AnUnchangedValueSendsNoDpnAndKeepsTheCorrection)
 {
     runBothPasses();
     dsp.SetParameterValue(kTarget, dsp.GetParameter(kTarget));
-    EXPECT_EQ(countTexts(sink, "DSP2GUIString" "DPN"), 1);
+    EXPECT_EQ(countTexts(sink, "DSP2GUIString" "DPN"), 0);
+    EXPECT_EQ(status(dsp, StatusPresetModified), 0.0f);
     EXPECT_EQ(status(dsp, StatusCorrectionAvailable), 1.0f);
     EXPECT_EQ(status(dsp, StatusCorrection), 0.0f);
 }
+
+// How a preset gets chosen, as the hosts do it: a load, or a restore of the two bytes a previous
+// run stored (MivoHost then sets every value again).
+struct PresetChoice : mivotest::NamedCase
+{
+    bool restore;
+    unsigned char number;
+};
+
+class MivoPresetChoice : public MivoDSPTest, public testing::WithParamInterface<PresetChoice>
+{
+};
+
+// After the choice, what hosts and bindings do (every parameter set to the value it has, every
+// status value handed back with its own value, as the AAX effect pushes them) leaves the preset
+// unmodified and sends no DPN; one parameter set to another value modifies it.
+TEST_P(MivoPresetChoice, StaysChosenUntilAParameterTakesAnotherValue)
+{
+    if (GetParam().restore)
+    {
+        // Another preset, modified, before the restore.
+        dsp.LoadPreset(5);
+        ticks.advance(1000);
+        dsp.SetParameterValue(kTarget, 0.05f);
+        const unsigned char stored[] = {GetParam().number, 0};
+        dsp.SetDSPChunk(stored, 2);
+    }
+    else
+    {
+        dsp.LoadPreset(GetParam().number);
+    }
+    sink.clear();
+    ticks.advance(60000);
+
+    for (int index = kValueIndexBase; index < CSRVMivoPlugInDSP::kValueCount; ++index)
+    {
+        if (index != statusIndex(StatusPassFinished))
+        {
+            int count = 0;
+            int changed[CSRVMivoPlugInDSP::kValueCount] = {};
+            dsp.SetParameter(index, dsp.GetParameter(index), changed, &count);
+        }
+    }
+    EXPECT_EQ(countTexts(sink, "DSP2GUIString" "DPN"), 0);
+    expectStatus(dsp, {{StatusPresetNumber, static_cast<float>(GetParam().number)}, {StatusPresetModified, 0}});
+    // The editor's preset menu marks the chosen preset.
+    EXPECT_EQ(dsp.GetSelectedPresetNumber(), GetParam().number);
+    int size = 0;
+    const unsigned char* chunk = dsp.GetDSPChunk(size);
+    ASSERT_EQ(size, 2);
+    EXPECT_EQ(chunk[0], GetParam().number);
+    EXPECT_EQ(chunk[1], 0);
+
+    dsp.SetParameterValue(kTarget, dsp.GetParameter(kTarget) == 0.5f ? 0.25f : 0.5f);
+    EXPECT_EQ(countTexts(sink, "DSP2GUIString" "DPN"), 1);
+    EXPECT_EQ(status(dsp, StatusPresetModified), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, MivoPresetChoice,
+                         testing::Values(PresetChoice{{"Loaded"}, false, 3}, PresetChoice{{"Restored"}, true, 3},
+                                         PresetChoice{{"DefaultRestored"}, true, 0}),
+                         mivotest::CaseName());
 
 TEST_F(MivoDSPTest, AChangeAfterTheCorrectionDropsOnlyTheCorrection)
 {
@@ -370,6 +434,24 @@ TEST_F(MivoDSPTest, ANumberThatNamesNoPresetChangesNothing)
         EXPECT_EQ(dsp.GetParameter(kTarget), 0.1f) << number;
     }
     EXPECT_TRUE(sink.parameterChanges.empty());
+}
+
+// The two bytes come from outside (a host's chunk, a stored session): a preset number that names
+// no preset is refused as LoadPreset refuses it.
+TEST_F(MivoDSPTest, ARestoredChunkThatNamesNoPresetIsRefused)
+{
+    dsp.LoadPreset(6);
+    sink.clear();
+    const int presets = dsp.GetCorrectionDSP()->GetPresetCount();
+    for (const int number : {presets, 255})
+    {
+        const unsigned char bytes[] = {static_cast<unsigned char>(number), 1};
+        dsp.SetDSPChunk(bytes, 2);
+        expectStatus(dsp, {{StatusPresetNumber, 6}, {StatusPresetModified, 0}});
+    }
+    EXPECT_TRUE(sink.parameterChanges.empty());
+    // The settings text still names the preset.
+    EXPECT_THAT(dsp.GetSettingsText(), testing::HasSubstr(dsp.GetFactoryPresetNames().at(6)));
 }
 
 TEST_F(MivoDSPTest, ARestoredChunkNamesItsPresetAndItsModification)
@@ -507,9 +589,11 @@ TEST_F(MivoDSPTest, SettingsTextsNameOnlyFactoryPresetsAndMarkTheirModification)
     dsp.SetParameterValue(parameterId(ParamMaxReduction), 0.0f); // "Disregard"
     EXPECT_EQ(dsp.GetSettingsText(),
               "Preset Name: CD Master* | ParamValues: -15.00; 12.00; -100.00; 0.00; 0.00; 0.00; 1.00; 1.00; ");
-    const unsigned char userPreset[] = {12, 0};
-    dsp.SetDSPChunk(userPreset, 2);
-    EXPECT_EQ(dsp.GetSettingsText().rfind("ParamValues: -15.00;", 0), 0u);
+    // The product has no user presets: a restored number past the factory presets names no preset
+    // and is refused, so the text keeps naming the loaded one.
+    const unsigned char pastTheFactoryPresets[] = {12, 0};
+    dsp.SetDSPChunk(pastTheFactoryPresets, 2);
+    EXPECT_EQ(dsp.GetSettingsText().rfind("Preset Name: CD Master* | ParamValues: -15.00;", 0), 0u);
 }
 
 struct MessageCase : mivotest::NamedCase

@@ -143,3 +143,24 @@ TEST_F(PresetModifiedRule, NothingIsMarkedBeforeAnyLoadOrStateRead)
     EXPECT_TRUE(sink.documents.empty());
 }
 } // namespace
+
+namespace
+{
+// Long after a load, neither a parameter set to the value it has nor an index without a descriptor
+// (a product's status value) modifies the preset, and the editor gets no document.
+TEST_F(PresetModifiedRule, OnlyAnotherValueOfAParameterCounts)
+{
+    arm(Arming::PresetLoad);
+    ticks.advance(60000);
+    const int noDescriptor = parameterId(ParamSurroundChannelOrder) + 5;
+
+    dsp.SetParameterValue(target, dsp.GetParameter(target));
+    dsp.SetParameterValue(noDescriptor, 0.75f);
+    EXPECT_FALSE(dsp.IsPresetModified());
+    EXPECT_TRUE(sink.documents.empty());
+
+    dsp.SetParameterValue(target, dsp.GetParameter(target) == 0.25f ? 0.5f : 0.25f);
+    EXPECT_TRUE(dsp.IsPresetModified());
+    EXPECT_EQ(sink.documents.size(), 1u);
+}
+} // namespace

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sndfile.h>
@@ -383,7 +385,7 @@ TEST_F(BwfFileTest, SavedBroadcastInfoReadsBackWithLibsndfile)
     EXPECT_EQ(broadcast.version, 2);
     EXPECT_EQ(broadcast.loudness_value, -2300);
     EXPECT_EQ(broadcast.max_true_peak_level, -102);
-    EXPECT_EQ(broadcast.loudness_range, 0);
+    EXPECT_EQ(broadcast.loudness_range, 0x7FFF); // not set: "not measured", not 0 LU
     EXPECT_EQ(std::string(broadcast.coding_history, broadcast.coding_history_size).substr(0, 29),
               "A=PCM,F=48000,W=16,M=stereo\r\n");
 
@@ -533,4 +535,180 @@ TEST_F(BwfFileTest, SaveThroughANewFileLeavesAUsersTmpFileAlone)
     EXPECT_EQ(namesIn(directory.path()), (std::set<std::string>{"take.wav", "take.wav.tmp"}));
     EXPECT_EQ(file.get("CodingHistory"), std::string(3000, 'h'));
 }
+
+// A written file that does not hold the values set (here another program
+// puts the old file back between the write and the check) is no success.
+TEST_F(BwfFileTest, SaveWhoseValuesDoNotReadBackIsAFailure)
+{
+    const WavFixtureBuilder fixture = bwfFixture(bextWithDescription("Take 1"));
+    int opens = 0;
+    {
+        Bwf_File file;
+        openFixture(file, fixture);
+        ASSERT_TRUE(file.set("IART", "Artist", {}));
+        FaultyFileSystemCalls calls;
+        const ScopedFileSystemCalls scope(calls);
+        ASSERT_TRUE(file.save()) << file.errorLog.text();
+        opens = calls.count(FaultyFileSystemCalls::Call::open);
+    }
+    Bwf_File file;
+    openFixture(file, fixture);
+    ASSERT_TRUE(file.set("Description", "Take 2", {}));
+    ASSERT_TRUE(file.set("IART", "Artist", {}));
+    FaultyFileSystemCalls calls;
+    calls.before(FaultyFileSystemCalls::Call::open, opens, [this, &fixture] { writeBytesTo(path(), fixture.bytes()); });
+    const ScopedFileSystemCalls scope(calls);
+
+    EXPECT_FALSE(file.save());
+
+    EXPECT_EQ(file.fileErrors.text(), "The saved file does not hold the values set (Description, IART)\n");
+}
+
+// Text stored in Windows-1252 reads as such, and an edit elsewhere in its
+// chunk writes it back byte for byte.
+TEST_F(BwfFileTest, Windows1252TextIsKeptAsItWasWhereNothingChangedIt)
+{
+    BextFields bext = bextWithDescription("Caf\xE9");
+    bext.codingHistory = "A=PCM,T=M\xFCller\r\n";
+    Bwf_File file;
+    openFixture(file, bwfFixture(bext, {{"INAM", "D\xE9j\xE0 vu"}, {"IART", "Artist"}}));
+    EXPECT_EQ(file.get("Description"), "Caf\u00E9");
+    EXPECT_EQ(file.get("CodingHistory"), "A=PCM,T=M\u00FCller\r\n");
+    EXPECT_EQ(file.get("INAM"), "D\u00E9j\u00E0 vu");
+
+    ASSERT_TRUE(file.set("Originator", "Mivo", {}));
+    ASSERT_TRUE(file.set("IART", "Someone", {}));
+    ASSERT_TRUE(file.save()) << file.errorLog.text();
+
+    // The bext payload as written, found by an independent walk of the form.
+    const auto writtenBext = [this]
+    {
+        const WrittenForm form = readWrittenForm(path());
+        const WrittenChunk* bext = form.find("bext");
+        const Bytes bytes = fileBytes(path());
+        const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(bext != nullptr ? bext->headerOffset + 8 : 0);
+        return bext != nullptr ? Bytes(start, start + static_cast<std::ptrdiff_t>(bext->payloadSize)) : Bytes{};
+    };
+    const Bytes payload = writtenBext();
+    ASSERT_GT(payload.size(), 602u);
+    EXPECT_EQ(Bytes(payload.begin(), payload.begin() + 5), bytesOf(std::string("Caf\xE9\0", 5)));
+    const std::string history = "A=PCM,T=M\xFCller\r\n";
+    EXPECT_EQ(Bytes(payload.begin() + 602, payload.begin() + 602 + static_cast<std::ptrdiff_t>(history.size())),
+              bytesOf(history));
+    const Bytes bytes = fileBytes(path());
+    const Bytes inamChunk = bytesOf(std::string("INAM\x07\0\0\0D\xE9j\xE0 vu", 15));
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), inamChunk.begin(), inamChunk.end()), bytes.end());
+    EXPECT_EQ(file.get("Description"), "Caf\u00E9");
+    EXPECT_EQ(file.get("Originator"), "Mivo");
+    EXPECT_EQ(file.get("IART"), "Someone");
+
+    // A changed value is written as UTF-8.
+    ASSERT_TRUE(file.set("Description", "Caf\u00E9 2", {}));
+    ASSERT_TRUE(file.save()) << file.errorLog.text();
+    const Bytes changedPayload = writtenBext();
+    ASSERT_GT(changedPayload.size(), 8u);
+    EXPECT_EQ(Bytes(changedPayload.begin(), changedPayload.begin() + 8), bytesOf(std::string("Caf\xC3\xA9 2\0", 8)));
+}
+
+// An RF64 file whose audio fits 32 bits carries the audio's size in its
+// data header as well as in ds64: that is consistent, not a change to save.
+TEST_F(BwfFileTest, Rf64WithItsDataSizeInTheHeaderIsNotModified)
+{
+    const Bytes audio = patternBytes(400);
+    WavFixtureBuilder fixture(WavFixtureBuilder::Form::rf64);
+    fixture.ds64({}).fmt(FmtFields::pcm(2, 48000, 16)).bext(bextWithDescription("Take")).data(audio).sizeField(
+        static_cast<std::uint32_t>(audio.size()));
+    Bwf_File file;
+    openFixture(file, fixture);
+    const Bytes before = fileBytes(path());
+
+    EXPECT_FALSE(file.isModified());
+    EXPECT_FALSE(file.save());
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(file.get("Description"), "Take");
+}
+
+// Audio behind (or followed by) a huge filler left as a hole: a save holds
+// no buffer anywhere near the filler's size, and the file stays sparse.
+struct HugeFillerCase
+{
+    const char* name;
+    bool fillerBeforeTheAudio; // else after it
+    std::string codingHistory; // set when not empty; one that outgrows the head moves the audio into a new file
+    bool inPlace;
+    bool removeInfo = false; // the head shrinks: the filler grows over old bytes
+};
+
+class HugeFiller : public BwfFileTest, public testing::WithParamInterface<HugeFillerCase>
+{
+};
+
+TEST_P(HugeFiller, IsStreamedAndStaysAHole)
+{
+    constexpr std::uint64_t fillerBytes = 64ull << 20;
+    const Bytes audio = patternBytes(4000);
+    WavFixtureBuilder fixture;
+    fixture.fmt(FmtFields::pcm(2, 48000, 16)).bext(bextWithDescription("Take 1"));
+    fixture.info({{"IART", "Artist"}, {"ICMT", std::string(3000, 'c')}});
+    if (GetParam().fillerBeforeTheAudio)
+    {
+        fixture.sparseChunk("JUNK", fillerBytes).data(audio);
+    }
+    else
+    {
+        fixture.data(audio).sparseChunk("JUNK", fillerBytes);
+    }
+    Bwf_File file;
+    openFixture(file, fixture);
+    const ino_t inodeBefore = statusOf(path()).st_ino;
+    ASSERT_TRUE(file.set("Description", "Take 2", {}));
+    if (!GetParam().codingHistory.empty())
+    {
+        ASSERT_TRUE(file.set("CodingHistory", GetParam().codingHistory, {}));
+    }
+    if (GetParam().removeInfo)
+    {
+        ASSERT_TRUE(file.remove("ICMT"));
+    }
+
+    {
+        // No request of the save may come near the filler's size.
+        const ScopedAllocationLimit limit(8u << 20);
+        EXPECT_TRUE(file.save()) << file.errorLog.text();
+    }
+
+    EXPECT_EQ(file.get("Description"), "Take 2");
+    EXPECT_EQ(file.get("CodingHistory"), GetParam().codingHistory);
+    const struct stat after = statusOf(path());
+    EXPECT_EQ(after.st_ino == inodeBefore, GetParam().inPlace);
+    EXPECT_GT(static_cast<std::uint64_t>(after.st_size), fillerBytes);
+    EXPECT_LT(static_cast<std::uint64_t>(after.st_blocks) * 512, 16ull << 20) << "the filler was written out";
+    const SndfileProbe probe = probeWithSndfile(path());
+    ASSERT_TRUE(probe.opened) << probe.error;
+    const WrittenForm form = readWrittenForm(path());
+    const WrittenChunk* data = form.find("data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->payloadSize, audio.size());
+    EXPECT_EQ(file.get("ICMT"), GetParam().removeInfo ? "" : std::string(3000, 'c'));
+    // Every filler is zero, also where it now covers what the old head held.
+    for (const WrittenChunk& chunk : form.chunks)
+    {
+        if (chunk.id == "FLLR")
+        {
+            std::ifstream in(path(), std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(chunk.headerOffset + 8));
+            Bytes start(static_cast<std::size_t>(std::min<std::uint64_t>(chunk.payloadSize, 1u << 16)));
+            in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+            EXPECT_EQ(std::count(start.begin(), start.end(), 0), static_cast<std::ptrdiff_t>(start.size()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sparse, HugeFiller,
+    testing::Values(HugeFillerCase{"BeforeTheAudioInPlace", true, "A=PCM\r\n", true},
+                    HugeFillerCase{"AfterTheAudioInPlace", false, "", true},
+                    HugeFillerCase{"AfterTheAudioInANewFile", false, "A=PCM\r\n", false},
+                    HugeFillerCase{"BeforeTheAudioShrinkingHeadInPlace", true, "", true, true}),
+    testing::PrintToStringParamName());
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -265,22 +266,37 @@ TEST_F(MetadataTransfer, OutputValuesOfTheFieldTableFollowTheSource)
     EXPECT_EQ(outputField("ICMT"), "");
 }
 
-// Values the rules refuse are skipped; the others are written.
-TEST_F(MetadataTransfer, LoudnessTheRulesRefuseIsNotWritten)
+// A value the measurement cannot give (not finite, out of range) is written
+// as "not measured": never the source's own value, which describes the
+// uncorrected audio.
+TEST_F(MetadataTransfer, LoudnessThatCannotBeStoredIsWrittenAsNotMeasured)
 {
-    bwfFixture(std::nullopt).write(sourcePath());
+    BextFields sourceBext = bextWithDescription("Take", 2);
+    sourceBext.loudnessValue = -1600;
+    sourceBext.loudnessRange = 500;
+    sourceBext.maxTruePeakLevel = -50;
+    sourceBext.maxMomentaryLoudness = -1000;
+    sourceBext.maxShortTermLoudness = -1200;
+    bwfFixture(sourceBext).write(sourcePath());
     bwfFixture(std::nullopt).write(outputPath());
     const float infinity = std::numeric_limits<float>::infinity();
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
 
-    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), measured(-100.0f, notANumber, -1.0f, infinity, -30.0f)));
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), measured(-100.0f, notANumber, -1.0f, infinity, -infinity)));
 
     EXPECT_EQ(outputField("LoudnessValue"), "");
     EXPECT_EQ(outputField("LoudnessRange"), "");
     EXPECT_EQ(outputField("MaxTruePeakLevel"), "-1.00");
     EXPECT_EQ(outputField("MaxMomentaryLoudness"), "");
-    EXPECT_EQ(outputField("MaxShortTermLoudness"), "-30.00");
+    EXPECT_EQ(outputField("MaxShortTermLoudness"), "");
     EXPECT_EQ(outputField("BextVersion"), "2");
+    const std::optional<SF_BROADCAST_INFO> broadcast = broadcastInfoOf(outputPath());
+    ASSERT_TRUE(broadcast.has_value());
+    EXPECT_EQ(broadcast->loudness_value, 0x7FFF);
+    EXPECT_EQ(broadcast->loudness_range, 0x7FFF);
+    EXPECT_EQ(broadcast->max_true_peak_level, -100);
+    EXPECT_EQ(broadcast->max_momentary_loudness, 0x7FFF);
+    EXPECT_EQ(broadcast->max_shortterm_loudness, 0x7FFF);
 }
 
 TEST_F(MetadataTransfer, LoudnessIsWrittenWithAFullStopInEveryLocale)
@@ -298,6 +314,193 @@ TEST_F(MetadataTransfer, LoudnessIsWrittenWithAFullStopInEveryLocale)
     EXPECT_EQ(outputField("LoudnessValue"), "-23.00");
     EXPECT_EQ(outputField("LoudnessRange"), "7.50");
     EXPECT_EQ(outputField("MaxShortTermLoudness"), "-21.50");
+}
+
+// The bext chunk is written with an even size whatever the length of its
+// coding history: libsndfile's RF64 reader does not skip a pad byte, so an
+// odd bext there hides the data chunk from it.
+struct OutputFormCase
+{
+    const char* name;
+    int format;
+};
+
+class OutputForm : public MetadataTransfer, public testing::WithParamInterface<OutputFormCase>
+{
+};
+
+TEST_P(OutputForm, OddCodingHistoryGivesAnEvenBextThatLibsndfileReads)
+{
+    BextFields sourceBext = bextWithDescription("Take");
+    // Longer than the 256 bytes a new chunk leaves for it, and odd.
+    for (int line = 0; sourceBext.codingHistory.size() < 300; ++line)
+    {
+        sourceBext.codingHistory += "A=PCM,F=48000,W=16,M=stereo,T=take" + std::to_string(line) + "\r\n";
+    }
+    sourceBext.codingHistory += sourceBext.codingHistory.size() % 2 == 0 ? "X" : "";
+    bwfFixture(sourceBext).write(sourcePath());
+    writeSoundFile(outputPath(), GetParam().format, 2, 48000, 4800);
+    const std::vector<float> samples = readSoundFile(outputPath()).samples;
+
+    std::string failure;
+    ASSERT_TRUE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f), &failure))
+        << failure;
+
+    const WrittenForm form = readWrittenForm(outputPath());
+    const std::vector<WrittenChunk> bext = chunksWithId(form, "bext");
+    ASSERT_EQ(bext.size(), 1u);
+    EXPECT_EQ(bext[0].payloadSize % 2, 0u);
+    EXPECT_EQ(readSoundFile(outputPath()).samples, samples);
+    const std::optional<SF_BROADCAST_INFO> broadcast = broadcastInfoOf(outputPath());
+    ASSERT_TRUE(broadcast.has_value());
+    EXPECT_EQ(broadcast->loudness_value, -2300);
+    EXPECT_EQ(outputField("CodingHistory"), sourceBext.codingHistory);
+}
+
+INSTANTIATE_TEST_SUITE_P(BwfTransfer, OutputForm,
+                         testing::Values(OutputFormCase{"Riff", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                                         OutputFormCase{"Rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT}),
+                         testing::PrintToStringParamName());
+
+// A chunk called INFO that is not a LIST holds no INFO items: the items go
+// into a LIST/INFO of their own and read back, with libsndfile too.
+struct ImpostorCase
+{
+    const char* name;
+    bool inSource; // the impostor is the source's (and copied), else the output's
+    bool container; // a RIFF container of type INFO, else a plain chunk
+};
+
+class InfoImpostor : public MetadataTransfer, public testing::WithParamInterface<ImpostorCase>
+{
+};
+
+TEST_P(InfoImpostor, DoesNotCaptureTheInfoItems)
+{
+    const ImpostorCase& testCase = GetParam();
+    const std::vector<std::pair<std::string, std::string>> info = {
+        {"IART", "Artist"}, {"ICOP", "(c) Mivo"}, {"INAM", "Title"}, {"ISFT", "Mixer"}};
+    WavFixtureBuilder source = bwfFixture(bextWithDescription("Take"), info);
+    WavFixtureBuilder output = bwfFixture(std::nullopt);
+    WavFixtureBuilder& withImpostor = testCase.inSource ? source : output;
+    if (testCase.container)
+    {
+        withImpostor.chunk("RIFF", bytesOf("INFOxxxx"));
+    }
+    else
+    {
+        withImpostor.chunk("INFO", bytesOf("not a list"));
+    }
+    source.write(sourcePath());
+    output.write(outputPath());
+
+    std::string failure;
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), Bwf_Loudness_Fields{}, &failure)) << failure;
+
+    for (const auto& [id, text] : info)
+    {
+        EXPECT_EQ(outputField(id), text) << id;
+    }
+    if (testCase.container)
+    {
+        return; // libsndfile refuses any file with a RIFF inside the form
+    }
+    const SoundFileContent read = readSoundFile(outputPath());
+    EXPECT_EQ(read.strings.at(SF_STR_ARTIST), "Artist");
+    EXPECT_EQ(read.strings.at(SF_STR_TITLE), "Title");
+    EXPECT_EQ(read.strings.at(SF_STR_COPYRIGHT), "(c) Mivo");
+}
+
+INSTANTIATE_TEST_SUITE_P(BwfTransfer, InfoImpostor,
+                         testing::Values(ImpostorCase{"PlainChunkInTheOutput", false, false},
+                                         ImpostorCase{"PlainChunkCopiedFromTheSource", true, false},
+                                         ImpostorCase{"RiffContainerInTheOutput", false, true}),
+                         testing::PrintToStringParamName());
+
+// PEAK and levl describe the source's samples: neither reaches an output,
+// also one without a PEAK of its own.
+TEST_F(MetadataTransfer, SamplePeaksOfTheSourceAreNotCopied)
+{
+    bwfFixture(bextWithDescription("Take"))
+        .chunk("PEAK", patternBytes(24, 7))
+        .chunk("levl", patternBytes(128, 9))
+        .chunk("abcd", bytesOf("kept"))
+        .write(sourcePath());
+    bwfFixture(std::nullopt).write(outputPath());
+
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), Bwf_Loudness_Fields{}));
+
+    const WrittenForm form = readWrittenForm(outputPath());
+    EXPECT_TRUE(chunksWithId(form, "PEAK").empty());
+    EXPECT_TRUE(chunksWithId(form, "levl").empty());
+    EXPECT_EQ(chunksWithId(form, "abcd").size(), 1u);
+    EXPECT_EQ(outputField("Description"), "Take");
+}
+
+// Windows programs often store their code page: such text is carried over
+// (as UTF-8) rather than dropped.
+TEST_F(MetadataTransfer, Windows1252TextReachesTheOutput)
+{
+    BextFields sourceBext = bextWithDescription("Caf\xE9 \x80 5");
+    sourceBext.originator = "M\xFCller";
+    bwfFixture(sourceBext, {{"INAM", "D\xE9j\xE0 vu"}}).write(sourcePath());
+    bwfFixture(std::nullopt).write(outputPath());
+
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), Bwf_Loudness_Fields{}));
+
+    EXPECT_EQ(outputField("Description"), "Caf\u00E9 \u20AC 5");
+    EXPECT_EQ(outputField("Originator"), "M\u00FCller");
+    EXPECT_EQ(outputField("INAM"), "D\u00E9j\u00E0 vu");
+}
+
+// A save that fails is no success: the transfer says so, with the reason.
+TEST_F(MetadataTransfer, FailedSaveIsReportedWithItsReason)
+{
+    richSource().write(sourcePath());
+    writeFloatOutput(outputPath());
+    int writes = 0;
+    {
+        FaultyFileSystemCalls calls;
+        const ScopedFileSystemCalls scope(calls);
+        ASSERT_TRUE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)));
+        writes = calls.count(FaultyFileSystemCalls::Call::write);
+    }
+    ASSERT_GT(writes, 0);
+
+    for (int failingWrite = 1; failingWrite <= writes; ++failingWrite)
+    {
+        writeFloatOutput(outputPath());
+        FaultyFileSystemCalls calls;
+        calls.fail(FaultyFileSystemCalls::Call::write, failingWrite, ENOSPC);
+        const ScopedFileSystemCalls scope(calls);
+        std::string failure;
+        EXPECT_FALSE(
+            transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f), &failure))
+            << "write " << failingWrite;
+        EXPECT_EQ(failure.rfind("the output's metadata could not be written: ", 0), 0u) << failure;
+        EXPECT_GT(failure.size(), std::string("the output's metadata could not be written: ").size());
+    }
+}
+
+// The free-space check's estimate covers what a transfer really adds.
+TEST_F(MetadataTransfer, GrowthEstimateCoversTheTransfer)
+{
+    const auto grownBy = [this](const WavFixtureBuilder& source)
+    {
+        source.write(sourcePath());
+        writeFloatOutput(outputPath());
+        const auto before = std::filesystem::file_size(outputPath());
+        EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)));
+        return std::filesystem::file_size(outputPath()) - before;
+    };
+    WavFixtureBuilder latin = bwfFixture(bextWithDescription("Caf\xE9"), {{"ICMT", std::string(2000, '\x80')}});
+    for (const WavFixtureBuilder& source : {richSource(), latin, bwfFixture(std::nullopt)})
+    {
+        const std::uint64_t grown = grownBy(source);
+        EXPECT_GT(grown, 0u);
+        EXPECT_GE(metadataGrowthBytes(sourcePath()), grown);
+    }
+    EXPECT_EQ(metadataGrowthBytes(directory.file("missing.wav")), 0u);
 }
 
 // --- Files the transfer does not handle ---------------------------------------------------

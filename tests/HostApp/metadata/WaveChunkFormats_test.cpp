@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HistoryCase{"LfCrIsTwoLines", "A\n\rB", u"A\r\n\r\nB"},
                     HistoryCase{"CutAtTheFirstZero", std::string("A=PCM\r\n\0junk", 12), u"A=PCM\r\n"},
                     HistoryCase{"Utf8", "T=Caf\xC3\xA9", u"T=Caf\u00E9"},
-                    HistoryCase{"InvalidUtf8IsNoHistory", "T=Caf\xE9", u"(none)"},
+                    HistoryCase{"NotUtf8IsWindows1252", "T=Caf\xE9 \x80 5\x96", u"T=Caf\u00E9 \u20AC 5\u2013"},
                     HistoryCase{"EmptyIsNoHistory", "", u"(none)"}),
     testing::PrintToStringParamName());
 
@@ -336,6 +336,11 @@ TEST_F(WaveChunkFormats, OneLoudnessValueWithoutBextMakesAVersion2ChunkOf858Byte
                   BextFields expected;
                   expected.version = 2;
                   expected.loudnessValue = -2300;
+                  // The four values nobody set say "not measured".
+                  expected.loudnessRange = 0x7FFF;
+                  expected.maxTruePeakLevel = 0x7FFF;
+                  expected.maxMomentaryLoudness = 0x7FFF;
+                  expected.maxShortTermLoudness = 0x7FFF;
                   Bytes bytes = bextPayload(expected);
                   bytes.resize(858);
                   return bytes;

@@ -124,14 +124,20 @@ std::string TestCertificateAuthority::certificatePem() const
 
 TestCredentials TestCertificateAuthority::issueLoopbackServerCertificate() const
 {
+    return issueServerCertificate("IP:127.0.0.1");
+}
+
+TestCredentials TestCertificateAuthority::issueServerCertificate(const std::string& subjectAltName) const
+{
     const KeyPtr key = makeKey();
-    CertificatePtr certificate = makeCertificate(key.get(), "127.0.0.1", keys_->certificate.get());
+    const std::string commonName = subjectAltName.substr(subjectAltName.find(':') + 1);
+    CertificatePtr certificate = makeCertificate(key.get(), commonName, keys_->certificate.get());
     X509* c = certificate.get();
     X509* issuer = keys_->certificate.get();
     addExtension(c, issuer, NID_basic_constraints, "critical,CA:FALSE");
     addExtension(c, issuer, NID_key_usage, "critical,digitalSignature");
     addExtension(c, issuer, NID_ext_key_usage, "serverAuth");
-    addExtension(c, issuer, NID_subject_alt_name, "IP:127.0.0.1");
+    addExtension(c, issuer, NID_subject_alt_name, subjectAltName.c_str());
     addExtension(c, issuer, NID_subject_key_identifier, "hash");
     addExtension(c, issuer, NID_authority_key_identifier, "keyid:always");
     require(X509_sign(c, keys_->key.get(), EVP_sha256()) > 0, "signing");

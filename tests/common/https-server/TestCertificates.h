@@ -29,6 +29,10 @@ public:
     // A server certificate for the address 127.0.0.1 (subjectAltName IP), signed by this authority.
     TestCredentials issueLoopbackServerCertificate() const;
 
+    // A server certificate for another name, such as "IP:127.0.0.2" or "DNS:collect.example",
+    // signed by this authority.
+    TestCredentials issueServerCertificate(const std::string& subjectAltName) const;
+
 private:
     struct Keys;
     std::unique_ptr<Keys> keys_;

@@ -115,6 +115,20 @@ public:
             ::poll(nullptr, 0, kPollMs);
     }
 
+    // Sends an answer's first line, then one byte of a header that never ends every interval,
+    // until the server stops or the client goes.
+    void trickleUntilStopped(int intervalMs)
+    {
+        if (!write("HTTP/1.1 200 OK\r\nX-Trickle: "))
+            return;
+        while (!stopRequested())
+        {
+            ::poll(nullptr, 0, intervalMs);
+            if (!write("."))
+                return;
+        }
+    }
+
 private:
     template <class Operation>
     int retry(Operation operation)
@@ -303,6 +317,11 @@ void TestHttpsServer::serveConnection(int socket, std::size_t connectionNumber)
         if (status == kNeverAnswer)
         {
             connection.holdUntilStopped();
+            return;
+        }
+        if (status == kTrickle)
+        {
+            connection.trickleUntilStopped(kTrickleIntervalMs);
             return;
         }
         std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) + "\r\n";

@@ -18,12 +18,15 @@
 // a time on a thread of its own. It records every request and answers each with the next status of
 // its script (200 once the script is used up), with an empty body; a 3xx answer points elsewhere on
 // the same server. kNeverAnswer keeps the request's connection open without a word until the server
-// stops. Every wait inside is bounded, so stop (and destruction) returns within a fraction of a
+// stops; kTrickle starts an answer and sends one more byte of its head every kTrickleIntervalMs,
+// never finishing it, until the server stops. Every wait inside is bounded, so stop (and destruction) returns within a fraction of a
 // second.
 class TestHttpsServer
 {
 public:
     static constexpr int kNeverAnswer = -1;
+    static constexpr int kTrickle = -2;
+    static constexpr int kTrickleIntervalMs = 100;
 
     struct Request
     {

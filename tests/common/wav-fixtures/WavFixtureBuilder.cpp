@@ -194,6 +194,13 @@ WavFixtureBuilder& WavFixtureBuilder::sparseData(std::uint64_t payloadBytes)
     return *this;
 }
 
+WavFixtureBuilder& WavFixtureBuilder::sparseChunk(std::string_view id, std::uint64_t payloadBytes)
+{
+    chunk(id, {});
+    chunks_.back().holeBytes = payloadBytes;
+    return *this;
+}
+
 WavFixtureBuilder& WavFixtureBuilder::ds64(const Ds64Fields& fields)
 {
     // 28 bytes: riffSize, dataSize and sampleCount of 8 bytes, tableLength of 4;

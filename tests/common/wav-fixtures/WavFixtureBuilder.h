@@ -128,6 +128,8 @@ public:
     WavFixtureBuilder& data(Bytes payload, Pad pad = Pad::add);
     // A data chunk of payloadBytes zero bytes left as a hole in the file.
     WavFixtureBuilder& sparseData(std::uint64_t payloadBytes);
+    // Any chunk of payloadBytes zero bytes left as a hole (a huge JUNK).
+    WavFixtureBuilder& sparseChunk(std::string_view id, std::uint64_t payloadBytes);
     WavFixtureBuilder& ds64(const Ds64Fields& fields = {});
     WavFixtureBuilder& list(std::string_view listType, const std::vector<ListItem>& items);
     // A LIST of type INFO with one item per (id, text); texts are written as

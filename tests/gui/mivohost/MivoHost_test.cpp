@@ -23,8 +23,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +110,38 @@ bool hasInk(cairo_surface_t* shot, int left, int top, int right, int bottom, int
 bool fileInfoHasInk(cairo_surface_t* shot)
 {
     return hasInk(shot, kFileInfoLeft + 1, kFileInfoTop + 1, kFileInfoRight - 1, kFileInfoBottom - 1, 150);
+}
+
+// The radar's circles in the main window: the radar lies at (5, 30) in the editor, the circle
+// centres at (66.75, 66.6) and (378.25, 66.6) in it, the outer ring 60 pixels out.
+constexpr std::pair<double, double> kRadarCentres[] = {{5 + 66.75, kTop + 30 + 66.6}, {5 + 378.25, kTop + 30 + 66.6}};
+constexpr double kRadarOuterRadius = 60.1;
+// The wedge colours from the inner circle outwards; a wedge shows one of them darkened by its age.
+constexpr Rgba kWedgeBands[] = {{32, 168, 168, 255}, {0, 182, 96, 255}, {74, 237, 90, 255}, {249, 198, 0, 255}};
+
+// How many pixels of a radar circle show a wedge: a band colour at some brightness (a quarter up
+// to full), not the grey of the grid.
+int wedgePixels(cairo_surface_t* shot, const std::pair<double, double>& centre)
+{
+    int count = 0;
+    const int reach = static_cast<int>(kRadarOuterRadius);
+    for (int y = static_cast<int>(centre.second) - reach; y <= static_cast<int>(centre.second) + reach; ++y) {
+        for (int x = static_cast<int>(centre.first) - reach; x <= static_cast<int>(centre.first) + reach; ++x) {
+            const Rgba c = pixelprobe::pixelAt(shot, x, y);
+            for (const Rgba& band : kWedgeBands) {
+                const int brightest = std::max({band.r, band.g, band.b});
+                const double factor = static_cast<double>(std::max({c.r, c.g, c.b})) / brightest;
+                const Rgba dimmed{static_cast<int>(std::lround(band.r * factor)),
+                                  static_cast<int>(std::lround(band.g * factor)),
+                                  static_cast<int>(std::lround(band.b * factor)), 255};
+                if (factor >= 0.25 && factor <= 1.01 && pixelprobe::near(c, dimmed, 6)) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
 }
 
 // The pixel of the Analyze & Process button 3 pixels in from its top-left corner, as bitmap 207
@@ -305,9 +339,13 @@ TEST_F(MivoHostProgram, RunsAJobFromADropToTheCorrectedFileAndStoresTheStateAtCl
     guitest::ChildProcess& program = start();
     ASSERT_NO_FATAL_FAILURE(findWindows());
 
-    // 1. The strip over the plug-in editor, which starts at y 75.
+    // 1. The strip over the plug-in editor, which starts at y 75. The radar paints at the editor's
+    // first refreshes, which on a busy machine come a while after the background shows.
     {
-        const mivokit::CairoSurfacePtr shot = screenshotShowing(showsEditorBackground);
+        const mivokit::CairoSurfacePtr shot = screenshotShowing([](cairo_surface_t* image) {
+            return showsEditorBackground(image) &&
+                   hasInk(image, kGridX - 1, kTop + kGridYFrom, kGridX + 2, kTop + kGridYTo, 60);
+        });
         ASSERT_NE(shot, nullptr);
         pixelprobe::PngOnFailure png(shot.get(), "_open");
         keep(shot.get(), "MivoHost_open");
@@ -372,11 +410,52 @@ TEST_F(MivoHostProgram, RunsAJobFromADropToTheCorrectedFileAndStoresTheStateAtCl
     // The job has ended once the editor takes the mouse again.
     EXPECT_TRUE(waitUntil([&] { return !isViewable(shieldWindow); }));
 
+    // 4b. The radar after the pass: wedges of the programme in both circles, and the readouts of
+    // both columns between them.
+    {
+        const auto showsThePass = [](cairo_surface_t* image) {
+            return wedgePixels(image, kRadarCentres[0]) > 300 && wedgePixels(image, kRadarCentres[1]) > 300 &&
+                   hasInk(image, 5 + 129, kTop + 30 + 10, 5 + 180, kTop + 30 + 125, 200) &&
+                   hasInk(image, 5 + 261, kTop + 30 + 10, 5 + 310, kTop + 30 + 125, 200);
+        };
+        const mivokit::CairoSurfacePtr shot = screenshotShowing(showsThePass);
+        ASSERT_NE(shot, nullptr);
+        pixelprobe::PngOnFailure png(shot.get(), "_radar_after_pass");
+        keep(shot.get(), "MivoHost_radar_after_pass");
+        EXPECT_GT(wedgePixels(shot.get(), kRadarCentres[0]), 300) << "the source circle";
+        EXPECT_GT(wedgePixels(shot.get(), kRadarCentres[1]), 300) << "the processed circle";
+        EXPECT_TRUE(hasInk(shot.get(), 5 + 129, kTop + 30 + 10, 5 + 180, kTop + 30 + 125, 200)) << "source readouts";
+        EXPECT_TRUE(hasInk(shot.get(), 5 + 261, kTop + 30 + 10, 5 + 310, kTop + 30 + 125, 200)) << "processed readouts";
+        EXPECT_TRUE(showsEditorBackground(shot.get()));
+    }
+
     // 5. The close button: status 0, the plug-in's state in the settings file.
     EXPECT_EQ(closeWithButton(program), 0);
     HostSettings stored;
     ASSERT_TRUE(stored.loadSettings());
     EXPECT_FALSE(stored.plugState.empty());
+}
+
+// A dropped file that brings a message box: the dragging program has its answer at once, not when
+// the box closes (it gives its drag up after 10 s); the strip then names the refused file.
+TEST_F(MivoHostProgram, ADropThatBringsABoxIsAnsweredWhileTheBoxIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    fs::create_directories(sourceFolder);
+    const std::string notSound = sourceFolder + "/Notes.wav";
+    std::ofstream(notSound) << "These are notes, not sound.\n";
+    EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
+    xcb_window_t box = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; })) << "no box";
+    EXPECT_TRUE(waitUntil([&] {
+        guitest::xdotool({"key", "Return"});
+        return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }, std::chrono::milliseconds(500));
+    })) << "the box did not close";
+    const mivokit::CairoSurfacePtr shot = screenshotShowing(fileInfoHasInk);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(fileInfoHasInk(shot.get())) << "the refused file's name";
+    EXPECT_FALSE(analyzeAndProcessEnabled(shot.get()));
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
 
 // Escape with the pointer over the plug-in editor reaches the main window and aborts the job: no

@@ -157,6 +157,37 @@ TEST_F(OptionMenuFixture, AClickOutsideThePopupClosesItUnchangedAndReachesNothin
     EXPECT_TRUE(colourNear(at(22, 12), rgba(kNormalBitmap), 0)) << "the normal look again";
 }
 
+// A menu locked while its popup is shown (a pass starting while the user is in the list): the
+// popup closes, and a release that still reaches the list it showed chooses nothing. A locked
+// menu opens no popup; unlocked again, it works as before.
+TEST_F(OptionMenuFixture, SwitchingMouseInputOffClosesThePopupWithoutAChoice)
+{
+    COptionMenu* menu = addMenu({"Default", "EBU R128 Normal"});
+    platform().click(kOnMenu);
+    ASSERT_TRUE(platform().isPopupOpen());
+    mivokit::SharedPointer<mivokit::CView> list(frame->getPopupPresenter()->getPopupContent());
+    ASSERT_TRUE(list);
+    const CPoint entry = menu->getPopupEntryRect(1).getCenter();
+    platform().popupMouseDown(entry);
+
+    menu->setMouseEnabled(false);
+    EXPECT_FALSE(platform().isPopupOpen());
+    // The release the list was waiting for, delivered after all.
+    list->onMouseUp(entry, mivokit::kLButton);
+    EXPECT_EQ(menu->getCurrentIndex(), 0);
+    EXPECT_TRUE(listener.calls.empty());
+    list.reset();
+    PngOnFailure dump(image());
+    EXPECT_FALSE(menu->isPopupOpen());
+    EXPECT_TRUE(colourNear(at(22, 12), rgba(kNormalBitmap), 0)) << "the normal look again";
+    EXPECT_FALSE(menu->popup()) << "a locked menu opens no popup";
+    EXPECT_FALSE(platform().isPopupOpen());
+
+    menu->setMouseEnabled(true);
+    choose(*menu, 1);
+    EXPECT_EQ(listener.calls, (Calls{"begin 24", "value 24 = 1", "end 24"}));
+}
+
 TEST_F(OptionMenuFixture, AReleaseOverASeparatorKeepsThePopupOpen)
 {
     COptionMenu* menu = addMenu({"A", nullptr, "B"});

@@ -118,6 +118,29 @@ TEST_F(SliderFixture, ADragFollowsThePointerClampsAtBothEndsAndIsOneEdit)
     EXPECT_EQ(listener.calls, (Calls{"begin 4", "value 4 = 0.25", "end 4"})) << "the next gesture is an edit of its own";
 }
 
+// A slider locked during a drag (a pass starting while the user drags): the drag ends there, its
+// edit closed without a value, and neither the moves nor the release that follow change anything,
+// also once the slider is unlocked again before the release.
+TEST_F(SliderFixture, SwitchingMouseInputOffEndsADragWithoutAValue)
+{
+    CSlider* slider = addSlider();
+    platform().mouseDown(CPoint(70, kMiddleY));
+    platform().mouseMoved(CPoint(95, kMiddleY), mivokit::kLButton);
+    ASSERT_EQ(listener.calls, (Calls{"begin 4", "value 4 = 0.5", "value 4 = 0.75"}));
+
+    slider->setMouseEnabled(false);
+    EXPECT_FALSE(slider->isEditing());
+    EXPECT_EQ(listener.calls.back(), "end 4");
+    platform().mouseMoved(CPoint(30, kMiddleY), mivokit::kLButton);
+    slider->setMouseEnabled(true);
+    platform().mouseMoved(CPoint(45, kMiddleY), mivokit::kLButton);
+    platform().mouseUp(CPoint(45, kMiddleY));
+    EXPECT_EQ(slider->getValue(), 0.75f);
+    EXPECT_EQ(listener.calls, (Calls{"begin 4", "value 4 = 0.5", "value 4 = 0.75", "end 4"}));
+    slider->setMouseEnabled(false);
+    EXPECT_EQ(listener.calls.size(), 4u) << "no drag, nothing to end";
+}
+
 TEST_F(SliderFixture, ControlClickSetsTheDefaultValueAsOneEdit)
 {
     CSlider* slider = addSlider();

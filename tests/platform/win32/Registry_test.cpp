@@ -1,13 +1,23 @@
 #include "Registry.h"
 
+#include "ScopedEnvironment.h"
 #include "ScopedRegistryFile.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -122,6 +132,75 @@ TEST(Registry, AFileAboveOneMebibyteReadsAsEmpty)
 
     file.write(text + comment);
     EXPECT_EQ(RegistryKey::openLocalMachine(u"K"), std::nullopt);
+}
+
+// What stands at the registry file's path when it is not a regular file; each is refused at once,
+// without a byte read and without waiting for a writer.
+struct SpecialFileCase
+{
+    const char* name;
+    std::string (*make)(const std::filesystem::path& folder); // the path to name as the file
+};
+
+std::ostream& operator<<(std::ostream& out, const SpecialFileCase& testCase)
+{
+    return out << testCase.name;
+}
+
+class RegistrySpecialFile : public testing::TestWithParam<SpecialFileCase>
+{
+};
+
+TEST_P(RegistrySpecialFile, IsNotReadAndDoesNotHoldTheCaller)
+{
+    const TemporaryDirectory folder;
+    const std::string path = GetParam().make(folder.path());
+    ScopedEnvironment environment;
+    environment.set(win32::kRegistryFileVariable, path);
+
+    std::future<bool> opened =
+        std::async(std::launch::async, [] { return RegistryKey::openLocalMachine(u"K").has_value(); });
+    const bool returned = opened.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!returned)
+    {
+        // A reader hanging in the FIFO's open or read: a writer that closes at once lets it go.
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_TRUE(returned) << "reading " << path << " held the caller";
+    EXPECT_FALSE(opened.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RegistrySpecialFile,
+    testing::Values(SpecialFileCase{"FifoWithoutWriter",
+                                    [](const std::filesystem::path& folder) {
+                                        const std::string path = folder / "registry.reg";
+                                        if (::mkfifo(path.c_str(), 0600) != 0)
+                                            ADD_FAILURE() << "mkfifo " << path;
+                                        return path;
+                                    }},
+                    SpecialFileCase{"EndlessDevice", [](const std::filesystem::path&) { return std::string("/dev/zero"); }},
+                    SpecialFileCase{"Folder", [](const std::filesystem::path& folder) { return folder.string(); }}),
+    [](const testing::TestParamInfo<SpecialFileCase>& info) { return std::string(info.param.name); });
+
+// The test driver gives every test process a registry file, a configuration folder and a home of
+// the build's own, so that no test reads the user's settings (a collect endpoint there would make
+// tests post real hits) or writes into the user's folders.
+TEST(RegistryInTests, EveryTestProcessIsSealedFromTheUsersSettings)
+{
+    const char* home = std::getenv("HOME");
+    for (const char* name : {win32::kRegistryFileVariable, "XDG_CONFIG_HOME", "MIVOHOST_HOME"})
+    {
+        const char* value = std::getenv(name);
+        ASSERT_NE(value, nullptr) << name << " is not set for this test";
+        EXPECT_EQ(value[0], '/') << name;
+        if (home != nullptr && home[0] == '/' && std::string_view(home) != "/")
+            EXPECT_FALSE(std::string_view(value).starts_with(std::string(home) + "/.config")) << name << "=" << value;
+    }
+    EXPECT_EQ(win32::registryFilePath(), std::getenv(win32::kRegistryFileVariable));
+    EXPECT_EQ(RegistryKey::openLocalMachine(u"Software\\Brannock\\Mv6n"), std::nullopt);
 }
 
 struct MalformedCase

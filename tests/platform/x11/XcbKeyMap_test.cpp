@@ -76,6 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                    VstKeyCode{'1', 0, MODIFIER_SHIFT | MODIFIER_ALTERNATE | MODIFIER_COMMAND | MODIFIER_CONTROL}},
         KeysymCase{{"Latin1Letter"}, XK_eacute, 0, VstKeyCode{0xe9, 0, 0}},
         KeysymCase{{"UnicodeKeysym"}, 0x010020ac, 0, VstKeyCode{0x20ac, 0, 0}},
+        // Keysyms beyond Latin-1 that keyboard maps carry for their characters.
+        KeysymCase{{"EuroSign"}, XK_EuroSign, 0, VstKeyCode{0x20ac, 0, 0}},
+        KeysymCase{{"EuroSignWithAltGr"}, XK_EuroSign, XCB_MOD_MASK_5, VstKeyCode{0x20ac, 0, 0}},
+        KeysymCase{{"Latin2"}, XK_scaron, 0, VstKeyCode{0x161, 0, 0}},
+        KeysymCase{{"Latin9"}, XK_oe, 0, VstKeyCode{0x153, 0, 0}},
+        KeysymCase{{"Greek"}, XK_Greek_lambda, 0, VstKeyCode{0x3bb, 0, 0}},
+        KeysymCase{{"Cyrillic"}, XK_Cyrillic_ZHE, kShift, VstKeyCode{0x416, 0, MODIFIER_SHIFT}},
+        KeysymCase{{"Hebrew"}, XK_hebrew_aleph, 0, VstKeyCode{0x5d0, 0, 0}},
+        KeysymCase{{"Kana"}, XK_kana_A, 0, VstKeyCode{0x30a2, 0, 0}},
+        KeysymCase{{"PublishingEmDash"}, 0x0aa9, 0, VstKeyCode{0x2014, 0, 0}},
+        KeysymCase{{"UnicodeControlCharacterHasNoKey"}, 0x01000085, 0, std::nullopt},
         KeysymCase{{"NoSymbol"}, XCB_NO_SYMBOL, 0, std::nullopt}),
     mivotest::CaseName());
 
@@ -98,14 +109,23 @@ TEST(VstKeyToKeysym, EveryVirtualKeyGoesBackToAKeysymThatGivesIt)
     }
 }
 
-TEST(VstKeyToKeysym, CharactersBecomeLatin1OrUnicodeKeysyms)
+// A character goes back to the keysym keyboard maps hold for it: its legacy keysym where X has one.
+TEST(VstKeyToKeysym, CharactersBecomeTheKeysymsKeyboardMapsHold)
 {
     EXPECT_EQ(keysymFromVstKey({'q', 0, 0}), xcb_keysym_t{XK_q});
     EXPECT_EQ(keysymFromVstKey({0xfc, 0, 0}), xcb_keysym_t{XK_udiaeresis});
-    EXPECT_EQ(keysymFromVstKey({0x20ac, 0, 0}), xcb_keysym_t{0x010020ac});
+    EXPECT_EQ(keysymFromVstKey({0x20ac, 0, 0}), xcb_keysym_t{XK_EuroSign});
+    EXPECT_EQ(keysymFromVstKey({0x3bb, 0, 0}), xcb_keysym_t{XK_Greek_lambda});
+    EXPECT_EQ(keysymFromVstKey({0x416, 0, 0}), xcb_keysym_t{XK_Cyrillic_ZHE});
     EXPECT_EQ(keysymFromVstKey({0x1f600, 0, 0}), xcb_keysym_t{0x0101f600});
     EXPECT_EQ(keysymFromVstKey({0x110000, 0, 0}), xcb_keysym_t{XCB_NO_SYMBOL}) << "beyond Unicode";
     EXPECT_EQ(keysymFromVstKey({0x07, 0, 0}), xcb_keysym_t{XCB_NO_SYMBOL}) << "a control character";
+    EXPECT_EQ(keysymFromVstKey({0x85, 0, 0}), xcb_keysym_t{XCB_NO_SYMBOL}) << "a C1 control character";
+    EXPECT_EQ(keysymFromVstKey({-5, 0, 0}), xcb_keysym_t{XCB_NO_SYMBOL});
+    for (const std::int32_t character : {0x41, 0xe9, 0x153, 0x20ac, 0x3bb, 0x5d0, 0x30a2, 0x1f600}) {
+        const std::optional<VstKeyCode> back = vstKeyFromKeysym(keysymFromVstKey({character, 0, 0}), 0);
+        EXPECT_TRUE(back && back->character == character) << "character " << character;
+    }
     EXPECT_EQ(keysymFromVstKey({}), xcb_keysym_t{XCB_NO_SYMBOL});
 }
 
@@ -149,7 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectCase{{"KeypadWithoutNumLock"}, XK_KP_End, XK_KP_1, 0, XK_KP_End},
                     SelectCase{{"KeypadWithNumLock"}, XK_KP_End, XK_KP_1, kNumLock, XK_KP_1},
                     SelectCase{{"KeypadWithNumLockAndShift"}, XK_KP_End, XK_KP_1, kNumLock | kShift, XK_KP_End},
-                    SelectCase{{"NumLockLeavesOtherKeys"}, XK_a, XK_A, kNumLock, XK_a}),
+                    SelectCase{{"NumLockLeavesOtherKeys"}, XK_a, XK_A, kNumLock, XK_a},
+                    SelectCase{{"GreekCapsLock"}, XK_Greek_lambda, XK_Greek_LAMBDA, kCapsLock, XK_Greek_LAMBDA},
+                    SelectCase{{"OneKeysymCyrillicShift"}, XK_Cyrillic_zhe, XCB_NO_SYMBOL, kShift, XK_Cyrillic_ZHE},
+                    SelectCase{{"OneKeysymLatin2CapsLock"}, XK_scaron, XCB_NO_SYMBOL, kCapsLock, XK_Scaron},
+                    SelectCase{{"EuroSignHasNoCase"}, XK_EuroSign, XCB_NO_SYMBOL, kShift, XK_EuroSign}),
     mivotest::CaseName());
 
 TEST(KeysymSelection, WithoutANumLockModifierTheKeypadFollowsShift)

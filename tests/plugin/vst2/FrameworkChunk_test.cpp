@@ -1,4 +1,6 @@
 // The framework's state chunk: the state document as XML text, from one effect to another.
+#include "NestedXml.h"
+#include "StateDocumentXml.h"
 #include "TestVST2Effect.h"
 #include "Vst2TestHost.h"
 
@@ -70,6 +72,22 @@ TEST_F(FrameworkChunk, ThatDoesNotParseChangesNothing)
     EXPECT_FLOAT_EQ(targetEffect.get()->getParameter(targetEffect.get(), ParamTarget), 0.75f);
     EXPECT_EQ(targetEffect.setChunk(text.data(), 0), 0);
     EXPECT_FLOAT_EQ(targetEffect.get()->getParameter(targetEffect.get(), ParamTarget), 0.75f);
+}
+
+// Nested deeper than a state document can be (50,000 levels overflowed the reader's stack) or
+// longer: refused unread, as a text that does not parse.
+TEST_F(FrameworkChunk, OutOfTheStateBoundsChangesNothing)
+{
+    std::string longDocument = textOf(sourceEffect.chunk());
+    longDocument.insert(longDocument.find("</PluginState>"), std::string(kMaxStateDocumentBytes, ' '));
+    targetEffect.get()->setParameter(targetEffect.get(), ParamTarget, 0.75f);
+    const std::size_t documentsBefore = target->Editor()->documents.size();
+    for (const std::string& refused : {mivotest::nestedXml(50000), longDocument}) {
+        EXPECT_EQ(targetEffect.setChunk(refused.data(), refused.size()), 0);
+        EXPECT_FLOAT_EQ(targetEffect.get()->getParameter(targetEffect.get(), ParamTarget), 0.75f);
+        EXPECT_FLOAT_EQ(target->GetPrograms().at(0).values.at(ParamTarget), 0.75f);
+    }
+    EXPECT_EQ(target->Editor()->documents.size(), documentsBefore);
 }
 
 TEST_F(FrameworkChunk, OfABankKeepsProgramZeroInsideZeroToOne)

@@ -31,6 +31,12 @@ protected:
     // Credentials for a server that clients trusting this test's authority accept.
     TestCredentials trustedCredentials() const { return authority_.issueLoopbackServerCertificate(); }
 
+    // Credentials from this test's authority for another name than the server's address.
+    TestCredentials trustedCredentialsFor(const std::string& subjectAltName) const
+    {
+        return authority_.issueServerCertificate(subjectAltName);
+    }
+
     // Settings that send to the server on port and trust this test's authority.
     StatisticsSettings settingsFor(std::uint16_t port) const
     {

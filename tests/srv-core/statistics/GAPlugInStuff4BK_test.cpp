@@ -5,12 +5,16 @@
 
 #include "CollectServerTest.h"
 #include "ScopedRegistryFile.h"
+#include "SendBatch.h"
+#include "SystemCallProbes.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -347,13 +351,30 @@ TEST_F(StatisticsClientSending, AfterAFailedBatchSendsNothingAnyMore)
               (std::vector<std::string>{"answered 200", "answered 500", "answered 200 too"}));
 }
 
+// No host falls back to a built-in one: settings that name a port and the test's authority but no
+// host reach no server (a fallback to this machine would reach the test's) and look up no name.
 TEST_F(StatisticsClientSending, WithoutACollectEndpointGoesQuietAtTheFirstBatch)
 {
-    const ScopedRegistryFile registry("");
-    GAPlugInStuff4BK client = makeClient();
-    client.enqueue(labelledHit("nowhere to go"));
-    client.onTimer();
-    EXPECT_TRUE(client.isDisabled());
+    TestHttpsServer server(trustedCredentials());
+    std::string withoutHost = registryLinesFor(server.port());
+    withoutHost.erase(withoutHost.find("\"StatisticsCollectHost\""), std::string("\"StatisticsCollectHost\"=\"127.0.0.1\"\n").size());
+    for (const std::string& registryText : {std::string(), withoutHost})
+    {
+        const std::size_t lookupsBefore = namesLookedUp().size();
+        std::optional<GAPlugInStuff4BK> client;
+        {
+            const ScopedRegistryFile registry(registryText);
+            client.emplace(StatisticsBuild::Vst2PlugIn, "YB-58164095-4", "1-2-3", "Mv6n", "1.3.2", "Reaper", "");
+        }
+        client->sendNow(labelledHit("sent now"));
+        client->sendClosedown(kTwoParams);
+        client->enqueue(labelledHit("nowhere to go"));
+        client->onTimer();
+        EXPECT_TRUE(client->isDisabled());
+        EXPECT_EQ(namesLookedUp().size(), lookupsBefore) << registryText;
+    }
+    server.stop();
+    EXPECT_EQ(server.connectionCount(), 0u);
 }
 
 TEST_F(StatisticsClientSending, AFailedSendNowLeavesTheClientEnabled)
@@ -400,6 +421,53 @@ TEST_F(StatisticsClientSending, TheTimerSendsAtOnceAndDestructionDropsWhatIsStil
     client->enqueue(labelledHit("still queued")); // the next tick is half a second away
     client.reset();
     EXPECT_EQ(labelsOf(server.requests()), std::vector<std::string>{"first tick"});
+}
+
+// A collect host whose name the system's resolver never answers holds neither the destruction
+// (within HttpPostRequest::kCheckIntervalMs) nor the closing hit (within kRequestLimitMs).
+class StatisticsClientStalledLookup : public CollectServerTest
+{
+protected:
+    std::unique_ptr<GAPlugInStuff4BK> clientOfStalledHost()
+    {
+        const ScopedRegistryFile registry(std::string("[HKEY_LOCAL_MACHINE\\Software\\Brannock\\Mv6n]\n"
+                                                      "\"StatisticsCollectHost\"=\"") +
+                                          StalledNameLookups::kStalledHostName + "\"\n\"StatisticsCaFile\"=\"" +
+                                          caFile() + "\"\n");
+        return std::make_unique<GAPlugInStuff4BK>(StatisticsBuild::Vst2PlugIn, "YB-58164095-4", "1-2-3", "Mv6n",
+                                                  "1.3.2", "Reaper", "");
+    }
+};
+
+TEST_F(StatisticsClientStalledLookup, DestructionDoesNotWaitForTheLookUp)
+{
+    // The thread owns the client, and the look-ups go before the wait for it: a destruction stuck
+    // in the look-up ends at the end of the test.
+    std::future<void> destroyed;
+    const StalledNameLookups lookups;
+    std::unique_ptr<GAPlugInStuff4BK> client = clientOfStalledHost();
+    client->enqueue(labelledHit("never looked up"));
+    ASSERT_TRUE(client->startTimer());
+    ASSERT_TRUE(lookups.waitForStalled(1, kArrivalBound));
+
+    destroyed = std::async(std::launch::async, [owned = std::move(client)]() mutable { owned.reset(); });
+    EXPECT_EQ(destroyed.wait_for(milliseconds(2000)), std::future_status::ready);
+    EXPECT_TRUE(lookups.waitForStalled(1, milliseconds(0))) << "the look-up was answered: nothing was shown";
+}
+
+TEST_F(StatisticsClientStalledLookup, TheClosingHitEndsWithinTheRequestLimit)
+{
+    // The thread shares the client, and the look-ups go before the wait for it: a closing hit stuck
+    // in the look-up ends at the end of the test.
+    std::future<void> closed;
+    const StalledNameLookups lookups;
+    const std::shared_ptr<GAPlugInStuff4BK> client = clientOfStalledHost();
+    closed = std::async(std::launch::async, [client] { client->sendClosedown(kTwoParams); });
+    ASSERT_TRUE(lookups.waitForStalled(1, kArrivalBound));
+
+    EXPECT_EQ(closed.wait_for(milliseconds(kRequestLimitMs + 1000)), std::future_status::ready);
+    EXPECT_TRUE(lookups.waitForStalled(1, milliseconds(0))) << "the look-up was answered: nothing was shown";
+    EXPECT_FALSE(client->isDisabled());
 }
 
 TEST_F(StatisticsClientSending, DestructionAbandonsABatchInFlight)

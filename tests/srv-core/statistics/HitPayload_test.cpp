@@ -206,6 +206,26 @@ INSTANTIATE_TEST_SUITE_P(
                     pluginClient(),
                     kEventHead + "&ec=Presets%20Handling&ni=0&ea=Preset%20Loaded&el=Rock%26Roll%3DLoud%26ev%3D9" +
                         kFormatDimensions},
+        // The ids come from the registry and from the host: they cannot add parameters either,
+        // neither as the client's defaults nor as a hit's own.
+        PayloadCase{"ClientTrackingAndClientIdsEscaped", record([](UsageEventRecord& hit) {
+                        hit.eventCategory = "Startup";
+                        hit.eventAction = "x";
+                    }),
+                    pluginClientWith([](ClientPayloadTexts& client) {
+                        client.trackingId = "YB-1&t=pageview";
+                        client.clientId = "1 2=3&uid=9";
+                    }),
+                    "v=1&t=event&tid=YB-1%26t%3Dpageview&cid=1%202%3D3%26uid%3D9&ec=Startup&ni=0&ea=x" +
+                        kFormatDimensions},
+        PayloadCase{"HitsOwnTrackingAndClientIdsEscaped", record([](UsageEventRecord& hit) {
+                        hit.trackingId = "YB-2&ni=1";
+                        hit.clientId = "4=5&z=1";
+                        hit.eventCategory = "Startup";
+                        hit.eventAction = "x";
+                    }),
+                    pluginClient(),
+                    "v=1&t=event&tid=YB-2%26ni%3D1&cid=4%3D5%26z%3D1&ec=Startup&ni=0&ea=x" + kFormatDimensions},
         PayloadCase{"NonAsciiOneEscapePerByte", record([](UsageEventRecord& hit) {
                         hit.eventCategory = "Presets Handling";
                         hit.eventAction = "Preset Loaded";

@@ -4,6 +4,7 @@
 
 #include "CollectServerTest.h"
 #include "ScopedRegistryFile.h"
+#include "SystemCallProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -144,8 +145,20 @@ TEST_F(SendBatch, RefusesACertificateFromAnotherAuthority)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A certificate from the trusted authority that names another host than the one asked for.
+TEST_F(SendBatch, RefusesACertificateForAnotherHost)
+{
+    for (const char* otherHost : {"IP:127.0.0.2", "DNS:collect.example"})
+    {
+        TestHttpsServer server(trustedCredentialsFor(otherHost));
+        EXPECT_FALSE(sendBatch(kThreePayloads, false, settingsFor(server.port()))) << otherHost;
+        EXPECT_TRUE(server.requests().empty()) << otherHost;
+    }
+}
+
 TEST_F(SendBatch, FailsWithoutAnyCallWhenThereIsNothingToSendOrNowhereToSendIt)
 {
+    const std::size_t lookupsBefore = namesLookedUp().size();
     TestHttpsServer server(trustedCredentials());
     EXPECT_FALSE(sendBatch({}, false, settingsFor(server.port())));
 
@@ -159,6 +172,7 @@ TEST_F(SendBatch, FailsWithoutAnyCallWhenThereIsNothingToSendOrNowhereToSendIt)
 
     server.stop();
     EXPECT_EQ(server.connectionCount(), 0u);
+    EXPECT_EQ(namesLookedUp().size(), lookupsBefore); // no built-in endpoint elsewhere either
 }
 
 TEST_F(SendBatch, FailsOnARefusedConnection)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the test executables whose tests run threads against each other with ThreadSanitizer
+# (only those: a whole second build would double the run) and runs those tests through CTest, so
+# they get the environment every test gets. Any data race ThreadSanitizer reports fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/tsan"
+jobs=${MIVO_JOBS:-$(nproc)}
+
+# The executables, and the suites in them that race threads against each other: the plug-in's
+# passes against its command channel and block processing, the AAX render and editor-sink
+# threads, MivoHost's job core and message-box hand-over, the statistics timer.
+targets=(plugin-core-tests plugin-core-aax-tests mv6n-vst2-tests aax-tests hostapp-tests statistics-tests)
+suites=(
+  "BKMivoDSPConcurrency.*" "MivoPassRace.*" "*ThreadHandOver*"
+  "Mv6nCommandRace.*"
+  "RenderAllocation.*" "BundledRender.*" "AaxEditorSink*" "*RenderThread*"
+  "CoreJob.*" "EscapeAbort/*" "LatencyCut/*" "MessageBoxRequest.*" "AppEditorWorkerCalls.*" "AppEditorTexts.*"
+  "TheExtraTimer.*"
+)
+
+# -O1, as ThreadSanitizer is meant to be built: unoptimised, the threaded tests run several times
+# slower.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=thread -DMIVO_BUILD_BENCH=OFF \
+      -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+# The build runs tools of its own (the bitmap tables' generator), built with ThreadSanitizer too:
+# what it reports about them, inside system libraries built without it, is no finding of the tests.
+TSAN_OPTIONS=report_bugs=0 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+
+# halt_on_error: the first report ends the test process with a failure. The suppressions name
+# only system libraries built without ThreadSanitizer.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+export GTEST_FILTER=$(IFS=:; echo "${suites[*]}")
+pattern=$(IFS='|'; echo "${targets[*]}")
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -R "^(vst2\.|aax\.)?($pattern):" || status=$?
+# The step's cost in CPU time (user and system: the script itself, then everything it ran).
+echo "ThreadSanitizer step, CPU time:"
+times
+exit $status
