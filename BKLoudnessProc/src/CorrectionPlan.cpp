@@ -25,9 +25,6 @@ constexpr double makeUpStepDb = 1.0;
 constexpr int largestMakeUpSteps = 20;
 // Bisection ends when the gain is known to this (far below what a meter resolves).
 constexpr double gainResolutionDb = 0.001;
-// Where the target lies beyond what the limited output can reach, more gain than this short of
-// the loudest output only distorts.
-constexpr double saturationToleranceLu = 0.1;
 // The model's predicted loss below which the limiter counts as idle: the gain stays the
 // open-loop one, a pure gain where the limiter does not act.
 constexpr double negligibleLossLu = 1e-4;
@@ -51,27 +48,19 @@ double gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettin
         return wantedDb;
     // The limited loudness need not rise with the gain: as the limiter flattens the loud passages,
     // quiet ones rise above the relative gate and pull the integrated loudness down. So the gains
-    // are scanned upwards in makeUpStepDb steps for the first that reaches the goal (or, where none
-    // does, comes within saturationToleranceLu of the loudest), and bisection finishes within it.
-    double loudness[largestMakeUpSteps + 1];
-    loudness[0] = atWanted.lufs;
-    double loudest = atWanted.lufs;
-    for (int k = 1; k <= largestMakeUpSteps; ++k) {
-        loudness[k] = limited(wantedDb + k * makeUpStepDb).lufs;
-        loudest = std::max(loudest, loudness[k]);
-    }
-    if (!std::isfinite(loudest))
-        return wantedDb;
-    const double aim = loudest < goal ? loudest - saturationToleranceLu : goal;
-    if (loudness[0] >= aim)
-        return wantedDb;
+    // are scanned upwards in makeUpStepDb steps for the first that reaches the goal, and bisection
+    // finishes within it. Where none does, the target lies beyond what the limiter can give (a
+    // programme whose loudness is all in its peaks, as a full-scale tone): more gain would only
+    // flatten it further, so the gain stays the open-loop one and the output's miss is reported.
     int reached = 1;
-    while (reached < largestMakeUpSteps && loudness[reached] < aim)
+    while (reached <= largestMakeUpSteps && limited(wantedDb + reached * makeUpStepDb).lufs < goal)
         ++reached;
+    if (reached > largestMakeUpSteps)
+        return wantedDb;
     double low = wantedDb + (reached - 1) * makeUpStepDb, high = wantedDb + reached * makeUpStepDb;
     while (high - low > gainResolutionDb) {
         const double middle = 0.5 * (low + high);
-        if (limited(middle).lufs < aim)
+        if (limited(middle).lufs < goal)
             low = middle;
         else
             high = middle;

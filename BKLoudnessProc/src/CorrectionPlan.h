@@ -33,9 +33,9 @@ struct LimiterForesight {
 
 // The gain that brings the corrected output's integrated loudness to the target: the gain that
 // moves the source's loudness there, raised by as much as the limiter will take away (found by
-// bisection over the model of the limiter run on the record) or, where no gain reaches the target
-// because the limiter's output stops growing, the lowest gain that comes within
-// saturationToleranceLu of the loudest output. It is then lowered so that the source's maximum
+// bisection over the model of the limiter run on the record), or left as it is where no gain
+// within 20 dB more reaches the target (the limiter's output has stopped growing: the output
+// misses the target and says so). It is then lowered so that the source's maximum
 // short-term loudness lands on the ceiling when one is set, then bounded by Max Boost and Max
 // Reduction (those bounds win over the ceiling). `source` is none when no analysis ran.
 CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings,
