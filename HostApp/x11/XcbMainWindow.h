@@ -80,7 +80,9 @@ public:
     bool isEditorEnabled() const noexcept { return editorEnabled_; }
     // The pointer is over the editor's window (over the plug-in editor), or a pointer grab took it
     // from there (a menu of the plug-in's is open) and has not ended inside the main window yet: the
-    // user is at the plug-in editor, whose input the plug-in handles only in its idle calls.
+    // user is at the plug-in editor, whose input the plug-in handles only in its idle calls. A grab
+    // that ends outside the main window tells none of its windows: this stays true until the
+    // pointer next crosses the editor's window.
     bool isPointerInEditor() const noexcept { return pointerInEditor_; }
     void setAlwaysOnTop(bool on);
 
