@@ -32,10 +32,11 @@ void InterSamplePeakDetector::prepare()
 
 void InterSamplePeakDetector::accumulate(const float* atFirst, int count, float* peaks) const noexcept
 {
-    // values[i] is |reconstruction| at (first - 1) + i / oversampling, for i = 0 .. (count + 1) * oversampling + 1.
+    // values[i] is |reconstruction| at (first - 1) + i / oversampling, for i = oversampling - 1 ..
+    // (count + 1) * oversampling + 1: the intervals' points and one either side for the parabolas.
     float values[(maxIntervals + 2) * oversampling + 1];
     const int last = (count + 1) * oversampling + 1;
-    for (int i = 0; i <= last; ++i) {
+    for (int i = oversampling - 1; i <= last; ++i) {
         const int sample = i / oversampling;
         values[i] = std::abs(kernel_.interpolate(atFirst - 1 + sample, i % oversampling));
     }
