@@ -19,17 +19,24 @@ endfunction()
 
 # One GoogleTest executable from every *_test.cpp in the calling folder.
 #   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>]
-#                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>])
+#                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>]
+#                     [THREADED <files...>])
 # PREFIX goes in front of every test name, so one folder can build its tests twice (against two
 # variants of a library) without two tests of the same name. ENVIRONMENT is set for every test run.
 # Every test process is sealed from the user's settings (mivo_sealed_test_environment); ENVIRONMENT
 # entries come after the seal and win over it. LAUNCHER runs each test process (the executable and
 # its arguments follow it), for tests that need something around them such as an X server; such
 # tests are always registered in shards, each shard one launcher run. LABELS and TIMEOUT become the
-# CTest properties of every entry.
+# CTest properties of every entry. THREADED names the folder's test files whose tests run threads
+# against each other: a ThreadSanitizer build (MIVO_SANITIZE=thread) builds the executable from
+# those alone, as it runs no other test of the folder and the rest would only cost build time.
 function(mivo_add_test_dir name)
-  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS;THREADED" ${ARGN})
+  if(ARG_THREADED AND MIVO_SANITIZE STREQUAL "thread")
+    list(TRANSFORM ARG_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
