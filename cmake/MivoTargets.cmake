@@ -3,6 +3,18 @@ function(mivo_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# The measurement's and the correction's sample loops run under nearly every test of the plug-in
+# and its hosts: every instance fills its histories, every pass runs the filters and the true-peak
+# interpolation. Unoptimised, with every access checked, they took the largest share of the
+# sanitized suite's CPU time. A sanitized Debug build compiles them at -O1, as the sanitizers'
+# documentation advises; every check stays in, and without FMA or fast-math the results are the
+# same to the bit.
+function(mivo_optimised_when_sanitized target)
+  if(MIVO_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # What every test process gets in its environment before its folder's own ENVIRONMENT: settings of
 # its own build instead of the user's, so no test reads the user's registry file (and its collect
 # endpoint) or settings, or writes into the user's folders. An empty registry file, and an empty
