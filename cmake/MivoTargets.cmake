@@ -32,7 +32,7 @@ endfunction()
 # One GoogleTest executable from every *_test.cpp in the calling folder.
 #   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>]
 #                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>]
-#                     [THREADED <files...>])
+#                     [THREADED <files...>] [EXCLUDE <files...>])
 # PREFIX goes in front of every test name, so one folder can build its tests twice (against two
 # variants of a library) without two tests of the same name. ENVIRONMENT is set for every test run.
 # Every test process is sealed from the user's settings (mivo_sealed_test_environment); ENVIRONMENT
@@ -42,12 +42,18 @@ endfunction()
 # CTest properties of every entry. THREADED names the folder's test files whose tests run threads
 # against each other: a ThreadSanitizer build (MIVO_SANITIZE=thread) builds the executable from
 # those alone, as it runs no other test of the folder and the rest would only cost build time.
+# EXCLUDE names test files of the folder that the executable does not compile (they come compiled
+# in one of LIBS).
 function(mivo_add_test_dir name)
-  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS;THREADED" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS;THREADED;EXCLUDE" ${ARGN})
   if(ARG_THREADED AND MIVO_SANITIZE STREQUAL "thread")
     list(TRANSFORM ARG_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
+  if(ARG_EXCLUDE)
+    list(TRANSFORM ARG_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
   endif()
   if(NOT sources)
     return()
