@@ -12,6 +12,16 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+# LeakSanitizer's tracer (the thread that stops the others to scan for leaks) now and then crashes
+# at a test process's exit on a loaded machine, after every case has passed. Such tests, and only
+# when they are all that failed, run once more; any other failure stands.
+if [ "$status" -ne 0 ] && "$root/scripts/only-leak-tracer-crashes.sh" "$build"; then
+  echo "Only LeakSanitizer's tracer crashed, after every case had passed; those tests run once more."
+  status=0
+  ctest --test-dir "$build" --output-on-failure --rerun-failed || status=$?
+fi
+[ "$status" -eq 0 ] || exit "$status"
 # The tests that run threads against each other, once more under ThreadSanitizer.
 "$root/scripts/tsan-check.sh"

@@ -70,9 +70,14 @@ void AppCore::close()
         return;
     }
     closed_ = true;
-    watchRun_ = false;
-    abortRequest_ = true;
-    quitRequest_ = true;
+    {
+        // Under the pause's lock: a watch-folder thread about to pause sees the flags, or is woken.
+        std::lock_guard lock(watchPauseMutex_);
+        watchRun_ = false;
+        abortRequest_ = true;
+        quitRequest_ = true;
+    }
+    watchPauseEnd_.notify_all();
     // No idle step will show a question any more: a worker waiting for an answer gets Cancel.
     messageBox_.withdraw();
     if (watchWorker_.joinable()) {
@@ -84,6 +89,12 @@ void AppCore::close()
         processingWorker_.join();
     }
     fileGroup_.reset();
+}
+
+bool AppCore::pauseWatching(std::chrono::milliseconds duration)
+{
+    std::unique_lock lock(watchPauseMutex_);
+    return !watchPauseEnd_.wait_for(lock, duration, [this] { return !watchRun_ || quitRequest_; });
 }
 
 void AppCore::watchFolderThread()

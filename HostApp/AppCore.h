@@ -6,8 +6,8 @@
 // The main window owns one AppCore and reaches it from its views; what the core shows, asks and
 // reports goes through the small interfaces of AppCoreServices, so a job runs without a window.
 //
-// Life: construct on the GUI thread (its id is the GUI thread's), start() once, idle() every
-// 20 ms from the GUI thread's timer, close() once (also done by the destructor).
+// Life: construct on the GUI thread (its id is the GUI thread's), start() once, idle() at every idle
+// step of the GUI thread, close() once (also done by the destructor).
 //
 // Locks and threads:
 // - jobMutex: the processing thread holds it for each iteration of its loop, whole jobs included;
@@ -31,6 +31,7 @@
 #include "VstOfflineTask.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -148,6 +149,9 @@ public:
     bool guiReady() const { return guiReady_; }
     bool watchRun() const { return watchRun_; }
     bool quitRequested() const { return quitRequest_; }
+    // Sleeps for duration unless watchRun goes off or quitRequest comes (close() wakes it at once).
+    // True when the whole duration passed. Watch-folder thread.
+    bool pauseWatching(std::chrono::milliseconds duration);
     bool isWatching() const { return watching_; }
     // watching; switching on also asks the watch-folder thread to reset its retry counters.
     void setWatching(bool on);
@@ -255,6 +259,10 @@ private:
     std::atomic<bool> quitRequest_{false};
     std::atomic<bool> jobAborted_{false};
     std::atomic<JobOutcome> jobOutcome_{JobOutcome::NotStarted};
+
+    // Tells a pausing watch-folder thread that watchRun went off and quitRequest came.
+    std::mutex watchPauseMutex_;
+    std::condition_variable watchPauseEnd_;
 
     // jobMutex and the job it guards; wake tells the processing thread of a new request or the end.
     std::mutex jobMutex_;

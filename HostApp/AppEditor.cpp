@@ -142,6 +142,15 @@ void AppEditor::idle()
     mivokit::AEffGUIEditor::idle();
 }
 
+bool AppEditor::isActive() const
+{
+    if (core_->isBusy() || core_->isJobActive() || core_->hasPostedQuestion() || redrawRequest_) {
+        return true;
+    }
+    std::lock_guard lock(changesMutex_);
+    return !changes_.empty();
+}
+
 void AppEditor::setWindowsController(ISRVWindowsController* controller)
 {
     windowsController_ = controller;

@@ -5,7 +5,7 @@
 //
 // Life (GUI thread): construct (the statistics client starts), setRect, open (views, the core's
 // file group and worker threads, the settings, usage event 0), setWindowsController and
-// setGuiReady once the program's windows exist, idle every 20 ms, close (workers joined, control
+// setGuiReady once the program's windows exist, idle at each idle step, close (workers joined, control
 // values stored into the settings, views released), destroy (usage event 1). open runs once.
 //
 // Threads: everything runs on the GUI thread (the thread that constructed the editor) except the
@@ -109,10 +109,13 @@ public:
     // file group; stores the control values into the settings; releases the views. Nothing when
     // not open.
     void close() override;
-    // Every 20 ms: applies the changes the workers queued, shows a posted question and stores its
+    // Each idle step: applies the changes the workers queued, shows a posted question and stores its
     // answer, performs a requested redraw of the whole frame, then lets the frame handle its
     // window's events.
     void idle() override;
+    // Something for the idle steps to do or show soon: a job runs, or a worker queued a change, a
+    // redraw or a question.
+    bool isActive() const;
 
     // The program's windows exist: the plug-in editor's window and always-on-top go through
     // controller (not owned; null: nothing). Applies the settings' always-on-top.
@@ -242,7 +245,7 @@ private:
 
     AppEditorViews views_;
 
-    std::mutex changesMutex_;
+    mutable std::mutex changesMutex_;
     std::vector<std::function<void()>> changes_;  // queued by worker threads, applied by idle
     std::atomic<bool> redrawRequest_{false};
 };

@@ -23,6 +23,11 @@ void AppEditorContent::idle()
     editor_->idle();
 }
 
+bool AppEditorContent::isActive() const
+{
+    return editor_->isActive();
+}
+
 void AppEditorContent::close()
 {
     editor_->close();

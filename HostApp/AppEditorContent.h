@@ -17,6 +17,7 @@ public:
     void setContentRect(const mivokit::CRect& rect) override;
     bool open(void* parentWindow) override;
     void idle() override;
+    bool isActive() const override;
     void close() override;
     mivokit::CFrame* getFrame() const override;
     // The drop container's visibility, redrawn.

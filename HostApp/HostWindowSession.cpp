@@ -78,6 +78,11 @@ void HostWindowSession::tick()
     }
 }
 
+bool HostWindowSession::isActive() const
+{
+    return !closed_ && content_ != nullptr && content_->isActive();
+}
+
 void HostWindowSession::escape()
 {
     if (!closed_ && content_ != nullptr) {

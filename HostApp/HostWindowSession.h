@@ -1,6 +1,6 @@
 // What MivoHost's windows do with the hosted plug-in and the main window's content, whatever window
 // system draws them: the sizes from effEditGetRect, the content opened on the main window, the
-// plug-in editor opened in its own window, the 20 ms step, Escape, and the close order.
+// plug-in editor opened in its own window, the idle step, Escape, and the close order.
 //
 // The program's loop drives it:
 //   measure() → main window made → openContent(main window) → editor window made →
@@ -44,8 +44,10 @@ public:
     // The content's windows controller and start-up done (guiReady).
     void finishStartup(ISRVWindowsController* controller);
 
-    // The 20 ms step: effEditIdle, then the content's idle.
+    // The idle step (nextIdleStep): effEditIdle, then the content's idle.
     void tick();
+    // The content has work for the next steps (IMainWindowContent::isActive); false once closed.
+    bool isActive() const;
     // The Escape key reached the main window.
     void escape();
     // The close order above. Once; nothing afterwards reaches the effect or the content.

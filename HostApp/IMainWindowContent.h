@@ -25,8 +25,11 @@ public:
     // Opens the content's frame in `parentWindow` (a window-system handle) and starts the job
     // threads. False when the frame could not be opened.
     virtual bool open(void* parentWindow) = 0;
-    // The 20 ms step after the plug-in editor's idle: questions posted by workers, redraws.
+    // The idle step after the plug-in editor's idle: questions posted by workers, redraws.
     virtual void idle() = 0;
+    // True while the content has work for the next idle steps (a job runs, a worker waits): the
+    // steps then come at the active pace (nextIdleStep).
+    virtual bool isActive() const = 0;
     // Stops and joins the job threads, stores the control values into the settings and releases
     // the views and the frame.
     virtual void close() = 0;

@@ -18,8 +18,8 @@
 
 namespace {
 
-// The longest a pause sleeps before it looks at the core's flags again: closing the program must
-// not wait for a whole cycle pause.
+// The longest a wait for a job sleeps before it looks at the core's flags again: closing the
+// program must not wait for the job poll.
 constexpr std::chrono::milliseconds kPauseStep{20};
 
 // Ends the retry-counter key of a truncated file: its file name alone could be the key of a
@@ -67,15 +67,7 @@ void WatchFolderLoop::run(AppCore& core)
 
 bool WatchFolderLoop::pause(AppCore& core, std::chrono::milliseconds duration) const
 {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (core.watchRun() && !core.quitRequested())
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end)
-            return true;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPauseStep, end - now));
-    }
-    return false;
+    return core.pauseWatching(duration);
 }
 
 bool WatchFolderLoop::waitForJob(AppCore& core) const

@@ -87,7 +87,7 @@ private:
                            const std::string& counterFile, std::int32_t limit) const;
     // Waits while the handed-over job runs; false when quitRequest ended the wait.
     bool waitForJob(AppCore& core) const;
-    // Pauses for duration, in short steps; false when watchRun went off or quitRequest came.
+    // Pauses for duration (AppCore::pauseWatching); false when watchRun went off or quitRequest came.
     bool pause(AppCore& core, std::chrono::milliseconds duration) const;
     // A scanned file that examineAudioFile refused: rejected, unless it is truncated and its retry
     // counter is below the limit (it may still be being written).

@@ -3,6 +3,18 @@ function(mivo_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# The measurement's and the correction's sample loops run under nearly every test of the plug-in
+# and its hosts: every instance fills its histories, every pass runs the filters and the true-peak
+# interpolation. Unoptimised, with every access checked, they took the largest share of the
+# sanitized suite's CPU time. A sanitized Debug build compiles them at -O1, as the sanitizers'
+# documentation advises; every check stays in, and without FMA or fast-math the results are the
+# same to the bit.
+function(mivo_optimised_when_sanitized target)
+  if(MIVO_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # What every test process gets in its environment before its folder's own ENVIRONMENT: settings of
 # its own build instead of the user's, so no test reads the user's registry file (and its collect
 # endpoint) or settings, or writes into the user's folders. An empty registry file, and an empty
@@ -19,17 +31,30 @@ endfunction()
 
 # One GoogleTest executable from every *_test.cpp in the calling folder.
 #   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>]
-#                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>])
+#                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>]
+#                     [THREADED <files...>] [EXCLUDE <files...>])
 # PREFIX goes in front of every test name, so one folder can build its tests twice (against two
 # variants of a library) without two tests of the same name. ENVIRONMENT is set for every test run.
 # Every test process is sealed from the user's settings (mivo_sealed_test_environment); ENVIRONMENT
 # entries come after the seal and win over it. LAUNCHER runs each test process (the executable and
 # its arguments follow it), for tests that need something around them such as an X server; such
 # tests are always registered in shards, each shard one launcher run. LABELS and TIMEOUT become the
-# CTest properties of every entry.
+# CTest properties of every entry. THREADED names the folder's test files whose tests run threads
+# against each other: a ThreadSanitizer build (MIVO_SANITIZE=thread) builds the executable from
+# those alone, as it runs no other test of the folder and the rest would only cost build time.
+# EXCLUDE names test files of the folder that the executable does not compile (they come compiled
+# in one of LIBS).
 function(mivo_add_test_dir name)
-  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS;THREADED;EXCLUDE" ${ARGN})
+  if(ARG_THREADED AND MIVO_SANITIZE STREQUAL "thread")
+    list(TRANSFORM ARG_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
+  if(ARG_EXCLUDE)
+    list(TRANSFORM ARG_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -6,6 +6,9 @@
 // CHorizontalSliderWithText and BKOptionMenu. The choice is made when the editor is compiled:
 // MIVO_EDITOR_AAX_CONTROLS=1 selects the host-aware classes, which the AAX editor library supplies.
 // Without it, the kit's own classes serve.
+#ifndef MIVO_EDITOR_VST2
+#error "MIVO_EDITOR_VST2 must be defined: the editor library of a build chooses the control bases"
+#endif
 #if defined(MIVO_EDITOR_AAX_CONTROLS) && MIVO_EDITOR_AAX_CONTROLS
 #include "AAX_COptionMenu.h"
 #include "AAX_CSlider.h"

@@ -7,24 +7,18 @@
 #include "HostSettings.h"
 #include "HostWindowSession.h"
 #include "IMainWindowContent.h"
+#include "IdleStepPace.h"
 #include "XcbConnection.h"
 #include "XcbMainWindow.h"
 #include "XcbPlatformFrame.h"
 #include "XcbWindowsController.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The main window's timer: the plug-in editor's and the content's idle.
-constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 
 void* windowHandle(xcb_window_t window)
 {
@@ -87,15 +81,23 @@ int runMivoHost(MivoHostProgramOptions options)
     window.setCloseHandler([&closeRequested] { closeRequested = true; });
     window.setEscapeHandler([&session] { session.escape(); });
 
-    Clock::time_point nextTick = Clock::now() + kIdleInterval;
+    // Input, the pointer over the plug-in editor and the content's work keep the idle step at its
+    // active pace; the plug-in editor's own connection is not ours to wait on, so the step is what
+    // lets it handle its input.
+    IdleClock::time_point lastStep = IdleClock::now();
+    IdleClock::time_point lastActivity = lastStep;
     while (!closeRequested) {
         std::vector<mivokit::XcbEventSource*> sources{&window};
         mivokit::XcbPlatformFrame* platform = platformOf(contentFrame());
         if (platform != nullptr) {
             sources.push_back(platform);
         }
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
-        mivokit::waitForEvents(sources, static_cast<std::uint32_t>(std::max<std::int64_t>(0, wait)));
+        const IdleClock::time_point due = nextIdleStep(lastStep, lastActivity);
+        const bool input = mivokit::waitForEvents(sources, millisecondsUntil(due, IdleClock::now()));
+        const IdleClock::time_point woken = IdleClock::now();
+        if (input || window.isPointerInEditor() || session.isActive()) {
+            lastActivity = woken;
+        }
         window.pump();
         if (closeRequested) {
             break;
@@ -104,10 +106,12 @@ int runMivoHost(MivoHostProgramOptions options)
         if (mivokit::XcbPlatformFrame* current = platformOf(contentFrame())) {
             current->pump();
         }
-        if (Clock::now() >= nextTick) {
+        // Input after a resting wait brings the step forward: it is due at once.
+        const IdleClock::time_point now = IdleClock::now();
+        if (now >= nextIdleStep(lastStep, lastActivity)) {
             controller.applyPending();
             session.tick();
-            nextTick = Clock::now() + kIdleInterval;
+            lastStep = now;
         }
     }
 

@@ -9,9 +9,10 @@
 //      in it; the editor's window is made over the content and the plug-in's editor opened in it;
 //      drops go to the content's frame; the windows controller is handed over; the main window is
 //      shown (always on top as the settings say); start-up is complete (guiReady).
-//   4. The loop waits on the main window's connection and the content frame's, with a 20 ms timer:
-//      each tick sends effEditIdle, then runs the content's idle. Escape reaches the content's abort
-//      rule.
+//   4. The loop waits on the main window's connection and the content frame's until the next idle
+//      step (nextIdleStep: every 20 ms while there is input, the pointer is over the plug-in editor
+//      or the content is active, and for 2 s after; every 100 ms otherwise): each step sends
+//      effEditIdle, then runs the content's idle. Escape reaches the content's abort rule.
 //   5. The close button (WM_DELETE_WINDOW): the loop ends; drops stop; the content is closed and
 //      deleted; the effect's state goes into PlugState (effGetChunk), then effEditClose, effClose;
 //      the windows go; the settings are saved; status 0.

@@ -14,8 +14,12 @@ namespace {
 
 // Event masks: the main window draws nothing of its own (its background is black and its content
 // covers it) but takes the keys that come up from the windows inside it; the shield takes the
-// pointer and nothing else.
-constexpr std::uint32_t kMainWindowEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS;
+// pointer and nothing else. The main window and the editor's window are told when the pointer
+// crosses them (isPointerInEditor); crossings do not go on up to parents, and selecting them takes
+// nothing from the plug-in's windows or from what comes up from them.
+constexpr std::uint32_t kCrossingEvents = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+constexpr std::uint32_t kMainWindowEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS | kCrossingEvents;
+constexpr std::uint32_t kEditorWindowEvents = kCrossingEvents;
 constexpr std::uint32_t kShieldEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
@@ -64,11 +68,12 @@ void XcbMainWindow::createEditorWindow()
     xcb_connection_t* c = connection_->get();
     const auto width = static_cast<std::uint16_t>(size_.editorWidth);
     const auto height = static_cast<std::uint16_t>(size_.editorHeight);
-    // No event mask: input the plug-in's windows leave goes on to the main window.
+    // Crossings only: pointer and key input the plug-in's windows leave goes on to the main window.
     editorWindow_ = xcb_generate_id(c);
-    const std::uint32_t editorValues[] = {connection_->getScreen()->black_pixel};
+    const std::uint32_t editorValues[] = {connection_->getScreen()->black_pixel, kEditorWindowEvents};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, editorWindow_, mainWindow_, kEditorWindowX, kEditorWindowY, width,
-                      height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, editorValues);
+                      height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, editorValues);
     shieldWindow_ = xcb_generate_id(c);
     const std::uint32_t shieldValues[] = {kShieldEvents};
     xcb_create_window(c, 0, shieldWindow_, mainWindow_, kEditorWindowX, kEditorWindowY, width, height, 0,
@@ -189,6 +194,11 @@ void XcbMainWindow::dispatch(const xcb_generic_event_t& event)
         }
         break;
     }
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY:
+        onCrossing(reinterpret_cast<const xcb_enter_notify_event_t&>(event),
+                   (event.response_type & 0x7f) == XCB_ENTER_NOTIFY);
+        break;
     case XCB_MAPPING_NOTIFY:
         keyboard_->onMappingNotify(
             reinterpret_cast<xcb_mapping_notify_event_t*>(const_cast<xcb_generic_event_t*>(&event)));
@@ -210,5 +220,20 @@ void XcbMainWindow::dispatch(const xcb_generic_event_t& event)
         break;
     default:
         break;
+    }
+}
+
+void XcbMainWindow::onCrossing(const xcb_enter_notify_event_t& crossing, bool enter)
+{
+    if (crossing.event == editorWindow_) {
+        // A pointer grab of the plug-in's (an open menu's list) takes the pointer away with a crossing
+        // of mode Grab: the user is still at the editor.
+        if (enter || crossing.mode != XCB_NOTIFY_MODE_GRAB) {
+            pointerInEditor_ = enter;
+        }
+    } else if (crossing.event == mainWindow_ && crossing.mode == XCB_NOTIFY_MODE_UNGRAB) {
+        // The grab ended with the pointer somewhere in the main window: the editor's window, which
+        // the server tells after its parent, has its own crossing when the pointer is over it.
+        pointerInEditor_ = false;
     }
 }

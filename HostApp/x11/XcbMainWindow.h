@@ -4,9 +4,10 @@
 // The main window (title kProductName, icon 100, a fixed client size, WM_DELETE_WINDOW taken) holds
 // AppEditor's frame at (0, 0), which fills it, on the frame's own connection. The editor's window
 // ("subWindow") lies at (kEditorWindowX, kEditorWindowY) over that frame; the plug-in opens its
-// editor inside it. The editor's window selects no input, so whatever the plug-in's own windows do
-// not take goes on up to the main window: a key pressed over the plug-in editor reaches the main
-// window's key handler as long as the plug-in's window does not take keys.
+// editor inside it. The editor's window selects no input but the pointer's crossings, so whatever
+// the plug-in's own windows do not take goes on up to the main window: a key pressed over the
+// plug-in editor reaches the main window's key handler as long as the plug-in's window does not
+// take keys.
 //
 // The shield is an InputOnly window of the editor window's size just above it. Mapped, it takes the
 // pointer's presses, releases and moves over the editor and does nothing with them; keys pass
@@ -77,6 +78,12 @@ public:
     void setEditorEnabled(bool enabled);
     bool isEditorShown() const noexcept { return editorShown_; }
     bool isEditorEnabled() const noexcept { return editorEnabled_; }
+    // The pointer is over the editor's window (over the plug-in editor), or a pointer grab took it
+    // from there (a menu of the plug-in's is open) and has not ended inside the main window yet: the
+    // user is at the plug-in editor, whose input the plug-in handles only in its idle calls. A grab
+    // that ends outside the main window tells none of its windows: this stays true until the
+    // pointer next crosses the editor's window.
+    bool isPointerInEditor() const noexcept { return pointerInEditor_; }
     void setAlwaysOnTop(bool on);
 
     // What the window's events ask for: the Escape key, and the close button (WM_DELETE_WINDOW).
@@ -92,6 +99,7 @@ public:
 
 private:
     void dispatch(const xcb_generic_event_t& event);
+    void onCrossing(const xcb_enter_notify_event_t& crossing, bool enter);
     void applyShield();
 
     std::unique_ptr<mivokit::XcbConnection> connection_;
@@ -110,5 +118,6 @@ private:
     bool editorShown_ = true;
     bool editorEnabled_ = true;
     bool shieldMapped_ = false;
+    bool pointerInEditor_ = false;
     bool lost_ = false;
 };

@@ -3,7 +3,7 @@
 //
 // Threads: the operations may be called from any thread. On the GUI thread (the one that made the
 // controller) they act at once; from another thread they are kept and act at the GUI thread's next
-// applyPending(), which the program's 20 ms step calls: every X call stays on the GUI thread.
+// applyPending(), which the program's idle step calls: every X call stays on the GUI thread.
 #pragma once
 
 #include "ISRVWindowsController.h"

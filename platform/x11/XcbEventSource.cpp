@@ -8,14 +8,14 @@
 
 namespace mivokit {
 
-void waitForEvents(std::span<XcbEventSource* const> sources, std::uint32_t maxWaitMs)
+bool waitForEvents(std::span<XcbEventSource* const> sources, std::uint32_t maxWaitMs)
 {
     std::uint32_t timeoutMs = maxWaitMs;
     std::vector<pollfd> fds;
     fds.reserve(sources.size());
     for (XcbEventSource* source : sources) {
         if (source->hasQueuedEvents()) {
-            return;
+            return true;
         }
         if (const std::optional<std::uint32_t> untilTimer = source->getMsUntilNextTimer()) {
             timeoutMs = std::min(timeoutMs, *untilTimer);
@@ -25,8 +25,8 @@ void waitForEvents(std::span<XcbEventSource* const> sources, std::uint32_t maxWa
         }
     }
     const int timeout = static_cast<int>(std::min<std::uint32_t>(timeoutMs, INT_MAX));
-    // A signal ends the wait early; the caller's loop simply pumps and waits again.
-    poll(fds.data(), fds.size(), timeout);
+    // A signal ends the wait early (nothing readable); the caller's loop simply pumps and waits again.
+    return poll(fds.data(), fds.size(), timeout) > 0;
 }
 
 } // namespace mivokit

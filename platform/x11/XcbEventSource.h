@@ -28,7 +28,9 @@ protected:
 };
 
 // Sleeps until one of the sources has input, one's timer is due, or `maxWaitMs` passed; returns at
-// once when one has queued events. Pumps nothing: the caller pumps every source afterwards.
-void waitForEvents(std::span<XcbEventSource* const> sources, std::uint32_t maxWaitMs);
+// once when one has queued events. True when a source has input (queued events, or its socket has
+// something to read), false when the wait ran out. Pumps nothing: the caller pumps every source
+// afterwards.
+bool waitForEvents(std::span<XcbEventSource* const> sources, std::uint32_t maxWaitMs);
 
 } // namespace mivokit

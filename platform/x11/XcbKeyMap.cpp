@@ -170,6 +170,18 @@ std::uint16_t stateFromVstModifiers(std::uint8_t modifiers)
     return static_cast<std::uint16_t>(translateBits(modifiers, kModifierBits, false));
 }
 
+KeysymPair selectLevelPair(const xcb_keysym_t (&columns)[6], std::uint16_t state, std::uint16_t levelThreeMask,
+                           std::uint16_t modeSwitchMask)
+{
+    if (levelThreeMask != 0 && (state & levelThreeMask) != 0 && columns[4] != XCB_NO_SYMBOL) {
+        return {columns[4], columns[5]};
+    }
+    if (modeSwitchMask != 0 && (state & modeSwitchMask) != 0 && columns[2] != XCB_NO_SYMBOL) {
+        return {columns[2], columns[3]};
+    }
+    return {columns[0], columns[1]};
+}
+
 xcb_keysym_t selectKeysym(xcb_keysym_t lower, xcb_keysym_t upper, std::uint16_t state, std::uint16_t numLockMask)
 {
     // A key code with one keysym: a letter stands for both its cases, anything else for itself.

@@ -36,4 +36,17 @@ std::uint16_t stateFromVstModifiers(std::uint8_t modifiers);
 // see the server's modifier map).
 xcb_keysym_t selectKeysym(xcb_keysym_t lower, xcb_keysym_t upper, std::uint16_t state, std::uint16_t numLockMask);
 
+// The pair of keysyms (without and with Shift) that the state mask picks from the first six
+// keysyms of a key code in the server's keyboard map, as XKB servers lay them out: group 1's
+// levels 1 and 2, group 2's levels 1 and 2, group 1's levels 3 and 4. The level-3 modifier (the
+// one AltGr's ISO_Level3_Shift sets, Mod5 on most servers) picks levels 3 and 4, the Mode_switch
+// modifier the second group; a key without keysyms there keeps its first pair. A mask of 0 means
+// the map has no such modifier.
+struct KeysymPair {
+    xcb_keysym_t lower;
+    xcb_keysym_t upper;
+};
+KeysymPair selectLevelPair(const xcb_keysym_t (&columns)[6], std::uint16_t state, std::uint16_t levelThreeMask,
+                           std::uint16_t modeSwitchMask);
+
 } // namespace mivokit

@@ -22,9 +22,13 @@ std::optional<VstKeyCode> XcbKeyboard::translate(xcb_keycode_t keycode, std::uin
     if (symbols_ == nullptr) {
         return std::nullopt;
     }
-    const xcb_keysym_t keysym = selectKeysym(xcb_key_symbols_get_keysym(symbols_, keycode, 0),
-                                             xcb_key_symbols_get_keysym(symbols_, keycode, 1), state,
-                                             getNumLockMask());
+    const ModifierMasks& masks = getModifierMasks();
+    xcb_keysym_t columns[6];
+    for (int column = 0; column < 6; ++column) {
+        columns[column] = xcb_key_symbols_get_keysym(symbols_, keycode, column);
+    }
+    const KeysymPair pair = selectLevelPair(columns, state, masks.levelThree, masks.modeSwitch);
+    const xcb_keysym_t keysym = selectKeysym(pair.lower, pair.upper, state, masks.numLock);
     return vstKeyFromKeysym(keysym, state);
 }
 
@@ -40,8 +44,20 @@ std::optional<XcbKeyboard::Key> XcbKeyboard::findKey(const VstKeyCode& key)
     }
     const xcb_keycode_t keycode = keycodes.get()[0];
     std::uint16_t state = stateFromVstModifiers(key.modifier);
-    if (xcb_key_symbols_get_keysym(symbols_, keycode, 0) != keysym) {
-        state |= XCB_MOD_MASK_SHIFT; // found in the upper column
+    // The modifiers that reach the keysym's column: Shift for an upper level, AltGr's for levels 3
+    // and 4, Mode_switch's for the second group.
+    const ModifierMasks& masks = getModifierMasks();
+    int column = 0;
+    while (column < 6 && xcb_key_symbols_get_keysym(symbols_, keycode, column) != keysym) {
+        ++column;
+    }
+    if (column % 2 == 1) {
+        state |= XCB_MOD_MASK_SHIFT;
+    }
+    if (column >= 4) {
+        state |= masks.levelThree;
+    } else if (column >= 2) {
+        state |= masks.modeSwitch;
     }
     return Key{keycode, state};
 }
@@ -57,36 +73,44 @@ void XcbKeyboard::onMappingNotify(xcb_mapping_notify_event_t* event)
         }
         xcb_refresh_keyboard_mapping(symbols_, event);
     }
-    numLockMask_.reset();
+    modifierMasks_.reset();
 }
 
-std::uint16_t XcbKeyboard::getNumLockMask()
+const XcbKeyboard::ModifierMasks& XcbKeyboard::getModifierMasks()
 {
-    if (numLockMask_) {
-        return *numLockMask_;
+    if (modifierMasks_) {
+        return *modifierMasks_;
     }
-    numLockMask_ = 0;
-    const XcbReplyPtr<xcb_keycode_t> numLockCodes(xcb_key_symbols_get_keycode(symbols_, XK_Num_Lock));
+    modifierMasks_ = ModifierMasks{};
     const XcbReplyPtr<xcb_get_modifier_mapping_reply_t> map(
         xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr));
-    if (!numLockCodes || !map) {
-        return *numLockMask_;
+    if (!map) {
+        return *modifierMasks_;
     }
     // Eight modifiers (Shift, Lock, Control, Mod1 to Mod5), each with the same number of key codes.
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
     const int perModifier = map->keycodes_per_modifier;
-    for (int modifier = 0; modifier < 8; ++modifier) {
-        for (int index = 0; index < perModifier; ++index) {
-            const xcb_keycode_t code = codes[modifier * perModifier + index];
-            for (const xcb_keycode_t* numLock = numLockCodes.get(); code != 0 && *numLock != XCB_NO_SYMBOL; ++numLock) {
-                if (*numLock == code) {
-                    numLockMask_ = static_cast<std::uint16_t>(1U << modifier);
-                    return *numLockMask_;
+    auto maskOf = [&](xcb_keysym_t keysym) -> std::uint16_t {
+        const XcbReplyPtr<xcb_keycode_t> keyCodes(xcb_key_symbols_get_keycode(symbols_, keysym));
+        if (!keyCodes) {
+            return 0;
+        }
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            for (int index = 0; index < perModifier; ++index) {
+                const xcb_keycode_t code = codes[modifier * perModifier + index];
+                for (const xcb_keycode_t* key = keyCodes.get(); code != 0 && *key != XCB_NO_SYMBOL; ++key) {
+                    if (*key == code) {
+                        return static_cast<std::uint16_t>(1U << modifier);
+                    }
                 }
             }
         }
-    }
-    return *numLockMask_;
+        return 0;
+    };
+    modifierMasks_->numLock = maskOf(XK_Num_Lock);
+    modifierMasks_->levelThree = maskOf(XK_ISO_Level3_Shift);
+    modifierMasks_->modeSwitch = maskOf(XK_Mode_switch);
+    return *modifierMasks_;
 }
 
 } // namespace mivokit

@@ -36,11 +36,18 @@ public:
     void onMappingNotify(xcb_mapping_notify_event_t* event);
 
 private:
-    std::uint16_t getNumLockMask();
+    // The modifier bits that Num Lock, AltGr (ISO_Level3_Shift) and Mode_switch set in the
+    // server's modifier map; 0 for one no key sets.
+    struct ModifierMasks {
+        std::uint16_t numLock = 0;
+        std::uint16_t levelThree = 0;
+        std::uint16_t modeSwitch = 0;
+    };
+    const ModifierMasks& getModifierMasks();
 
     xcb_connection_t* connection_;
     xcb_key_symbols_t* symbols_;
-    std::optional<std::uint16_t> numLockMask_;
+    std::optional<ModifierMasks> modifierMasks_;
 };
 
 } // namespace mivokit

@@ -352,6 +352,7 @@ public:
         return true;
     }
     void idle() override { effect_.note("content idle"); }
+    bool isActive() const override { return false; }
     void close() override { effect_.note("content close"); }
     mivokit::CFrame* getFrame() const override { return nullptr; }
     void showDropContainer(bool show) override { effect_.note(show ? "drops shown" : "drops hidden"); }

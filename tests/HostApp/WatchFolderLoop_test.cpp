@@ -15,6 +15,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -200,6 +201,31 @@ TEST_F(WatchedFolder, SingleFilesAreProcessedOneByOne)
     EXPECT_EQ(filesIn(folders.destination()), outputNames({"A", "B"}));
     EXPECT_EQ(eventsOf(kUsageFileScanned), (Names{"1", "1"}));
     EXPECT_EQ(filesIn(folders.source()), Names{"Fresh.wav"}) << "still being written";
+}
+
+// Between cycles the thread sleeps through the whole pause; closing the program wakes it at once.
+class RestingWatch : public WatchedFolder
+{
+protected:
+    RestingWatch() { services.watchFolderLoop = &restingLoop; }
+    ~RestingWatch() override
+    {
+        if (core)
+            core->close();
+    }
+
+    WatchFolderLoop restingLoop{&outputs, WatchFolderTimings{std::chrono::hours(1), std::chrono::milliseconds(10)}};
+};
+
+TEST_F(RestingWatch, ClosingEndsTheCyclePause)
+{
+    writeSettled("A.wav", 1);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder).size() == 1; }));
+    // The cycle ends in an hour's pause, which only the close ends.
+    const auto closing = std::chrono::steady_clock::now();
+    core->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::minutes(1));
 }
 
 // ---------------------------------------------------------------------------

@@ -85,6 +85,7 @@ public:
         }
         ++record_.idles;
     }
+    bool isActive() const override { return false; }
     void close() override
     {
         effect_.note("content close");

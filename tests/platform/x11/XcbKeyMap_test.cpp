@@ -176,6 +176,49 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectCase{{"EuroSignHasNoCase"}, XK_EuroSign, XCB_NO_SYMBOL, kShift, XK_EuroSign}),
     mivotest::CaseName());
 
+struct LevelCase : mivotest::NamedCase {
+    xcb_keysym_t columns[6];
+    std::uint16_t state;
+    xcb_keysym_t expected;
+};
+
+class LevelSelection : public testing::TestWithParam<LevelCase> {};
+
+constexpr std::uint16_t kLevelThree = XCB_MOD_MASK_5;
+constexpr std::uint16_t kModeSwitch = XCB_MOD_MASK_3;
+
+// AltGr and Mode_switch pick their columns of a key code; the protocol's rules then apply within
+// the pair they pick.
+TEST_P(LevelSelection, PicksTheColumnsOfTheActiveModifier)
+{
+    const LevelCase& c = GetParam();
+    const mivokit::KeysymPair pair = mivokit::selectLevelPair(c.columns, c.state, kLevelThree, kModeSwitch);
+    EXPECT_EQ(selectKeysym(pair.lower, pair.upper, c.state, kNumLock), c.expected);
+}
+
+constexpr xcb_keysym_t kNone = XCB_NO_SYMBOL;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelSelection,
+    testing::Values(
+        // A German "e" key: e E e E EuroSign EuroSign.
+        LevelCase{{"PlainKey"}, {XK_e, XK_E, XK_e, XK_E, XK_EuroSign, XK_EuroSign}, 0, XK_e},
+        LevelCase{{"AltGrGivesTheEuroSign"}, {XK_e, XK_E, XK_e, XK_E, XK_EuroSign, XK_EuroSign}, kLevelThree, XK_EuroSign},
+        LevelCase{{"AltGrWithShift"}, {XK_q, XK_Q, XK_q, XK_Q, XK_at, XK_Greek_OMEGA}, kLevelThree | kShift, XK_Greek_OMEGA},
+        LevelCase{{"AltGrOnAKeyWithoutLevelThree"}, {XK_a, XK_A, kNone, kNone, kNone, kNone}, kLevelThree, XK_a},
+        LevelCase{{"ModeSwitchPicksTheSecondGroup"}, {XK_a, XK_A, XK_Greek_alpha, XK_Greek_ALPHA, kNone, kNone}, kModeSwitch, XK_Greek_alpha},
+        LevelCase{{"ModeSwitchWithShift"}, {XK_a, XK_A, XK_Greek_alpha, XK_Greek_ALPHA, kNone, kNone}, kModeSwitch | kShift, XK_Greek_ALPHA},
+        LevelCase{{"CapsLockAppliesOnLevelThree"}, {XK_o, XK_O, XK_o, XK_O, XK_oslash, XK_Ooblique}, kLevelThree | kCapsLock, XK_Ooblique}),
+    mivotest::CaseName());
+
+TEST(LevelSelection, WithoutSuchModifiersTheFirstPairStands)
+{
+    const xcb_keysym_t columns[6] = {XK_e, XK_E, XK_e, XK_E, XK_EuroSign, XK_EuroSign};
+    const mivokit::KeysymPair pair = mivokit::selectLevelPair(columns, XCB_MOD_MASK_5 | XCB_MOD_MASK_3, 0, 0);
+    EXPECT_EQ(pair.lower, xcb_keysym_t{XK_e});
+    EXPECT_EQ(pair.upper, xcb_keysym_t{XK_E});
+}
+
 TEST(KeysymSelection, WithoutANumLockModifierTheKeypadFollowsShift)
 {
     EXPECT_EQ(selectKeysym(XK_KP_End, XK_KP_1, kNumLock, 0), xcb_keysym_t{XK_KP_End});

@@ -44,16 +44,18 @@ TEST(Mv6nCommandRace, CommandsBesideProcessingLeaveTheEffectSoundForTheNextJob)
         while (commanding.load()) {
             effect->processReplacing(effect, in.data(), out.data(), kBlockFrames);
             ++blocks;
+            blocks.notify_one();
         }
     });
 
     // Each command waits for two more blocks first: commands withdraw the passes from the audio
     // side while they run, so back to back they would leave no block that feeds a pass, and every
-    // command is to meet a block that does.
+    // command is to meet a block that does. The wait sleeps rather than spins: a spinning thread
+    // would take a core from the processing thread, most of all under ThreadSanitizer.
     const auto send = [&](HostCommand code, VstInt32 value, double readPosition = 0.0) {
         const long target = blocks.load() + 2;
-        while (blocks.load() < target)
-            std::this_thread::yield();
+        for (long seen = blocks.load(); seen < target; seen = blocks.load())
+            blocks.wait(seen);
         VstOfflineTask record = mivotest::commandRecord(code);
         record.value = value;
         record.readPosition = readPosition;
