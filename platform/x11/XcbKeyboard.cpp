@@ -45,11 +45,14 @@ std::optional<XcbKeyboard::Key> XcbKeyboard::findKey(const VstKeyCode& key)
     const xcb_keycode_t keycode = keycodes.get()[0];
     std::uint16_t state = stateFromVstModifiers(key.modifier);
     // The modifiers that reach the keysym's column: Shift for an upper level, AltGr's for levels 3
-    // and 4, Mode_switch's for the second group.
+    // and 4, Mode_switch's for the second group. A keysym only in a later column gets none.
     const ModifierMasks& masks = getModifierMasks();
     int column = 0;
     while (column < 6 && xcb_key_symbols_get_keysym(symbols_, keycode, column) != keysym) {
         ++column;
+    }
+    if (column == 6) {
+        return Key{keycode, state};
     }
     if (column % 2 == 1) {
         state |= XCB_MOD_MASK_SHIFT;
