@@ -91,15 +91,24 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     auto add = [&](const ProgrammeRecord::Segment& s) {
         const int frames = s.subBlocks * record.subBlockFrames();
         const double gained = s.peak * gain;
-        double squareSum;
+        double squareSum = 0.0;
         if (gained > ceiling) {
             result.limited = true;
-            const int before = std::clamp(static_cast<int>(s.place * frames) - lead, 0, frames);
-            squareSum = envelope.advance(before);
-            const double requirement = ceiling / gained;
-            if (requirement < envelope.held())
-                envelope.dip(requirement, holdFrames);
-            squareSum += envelope.advance(frames - before);
+            // From each crossing whose reading, gained, tops the ceiling, the gain asks for
+            // ceiling / that reading; the lowest crossing that does is where the limiter starts.
+            int done = 0;
+            for (size_t k = 0; k < s.crossings.size(); ++k) {
+                const double reading = ProgrammeRecord::crossingLevels[k] * gained;
+                if (!(reading > ceiling))
+                    continue;
+                const int at = std::clamp(static_cast<int>(s.crossings[k] * frames) - lead, done, frames);
+                squareSum += envelope.advance(at - done);
+                done = at;
+                const double requirement = ceiling / reading;
+                if (requirement < envelope.held())
+                    envelope.dip(requirement, holdFrames);
+            }
+            squareSum += envelope.advance(frames - done);
         } else {
             squareSum = envelope.advance(frames);
         }

@@ -34,45 +34,44 @@ double decodePower(uint16_t code) noexcept
     return table[code];
 }
 
-// Peaks are coded in 12 bits, 0.05 dB steps from -180 dBTP (code 1) to +24.7 dBTP, 0 for silence,
-// and share their 16 bits with the peak's place in the segment, in 16ths.
-constexpr double peakFloorDb = -180.0;
-constexpr double peakStepDb = 0.05;
-constexpr int peakCodeCount = 4096;
+// The places of a segment's crossings, in 16ths of the segment, 4 bits each.
 constexpr int placeSteps = 16;
-// A reading this close to a segment's peak (-1.9 dB) marks where the limiter's gain comes down:
-// on clipped bursts the model of the limiter then meets the limited output's loudness within
-// 0.05 LU up to 6 dB of pull (0.9 left it 0.16 LU high, 0.5 as far low).
-constexpr float placeWindow = 0.8f;
-// Local maxima of the magnitude within this fraction of a sub-block's largest sample (-3 dB) have
-// the detector read the intervals either side of them.
-constexpr float candidateWindow = 0.7f;
 
-uint16_t encodePeak(double peak, double place) noexcept
+uint16_t encodePlaces(const std::array<double, ProgrammeRecord::crossingCount>& places) noexcept
 {
-    const auto where = static_cast<uint16_t>(std::clamp(static_cast<int>(place * placeSteps), 0, placeSteps - 1));
-    if (!(peak > 0.0))
-        return where;
-    const double steps = std::round((20.0 * std::log10(peak) - peakFloorDb) / peakStepDb);
-    const auto code = static_cast<uint16_t>(std::clamp(steps + 1.0, 1.0, static_cast<double>(peakCodeCount - 1)));
-    return static_cast<uint16_t>(code * placeSteps + where);
+    unsigned code = 0;
+    for (int k = 0; k < ProgrammeRecord::crossingCount; ++k)
+        code |= static_cast<unsigned>(std::clamp(static_cast<int>(places[k] * placeSteps), 0, placeSteps - 1)) << (4 * k);
+    return static_cast<uint16_t>(code);
 }
 
-double decodePeak(uint16_t word) noexcept
+// The middle of the 16th of the segment that holds each crossing.
+std::array<double, ProgrammeRecord::crossingCount> decodePlaces(uint16_t code) noexcept
 {
-    static const std::array<double, peakCodeCount> table = [] {
-        std::array<double, peakCodeCount> t{};
-        for (int k = 1; k < peakCodeCount; ++k)
-            t[static_cast<size_t>(k)] = std::pow(10.0, (peakFloorDb + (k - 1) * peakStepDb) / 20.0);
-        return t;
-    }();
-    return table[word / placeSteps];
+    std::array<double, ProgrammeRecord::crossingCount> places{};
+    for (int k = 0; k < ProgrammeRecord::crossingCount; ++k)
+        places[k] = (((code >> (4 * k)) & (placeSteps - 1)) + 0.5) / placeSteps;
+    return places;
 }
 
-// The middle of the 16th of the segment that holds the peak.
-double decodePlace(uint16_t word) noexcept
+// The crossings of two stretches, `earlier` then `later`, as one (places in one unit): the first
+// reading at a level of the joined peak lies in the earlier stretch if that reaches the level,
+// at its first crossing of a level no lower, else in the later one.
+ProgrammeRecord::Crossings followedBy(const ProgrammeRecord::Crossings& earlier, const ProgrammeRecord::Crossings& later) noexcept
 {
-    return (word % placeSteps + 0.5) / placeSteps;
+    if (!(later.peak > earlier.peak))
+        return earlier;
+    ProgrammeRecord::Crossings joined = later;
+    for (int k = 0; k < ProgrammeRecord::crossingCount; ++k) {
+        const double level = ProgrammeRecord::crossingLevels[k] * later.peak;
+        for (int l = 0; l < ProgrammeRecord::crossingCount; ++l) {
+            if (ProgrammeRecord::crossingLevels[l] * earlier.peak >= level) {
+                joined.places[k] = earlier.places[l];
+                break;
+            }
+        }
+    }
+    return joined;
 }
 
 } // namespace
@@ -80,21 +79,23 @@ double decodePlace(uint16_t word) noexcept
 void ProgrammeRecord::prepare(const ProcessorFormat& format)
 {
     detector_.prepare();
+    halfSample_.prepare();
     channels_ = format.channels;
     subBlocksPer100ms_ = format.subBlocksPer100ms;
     subBlockFrames_ = format.sampleRateHz / 10 / format.subBlocksPer100ms;
     energyCodes_.assign(static_cast<size_t>(capacitySegments), 0);
     peakCodes_.assign(static_cast<size_t>(capacitySegments), 0);
+    placeCodes_.assign(static_cast<size_t>(capacitySegments), 0);
     readings_.assign(static_cast<size_t>(subBlockFrames_), 0.0f);
-    samples_.assign(static_cast<size_t>(channels_), std::vector<float>(static_cast<size_t>(historyFrames() + 2 * subBlockFrames_), 0.0f));
+    curve_.assign(static_cast<size_t>(subBlockFrames_), 0.0f);
+    samples_.assign(static_cast<size_t>(channels_), std::vector<float>(static_cast<size_t>(historyFrames() + bufferedSubBlocks * subBlockFrames_), 0.0f));
     decodePower(0);
-    decodePeak(0);
     reset();
 }
 
 int ProgrammeRecord::historyFrames() const noexcept
 {
-    return detector_.reachBefore();
+    return std::max(detector_.reachBefore(), HalfSampleInterpolator::taps / 2 - 1);
 }
 
 void ProgrammeRecord::reset() noexcept
@@ -104,18 +105,18 @@ void ProgrammeRecord::reset() noexcept
     overflowed_ = false;
     for (auto& channel : samples_)
         std::fill(channel.begin(), channel.end(), 0.0f);
+    held_ = historyFrames();
     filled_ = 0;
     holding_ = false;
     heldEnergy_ = 0.0;
     gatheredEnergy_ = 0.0;
-    gatheredPeak_ = 0.0;
-    gatheredPlace_ = 0.0;
+    gathered_ = {};
     gatheredSubBlocks_ = 0;
 }
 
 void ProgrammeRecord::append(const float* const* channels, int offset, int frames) noexcept
 {
-    const int at = historyFrames() + filled_;
+    const int at = held_ + filled_;
     for (int c = 0; c < channels_; ++c)
         std::memcpy(samples_[static_cast<size_t>(c)].data() + at, channels[c] + offset, sizeof(float) * static_cast<size_t>(frames));
     filled_ += frames;
@@ -127,95 +128,102 @@ void ProgrammeRecord::completeSubBlock(double weightedEnergy) noexcept
     // frames, more than the detector's reach after the intervals read) lies behind it.
     if (holding_) {
         addToSegment(heldEnergy_, peakOfHeldSubBlock());
-        const auto keep = static_cast<size_t>(historyFrames() + subBlockFrames_);
-        for (auto& channel : samples_)
-            std::memmove(channel.data(), channel.data() + subBlockFrames_, sizeof(float) * keep);
+        held_ += subBlockFrames_;
+        // Room for the next sub-block: move the history and the new held sub-block to the front
+        // (every few sub-blocks, not every one).
+        if (held_ + 2 * subBlockFrames_ > static_cast<int>(samples_.front().size())) {
+            const auto from = static_cast<size_t>(held_ - historyFrames());
+            const auto keep = static_cast<size_t>(historyFrames() + subBlockFrames_);
+            for (auto& channel : samples_)
+                std::memmove(channel.data(), channel.data() + from, sizeof(float) * keep);
+            held_ = historyFrames();
+        }
     }
     holding_ = true;
     heldEnergy_ = weightedEnergy;
     filled_ = subBlockFrames_;
 }
 
-ProgrammeRecord::Peak ProgrammeRecord::peakOfHeldSubBlock() noexcept
+ProgrammeRecord::Crossings ProgrammeRecord::peakOfHeldSubBlock() noexcept
 {
-    // Every interval's reading starts as its larger sample; the detector then reads the intervals
-    // either side of every local maximum of the magnitude within candidateWindow of the
-    // sub-block's largest sample, where the highest lobes of content below 0.45 of the rate lie
-    // (clipped material: at the clipped runs). Lobes that top out between smaller samples (content
-    // near the Nyquist frequency) are read low; that only makes the plan's model a little less
-    // exact there, never the limiter. Reading every interval instead cost a third of the analysis
-    // pass's speed on noise and more on tones, for 0.02 LU better plans.
-    float loudest = 0.0f;
-    std::fill(readings_.begin(), readings_.end(), 0.0f);
-    for (const auto& channel : samples_) {
-        const float* x = channel.data() + historyFrames();
-        for (int i = 0; i < subBlockFrames_; ++i) {
-            const float magnitude = std::max(std::abs(x[i]), std::abs(x[i + 1]));
-            readings_[static_cast<size_t>(i)] = std::max(readings_[static_cast<size_t>(i)], magnitude);
-            loudest = std::max(loudest, std::abs(x[i]));
+    // Every interval's reading is the highest point of the coarse curve over it (its two samples
+    // and the half-sample point between them), over the channels; then the detector reads the
+    // highest reading's interval and the next in every channel (the lobe there tops out within half
+    // a sample of the curve's highest point), so the sub-block's peak is the detector's own wherever
+    // the highest lobe is also the curve's highest point. The curve reads other lobes up to 2.6 dB
+    // low (content towards 0.45 of the rate; much less below): that only makes the plan's model a
+    // little less exact there, never the limiter. Its cost per sample is independent of the
+    // content: reading every interval with the detector took a third of the analysis pass's speed,
+    // reading those beside the loudest samples up to four fifths on high tones.
+    const auto n = static_cast<size_t>(subBlockFrames_);
+    float* curve = curve_.data();
+    float* readings = readings_.data();
+    for (size_t c = 0; c < samples_.size(); ++c) {
+        const float* x = samples_[c].data() + held_;
+        // In separate passes over the sub-block so that each runs in vector lanes.
+        halfSample_.afterEach(x, subBlockFrames_, curve);
+        if (c == 0) {
+            for (size_t i = 0; i < n; ++i)
+                readings[i] = std::max(std::abs(curve[i]), std::max(std::abs(x[i]), std::abs(x[i + 1])));
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                readings[i] = std::max(readings[i], std::max(std::abs(curve[i]), std::max(std::abs(x[i]), std::abs(x[i + 1]))));
         }
-    }
-    const float candidate = candidateWindow * loudest;
-    for (const auto& channel : samples_) {
-        const float* x = channel.data() + historyFrames();
-        // Runs of intervals next to candidate samples, read together up to maxIntervals at a time.
-        int runStart = -1, runEnd = -1;
-        auto readRun = [&] {
-            for (int first = runStart; first < runEnd; first += InterSamplePeakDetector::maxIntervals) {
-                const int n = std::min(InterSamplePeakDetector::maxIntervals, runEnd - first);
-                detector_.accumulate(x + first, n, readings_.data() + first);
-            }
-        };
-        for (int i = 0; i < subBlockFrames_; ++i) {
-            const float magnitude = std::abs(x[i]);
-            if (!(magnitude >= candidate) || candidate == 0.0f || magnitude < std::abs(x[i - 1]) || magnitude < std::abs(x[i + 1]))
-                continue;
-            const int from = std::max(0, i - 1), to = std::min(subBlockFrames_, i + 1);
-            if (runStart >= 0 && from <= runEnd) {
-                runEnd = std::max(runEnd, to);
-            } else {
-                if (runStart >= 0)
-                    readRun();
-                runStart = from;
-                runEnd = to;
-            }
-        }
-        if (runStart >= 0)
-            readRun();
     }
     float best = 0.0f;
-    for (float r : readings_)
-        best = std::max(best, r);
-    // Where the limiter first pulls down to near its deepest in this sub-block: the first reading
-    // within placeWindow of the highest. A burst of peaks pulls the gain down at its first one.
-    Peak peak{best, 0};
-    while (peak.frame + 1 < subBlockFrames_ && readings_[static_cast<size_t>(peak.frame)] < placeWindow * best)
-        ++peak.frame;
-    return peak;
+    size_t bestAt = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (readings[i] > best) {
+            best = readings[i];
+            bestAt = i;
+        }
+    }
+    if (best > 0.0f) {
+        const int first = static_cast<int>(bestAt), count = std::min(2, subBlockFrames_ - first);
+        for (const auto& channel : samples_)
+            detector_.accumulate(channel.data() + held_ + first, count, readings + first);
+        best = std::max(best, std::max(readings[first], readings[first + count - 1]));
+    }
+    Crossings crossings{best, {}};
+    int k = 0;
+    for (size_t i = 0; i < n && k < crossingCount; ++i) {
+        for (; k < crossingCount && readings_[i] >= crossingLevels[static_cast<size_t>(k)] * best; ++k)
+            crossings.places[static_cast<size_t>(k)] = static_cast<double>(i) + 0.5;
+    }
+    return crossings;
 }
 
-void ProgrammeRecord::addToSegment(double energy, Peak peak) noexcept
+void ProgrammeRecord::addToSegment(double energy, const Crossings& subBlock) noexcept
 {
     if (overflowed_)
         return;
-    gatheredEnergy_ += energy;
-    if (peak.value > gatheredPeak_) {
-        gatheredPeak_ = peak.value;
-        gatheredPlace_ = (gatheredSubBlocks_ * subBlockFrames_ + peak.frame + 0.5) / (subBlocksPerSegment_ * subBlockFrames_);
+    // A full record merges before a segment starts, so that the segment gathers at the new size.
+    if (gatheredSubBlocks_ == 0 && count_ == capacitySegments) {
+        mergeSegments();
+        if (overflowed_)
+            return;
     }
+    gatheredEnergy_ += energy;
+    Crossings part = subBlock;
+    const double segmentFrames = static_cast<double>(subBlocksPerSegment_) * subBlockFrames_;
+    for (double& place : part.places)
+        place = (gatheredSubBlocks_ * subBlockFrames_ + place) / segmentFrames;
+    gathered_ = followedBy(gathered_, part);
     if (++gatheredSubBlocks_ < subBlocksPerSegment_)
         return;
-    if (count_ == capacitySegments)
-        mergeSegments();
-    if (overflowed_)
-        return;
-    energyCodes_[static_cast<size_t>(count_)] = encodePower(gatheredEnergy_);
-    peakCodes_[static_cast<size_t>(count_)] = encodePeak(gatheredPeak_, gatheredPlace_);
+    store(count_, gatheredEnergy_, gathered_);
     ++count_;
     gatheredEnergy_ = 0.0;
-    gatheredPeak_ = 0.0;
-    gatheredPlace_ = 0.0;
+    gathered_ = {};
     gatheredSubBlocks_ = 0;
+}
+
+void ProgrammeRecord::store(int64_t at, double energy, const Crossings& crossings) noexcept
+{
+    const auto i = static_cast<size_t>(at);
+    energyCodes_[i] = encodePower(energy);
+    peakCodes_[i] = encodePower(crossings.peak * crossings.peak);
+    placeCodes_[i] = encodePlaces(crossings.places);
 }
 
 void ProgrammeRecord::mergeSegments() noexcept
@@ -234,17 +242,17 @@ void ProgrammeRecord::mergeSegments() noexcept
     }
     const int64_t merged = count_ / factor;
     for (int64_t j = 0; j < merged; ++j) {
-        double energy = 0.0, peak = 0.0, place = 0.0;
+        double energy = 0.0;
+        Crossings joined;
         for (int i = 0; i < factor; ++i) {
-            const auto from = static_cast<size_t>(j * factor + i);
-            energy += decodePower(energyCodes_[from]);
-            if (decodePeak(peakCodes_[from]) > peak) {
-                peak = decodePeak(peakCodes_[from]);
-                place = (i + decodePlace(peakCodes_[from])) / factor;
-            }
+            const Segment part = segment(j * factor + i);
+            energy += part.energy;
+            Crossings crossings{part.peak, part.crossings};
+            for (double& place : crossings.places)
+                place = (i + place) / factor;
+            joined = followedBy(joined, crossings);
         }
-        energyCodes_[static_cast<size_t>(j)] = encodePower(energy);
-        peakCodes_[static_cast<size_t>(j)] = encodePeak(peak, place);
+        store(j, energy, joined);
     }
     count_ = merged;
     subBlocksPerSegment_ *= factor;
@@ -253,28 +261,31 @@ void ProgrammeRecord::mergeSegments() noexcept
 ProgrammeRecord::Segment ProgrammeRecord::segment(int64_t k) const noexcept
 {
     const auto at = static_cast<size_t>(k);
-    return {decodePower(energyCodes_[at]), decodePeak(peakCodes_[at]), decodePlace(peakCodes_[at]), subBlocksPerSegment_};
+    return {decodePower(energyCodes_[at]), std::sqrt(decodePower(peakCodes_[at])), decodePlaces(placeCodes_[at]), subBlocksPerSegment_};
 }
 
 ProgrammeRecord::Segment ProgrammeRecord::tail() const noexcept
 {
-    Segment t{gatheredEnergy_, gatheredPeak_, gatheredPlace_, gatheredSubBlocks_};
-    if (holding_ && !overflowed_) {
+    const int subBlocks = gatheredSubBlocks_ + (holding_ && !overflowed_ ? 1 : 0);
+    Segment t{gatheredEnergy_, gathered_.peak, gathered_.places, subBlocks};
+    if (subBlocks == 0)
+        return t;
+    // The gathered places are fractions of a whole segment; the tail is shorter.
+    for (double& place : t.crossings)
+        place *= static_cast<double>(subBlocksPerSegment_) / subBlocks;
+    if (subBlocks > gatheredSubBlocks_) {
         // The held sub-block lacks its look-ahead: its largest sample times the detector's bound
-        // stands for its peak (the plan limits it no less than the limiter will).
+        // stands for its peak (the plan limits it no less than the limiter will), in its middle.
         float magnitude = 0.0f;
         for (const auto& channel : samples_)
             for (int i = 0; i < subBlockFrames_; ++i)
-                magnitude = std::max(magnitude, std::abs(channel[static_cast<size_t>(historyFrames() + i)]));
+                magnitude = std::max(magnitude, std::abs(channel[static_cast<size_t>(held_ + i)]));
+        Crossings held{magnitude * detector_.boundFactor(), {}};
+        held.places.fill((gatheredSubBlocks_ + 0.5) / subBlocks);
+        const Crossings joined = followedBy({t.peak, t.crossings}, held);
         t.energy += heldEnergy_;
-        const double bounded = magnitude * detector_.boundFactor();
-        if (bounded > t.peak) {
-            t.peak = bounded;
-            t.place = (t.subBlocks + 0.5) / (t.subBlocks + 1);
-        } else {
-            t.place = t.place * t.subBlocks / (t.subBlocks + 1);
-        }
-        ++t.subBlocks;
+        t.peak = joined.peak;
+        t.crossings = joined.places;
     }
     return t;
 }
@@ -282,7 +293,7 @@ ProgrammeRecord::Segment ProgrammeRecord::tail() const noexcept
 double ProgrammeRecord::bytesPerHour() const noexcept
 {
     const double segmentsPerHour = 3600.0 * 10.0 * subBlocksPer100ms_ / subBlocksPerSegment_;
-    return segmentsPerHour * static_cast<double>(sizeof(uint16_t) * 2);
+    return segmentsPerHour * static_cast<double>(sizeof(uint16_t) * 3);
 }
 
 } // namespace bkloudness
