@@ -147,14 +147,15 @@ void ProgrammeRecord::completeSubBlock(double weightedEnergy) noexcept
 ProgrammeRecord::Crossings ProgrammeRecord::peakOfHeldSubBlock() noexcept
 {
     // Every interval's reading is the highest point of the coarse curve over it (its two samples
-    // and the half-sample point between them), over the channels; then the detector reads the
-    // highest reading's interval and the next in every channel (the lobe there tops out within half
-    // a sample of the curve's highest point), so the sub-block's peak is the detector's own wherever
-    // the highest lobe is also the curve's highest point. The curve reads other lobes up to 2.6 dB
-    // low (content towards 0.45 of the rate; much less below): that only makes the plan's model a
-    // little less exact there, never the limiter. Its cost per sample is independent of the
-    // content: reading every interval with the detector took a third of the analysis pass's speed,
-    // reading those beside the loudest samples up to four fifths on high tones.
+    // and the half-sample point between them), over the channels. The detector then reads the
+    // interval of the highest reading and the next, in the channel that reads highest there (the
+    // lobe tops out within half a sample of the curve's highest point): the sub-block's peak is
+    // the detector's own wherever the highest lobe is also the curve's highest point. The curve
+    // reads other lobes up to 2.6 dB low (content towards 0.45 of the rate; much less below):
+    // that only makes the plan's model a little less exact there, never the limiter. The cost per
+    // sample does not depend on the content: reading every interval with the detector took a third
+    // of the analysis pass's speed, reading those beside the loudest samples up to four fifths on
+    // high tones.
     const auto n = static_cast<size_t>(subBlockFrames_);
     float* curve = curve_.data();
     float* readings = readings_.data();
@@ -179,9 +180,14 @@ ProgrammeRecord::Crossings ProgrammeRecord::peakOfHeldSubBlock() noexcept
         }
     }
     if (best > 0.0f) {
+        // In the channel (or channels) that reads highest there.
         const int first = static_cast<int>(bestAt), count = std::min(2, subBlockFrames_ - first);
-        for (const auto& channel : samples_)
-            detector_.accumulate(channel.data() + held_ + first, count, readings + first);
+        for (const auto& channel : samples_) {
+            const float* x = channel.data() + held_ + first;
+            if (std::max({std::abs(x[0]), std::abs(halfSample_.after(x)), std::abs(x[1])}) != best)
+                continue;
+            detector_.accumulate(x, count, readings + first);
+        }
         best = std::max(best, std::max(readings[first], readings[first + count - 1]));
     }
     Crossings crossings{best, {}};
