@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-enum class Content { PinkNoise, Tone1k, Tone15k, Tone21k, ClippedMaster };
+enum class Content { PinkNoise, Tone1k, Tone15k, Tone21k, ClippedMaster, ClippedBursts };
 
 inline const char* contentName(Content content)
 {
@@ -25,6 +25,7 @@ inline const char* contentName(Content content)
     case Content::Tone15k: return "15 kHz full scale";
     case Content::Tone21k: return "21 kHz full scale";
     case Content::ClippedMaster: return "clipped master";
+    case Content::ClippedBursts: return "clipped bursts";
     }
     return "";
 }
@@ -55,6 +56,25 @@ struct ContentProgramme
                     const double driven = (planar[c][i] + low + kick) * drive;
                     planar[c][i] = static_cast<float>(std::clamp(driven, -1.0, 1.0));
                 }
+            }
+        } else if (content == Content::ClippedBursts) {
+            // A quiet bed (pink noise at -40 dBFS RMS) with bursts of white noise driven 10 dB
+            // into clipping at full scale, 2 to 10 ms long, every 200 ms.
+            planar = PinkNoiseProgramme(rate, channels, seconds).planar;
+            const double bed = std::pow(10.0, -40.0 / 20.0) / std::pow(10.0, -20.0 / 20.0);
+            std::mt19937 random(7);
+            std::normal_distribution<double> gauss(0.0, 1.0);
+            for (auto& channel : planar)
+                for (float& v : channel)
+                    v = static_cast<float>(v * bed);
+            const double lengthsMs[] = {2.0, 6.0, 4.0, 10.0, 8.0};
+            int next = 0;
+            for (std::size_t start = static_cast<std::size_t>(rate) / 10; start + static_cast<std::size_t>(rate) / 90 < frames;
+                 start += static_cast<std::size_t>(rate) / 5) {
+                const auto n = static_cast<std::size_t>(lengthsMs[next++ % 5] * 1e-3 * rate);
+                for (auto& channel : planar)
+                    for (std::size_t i = 0; i < n; ++i)
+                        channel[start + i] = static_cast<float>(std::clamp(3.16 * gauss(random), -1.0, 1.0));
             }
         } else {
             const double hz = content == Content::Tone1k ? 1000.0 : content == Content::Tone15k ? 15000.0 : 21000.0;

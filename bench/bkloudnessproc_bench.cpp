@@ -1,14 +1,18 @@
 // Throughput of BKLoudnessProc's analysis and correction passes as multiples of real time, beside
 // libebur128 measuring integrated loudness, loudness range and true peak of the same signal.
 // Also each measuring stage on its own, and a table of contents (pink noise, full-scale tones at
-// 1, 15 and 21 kHz, a clipped master) whose true peak costs differently. Run a Release build:
+// 1, 15 and 21 kHz, a clipped master, clipped full-band bursts in a quiet bed) whose true peak and
+// limiting cost differently; the correction rows show where the output lands (outLUFS, outDBTP)
+// and the analysis rows the memory the correction plan's record keeps per hour. Run a Release build:
 //   build/release/bench/bkloudnessproc_bench --benchmark_counters_tabular=true
 #include "BKLoudnessProc.h"
 #include "CorrectionPlan.h"
 #include "ContentProgramme.h"
 #include "KWeightingFilter.h"
+#include "LimiterModel.h"
 #include "LoudnessMeter.h"
 #include "PinkNoiseProgramme.h"
+#include "ProgrammeRecord.h"
 #include "TruePeakLimiter.h"
 #include "TruePeakMeter.h"
 
@@ -202,7 +206,7 @@ void stage_TruePeakLimiter(benchmark::State& state)
 
 // The content table, stereo: one programme per content, built once.
 constexpr int contentSeconds = 20;
-constexpr int contentCount = 5;
+constexpr int contentCount = 6;
 
 const ContentProgramme& contentProgramme(int index)
 {
@@ -260,6 +264,9 @@ void content_OursAnalysis(benchmark::State& state)
         runContentPass(*processor, 1, programme);
     DestroyBKLoudnessProc(processor);
     reportContent(state);
+    bkloudness::ProgrammeRecord record;
+    record.prepare(*bkloudness::makeProcessorFormat({static_cast<float>(rate), 2}));
+    state.counters["recordMBperHour"] = record.bytesPerHour() / 1e6;
 }
 
 void content_OursCorrection(benchmark::State& state)
@@ -345,8 +352,47 @@ void margin_LoudnessCost(benchmark::State& state)
     reportContent(state);
 }
 
+// Planning the correction gain with the limiter in the loop: the model's bisection over the record
+// of a 20 s content programme, for the loud delivery; planHoursPerSecond is how many hours of
+// programme one second of planning covers.
+void plan_ClosedLoop(benchmark::State& state)
+{
+    const ContentProgramme& programme = contentProgramme(static_cast<int>(state.range(0)));
+    const bkloudness::ProcessorFormat format = *bkloudness::makeProcessorFormat({static_cast<float>(rate), 2});
+    bkloudness::LoudnessMeter source;
+    source.prepare(format);
+    bkloudness::ProgrammeRecord record;
+    record.prepare(format);
+    source.attach(&record);
+    const float* pointers[2];
+    for (int second = 0; second < contentSeconds; ++second) {
+        for (int c = 0; c < 2; ++c)
+            pointers[c] = programme.planar[static_cast<size_t>(c)].data() + static_cast<size_t>(second) * rate;
+        source.process(pointers, rate);
+    }
+    bkloudness::TruePeakLimiter limiter;
+    limiter.prepare(rate, 2, rate, format.latencyFrames);
+    bkloudness::LimiterModel model;
+    model.prepare(rate, limiter.attackFrames(), bkloudness::TruePeakLimiter::holdRadius);
+    bkloudness::CorrectionSettings settings;
+    settings.targetLufs = -9.0;
+    settings.thresholdDbtp = -1.0;
+    const bkloudness::LoudnessMeasurement measured = source.measure();
+    bkloudness::CorrectionPlan plan;
+    for (auto _ : state) {
+        plan = bkloudness::planCorrection(measured, settings, {&record, &model});
+        benchmark::DoNotOptimize(plan);
+    }
+    state.counters["gainDB"] = plan.gainDb;
+    state.counters["openLoopGainDB"] = settings.targetLufs - measured.integrated.lufs;
+    state.counters["planHoursPerSecond"] =
+        benchmark::Counter(contentSeconds / 3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(contentName(static_cast<Content>(state.range(0))));
+}
+
 } // namespace
 
+BENCHMARK(plan_ClosedLoop)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(margin_LoudnessCost)->ArgsProduct({{0, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(content_OursAnalysis)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(content_Libebur128)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);

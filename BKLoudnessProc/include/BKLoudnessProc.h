@@ -13,9 +13,15 @@
 // clipped material and abrupt near-Nyquist edges included.
 //
 // Correction applies one static gain, then a linked look-ahead true-peak limiter. The gain is the
-// one that moves the source's integrated loudness to the target, lowered when a short-term ceiling
-// is set so that the source's maximum short-term loudness lands on it, then bounded by Max Boost
-// and Max Reduction (which win over the ceiling). The limiter keeps the reconstructed output at or
+// one that brings the limited output's integrated loudness to the target: the gain that moves the
+// source's loudness there, raised by what the limiter will take away, which the analysis pass
+// foresees from a compact record of the programme (every 3.3 ms at the product's rates its
+// K-weighted energy, its peak between samples and where the readings first come within 1, 3 and
+// 6 dB of that peak, 6 bytes each: about 6.5 MB per hour) over which a model of the limiter is run. Where the limited output cannot reach the target, the gain stops
+// where more would add less than 0.1 LU. The gain is then lowered when a short-term ceiling is
+// set so that the source's maximum short-term loudness lands on it, and bounded by Max Boost and
+// Max Reduction (which win over the ceiling). A correction the limiter does not act on is the
+// input times one gain, exactly. The limiter keeps the reconstructed output at or
 // below the true-peak threshold, as the analysis meter reads it. Its detector must fit in the
 // latency, so on programmes with content close to the Nyquist frequency (clipped material,
 // near-Nyquist tones) its ceiling is lowered further by a margin that follows that content as the
@@ -26,8 +32,12 @@
 // programme back.
 //
 // Threading: one object is used by one thread at a time; different objects are independent.
-// Real-time safety: Configure allocates; Begin, Process, GetResults and GetSummary never allocate,
-// lock or block, and Process runs in time proportional to its frame count.
+// Real-time safety: Configure allocates (about 6 MB for the record); Begin, Process, GetResults and
+// GetSummary never allocate, lock or block; Process runs in time proportional to its frame count
+// (amortised: once the record fills, after about 55 minutes at the product's rates, one call
+// halves its resolution); Begin of a correction pass, and the first read of the analysis
+// results after new audio, plan the gain in time proportional to the programme's length (some 20
+// runs of the model: up to about a second per hour of programme).
 // No exception leaves the library.
 #pragma once
 

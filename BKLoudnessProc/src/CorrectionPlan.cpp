@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bkloudness {
 
@@ -15,7 +16,57 @@ namespace {
 constexpr double truePeakToleranceDb = 0.005;
 
 constexpr double nearNyquistMarginDb = 1.6;
+constexpr double fullBandMarginDb = 9.0;
 constexpr double shortfallScale = 1.6;
+
+// The most loudness the plan makes up for the limiter, in steps: beyond 20 dB the limiter would
+// have to pull the peaks down by more than 20 dB more than the open-loop gain asks.
+constexpr double makeUpStepDb = 1.0;
+constexpr int largestMakeUpSteps = 20;
+// Bisection ends when the gain is known to this (far below what a meter resolves).
+constexpr double gainResolutionDb = 0.001;
+// The model's predicted loss below which the limiter counts as idle: the gain stays the
+// open-loop one, a pure gain where the limiter does not act.
+constexpr double negligibleLossLu = 1e-4;
+
+// The gain whose limited output reaches the loudness that `wantedDb` gives the unlimited one.
+double gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
+                       double wantedDb, LimiterForesight foresight) noexcept
+{
+    const LimiterProfile profile = limiterProfile(settings.profile);
+    auto limited = [&](double gainDb) {
+        const double ceiling = profileCeiling - programmeMarginDb(source, gainDb, profileCeiling);
+        return foresight.model->run(*foresight.record, gainDb, ceiling, profile);
+    };
+    // The record's own reading of the unlimited output, so that its rounding cancels out.
+    const double unlimited = foresight.model->run(*foresight.record, 0.0, std::numeric_limits<double>::infinity(), profile).lufs;
+    if (!std::isfinite(unlimited))
+        return wantedDb;
+    const double goal = unlimited + wantedDb;
+    const LimiterModel::Result atWanted = limited(wantedDb);
+    if (!atWanted.limited || !(goal - atWanted.lufs > negligibleLossLu))
+        return wantedDb;
+    // The limited loudness need not rise with the gain: as the limiter flattens the loud passages,
+    // quiet ones rise above the relative gate and pull the integrated loudness down. So the gains
+    // are scanned upwards in makeUpStepDb steps for the first that reaches the goal, and bisection
+    // finishes within it. Where none does, the target lies beyond what the limiter can give (a
+    // programme whose loudness is all in its peaks, as a full-scale tone): more gain would only
+    // flatten it further, so the gain stays the open-loop one and the output's miss is reported.
+    int reached = 1;
+    while (reached <= largestMakeUpSteps && limited(wantedDb + reached * makeUpStepDb).lufs < goal)
+        ++reached;
+    if (reached > largestMakeUpSteps)
+        return wantedDb;
+    double low = wantedDb + (reached - 1) * makeUpStepDb, high = wantedDb + reached * makeUpStepDb;
+    while (high - low > gainResolutionDb) {
+        const double middle = 0.5 * (low + high);
+        if (limited(middle).lufs < goal)
+            low = middle;
+        else
+            high = middle;
+    }
+    return high;
+}
 
 } // namespace
 
@@ -37,11 +88,17 @@ double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, doubl
     // the rate and above with abrupt edges, whose ringing sums over hundreds of samples), the
     // margin follows it: the limited output of a full-scale tone at 0.499 of the rate, cut after
     // 20 ms and given 12 dB, rose up to 1.5 times the source's shortfall above the ceiling.
-    const double levelMargin = nearNyquistMarginDb * std::sqrt(std::min(1.0, nearNyquist / peak));
+    // Full-band content (clipped white-noise bursts: level 0.14-0.16 of the peak) rose 1.1-1.3 dB
+    // above the ceiling at 44.1 and 48 kHz, with the detector's shortfall at the highest lobe only
+    // 0.2 dB: its other lobes are under-read more. fullBandMarginDb * level covers them with 0.1
+    // dB to spare and stays above the square-root rule from a level of 0.032 up.
+    const double level = std::min(1.0, nearNyquist / peak);
+    const double levelMargin = std::max(nearNyquistMarginDb * std::sqrt(level), fullBandMarginDb * level);
     return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall));
 }
 
-CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings) noexcept
+CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings,
+                              LimiterForesight foresight) noexcept
 {
     CorrectionPlan plan;
     const double profileCeiling = settings.thresholdDbtp - limiterProfile(settings.profile).marginDb;
@@ -55,7 +112,9 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
         plan.warningBits = LoudnessWarningSourceNotMeasurable | LoudnessWarningTargetUnreachable;
         return plan;
     }
-    const double wanted = settings.targetLufs - integrated;
+    double wanted = settings.targetLufs - integrated;
+    if (foresight.record != nullptr && foresight.model != nullptr && !foresight.record->overflowed())
+        wanted = gainWithLimiter(*source, settings, profileCeiling, wanted, foresight);
     double gain = wanted;
     std::optional<double> ceilingGain;
     if (settings.shortTermMaxLufs && std::isfinite(source->maxShortTermLufs)) {

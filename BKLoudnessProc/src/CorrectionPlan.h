@@ -1,8 +1,10 @@
 // The static gain of a correction pass and the warnings it raises.
 #pragma once
 
+#include "LimiterModel.h"
 #include "LoudnessMeter.h"
 #include "ProcessorFormat.h"
+#include "ProgrammeRecord.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,10 +23,23 @@ inline constexpr double targetToleranceLu = 0.5;
 // the measurement tolerance of EBU Tech 3341.
 inline constexpr double shortTermCeilingToleranceLu = 0.1;
 
-// The gain that moves the source's integrated loudness to the target, lowered so that the source's
-// maximum short-term loudness lands on the ceiling when one is set, then bounded by Max Boost and
-// Max Reduction (those bounds win over the ceiling). `source` is none when no analysis ran.
-CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings) noexcept;
+// What the plan needs to foresee the limiter: the analysis pass's record of the programme and a
+// model to run over it. Without them (or with a record that overflowed) the plan is open-loop: the
+// loudness the limiter takes away is not made up.
+struct LimiterForesight {
+    const ProgrammeRecord* record = nullptr;
+    LimiterModel* model = nullptr;
+};
+
+// The gain that brings the corrected output's integrated loudness to the target: the gain that
+// moves the source's loudness there, raised by as much as the limiter will take away (found by
+// bisection over the model of the limiter run on the record), or left as it is where no gain
+// within 20 dB more reaches the target (the limiter's output has stopped growing: the output
+// misses the target and says so). It is then lowered so that the source's maximum
+// short-term loudness lands on the ceiling when one is set, then bounded by Max Boost and Max
+// Reduction (those bounds win over the ceiling). `source` is none when no analysis ran.
+CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings,
+                              LimiterForesight foresight = {}) noexcept;
 
 // The margin below the profile's ceiling that the programme's content near the Nyquist frequency
 // needs (dB, >= 0). The limiter's detector must fit in the latency; on such content (clipped

@@ -60,6 +60,8 @@ void LoudnessMeter::process(const float* const* channels, int frames) noexcept
             if (format_.weights[c] != 0.0)
                 subBlockEnergy_[c] += filters_[c].processSumOfSquares(channels[c] + offset, n);
         }
+        if (record_ != nullptr)
+            record_->append(channels, offset, n);
         offset += n;
         subBlockFill_ += n;
         if (subBlockFill_ == subBlockFrames_)
@@ -78,6 +80,8 @@ void LoudnessMeter::completeSubBlock() noexcept
         subBlockEnergy_[c] = 0.0;
     }
     subBlockFill_ = 0;
+    if (record_ != nullptr)
+        record_->completeSubBlock(energy);
     momentary_.push(energy);
     shortTerm_.push(energy);
     ++subBlocks_;

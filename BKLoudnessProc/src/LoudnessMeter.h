@@ -5,6 +5,7 @@
 #include "KWeightingFilter.h"
 #include "LoudnessRange.h"
 #include "ProcessorFormat.h"
+#include "ProgrammeRecord.h"
 #include "SlidingWindowSum.h"
 #include "TruePeakMeter.h"
 
@@ -41,6 +42,10 @@ public:
 
     void reset() noexcept;
 
+    // Also feeds every frame and sub-block energy to `record` (null: none); the record is reset
+    // by its owner, not by reset().
+    void attach(ProgrammeRecord* record) noexcept { record_ = record; }
+
     // Feeds `frames` (<= format.maxFrames) frames of every channel.
     void process(const float* const* channels, int frames) noexcept;
 
@@ -56,6 +61,7 @@ private:
     ProcessorFormat format_;
     std::vector<KWeightingFilter> filters_;
     std::vector<TruePeakMeter> peaks_;
+    ProgrammeRecord* record_ = nullptr;
     SlidingWindowSum momentary_;
     SlidingWindowSum shortTerm_;
     IntegratedLoudness integrated_;

@@ -22,10 +22,13 @@ BKLoudnessProcResult LoudnessProcessor::Configure(const LoudnessProcFormat* form
         engine->format = *checkedFormat;
         engine->settings = *checkedSettings;
         engine->source.prepare(engine->format);
+        engine->record.prepare(engine->format);
+        engine->source.attach(&engine->record);
         engine->output.prepare(engine->format);
         if (!engine->limiter.prepare(engine->format.sampleRateHz, engine->format.channels, engine->format.maxFrames,
                                      engine->format.latencyFrames))
             return BKLoudnessProcResult::UnsupportedFormat;
+        engine->model.prepare(engine->format.sampleRateHz, engine->limiter.attackFrames(), TruePeakLimiter::holdRadius);
         engine->delay.prepare(engine->format.channels, engine->format.latencyFrames, engine->format.maxFrames);
         engine->processed.assign(static_cast<size_t>(engine->format.channels),
                                  std::vector<float>(static_cast<size_t>(engine->format.maxFrames), 0.0f));
@@ -41,6 +44,7 @@ BKLoudnessProcResult LoudnessProcessor::Configure(const LoudnessProcFormat* form
     callback_ = nullptr;
     context_ = nullptr;
     plan_ = {};
+    sourcePlannedFrames_ = -1;
     return BKLoudnessProcResult::Ok;
 }
 
@@ -55,16 +59,15 @@ BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCal
     context_ = context;
     if (mode == 1) {
         e.source.reset();
+        e.record.reset();
+        sourcePlannedFrames_ = -1;
         e.delay.reset();
         pass_ = Pass::Analysis;
         analysed_ = true;
         corrected_ = false;
         return BKLoudnessProcResult::Ok;
     }
-    std::optional<LoudnessMeasurement> source;
-    if (analysed_)
-        source = e.source.measure();
-    plan_ = planCorrection(source, e.settings);
+    plan_ = analysed_ ? planFromAnalysis() : planCorrection(std::nullopt, e.settings);
     e.limiter.start(dbToAmplitude(plan_.ceilingDbtp), limiterProfile(e.settings.profile));
     e.output.reset();
     primingLeft_ = e.format.latencyFrames;
@@ -118,10 +121,21 @@ void LoudnessProcessor::correct(const float* const* channels, int frames) noexce
     }
 }
 
-PassFacts LoudnessProcessor::analysisFacts() const noexcept
+CorrectionPlan LoudnessProcessor::planFromAnalysis() noexcept
+{
+    Engine& e = *engine_;
+    const LoudnessMeasurement source = e.source.measure();
+    if (sourcePlannedFrames_ != source.frames) {
+        sourcePlan_ = planCorrection(source, e.settings, {&e.record, &e.model});
+        sourcePlannedFrames_ = source.frames;
+    }
+    return sourcePlan_;
+}
+
+PassFacts LoudnessProcessor::analysisFacts() noexcept
 {
     const Engine& e = *engine_;
-    const CorrectionPlan plan = planCorrection(e.source.measure(), e.settings);
+    const CorrectionPlan plan = planFromAnalysis();
     PassFacts facts;
     facts.mode = 1;
     facts.gainDb = plan.gainDb;

@@ -37,6 +37,8 @@ private:
         ProcessorFormat format;
         CorrectionSettings settings;
         LoudnessMeter source;
+        ProgrammeRecord record;     // fed by the source meter, read by the correction plan
+        LimiterModel model;
         LoudnessMeter output;
         TruePeakLimiter limiter;
         FrameDelay delay;
@@ -46,7 +48,8 @@ private:
 
     void analyse(const float* const* channels, int frames) noexcept;
     void correct(const float* const* channels, int frames) noexcept;
-    PassFacts analysisFacts() const noexcept;
+    CorrectionPlan planFromAnalysis() noexcept;
+    PassFacts analysisFacts() noexcept;
     PassFacts correctionFacts() const noexcept;
 
     std::unique_ptr<Engine> engine_;
@@ -56,6 +59,10 @@ private:
     LoudnessProcessedCallback callback_ = nullptr;
     void* context_ = nullptr;
     CorrectionPlan plan_;
+    // The plan of the source as analysed up to sourcePlannedFrames_ (-1: none): planning runs the
+    // limiter model over the whole record, so repeated reads of the analysis summary reuse it.
+    CorrectionPlan sourcePlan_;
+    int64_t sourcePlannedFrames_ = -1;
     int64_t primingLeft_ = 0;          // leading output frames of the correction pass still to leave unmeasured
 };
 

@@ -9,16 +9,11 @@ namespace bkloudness {
 
 namespace {
 
-// Coarse stage: 16-tap half-sample interpolator, Kaiser beta 2.
-constexpr int coarseTaps = 16;
-constexpr double coarseBeta = 2.0;
-// A coarse local maximum is a candidate when it reaches this fraction of the running peak. Up to
-// 0.45 of the rate the coarse curve under-reads a lobe by at most 2.6 dB (Kaiser beta 2 keeps the
-// interpolator's gain between 0.975 and 1.089 there, and a lobe's top can fall a quarter sample
-// from the nearest grid point: cos(2 pi 0.45 / 4) = 0.76), so -6 dB leaves room for signals that
-// combine several components. Where much of the energy lies close to the Nyquist frequency the
-// interpolator's gain at half a sample falls to -8 dB (0.49 of the rate) and the grid loses 3 dB
-// more: -10.5 dB.
+// A local maximum of the coarse curve (HalfSampleInterpolator) is a candidate when it reaches this
+// fraction of the running peak. Up to 0.45 of the rate the coarse curve under-reads a lobe by at
+// most 2.6 dB, so -6 dB leaves room for signals that combine several components. Where much of the
+// energy lies close to the Nyquist frequency the interpolator's gain at half a sample falls to
+// -8 dB (0.49 of the rate) and the grid loses 3 dB more: -10.5 dB.
 constexpr float candidateWindow = 0.5f;
 constexpr float nearNyquistCandidateWindow = 0.3f;
 
@@ -102,15 +97,7 @@ void TruePeakMeter::prepare(int maxFrames)
     fine_.prepare(fineTaps, phases, fineBeta);
     detector_.prepare();
     long_ = &longKernel();
-    double sum = 0.0;
-    double half[coarseTaps / 2];
-    for (int j = 0; j < coarseTaps / 2; ++j) {
-        // Tap j multiplies x[k - 7 + j] and, by symmetry, x[k + 8 - j]; its offset from k + 0.5 is j - 7.5.
-        half[j] = PolyphaseKernel::windowedSinc(j - (coarseTaps / 2 - 1) - 0.5, coarseTaps, coarseBeta);
-        sum += 2.0 * half[j];
-    }
-    for (int j = 0; j < coarseTaps / 2; ++j)
-        coarse_[j] = static_cast<float>(half[j] / sum);
+    coarse_.prepare();
     buffer_.assign(static_cast<size_t>(historyBefore + lookAhead + 2 * blockFrames + maxFrames), 0.0f);
     tail_.assign(static_cast<size_t>(historyBefore + 2 * lookAhead + longTaps + 4 * blockFrames), 0.0f);
     reset();
@@ -232,13 +219,8 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
     const float* x = data + (first - dataBase);
     // halves[m] is the coarse value half a sample after x[m - 1].
     float halves[blockFrames + 1];
-    for (int m = 0; m <= n; ++m) {
-        const float* w = x + m - 1 - (coarseTaps / 2 - 1);
-        float sum = 0.0f;
-        for (int j = 0; j < coarseTaps / 2; ++j)
-            sum += coarse_[j] * (w[j] + w[coarseTaps - 1 - j]);
-        halves[m] = sum;
-    }
+    for (int m = 0; m <= n; ++m)
+        halves[m] = coarse_.after(x + m - 1);
     const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
     float blockMax = 0.0f;
     for (int m = 0; m < n; ++m)

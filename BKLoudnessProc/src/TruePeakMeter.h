@@ -1,6 +1,7 @@
 // True-peak meter for one channel.
 #pragma once
 
+#include "HalfSampleInterpolator.h"
 #include "InterSamplePeakDetector.h"
 #include "PolyphaseKernel.h"
 #include "SteadyTone.h"
@@ -15,7 +16,7 @@ namespace bkloudness {
 // long (2048-tap) reconstruction sees it, at a cost that depends little on the programme.
 //
 // The signal is scanned in blocks of 32 positions, in three stages of rising cost:
-// - A short half-sample interpolator (16 taps) places every sample and half-sample point; a local
+// - A short half-sample interpolator (HalfSampleInterpolator) places every sample and half-sample point; a local
 //   maximum of that coarse curve that comes within candidateWindow of the running peak is a
 //   candidate lobe.
 // - A candidate is climbed on a 48-tap reconstruction tabulated at 1/64-sample steps. That reading
@@ -100,7 +101,7 @@ private:
     PolyphaseKernel fine_;
     InterSamplePeakDetector detector_;
     const PolyphaseKernel* long_ = nullptr;    // shared table, built once per process
-    float coarse_[8] = {};                     // left half of the symmetric 16-tap half-sample interpolator
+    HalfSampleInterpolator coarse_;
     std::vector<float> buffer_;                // samples at absolute indices [base_, base_ + count_)
     mutable std::vector<float> tail_;          // scratch for the zero-padded end in truePeak()
     int64_t base_ = 0;

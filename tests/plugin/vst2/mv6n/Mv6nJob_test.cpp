@@ -1,11 +1,14 @@
 // libMv6n.so as MivoHost meets it: the identity handshake, and whole jobs (analysis and correction
 // of a noise programme, the results and the settings text) read back by libebur128.
+#include "ContentTable.h"
 #include "Ebur128Reference.h"
+#include "IdealTruePeak.h"
 #include "MivoHostJob.h"
 #include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,10 +62,10 @@ bktest::Channels loud(int rateHz, int channels, std::uint32_t seed)
 }
 
 // The lag (in frames, output behind input) at which the output correlates best with the input,
-// searched over +-maxLag within the first five seconds of the first channel.
+// searched over +-maxLag within the first five seconds (or the whole, if shorter) of the first channel.
 int bestLag(const std::vector<float>& input, const std::vector<float>& output, int rateHz, int maxLag)
 {
-    const auto span = static_cast<std::ptrdiff_t>(5 * rateHz);
+    const auto span = static_cast<std::ptrdiff_t>(std::min<std::size_t>(5 * static_cast<std::size_t>(rateHz), std::min(input.size(), output.size())));
     int best = 0;
     double bestSum = -1e300;
     for (int lag = -maxLag; lag <= maxLag; ++lag) {
@@ -77,10 +80,18 @@ int bestLag(const std::vector<float>& input, const std::vector<float>& output, i
     return best;
 }
 
+// A quiet stereo programme (-30 LUFS) whose hard-clipped full-band bursts, a few ms each, carry
+// about 2.4 LU of its loudness: the limiter must take them down by several dB and the gain make
+// up what it takes.
+bktest::Channels clippedBursts(int rateHz, int /*channels*/, std::uint32_t /*seed*/)
+{
+    return bktest::quietWithClippedBursts(rateHz).channels();
+}
+
 struct JobCase : mivotest::NamedCase {
     int rateHz;
     int channels;
-    bool quiet; // quietWithBursts, else loud
+    bktest::Channels (*build)(int rateHz, int channels, std::uint32_t seed);
 };
 
 class Mv6nJob : public testing::TestWithParam<JobCase> {
@@ -93,8 +104,7 @@ protected:
 TEST_P(Mv6nJob, BringsTheProgrammeToTheTargetAndReportsIt)
 {
     const JobCase& c = GetParam();
-    const bktest::Channels programme =
-        c.quiet ? quietWithBursts(c.rateHz, c.channels, 21u) : loud(c.rateHz, c.channels, 22u);
+    const bktest::Channels programme = c.build(c.rateHz, c.channels, c.build == loud ? 22u : 21u);
     ASSERT_TRUE(mivotest::readHandshake(mv6n.effect).accepted());
     mivotest::startAsMivoHost(mv6n.effect, mivotest::kEbuR128NormalProgram);
 
@@ -110,6 +120,8 @@ TEST_P(Mv6nJob, BringsTheProgrammeToTheTargetAndReportsIt)
     const bktest::Ebur128Reading reading = bktest::readWithEbur128(result.output, c.rateHz);
     EXPECT_NEAR(reading.integratedLufs, -23.0, 0.1);
     EXPECT_LE(reading.truePeakDbtp, -1.0);
+    for (const std::vector<float>& channel : result.output)
+        EXPECT_LE(bktest::amplitudeToDb(bktest::idealTruePeak(channel)), -1.0 + 1e-3);
     EXPECT_EQ(bestLag(programme[0], result.output[0], c.rateHz, 2 * result.latencyFrames), 0);
 
     EXPECT_EQ(result.resultsAnswer, 1);
@@ -125,12 +137,13 @@ TEST_P(Mv6nJob, BringsTheProgrammeToTheTargetAndReportsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, Mv6nJob,
-                         testing::Values(JobCase{{"StereoQuietWithBursts48000"}, 48000, 2, true},
-                                         JobCase{{"StereoLoud48000"}, 48000, 2, false},
-                                         JobCase{{"FivePointOneQuietWithBursts48000"}, 48000, 6, true},
-                                         JobCase{{"FivePointOneLoud48000"}, 48000, 6, false},
-                                         JobCase{{"StereoQuietWithBursts44100"}, 44100, 2, true},
-                                         JobCase{{"StereoLoud44100"}, 44100, 2, false}),
+                         testing::Values(JobCase{{"StereoQuietWithBursts48000"}, 48000, 2, quietWithBursts},
+                                         JobCase{{"StereoLoud48000"}, 48000, 2, loud},
+                                         JobCase{{"FivePointOneQuietWithBursts48000"}, 48000, 6, quietWithBursts},
+                                         JobCase{{"FivePointOneLoud48000"}, 48000, 6, loud},
+                                         JobCase{{"StereoQuietWithBursts44100"}, 44100, 2, quietWithBursts},
+                                         JobCase{{"StereoLoud44100"}, 44100, 2, loud},
+                                         JobCase{{"StereoClippedFullBandBursts48000"}, 48000, 2, clippedBursts}),
                          mivotest::CaseName());
 
 } // namespace

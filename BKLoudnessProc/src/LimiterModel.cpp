@@ -1,0 +1,135 @@
+#include "LimiterModel.h"
+
+#include "LoudnessUnits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bkloudness {
+
+namespace {
+
+// As TruePeakLimiter: below this distance from unity the released gain is unity.
+constexpr double unitySnap = 1e-7;
+
+// The gain of the modelled limiter: the lowest requirement met so far, held, then released.
+class ModelEnvelope {
+public:
+    ModelEnvelope(double releaseCoefficient, const std::vector<double>& powers) : rho_(1.0 - releaseCoefficient), powers_(powers) {}
+
+    double held() const noexcept { return held_; }
+
+    void dip(double gain, int holdFrames) noexcept
+    {
+        held_ = gain;
+        holdLeft_ = holdFrames;
+    }
+
+    // The sum of the squared gain over the next n frames; advances the state by them.
+    double advance(int n) noexcept
+    {
+        const int holding = std::min(holdLeft_, n);
+        double sum = holding * held_ * held_;
+        holdLeft_ -= holding;
+        n -= holding;
+        if (n == 0)
+            return sum;
+        if (held_ >= 1.0)
+            return sum + n;
+        // Frame j of the release (1 .. n) has gain 1 - d rho^j.
+        const double d = 1.0 - held_;
+        const double rhoN = powers_[static_cast<size_t>(n)];
+        const double s1 = rho_ * (1.0 - rhoN) / (1.0 - rho_);
+        const double s2 = rho_ * rho_ * (1.0 - rhoN * rhoN) / (1.0 - rho_ * rho_);
+        sum += n - 2.0 * d * s1 + d * d * s2;
+        held_ = 1.0 - d * rhoN;
+        if (1.0 - held_ < unitySnap)
+            held_ = 1.0;
+        return sum;
+    }
+
+private:
+    double rho_;
+    const std::vector<double>& powers_;   // rho^n for n up to the longest segment
+    double held_ = 1.0;
+    int holdLeft_ = 0;
+};
+
+} // namespace
+
+void LimiterModel::prepare(double sampleRateHz, int attackFrames, int holdRadius)
+{
+    gating_.prepare();
+    sampleRateHz_ = sampleRateHz;
+    attackFrames_ = attackFrames;
+    holdRadius_ = holdRadius;
+    // A segment is at most 100 ms long.
+    releasePowers_.assign(static_cast<size_t>(std::lround(sampleRateHz / 10.0)) + 1, 1.0);
+}
+
+LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile) noexcept
+{
+    const double releaseCoefficient = 1.0 - std::exp(-1.0 / (profile.releaseMs * 1e-3 * sampleRateHz_));
+    for (size_t n = 1; n < releasePowers_.size(); ++n)
+        releasePowers_[n] = releasePowers_[n - 1] * (1.0 - releaseCoefficient);
+    // A new lowest gain holds from holdRadius + attack / 2 frames before the peak (where the
+    // attack ramp is half-way down) to holdRadius + attack / 2 after it, plus the profile's hold.
+    const int lead = holdRadius_ + attackFrames_ / 2;
+    const int holdFrames = 2 * lead + static_cast<int>(std::lround(profile.holdMs * 1e-3 * sampleRateHz_));
+    const double gain = dbToAmplitude(gainDb);
+    const double ceiling = dbToAmplitude(ceilingDbtp);
+    ModelEnvelope envelope(releaseCoefficient, releasePowers_);
+
+    Result result;
+    gating_.reset();
+    const int subBlocksPerChunk = record.subBlocksPer100ms();
+    const double blockNormaliser = 1.0 / (4.0 * subBlocksPerChunk * record.subBlockFrames());
+    double chunks[4] = {};
+    int64_t chunkCount = 0;
+    double chunk = 0.0;
+    int chunkSubBlocks = 0;
+    auto add = [&](const ProgrammeRecord::Segment& s) {
+        const int frames = s.subBlocks * record.subBlockFrames();
+        const double gained = s.peak * gain;
+        double squareSum = 0.0;
+        if (gained > ceiling) {
+            result.limited = true;
+            // From each crossing whose reading, gained, tops the ceiling, the gain asks for
+            // ceiling / that reading; the lowest crossing that does is where the limiter starts.
+            int done = 0;
+            for (size_t k = 0; k < s.crossings.size(); ++k) {
+                const double reading = ProgrammeRecord::crossingLevels[k] * gained;
+                if (!(reading > ceiling))
+                    continue;
+                const int at = std::clamp(static_cast<int>(s.crossings[k] * frames) - lead, done, frames);
+                squareSum += envelope.advance(at - done);
+                done = at;
+                const double requirement = ceiling / reading;
+                if (requirement < envelope.held())
+                    envelope.dip(requirement, holdFrames);
+            }
+            squareSum += envelope.advance(frames - done);
+        } else {
+            squareSum = envelope.advance(frames);
+        }
+        chunk += s.energy * gain * gain * squareSum / frames;
+        chunkSubBlocks += s.subBlocks;
+        if (chunkSubBlocks < subBlocksPerChunk)
+            return;
+        chunks[chunkCount % 4] = chunk;
+        if (++chunkCount >= 4)
+            gating_.addBlock((chunks[0] + chunks[1] + chunks[2] + chunks[3]) * blockNormaliser);
+        chunk = 0.0;
+        chunkSubBlocks = 0;
+    };
+    const int64_t count = record.segmentCount();
+    for (int64_t k = 0; k < count; ++k)
+        add(record.segment(k));
+    const ProgrammeRecord::Segment tail = record.tail();
+    if (tail.subBlocks > 0)
+        add(tail);
+    result.lufs = gating_.result().lufs;
+    return result;
+}
+
+} // namespace bkloudness

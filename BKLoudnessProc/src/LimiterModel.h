@@ -1,0 +1,43 @@
+// The loudness a correction will give a programme, worked out from its record before the pass.
+#pragma once
+
+#include "IntegratedLoudness.h"
+#include "LimiterProfile.h"
+#include "ProgrammeRecord.h"
+
+#include <vector>
+
+namespace bkloudness {
+
+// Runs a model of TruePeakLimiter over a ProgrammeRecord for a candidate static gain and ceiling
+// and integrates the modelled output as the output meter will (400 ms blocks every 100 ms, both
+// gates).
+//
+// The model works per segment: a segment whose peak, gained, tops the ceiling asks for the gain
+// ceiling / peak. Where that lies below the gain the segment inherits, the gain falls to it where the
+// segment's peak lies and stays there for the limiter's hold plus the span of its window and attack
+// (the limiter keeps the lowest requirement within holdRadius of a peak and ramps over the attack
+// ahead of it), then returns towards unity with the profile's release, per frame as the limiter
+// does. The segment's energy is scaled by the mean square of that gain over its frames.
+class LimiterModel {
+public:
+    struct Result {
+        double lufs = 0.0;        // gated integrated loudness of the modelled output; -inf if none
+        bool limited = false;     // some segment asked for less than unity gain
+    };
+
+    // Allocates the gating histogram; may throw std::bad_alloc.
+    void prepare(double sampleRateHz, int attackFrames, int holdRadius);
+
+    // The modelled output of `record` given `gainDb` and limited at `ceilingDbtp` with `profile`.
+    Result run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile) noexcept;
+
+private:
+    IntegratedLoudness gating_;
+    double sampleRateHz_ = 48000.0;
+    int attackFrames_ = 0;                 // the limiter's attack ramp
+    int holdRadius_ = 0;                   // frames either side of a peak kept at its gain
+    std::vector<double> releasePowers_;    // (1 - release coefficient)^n, n up to 100 ms of frames
+};
+
+} // namespace bkloudness

@@ -1,0 +1,165 @@
+// The corrected output lands on the target and under the threshold whatever the limiter has to do:
+// programmes built here x limiter pulls x rates x profiles, read by libebur128 and by an ideal
+// reconstruction of the output's true peak.
+#include "ContentTable.h"
+#include "Ebur128Reference.h"
+#include "IdealTruePeak.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bktest::amplitudeToDb;
+using bktest::Channels;
+using bktest::ProcessorDriver;
+
+uint32_t warningReasons(const LoudnessSummary& s)
+{
+    return s.warningBits & ~LoudnessWarningFlag;
+}
+
+constexpr double thresholdDbtp = -1.0;
+
+// The settings that make the limiter pull the programme's peaks down by pullDb: the gain that
+// takes the source's true peak pullDb above the threshold (for a pull of 0, 1.5 dB below it, clear
+// of both profiles' ceilings), and as target the loudness that the processor's own correction at
+// exactly that gain (forced through Max Boost or Max Reduction) gives, as libebur128 reads it.
+LoudnessProcSettings settingsForPull(const bktest::Programme& programme, double sourcePeakDbtp, double pullDb, int32_t profile)
+{
+    const double gainDb = thresholdDbtp + (pullDb > 0.0 ? pullDb : -1.5) - sourcePeakDbtp;
+    LoudnessProcSettings forced = bktest::defaultSettings();
+    forced.truePeakThresholdDbtp = static_cast<float>(thresholdDbtp);
+    forced.limiterProfile = profile;
+    forced.targetLoudnessLufs = gainDb >= 0.0 ? 0.0f : -60.0f;
+    forced.maxBoostDb = static_cast<float>(std::max(gainDb, 0.0));
+    forced.maxReductionDb = static_cast<float>(std::min(gainDb, 0.0));
+    ProcessorDriver driver;
+    EXPECT_EQ(driver.configure(programme.rate(), 2, forced), BKLoudnessProcResult::Ok);
+    const Channels output = driver.analyseAndCorrect(programme.channels(), programme.rate());
+    LoudnessProcSettings s = forced;
+    s.targetLoudnessLufs = static_cast<float>(std::round(bktest::readWithEbur128(output, programme.rate()).integratedLufs * 100.0) / 100.0);
+    s.maxBoostDb = 100.0f;
+    s.maxReductionDb = -100.0f;
+    return s;
+}
+
+// A correction the limiter leaves alone is the input times one gain, bit for bit.
+bool isPureGain(const Channels& input, const Channels& output)
+{
+    size_t loudestChannel = 0, loudest = 0;
+    for (size_t c = 0; c < input.size(); ++c)
+        for (size_t i = 0; i < input[c].size(); ++i)
+            if (std::abs(input[c][i]) > std::abs(input[loudestChannel][loudest])) {
+                loudestChannel = c;
+                loudest = i;
+            }
+    const float estimate = output[loudestChannel][loudest] / input[loudestChannel][loudest];
+    // The estimate may be an ulp or two off the gain that was applied.
+    float candidate = std::nextafter(std::nextafter(estimate, 0.0f), 0.0f);
+    for (int step = 0; step < 5; ++step, candidate = std::nextafter(candidate, 10.0f)) {
+        bool all = true;
+        for (size_t c = 0; c < input.size() && all; ++c)
+            for (size_t i = 0; i < input[c].size() && all; ++i)
+                all = output[c][i] == candidate * input[c][i];
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+struct PullCase {
+    std::string name;
+    const bktest::Content* content;
+    double pullDb;
+    int rate;
+    int32_t profile;
+};
+
+class CorrectionOnTarget : public testing::TestWithParam<PullCase> {};
+
+TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
+{
+    const PullCase& c = GetParam();
+    const bktest::Programme programme = c.content->build(c.rate);
+    // Every pull and profile of a programme starts from the same source peak.
+    static std::map<std::string, double> sourcePeaks;
+    const std::string key = c.content->name + std::to_string(c.rate);
+    if (sourcePeaks.count(key) == 0) {
+        double peak = 0.0;
+        for (const auto& channel : programme.channels())
+            peak = std::max(peak, bktest::idealTruePeak(channel));
+        sourcePeaks[key] = amplitudeToDb(peak);
+    }
+    const LoudnessProcSettings settings = settingsForPull(programme, sourcePeaks[key], c.pullDb, c.profile);
+
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(c.rate, 2, settings), BKLoudnessProcResult::Ok);
+    const Channels corrected = driver.analyseAndCorrect(programme.channels(), c.rate, {4799, 48000, 13});
+    const LoudnessSummary s = driver.summary();
+    const double outputLufs = bktest::readWithEbur128(corrected, c.rate).integratedLufs;
+    double outputPeak = 0.0;
+    for (const auto& channel : corrected)
+        outputPeak = std::max(outputPeak, bktest::idealTruePeak(channel));
+    const double outputPeakDbtp = amplitudeToDb(outputPeak);
+    const double target = settings.targetLoudnessLufs, threshold = settings.truePeakThresholdDbtp;
+    std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f)  limiter %6.2f dB\n", c.name.c_str(),
+                target, outputLufs, outputLufs - target, threshold, outputPeakDbtp, outputPeakDbtp - threshold, s.maxLimiterReductionDb);
+
+    EXPECT_NEAR(outputLufs, target, c.pullDb > 6.0 ? 0.2 : 0.1);
+    EXPECT_LE(outputPeakDbtp, threshold + 1e-3);
+    if (c.pullDb == 0.0) {
+        EXPECT_EQ(s.maxLimiterReductionDb, 0.0f);
+        EXPECT_TRUE(isPureGain(programme.channels(), corrected)) << "a correction without limiting is a pure gain";
+    } else {
+        // The gain is the lowest that reaches the target; where quiet passages rise above the
+        // relative gate as the limiter works harder, that can take less limiting than the pull
+        // the target was set with.
+        EXPECT_LT(s.maxLimiterReductionDb, 0.0f) << "the limiter should act";
+    }
+    // The warnings say what the output shows.
+    EXPECT_EQ(warningReasons(s) & LoudnessWarningOutputMissesTarget, 0u);
+    EXPECT_EQ(warningReasons(s) & LoudnessWarningTruePeakOverThreshold, 0u);
+    EXPECT_EQ(warningReasons(s) & LoudnessWarningTargetUnreachable, 0u);
+}
+
+// Under the sanitizers a case costs some 20 s of CPU (mostly the 2048-tap true-peak refinements
+// of the two passes and the reference reconstructions), so there the table keeps every programme
+// at every pull with one rate and profile each, rotating so that each programme meets five of the
+// six rate-profile pairs; an optimised build (cmake -DCMAKE_BUILD_TYPE=Release, then ctest) runs
+// the whole table in a few minutes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool wholeTable = false;
+#else
+constexpr bool wholeTable = true;
+#endif
+
+std::vector<PullCase> pullCases()
+{
+    const double pulls[] = {0.0, 1.0, 3.0, 6.0, 12.0};
+    const int rates[] = {44100, 48000, 96000};
+    std::vector<PullCase> cases;
+    const auto& contents = bktest::contentTable();
+    for (size_t content = 0; content < contents.size(); ++content)
+        for (size_t pull = 0; pull < 5; ++pull)
+            for (size_t rate = 0; rate < 3; ++rate)
+                for (int32_t profile : {0, 1}) {
+                    if (!wholeTable && (content + pull) % 6 != rate + 3 * static_cast<size_t>(profile))
+                        continue;
+                    cases.push_back({contents[content].name + "_Pull" + std::to_string(static_cast<int>(pulls[pull])) + "dB_"
+                                         + std::to_string(rates[rate]) + (profile == 0 ? "_LinearPcm" : "_Ac3Protect"),
+                                     &contents[content], pulls[pull], rates[rate], profile});
+                }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionOnTarget, testing::ValuesIn(pullCases()),
+                         [](const testing::TestParamInfo<PullCase>& info) { return info.param.name; });
+
+} // namespace
