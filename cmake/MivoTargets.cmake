@@ -15,6 +15,14 @@ function(mivo_optimised_when_sanitized target)
   endif()
 endfunction()
 
+# The same for single test sources whose own arithmetic is the bulk of their cost (references
+# computed in the test: long reconstructions, FFTs).
+function(mivo_optimised_sources_when_sanitized)
+  if(MIVO_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O1)
+  endif()
+endfunction()
+
 # What every test process gets in its environment before its folder's own ENVIRONMENT: settings of
 # its own build instead of the user's, so no test reads the user's registry file (and its collect
 # endpoint) or settings, or writes into the user's folders. An empty registry file, and an empty
