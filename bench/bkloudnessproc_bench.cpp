@@ -284,6 +284,9 @@ void content_OursCorrection(benchmark::State& state)
     state.counters["outLUFS"] = summary.integratedLufs;
     state.counters["outDBTP"] = std::max(summary.truePeakDbtp[0], summary.truePeakDbtp[1]);
     state.counters["limiterDB"] = summary.maxLimiterReductionDb;
+    // 1 where the output misses the target and the summary says so (a programme the ceiling keeps
+    // from reaching it: the clipped bursts at -9 LUFS).
+    state.counters["missWarned"] = (summary.warningBits & LoudnessWarningOutputMissesTarget) != 0 ? 1.0 : 0.0;
     DestroyBKLoudnessProc(processor);
     reportContent(state);
 }
