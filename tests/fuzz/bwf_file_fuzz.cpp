@@ -2,17 +2,20 @@
 // metadata transfer into a small output of its own, and opened in the file handler, read, edited
 // and saved. Beyond running clean:
 // - the transfer never writes into its source; when it answers true, the output parses with its
-//   audio untouched and the loudness values as written; when it answers false, the output is as
-//   it was;
+//   audio untouched and the loudness values as written, and has grown by no more than the
+//   estimate of the free-space check; when it answers false, the output is as it was;
 // - every value the handler shows is UTF-8;
-// - a save that succeeds leaves a file that parses, with the same audio and the values set; a save
-//   that fails, or a file that does not parse, leaves the file as it was.
+// - the source's fields that the rules take reach the output as they were;
+// - a save that succeeds leaves a file that parses, with the same audio, the values set and every
+//   other field as it was; a save that fails, or a file that does not parse, leaves the file as it
+//   was.
 #include "Bwf_File.h"
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
 #include "MetadataTransfer.h"
 #include "TextConversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -101,6 +104,13 @@ std::string audioDigest(const std::string& path)
     return file.get("MD5Generated");
 }
 
+// The fields whose value follows from others: the bext version rises with the fields a chunk
+// holds, and the time reference reads differently at another sample rate.
+bool isDerivedField(const std::string& name)
+{
+    return name == "BextVersion" || name == "TimeReference (translated)";
+}
+
 void transferInto(const std::string& sourcePath, const Bytes& source, std::uint32_t hash)
 {
     static const Bytes output = smallOutput();
@@ -134,12 +144,34 @@ void transferInto(const std::string& sourcePath, const Bytes& source, std::uint3
         return;
     }
 
+    const std::uint64_t writtenSize = fileBytes(outputPath).size();
+    if (writtenSize > output.size() && writtenSize - output.size() > metadataGrowthBytes(sourcePath))
+        fail("the transfer added more than its estimate of what it adds");
+
     Bwf_File written;
     written.generateDataMd5 = true;
     if (!written.open(outputPath))
         fail("the output of a transfer does not parse");
     if (written.get("MD5Generated") != outputDigest)
         fail("the transfer changed the output's audio");
+    // Every field of the source whose value the rules take reaches the output as it was; the
+    // loudness values, when measured, are the output's own.
+    Bwf_File sourceFile;
+    if (!sourceFile.open(sourcePath))
+        fail("a source that transferred does not open");
+    Bwf_File checker;
+    for (const auto& [name, value] : sourceFile.listFields())
+    {
+        if ((loudness.update && Bwf_File::isLoudnessKey(Bwf_File::fieldKey(name))) || isDerivedField(name) ||
+            !checker.validate(name, value, Bwf_Rules::requirements()))
+            continue;
+        if (written.get(name) != value)
+        {
+            std::fprintf(stderr, "%s: \"%s\" in the source, \"%s\" in the output\n", name.c_str(), value.c_str(),
+                         written.get(name).c_str());
+            fail("a field the rules take did not reach the output as it was");
+        }
+    }
     if (loudness.update)
     {
         const std::array<std::pair<const char*, const char*>, 5> expected = {{
@@ -173,6 +205,15 @@ void readEveryField(const Bwf_File& file)
     }
 }
 
+// The fields a save writes, with their values.
+std::vector<std::pair<std::string, std::string>> shownFields(const Bwf_File& file)
+{
+    std::vector<std::pair<std::string, std::string>> fields = file.listFields();
+    for (const char* name : {"XMP", "aXML", "iXML", "MD5Stored"})
+        fields.emplace_back(name, file.get(name));
+    return fields;
+}
+
 void editAndSave(const std::string& path, const Bytes& input, std::uint32_t hash)
 {
     Bwf_File file;
@@ -192,6 +233,7 @@ void editAndSave(const std::string& path, const Bytes& input, std::uint32_t hash
     }
     readEveryField(file);
     const std::string digest = file.get("MD5Generated");
+    const std::vector<std::pair<std::string, std::string>> before = shownFields(file);
 
     const Bwf_Rules rules = Bwf_Rules::requirements();
     const std::array<std::pair<const char*, const char*>, 4> edits = {{
@@ -228,6 +270,20 @@ void editAndSave(const std::string& path, const Bytes& input, std::uint32_t hash
     {
         if (saved.get(name) != value)
             fail("a value set and saved does not read back");
+    }
+    // Nothing else changed: every other field reads as before the save.
+    for (const auto& [name, value] : before)
+    {
+        const bool edited =
+            std::any_of(edits.begin(), edits.end(), [&field = name](const auto& edit) { return field == edit.first; });
+        if (edited || isDerivedField(name) || name == "TimeReference" || name == "iXML" || name == "MD5Stored")
+            continue;
+        if (saved.get(name) != value)
+        {
+            std::fprintf(stderr, "%s: \"%s\" before the save, \"%s\" after\n", name.c_str(), value.c_str(),
+                         saved.get(name).c_str());
+            fail("a save changed a field that was not set");
+        }
     }
 }
 
