@@ -36,6 +36,13 @@ using Bytes = std::vector<std::uint8_t>;
     fuzzCheckFailed("bwf_file", what);
 }
 
+[[noreturn]] void failOnField(const std::string& name, const std::string& expected, const std::string& found,
+                              const char* what)
+{
+    std::fprintf(stderr, "%s: \"%s\" expected, \"%s\" found\n", name.c_str(), expected.c_str(), found.c_str());
+    fail(what);
+}
+
 Bytes fileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -111,6 +118,17 @@ bool isDerivedField(const std::string& name)
     return name == "BextVersion" || name == "TimeReference (translated)";
 }
 
+// Opens a file the code under test wrote (what names it in a failure): it must parse, with the
+// audio whose digest is given.
+void openWritten(Bwf_File& file, const std::string& path, const std::string& digest, const std::string& what)
+{
+    file.generateDataMd5 = true;
+    if (!file.open(path))
+        fail((what + " does not parse").c_str());
+    if (file.get("MD5Generated") != digest)
+        fail((what + " has other audio").c_str());
+}
+
 void transferInto(const std::string& sourcePath, const Bytes& source, std::uint32_t hash)
 {
     static const Bytes output = smallOutput();
@@ -149,11 +167,7 @@ void transferInto(const std::string& sourcePath, const Bytes& source, std::uint3
         fail("the transfer added more than its estimate of what it adds");
 
     Bwf_File written;
-    written.generateDataMd5 = true;
-    if (!written.open(outputPath))
-        fail("the output of a transfer does not parse");
-    if (written.get("MD5Generated") != outputDigest)
-        fail("the transfer changed the output's audio");
+    openWritten(written, outputPath, outputDigest, "the output of a transfer");
     // Every field of the source whose value the rules take reaches the output as it was; the
     // loudness values, when measured, are the output's own.
     Bwf_File sourceFile;
@@ -166,11 +180,7 @@ void transferInto(const std::string& sourcePath, const Bytes& source, std::uint3
             !checker.validate(name, value, Bwf_Rules::requirements()))
             continue;
         if (written.get(name) != value)
-        {
-            std::fprintf(stderr, "%s: \"%s\" in the source, \"%s\" in the output\n", name.c_str(), value.c_str(),
-                         written.get(name).c_str());
-            fail("a field the rules take did not reach the output as it was");
-        }
+            failOnField(name, value, written.get(name), "a field the rules take did not reach the output as it was");
     }
     if (loudness.update)
     {
@@ -261,11 +271,7 @@ void editAndSave(const std::string& path, const Bytes& input, std::uint32_t hash
         return;
     }
     Bwf_File saved;
-    saved.generateDataMd5 = true;
-    if (!saved.open(path))
-        fail("a saved file does not parse");
-    if (saved.get("MD5Generated") != digest)
-        fail("a save changed the audio");
+    openWritten(saved, path, digest, "a saved file");
     for (const auto& [name, value] : taken)
     {
         if (saved.get(name) != value)
@@ -279,11 +285,7 @@ void editAndSave(const std::string& path, const Bytes& input, std::uint32_t hash
         if (edited || isDerivedField(name) || name == "TimeReference" || name == "iXML" || name == "MD5Stored")
             continue;
         if (saved.get(name) != value)
-        {
-            std::fprintf(stderr, "%s: \"%s\" before the save, \"%s\" after\n", name.c_str(), value.c_str(),
-                         saved.get(name).c_str());
-            fail("a save changed a field that was not set");
-        }
+            failOnField(name, value, saved.get(name), "a save changed a field that was not set");
     }
 }
 
