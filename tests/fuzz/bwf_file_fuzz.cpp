@@ -263,6 +263,7 @@ void editAndSave(const std::string& path, const Bytes& input, std::uint32_t hash
     file.verifyMd5 = (hash & 0x40) != 0;
     file.embedMd5 = (hash & 0x80) != 0;
     file.rejectRiff2Rf64 = (hash & 0x100) != 0;
+    file.replaceStoredMd5 = (hash & 0x4000) != 0;
     if (!file.open(path))
     {
         if (!file.get("Description").empty() || file.isModified() || file.save())
@@ -276,12 +277,18 @@ void editAndSave(const std::string& path, const Bytes& input, std::uint32_t hash
     const std::vector<std::pair<std::string, std::string>> before = shownFields(file);
 
     const Bwf_Rules rules = Bwf_Rules::requirements();
-    const std::array<std::pair<const char*, const char*>, 4> edits = {{
+    std::vector<std::pair<const char*, const char*>> edits = {
         {"Description", "Fuzzed and saved"},
         {"IART", "Mivo"},
         {"LoudnessValue", "-23.00"},
         {"OriginationDate", "2024-05-06"},
-    }};
+    };
+    if ((hash & 0x800) != 0)
+        edits.emplace_back("CodingHistory", "A=PCM,F=48000,W=16,M=stereo,T=edit\r\n");
+    if ((hash & 0x1000) != 0)
+        edits.emplace_back("ICMT", "Saved twice");
+    if ((hash & 0x2000) != 0)
+        edits.emplace_back("XMP", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
     std::vector<std::pair<const char*, const char*>> taken;
     for (const auto& edit : edits)
     {
