@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target with AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs every test, then runs the tests that race threads against each
-# other once more under ThreadSanitizer.
+# other once more under ThreadSanitizer, and fuzzes every reader of outside input for a while.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
@@ -26,3 +26,5 @@ fi
 [ "$status" -eq 0 ] || exit "$status"
 # The tests that run threads against each other, once more under ThreadSanitizer.
 "$root/scripts/tsan-check.sh"
+# Every reader of outside input, fuzzed for a bounded time.
+"$root/scripts/fuzz-check.sh"

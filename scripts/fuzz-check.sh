@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (tests/fuzz) with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each of them for a bounded time on a scratch copy of its seed
+# corpus, with its dictionary when it has one. A crash, a leak, a timeout, running out of memory or
+# any sanitizer report fails the step; the log then holds the input that caused it, as a path and
+# as Base64, so it can be replayed: fuzz_<name> <file>.
+#
+#   MIVO_FUZZ_SECONDS  seconds each target runs (default 20)
+#   MIVO_JOBS          parallel compile jobs (default: every core)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/fuzz"
+jobs=${MIVO_JOBS:-$(nproc)}
+seconds=${MIVO_FUZZ_SECONDS:-20}
+
+# -O1 with line tables (-g1), as libFuzzer's own examples build: every sanitizer check stays and the
+# reports keep their file and line; -O2 with full debug information took about a fifth more CPU
+# time to build, and the step's budget is mostly build.
+cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVO_FUZZ=ON \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
+cmake --build "$build" -j "$jobs" --target fuzz_all
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/mivo-fuzz-check-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# The sanitizers' settings are the step's own, whatever the caller exported for the unit tests.
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+unset LSAN_OPTIONS
+
+mapfile -t targets < <(find "$build/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x -printf '%f\n' | sort)
+if ((${#targets[@]} == 0)); then
+  echo "Fuzz step: no fuzz target was built" >&2
+  exit 1
+fi
+
+failed=()
+for target in "${targets[@]}"; do
+  name=${target#fuzz_}
+  corpus="$scratch/$name/corpus"
+  artifacts="$scratch/$name/artifacts"
+  mkdir -p "$corpus" "$artifacts"
+  if [ -d "$root/tests/fuzz/corpus/$name" ]; then
+    cp -R "$root/tests/fuzz/corpus/$name/." "$corpus/"
+  fi
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+           -print_final_stats=1 -artifact_prefix="$artifacts/")
+  if [ -f "$root/tests/fuzz/dict/$name.dict" ]; then
+    options+=(-dict="$root/tests/fuzz/dict/$name.dict")
+  fi
+  echo "=== $target: ${seconds} s from $(find "$corpus" -type f | wc -l) seed(s)"
+  status=0
+  (cd "$scratch/$name" && "$build/tests/fuzz/$target" "${options[@]}" "$corpus") >"$scratch/$name/log" 2>&1 || status=$?
+  # Every finding leaves a file in the artifacts folder (crash-, leak-, timeout-, oom-...).
+  findings=$(find "$artifacts" -type f | sort)
+  if [ "$status" -eq 0 ] && [ -z "$findings" ]; then
+    grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added):' "$scratch/$name/log" | tr '\n' ' '
+    echo
+    continue
+  fi
+  failed+=("$target")
+  # The report comes last; before it, one line for every input that found something new.
+  tail -n 200 "$scratch/$name/log"
+  echo "=== $target FAILED (exit status $status)"
+  for finding in $findings; do
+    echo "--- reproducer $(basename "$finding") ($(stat -c %s "$finding") bytes), Base64:"
+    base64 -w 76 "$finding"
+    echo "--- replay: base64 -d > input (paste the lines above), then $target input"
+  done
+done
+
+echo "Fuzz step, CPU time:"
+times
+if ((${#failed[@]} > 0)); then
+  echo "Fuzz step: ${failed[*]} failed" >&2
+  exit 1
+fi
+echo "Fuzz step: ${#targets[@]} target(s) held"
