@@ -11,7 +11,6 @@
 #include "HostObject.h"
 
 #include <cstdint>
-#include <source_location>
 #include <span>
 
 namespace aaxmivo {
@@ -106,10 +105,10 @@ constexpr MeterDescription kMeterDescriptions[] = {
 
 
 // A descriptor call the host refused is reported, and the description goes on.
-void checkCall(Result err, std::source_location where = std::source_location::current()) noexcept
+void checkCall(Result err, const char* file = __builtin_FILE(), std::int32_t line = __builtin_LINE()) noexcept
 {
     if (err != kSuccess) {
-        reportAssertion(kCallFailed, where);
+        reportAssertion(kCallFailed, file, line);
     }
 }
 

@@ -18,11 +18,11 @@ IHostServices* hostServices() noexcept
     return services.load(std::memory_order_acquire);
 }
 
-void reportAssertion(const char* condition, std::source_location where) noexcept
+void reportAssertion(const char* condition, const char* file, std::int32_t line) noexcept
 {
     if (IHostServices* host = hostServices()) {
         // The library goes on whatever the host answers.
-        host->HandleAssertion(where.file_name(), static_cast<std::int32_t>(where.line()), condition, 1);
+        host->HandleAssertion(file, line, condition, 1);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "IHostServices.h"
 
-#include <source_location>
+#include <cstdint>
 
 namespace mivoaax {
 
@@ -14,7 +14,9 @@ IHostServices* hostServices() noexcept;
 
 // Reports `condition` (the text of a check that failed) with the caller's file and line and flag 1
 // to the host's assertion service; dropped when there is none. Never stops the caller. Any thread.
-void reportAssertion(const char* condition,
-                     std::source_location where = std::source_location::current()) noexcept;
+// The builtins give the caller's place as default arguments; clang 14, which builds the fuzz
+// targets, has no std::source_location.
+void reportAssertion(const char* condition, const char* file = __builtin_FILE(),
+                     std::int32_t line = __builtin_LINE()) noexcept;
 
 } // namespace mivoaax
