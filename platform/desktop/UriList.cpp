@@ -31,12 +31,16 @@ int hexValue(char digit)
     return -1;
 }
 
-// The bytes `encoded` stands for; nothing for a broken escape or an escaped NUL.
+// The bytes `encoded` stands for; nothing for a broken escape or a NUL byte, escaped or not: a
+// path is opened by its C string, which would end there and name another file.
 std::optional<std::string> percentDecode(std::string_view encoded)
 {
     std::string bytes;
     bytes.reserve(encoded.size());
     for (std::size_t index = 0; index < encoded.size(); ++index) {
+        if (encoded[index] == '\0') {
+            return std::nullopt;
+        }
         if (encoded[index] != '%') {
             bytes.push_back(encoded[index]);
             continue;

@@ -17,7 +17,7 @@ namespace mivodesktop {
 // Other URIs (http, another host's file, a relative reference) are skipped.
 //
 // Nothing (the whole list refused) when a file URI is malformed: a '%' not followed by two hex
-// digits, or an escape that decodes to a NUL byte, which no path can hold.
+// digits, or a NUL byte in its path, raw or escaped, which no path can hold.
 std::optional<std::vector<std::string>> parseUriList(std::string_view list);
 
 } // namespace mivodesktop
