@@ -1,0 +1,88 @@
+// The text protocol between the editor and the plug-in, both ways, on the product's VST 2.4 effect
+// and its editor (not opened): the input as a text the editor's controller sends to the plug-in,
+// then as a text the plug-in sends to the editor. Whatever the text, the parameters stay within 0
+// to 1, the zoom a usable factor and the current preset one the plug-in has; the preset lists the
+// editor reads carry the same names when written out again, numbered from the factory count.
+//
+// Making the effect takes most of a second, so one effect serves every input: before each, the
+// plug-in's starting state is restored through the state chunk it wrote when it was new.
+#include "CSRVGuiEditor.h"
+#include "CSRVMivoGUIEditor.h"
+#include "CSRVMivoPlugInDSP.h"
+#include "CSRVMivoVST2.h"
+#include "EditorMessageKeys.h"
+#include "FuzzPluginSupport.h"
+#include "FuzzVst2Host.h"
+#include "ISRVSDKController.h"
+#include "PresetListMessage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+void requirePlugInState(CSRVPlugInDSP& dsp)
+{
+    using fuzzsupport::require;
+    for (int index = 0; index < dsp.GetParameterCount(); ++index)
+    {
+        const float value = dsp.GetParameter(dsp.GetFirstParameterIndex() + index);
+        require(value >= 0.0f && value <= 1.0f, "every parameter within 0 to 1");
+    }
+    require(std::isfinite(dsp.GetZoom()) && dsp.GetZoom() > 0.0f, "the zoom a finite factor above 0");
+    const std::vector<std::string>& names = dsp.GetFactoryPresetNames();
+    require(dsp.GetCurrentPresetName() == "-" ||
+                std::find(names.begin(), names.end(), dsp.GetCurrentPresetName()) != names.end(),
+            "the current preset is one of the plug-in's presets");
+    const int selected = dsp.GetSelectedPresetNumber();
+    require(selected >= 0 && static_cast<std::size_t>(selected) <= names.size(),
+            "the selected preset number names a preset or none");
+}
+
+void requireListsCarryNames(const std::string& text)
+{
+    using fuzzsupport::require;
+    const std::vector<std::string> names = PresetListMessage::parseNames(text);
+    const std::string rewritten = PresetListMessage::build(editormessage::kSetUserPresets, names, {});
+    require(PresetListMessage::parseNames(rewritten) == names, "a preset list written out again has the same names");
+    constexpr std::int32_t kFactoryCount = 10;
+    for (const auto& [name, number] : PresetListMessage::parseUserPresets(text, kFactoryCount))
+    {
+        require(number >= kFactoryCount && static_cast<std::size_t>(number - kFactoryCount) < names.size(),
+                "user presets are numbered after the factory presets");
+    }
+}
+std::unique_ptr<CSRVMivoVST2> effect;
+std::string startingState;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::sealEnvironment();
+    effect = std::make_unique<CSRVMivoVST2>(&fuzzsupport::silentHost);
+    void* data = nullptr;
+    const VstInt32 size = effect->CSRVAudioPlugInVST2::getChunk(&data, false);
+    startingState.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    effect->CSRVAudioPlugInVST2::setChunk(startingState.data(), static_cast<VstInt32>(startingState.size()), false);
+    auto* editor = dynamic_cast<CSRVMivoGUIEditor*>(effect->GetOwnEditor());
+    fuzzsupport::require(editor != nullptr && editor->getController() != nullptr, "the effect has its editor");
+
+    editor->getController()->sendTextMessage(text);
+    requirePlugInState(*effect->GetDSPObject());
+
+    editor->onPlugInText(text);
+    requireListsCarryNames(text);
+    return 0;
+}

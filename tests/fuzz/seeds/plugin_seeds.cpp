@@ -1,0 +1,164 @@
+// Writes the seed corpora of the fuzz targets of the plug-in's readers (but the AAX effect's, see
+// aax_seeds.cpp) from what the plug-in, its editor and the DSP framework write themselves: state
+// chunks of the product's VST 2.4 effect in a few states, the loudness modes' value streams,
+// Base64 texts of state bytes, drop lists of a few paths, and the editor protocol's messages. Run
+// by hand when a format changes:
+//   build/fuzz/tests/fuzz/write_plugin_seeds tests/fuzz/corpus
+// Each corpus folder is emptied first; the files are named by what they hold.
+#include "BinaryStateChunk.h"
+#include "CSRVMivoPlugInDSP.h"
+#include "CSRVMivoVST2.h"
+#include "Base64.h"
+#include "EditorMessageKeys.h"
+#include "FuzzPluginSupport.h"
+#include "FuzzVst2Host.h"
+#include "LoudnessModes.h"
+#include "PresetListMessage.h"
+#include "ProductParameters.h"
+#include "SDKControllerProtocol.h"
+#include "SeedCorpus.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using seedcorpus::bytesOf;
+using seedcorpus::Seeds;
+using seedcorpus::writeCorpus;
+
+// The product's VST 2.4 effect in the states the state seeds show: fresh, a factory preset loaded,
+// and that preset modified.
+template <class Visit>
+void forEachVst2State(Visit visit)
+{
+    const auto effect = std::make_unique<CSRVMivoVST2>(&fuzzsupport::silentHost);
+    visit("fresh", *effect);
+    effect->setProgram(3);
+    visit("preset3", *effect);
+    effect->setParameterAutomated(ParamTarget, 0.25f);
+    effect->setParameterAutomated(ParamTruePeakProfile, 1.0f);
+    visit("preset3-modified", *effect);
+}
+
+Seeds stateDocumentSeeds()
+{
+    Seeds seeds;
+    forEachVst2State([&](const std::string& name, CSRVMivoVST2& effect) {
+        void* data = nullptr;
+        const VstInt32 size = effect.CSRVAudioPlugInVST2::getChunk(&data, false);
+        seeds[name + ".xml"] = bytesOf(data, static_cast<std::size_t>(size));
+    });
+    return seeds;
+}
+
+Seeds binaryChunkSeeds()
+{
+    Seeds seeds;
+    forEachVst2State([&](const std::string& name, CSRVMivoVST2& effect) {
+        void* data = nullptr;
+        const VstInt32 size = effect.getChunk(&data, false);
+        seeds[name + ".bin"] = bytesOf(data, static_cast<std::size_t>(size));
+    });
+    return seeds;
+}
+
+Seeds base64Seeds()
+{
+    Seeds seeds;
+    const auto dsp = std::make_unique<CSRVMivoPlugInDSP>();
+    int size = 0;
+    const unsigned char* bytes = dsp->GetDSPChunk(size);
+    seeds["dsp-chunk.txt"] = EncodeBase64(bytes, static_cast<std::size_t>(size));
+    const std::vector<float> values(kProductParameterCount, 0.5f);
+    const std::vector<char> chunk = BinaryStateChunk::write(values, {bytes, static_cast<std::size_t>(size)});
+    seeds["binary-chunk.txt"] = EncodeBase64(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size());
+    std::string everyByte;
+    for (int value = 0; value < 256; ++value)
+    {
+        everyByte += static_cast<char>(value);
+    }
+    seeds["every-byte.txt"] = EncodeBase64(reinterpret_cast<const unsigned char*>(everyByte.data()), everyByte.size());
+    return seeds;
+}
+
+// One stream of each kind the modes store: text and number values of each shape they have.
+Seeds valueStreamSeeds()
+{
+    Seeds seeds;
+    std::set<std::string> kinds;
+    const ModeRecord& record = LoudnessModeRecord(0);
+    const auto add = [&](const unsigned char* stream, int streamBytes) {
+        // Type code and dimension count, the first 16 bytes, name the kind.
+        const std::string kind = bytesOf(stream, 16);
+        if (kinds.insert(kind).second)
+        {
+            seeds["mode0-" + std::to_string(kinds.size()) + ".bin"] = bytesOf(stream, static_cast<std::size_t>(streamBytes));
+        }
+    };
+    for (int index = 0; index < record.settingCount; ++index)
+    {
+        add(record.settings[index].stream, record.settings[index].streamBytes);
+    }
+    for (int index = 0; index < record.propertyCount; ++index)
+    {
+        add(record.properties[index].stream, record.properties[index].streamBytes);
+    }
+    return seeds;
+}
+
+Seeds uriListSeeds()
+{
+    return {
+        {"one-file.txt", "file:///tmp/mix.wav\r\n"},
+        {"two-files-comment.txt", "# dropped\r\nfile:///home/user/a%20b.wav\r\nfile://localhost/tmp/Gr%C3%BC%C3%9Fe.wav\r\n"},
+        {"skipped-and-bare-lf.txt", "http://example.org/x.wav\nfile://studio2/y.wav\nfile:/tmp/z.wav#t"},
+    };
+}
+
+Seeds editorMessageSeeds()
+{
+    using namespace editormessage;
+    const auto dsp = std::make_unique<CSRVMivoPlugInDSP>();
+    Seeds seeds = {
+        {"get-factory.txt", std::string(kGetFactoryPresets)},
+        {"get-selected.txt", std::string(kGetSelectedPreset)},
+        {"select.txt", std::string(kSetSelectedPreset) + "4"},
+        {"parameter-text.txt", std::string(kGetParameterText) + "2"},
+        {"save-as.txt", std::string(kSavePresetAs) + "My preset"},
+        {"delete.txt", std::string(kDeletePreset) + "My preset"},
+        {"state-request.txt", "GtPlginState2GUIClipboard"},
+        {"zoom.txt", "setZoomFactrMSg1.5"},
+        {"parameter-change.txt", std::string(kParameterChange) + "3"},
+        {"preset-loaded.txt", std::string(kGeneralMessage) + std::string(kPresetLoad) + "Film"},
+        {"analysis-done.txt", std::string(kEditorText) + std::string(kAnalysisDone)},
+        {"factory-list.txt", Sorvin::controllerprotocol::presetListReply(*dsp, false)},
+        {"user-list.txt", PresetListMessage::build(kSetUserPresets, {"Mine", "Yours"}, {"Mv6n", "Mv6n"})},
+        {"selected-reply.txt", Sorvin::controllerprotocol::selectedPresetReply(*dsp)},
+    };
+    return seeds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    fuzzsupport::sealEnvironment();
+    const std::filesystem::path root = argv[1];
+    writeCorpus(root, "state_document", stateDocumentSeeds());
+    writeCorpus(root, "binary_state_chunk", binaryChunkSeeds());
+    writeCorpus(root, "base64", base64Seeds());
+    writeCorpus(root, "value_stream", valueStreamSeeds());
+    writeCorpus(root, "uri_list", uriListSeeds());
+    writeCorpus(root, "editor_message", editorMessageSeeds());
+    return 0;
+}
