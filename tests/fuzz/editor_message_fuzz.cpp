@@ -11,13 +11,12 @@
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
 #include "EditorMessageKeys.h"
+#include "FuzzPluginChecks.h"
 #include "FuzzPluginSupport.h"
 #include "FuzzVst2Host.h"
 #include "ISRVSDKController.h"
 #include "PresetListMessage.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,24 +25,6 @@
 
 namespace
 {
-void requirePlugInState(CSRVPlugInDSP& dsp)
-{
-    using fuzzsupport::require;
-    for (int index = 0; index < dsp.GetParameterCount(); ++index)
-    {
-        const float value = dsp.GetParameter(dsp.GetFirstParameterIndex() + index);
-        require(value >= 0.0f && value <= 1.0f, "every parameter within 0 to 1");
-    }
-    require(std::isfinite(dsp.GetZoom()) && dsp.GetZoom() > 0.0f, "the zoom a finite factor above 0");
-    const std::vector<std::string>& names = dsp.GetFactoryPresetNames();
-    require(dsp.GetCurrentPresetName() == "-" ||
-                std::find(names.begin(), names.end(), dsp.GetCurrentPresetName()) != names.end(),
-            "the current preset is one of the plug-in's presets");
-    const int selected = dsp.GetSelectedPresetNumber();
-    require(selected >= 0 && static_cast<std::size_t>(selected) <= names.size(),
-            "the selected preset number names a preset or none");
-}
-
 void requireListsCarryNames(const std::string& text)
 {
     using fuzzsupport::require;
@@ -57,6 +38,7 @@ void requireListsCarryNames(const std::string& text)
                 "user presets are numbered after the factory presets");
     }
 }
+
 std::unique_ptr<CSRVMivoVST2> effect;
 std::string startingState;
 } // namespace
@@ -80,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::require(editor != nullptr && editor->getController() != nullptr, "the effect has its editor");
 
     editor->getController()->sendTextMessage(text);
-    requirePlugInState(*effect->GetDSPObject());
+    fuzzsupport::requireUsableState(*effect->GetDSPObject());
 
     editor->onPlugInText(text);
     requireListsCarryNames(text);
