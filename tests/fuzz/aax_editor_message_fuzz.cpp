@@ -8,8 +8,8 @@
 #include "CSRVAAXController.h"
 #include "CSRVAAXParamsIDsConverter.h"
 #include "CSRVGuiEditor.h"
-#include "CSRVMivoPlugInAAX.h"
 #include "EditorTextReceiver.h"
+#include "FuzzAaxEffect.h"
 #include "FuzzPluginChecks.h"
 #include "FuzzPluginSupport.h"
 
@@ -17,17 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace
 {
-// The product's effect as a host holds it, released here instead of through the host's reference.
-class FuzzedEffect : public CSRVMivoPlugInAAX
-{
-public:
-    ~FuzzedEffect() override = default;
-};
-
 // An editor without a window: the plug-in's replies go to the editor's text receiver.
 class ReceivingEditor : public CSRVGuiEditor
 {
@@ -41,44 +33,28 @@ public:
 
 struct EditorAndPlugIn
 {
-    FuzzedEffect effect;
+    fuzzsupport::OwnedAaxEffect effect;
     ReceivingEditor editor;
     CSRVAAXParamsIDsConverter converter{CSRVAudioPlugInAAX::kCapacity};
     Sorvin::CSRVAAXController controller{&effect, &editor, converter};
-    std::vector<unsigned char> startingState;
+    std::string startingState;
 };
 
 std::unique_ptr<EditorAndPlugIn> pair;
 
-std::vector<unsigned char> stateChunk(FuzzedEffect& effect)
-{
-    std::uint32_t size = 0;
-    effect.GetChunkSize(CSRVAudioPlugInAAX::kStateChunkId, &size);
-    std::vector<unsigned char> bytes(size);
-    mivoaax::ChunkRecord record;
-    record.sizeInBytes = static_cast<std::int32_t>(size);
-    record.data = bytes.data();
-    fuzzsupport::require(effect.GetChunk(CSRVAudioPlugInAAX::kStateChunkId, &record) == mivoaax::kSuccess,
-                         "the state chunk is written");
-    bytes.resize(static_cast<std::size_t>(record.sizeInBytes));
-    return bytes;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::sealEnvironment();
     pair = std::make_unique<EditorAndPlugIn>();
-    pair->startingState = stateChunk(pair->effect);
+    pair->startingState = fuzzsupport::takeStateChunk(pair->effect);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    mivoaax::ChunkRecord start;
-    start.sizeInBytes = static_cast<std::int32_t>(pair->startingState.size());
-    start.data = pair->startingState.data();
-    fuzzsupport::require(pair->effect.SetChunk(CSRVAudioPlugInAAX::kStateChunkId, &start) == mivoaax::kSuccess,
+    fuzzsupport::require(fuzzsupport::setStateChunk(pair->effect, pair->startingState) == mivoaax::kSuccess,
                          "the starting state is restored");
 
     pair->controller.sendTextMessage(std::string(reinterpret_cast<const char*>(data), size));

@@ -9,6 +9,7 @@
 #include "BinaryStateChunk.h"
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
+#include "FuzzPluginChecks.h"
 #include "FuzzPluginSupport.h"
 #include "FuzzVst2Host.h"
 #include "ProductParameters.h"
@@ -49,11 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     effect->setChunk(startingState.data(), static_cast<VstInt32>(startingState.size()), false);
     effect->setChunk(data, static_cast<VstInt32>(size), false);
-    for (VstInt32 index = 0; index < kProductParameterCount; ++index)
-    {
-        const float value = effect->getParameter(index);
-        require(value >= 0.0f && value <= 1.0f, "every parameter within 0 to 1");
-    }
+    fuzzsupport::requireParametersInRange(*effect->GetDSPObject());
 
     const std::string written = chunkOf(*effect);
     int dspSize = 0;

@@ -8,6 +8,7 @@
 // starting state is restored through the chunk it wrote when it was new.
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
+#include "FuzzPluginChecks.h"
 #include "FuzzPluginSupport.h"
 #include "FuzzVst2Host.h"
 
@@ -58,11 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setFrameworkChunk(*effect, data, size);
 
     CSRVPlugInDSP& dsp = *effect->GetDSPObject();
-    for (int index = 0; index < dsp.GetParameterCount(); ++index)
-    {
-        const float value = dsp.GetParameter(dsp.GetFirstParameterIndex() + index);
-        require(value >= 0.0f && value <= 1.0f, "every parameter within 0 to 1");
-    }
+    fuzzsupport::requireParametersInRange(dsp);
     require(std::isfinite(dsp.GetZoom()) && dsp.GetZoom() > 0.0f, "the zoom a finite factor above 0");
 
     const std::string written = frameworkChunk(*effect);

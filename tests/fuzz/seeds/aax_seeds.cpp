@@ -2,43 +2,27 @@
 // writes itself, fresh and with a factory preset selected. A program of its own: the AAX build of
 // the plug-in core numbers its values differently from the VST 2.4 build plugin_seeds.cpp links.
 //   build/fuzz/tests/fuzz/write_aax_seeds tests/fuzz/corpus
-#include "CSRVMivoPlugInAAX.h"
+#include "FuzzAaxEffect.h"
 #include "FuzzPluginSupport.h"
 #include "SeedCorpus.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace
 {
 using seedcorpus::bytesOf;
 using seedcorpus::Seeds;
 
-// The product's AAX effect, released here instead of through a host's reference.
-class SeedEffect : public CSRVMivoPlugInAAX
-{
-public:
-    ~SeedEffect() override = default;
-};
-
 // The AAX target's input: a byte that picks the chunk (even 'stch', odd 'srdc'), then its data.
 Seeds aaxChunkSeeds()
 {
     Seeds seeds;
-    const auto effect = std::make_unique<SeedEffect>();
+    const auto effect = std::make_unique<fuzzsupport::OwnedAaxEffect>();
     const auto add = [&](const std::string& name) {
-        std::uint32_t size = 0;
-        effect->GetChunkSize(CSRVAudioPlugInAAX::kStateChunkId, &size);
-        std::vector<unsigned char> space(size);
-        mivoaax::ChunkRecord record;
-        record.sizeInBytes = static_cast<std::int32_t>(size);
-        record.data = space.data();
-        effect->GetChunk(CSRVAudioPlugInAAX::kStateChunkId, &record);
-        seeds["stch-" + name + ".xml"] = '\0' + bytesOf(space.data(), static_cast<std::size_t>(record.sizeInBytes));
+        seeds["stch-" + name + ".xml"] = '\0' + fuzzsupport::takeStateChunk(*effect);
         int dspSize = 0;
         const unsigned char* dspBytes = effect->GetDSPObject()->GetDSPChunk(dspSize);
         seeds["srdc-" + name + ".bin"] = '\1' + bytesOf(dspBytes, static_cast<std::size_t>(dspSize));

@@ -2,7 +2,7 @@
 // aax_seeds.cpp) from what the plug-in, its editor and the DSP framework write themselves: state
 // chunks of the product's VST 2.4 effect in a few states, the loudness modes' value streams,
 // Base64 texts of state bytes, drop lists of a few paths, and the editor protocol's messages. Run
-// by hand when a format changes:
+// by hand when a format changes (the AAX build's editor target shares the editor corpus, a link):
 //   build/fuzz/tests/fuzz/write_plugin_seeds tests/fuzz/corpus
 // Each corpus folder is emptied first; the files are named by what they hold.
 #include "BinaryStateChunk.h"
