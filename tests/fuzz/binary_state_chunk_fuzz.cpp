@@ -3,20 +3,19 @@
 // every parameter stays within 0 to 1, and the chunk written after it reads back into the very
 // same chunk.
 //
-// Making the effect takes most of a second, so one effect serves every input: before each, its
-// starting state is restored through the chunk it wrote when it was new. Every value that changes
-// resets the measurement engine, so this target runs a few dozen inputs a second.
+// One effect serves every input, its starting state restored before each (SharedVst2Effect). Every
+// value that changes resets the measurement engine, so this target runs a few dozen inputs a
+// second.
 #include "BinaryStateChunk.h"
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
 #include "FuzzPluginChecks.h"
 #include "FuzzPluginSupport.h"
-#include "FuzzVst2Host.h"
+#include "FuzzVst2Effect.h"
 #include "ProductParameters.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -29,35 +28,30 @@ std::string chunkOf(CSRVMivoVST2& effect)
     return size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
 }
 
-std::unique_ptr<CSRVMivoVST2> effect;
-std::string startingState;
+std::unique_ptr<fuzzsupport::SharedVst2Effect> shared;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::sealEnvironment();
-    effect = std::make_unique<CSRVMivoVST2>(&fuzzsupport::silentHost);
-    startingState = chunkOf(*effect);
+    shared = std::make_unique<fuzzsupport::SharedVst2Effect>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using fuzzsupport::require;
-    if (size > static_cast<std::size_t>(std::numeric_limits<VstInt32>::max()))
-    {
-        return 0;
-    }
-    effect->setChunk(startingState.data(), static_cast<VstInt32>(startingState.size()), false);
-    effect->setChunk(data, static_cast<VstInt32>(size), false);
-    fuzzsupport::requireParametersInRange(*effect->GetDSPObject());
+    CSRVMivoVST2& effect = *shared->effect;
+    shared->restore();
+    effect.setChunk(data, static_cast<VstInt32>(size), false);
+    fuzzsupport::requireParametersInRange(*effect.GetDSPObject());
 
-    const std::string written = chunkOf(*effect);
+    const std::string written = chunkOf(effect);
     int dspSize = 0;
-    effect->GetDSPObject()->GetDSPChunk(dspSize);
+    effect.GetDSPObject()->GetDSPChunk(dspSize);
     require(written.size() == kProductParameterCount * BinaryStateChunk::kValueBytes + static_cast<std::size_t>(dspSize),
             "the values and the DSP object's bytes");
-    effect->setChunk(written.data(), static_cast<VstInt32>(written.size()), false);
-    require(chunkOf(*effect) == written, "the chunk written reads back into the same chunk");
+    effect.setChunk(written.data(), static_cast<VstInt32>(written.size()), false);
+    require(chunkOf(effect) == written, "the chunk written reads back into the same chunk");
     return 0;
 }

@@ -3,9 +3,7 @@
 // then as a text the plug-in sends to the editor. Whatever the text, the parameters stay within 0
 // to 1, the zoom a usable factor and the current preset one the plug-in has; the preset lists the
 // editor reads carry the same names when written out again, numbered from the factory count.
-//
-// Making the effect takes most of a second, so one effect serves every input: before each, the
-// plug-in's starting state is restored through the state chunk it wrote when it was new.
+// One effect serves every input, its starting state restored before each (SharedVst2Effect).
 #include "CSRVGuiEditor.h"
 #include "CSRVMivoGUIEditor.h"
 #include "CSRVMivoPlugInDSP.h"
@@ -13,7 +11,7 @@
 #include "EditorMessageKeys.h"
 #include "FuzzPluginChecks.h"
 #include "FuzzPluginSupport.h"
-#include "FuzzVst2Host.h"
+#include "FuzzVst2Effect.h"
 #include "ISRVSDKController.h"
 #include "PresetListMessage.h"
 
@@ -39,17 +37,13 @@ void requireListsCarryNames(const std::string& text)
     }
 }
 
-std::unique_ptr<CSRVMivoVST2> effect;
-std::string startingState;
+std::unique_ptr<fuzzsupport::SharedVst2Effect> shared;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::sealEnvironment();
-    effect = std::make_unique<CSRVMivoVST2>(&fuzzsupport::silentHost);
-    void* data = nullptr;
-    const VstInt32 size = effect->CSRVAudioPlugInVST2::getChunk(&data, false);
-    startingState.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    shared = std::make_unique<fuzzsupport::SharedVst2Effect>();
     return 0;
 }
 
@@ -57,12 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    effect->CSRVAudioPlugInVST2::setChunk(startingState.data(), static_cast<VstInt32>(startingState.size()), false);
-    auto* editor = dynamic_cast<CSRVMivoGUIEditor*>(effect->GetOwnEditor());
+    CSRVMivoVST2& effect = *shared->effect;
+    shared->restore();
+    auto* editor = dynamic_cast<CSRVMivoGUIEditor*>(effect.GetOwnEditor());
     fuzzsupport::require(editor != nullptr && editor->getController() != nullptr, "the effect has its editor");
 
     editor->getController()->sendTextMessage(text);
-    fuzzsupport::requireUsableState(*effect->GetDSPObject());
+    fuzzsupport::requireUsableState(*effect.GetDSPObject());
 
     editor->onPlugInText(text);
     requireListsCarryNames(text);

@@ -31,4 +31,15 @@ inline void writeCorpus(const std::filesystem::path& root, const std::string& na
     std::printf("%s: %zu seeds\n", name.c_str(), seeds.size());
 }
 
+// The corpus folder a writer was given as its one argument; none (and its usage printed) otherwise.
+inline const char* corpusFolder(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return nullptr;
+    }
+    return argv[1];
+}
+
 } // namespace seedcorpus

@@ -6,8 +6,6 @@
 #include "FuzzPluginSupport.h"
 #include "SeedCorpus.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,12 +34,12 @@ Seeds aaxChunkSeeds()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const char* root = seedcorpus::corpusFolder(argc, argv);
+    if (root == nullptr)
     {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;
     }
     fuzzsupport::sealEnvironment();
-    seedcorpus::writeCorpus(argv[1], "aax_state_chunk", aaxChunkSeeds());
+    seedcorpus::writeCorpus(root, "aax_state_chunk", aaxChunkSeeds());
     return 0;
 }

@@ -5,21 +5,19 @@
 // by hand when a format changes (the AAX build's editor target shares the editor corpus, a link):
 //   build/fuzz/tests/fuzz/write_plugin_seeds tests/fuzz/corpus
 // Each corpus folder is emptied first; the files are named by what they hold.
+#include "Base64.h"
 #include "BinaryStateChunk.h"
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
-#include "Base64.h"
 #include "EditorMessageKeys.h"
 #include "FuzzPluginSupport.h"
-#include "FuzzVst2Host.h"
+#include "FuzzVst2Effect.h"
 #include "LoudnessModes.h"
 #include "PresetListMessage.h"
 #include "ProductParameters.h"
 #include "SDKControllerProtocol.h"
 #include "SeedCorpus.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,9 +47,7 @@ Seeds stateDocumentSeeds()
 {
     Seeds seeds;
     forEachVst2State([&](const std::string& name, CSRVMivoVST2& effect) {
-        void* data = nullptr;
-        const VstInt32 size = effect.CSRVAudioPlugInVST2::getChunk(&data, false);
-        seeds[name + ".xml"] = bytesOf(data, static_cast<std::size_t>(size));
+        seeds[name + ".xml"] = fuzzsupport::frameworkChunk(effect);
     });
     return seeds;
 }
@@ -147,13 +143,12 @@ Seeds editorMessageSeeds()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const char* root = seedcorpus::corpusFolder(argc, argv);
+    if (root == nullptr)
     {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;
     }
     fuzzsupport::sealEnvironment();
-    const std::filesystem::path root = argv[1];
     writeCorpus(root, "state_document", stateDocumentSeeds());
     writeCorpus(root, "binary_state_chunk", binaryChunkSeeds());
     writeCorpus(root, "base64", base64Seeds());
