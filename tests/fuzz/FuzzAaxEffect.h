@@ -1,13 +1,15 @@
 // The product's AAX effect outside a host, for the fuzz targets and seed writer of the AAX build:
 // owned here instead of through a host's reference, its chunks taken and handed back as a host
-// does.
+// does, and one effect per process.
 #pragma once
 
 #include "CSRVMivoPlugInAAX.h"
+#include "FuzzPluginSupport.h"
 #include "FuzzRequire.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,20 @@ inline mivoaax::Result setStateChunk(CSRVAudioPlugInAAX& effect, const std::stri
 {
     const ExactChunk chunk(CSRVAudioPlugInAAX::kStateChunkId, bytes.data(), bytes.size());
     return effect.SetChunk(CSRVAudioPlugInAAX::kStateChunkId, &chunk.record);
+}
+
+// One effect serves every input of a target, as restoredVst2Effect (FuzzVst2Effect.h) does.
+inline OwnedAaxEffect& restoredAaxEffect()
+{
+    struct Shared
+    {
+        Shared() : effect((sealEnvironment(), std::make_unique<OwnedAaxEffect>())), startingState(takeStateChunk(*effect)) {}
+        std::unique_ptr<OwnedAaxEffect> effect;
+        std::string startingState;
+    };
+    static Shared shared;
+    require(setStateChunk(*shared.effect, shared.startingState) == mivoaax::kSuccess, "the starting state is restored");
+    return *shared.effect;
 }
 
 } // namespace fuzzsupport

@@ -5,6 +5,7 @@
 
 #include "AEffect.h"
 #include "CSRVMivoVST2.h"
+#include "FuzzPluginSupport.h"
 
 #include <cstddef>
 #include <memory>
@@ -32,16 +33,21 @@ inline void setFrameworkChunk(CSRVMivoVST2& effect, const void* data, std::size_
     effect.CSRVAudioPlugInVST2::setChunk(data, static_cast<VstInt32>(size), false);
 }
 
-// Making the effect takes most of a second, so one effect serves every input of a target; restore
-// gives it back the state it had when new, through the chunk it wrote then.
-struct SharedVst2Effect
+// Making the effect takes most of a second, so one effect serves every input of a target: made on
+// the first call (in a sealed process), and on every call given back the state it had when new,
+// through the chunk it wrote then.
+inline CSRVMivoVST2& restoredVst2Effect()
 {
-    SharedVst2Effect() : effect(std::make_unique<CSRVMivoVST2>(&silentHost)), startingState(frameworkChunk(*effect)) {}
-
-    void restore() { setFrameworkChunk(*effect, startingState.data(), startingState.size()); }
-
-    std::unique_ptr<CSRVMivoVST2> effect;
-    std::string startingState;
-};
+    struct Shared
+    {
+        Shared() : effect((sealEnvironment(), std::make_unique<CSRVMivoVST2>(&silentHost))),
+                   startingState(frameworkChunk(*effect)) {}
+        std::unique_ptr<CSRVMivoVST2> effect;
+        std::string startingState;
+    };
+    static Shared shared;
+    setFrameworkChunk(*shared.effect, shared.startingState.data(), shared.startingState.size());
+    return *shared.effect;
+}
 
 } // namespace fuzzsupport

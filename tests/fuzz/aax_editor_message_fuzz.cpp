@@ -2,20 +2,16 @@
 // product's AAX effect (its DSP object numbers values from 1, where the VST 2.4 build numbers them
 // from 0). Whatever the text, the parameters stay within 0 to 1, the zoom a usable factor and the
 // current preset one the plug-in has.
-//
-// Making the effect takes most of a second, so one effect serves every input: before each, its
-// starting state is restored through the state chunk it wrote when it was new.
+// One effect serves every input, its starting state restored before each (restoredAaxEffect).
 #include "CSRVAAXController.h"
 #include "CSRVAAXParamsIDsConverter.h"
 #include "CSRVGuiEditor.h"
 #include "EditorTextReceiver.h"
 #include "FuzzAaxEffect.h"
 #include "FuzzPluginChecks.h"
-#include "FuzzPluginSupport.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace
@@ -30,34 +26,17 @@ public:
 
     EditorTextReceiver receiver;
 };
-
-struct EditorAndPlugIn
-{
-    fuzzsupport::OwnedAaxEffect effect;
-    ReceivingEditor editor;
-    CSRVAAXParamsIDsConverter converter{CSRVAudioPlugInAAX::kCapacity};
-    Sorvin::CSRVAAXController controller{&effect, &editor, converter};
-    std::string startingState;
-};
-
-std::unique_ptr<EditorAndPlugIn> pair;
-
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzsupport::sealEnvironment();
-    pair = std::make_unique<EditorAndPlugIn>();
-    pair->startingState = fuzzsupport::takeStateChunk(pair->effect);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzzsupport::require(fuzzsupport::setStateChunk(pair->effect, pair->startingState) == mivoaax::kSuccess,
-                         "the starting state is restored");
+    CSRVAudioPlugInAAX& effect = fuzzsupport::restoredAaxEffect();
+    // Made after the effect, so gone before it at the end of the process.
+    static ReceivingEditor editor;
+    static CSRVAAXParamsIDsConverter converter{CSRVAudioPlugInAAX::kCapacity};
+    static Sorvin::CSRVAAXController controller{&effect, &editor, converter};
 
-    pair->controller.sendTextMessage(std::string(reinterpret_cast<const char*>(data), size));
-    fuzzsupport::requireUsableState(*pair->effect.GetDSPObject());
+    controller.sendTextMessage(std::string(reinterpret_cast<const char*>(data), size));
+    fuzzsupport::requireUsableState(*effect.GetDSPObject());
     return 0;
 }

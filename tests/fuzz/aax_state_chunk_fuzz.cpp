@@ -3,39 +3,18 @@
 // its data. Whatever the data, the effect answers without a crash and every parameter stays within
 // 0 to 1; a chunk it takes leaves a state whose own chunk it takes again, compares equal with,
 // and writes back byte for byte.
-//
-// Making the effect takes most of a second, so one effect serves every input: before each, its
-// starting state is restored through the chunk it wrote when it was new.
+// One effect serves every input, its starting state restored before each (restoredAaxEffect).
 #include "FuzzAaxEffect.h"
 #include "FuzzPluginChecks.h"
-#include "FuzzPluginSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
-#include <vector>
-
-namespace
-{
-using fuzzsupport::ExactChunk;
-using fuzzsupport::OwnedAaxEffect;
-
-std::unique_ptr<OwnedAaxEffect> effect;
-std::string startingState;
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzsupport::sealEnvironment();
-    effect = std::make_unique<OwnedAaxEffect>();
-    startingState = fuzzsupport::takeStateChunk(*effect);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using fuzzsupport::ExactChunk;
     using fuzzsupport::require;
     if (size == 0 || size - 1 > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     {
@@ -45,11 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (data[0] & 1) != 0 ? CSRVAudioPlugInAAX::kDSPChunkId : CSRVAudioPlugInAAX::kStateChunkId;
     const ExactChunk chunk(id, data + 1, size - 1);
 
-    require(fuzzsupport::setStateChunk(*effect, startingState) == mivoaax::kSuccess, "the starting state is restored");
+    fuzzsupport::OwnedAaxEffect& effect = fuzzsupport::restoredAaxEffect();
     bool equal = false;
-    effect->CompareActiveChunk(&chunk.record, &equal);
-    const mivoaax::Result result = effect->SetChunk(id, &chunk.record);
-    fuzzsupport::requireParametersInRange(*effect->GetDSPObject());
+    effect.CompareActiveChunk(&chunk.record, &equal);
+    const mivoaax::Result result = effect.SetChunk(id, &chunk.record);
+    fuzzsupport::requireParametersInRange(*effect.GetDSPObject());
     if (id == CSRVAudioPlugInAAX::kDSPChunkId)
     {
         require(result == mivoaax::kSuccess, "the DSP chunk is answered with success whatever it holds");
@@ -60,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const std::string written = fuzzsupport::takeStateChunk(*effect);
+    const std::string written = fuzzsupport::takeStateChunk(effect);
     const ExactChunk again(CSRVAudioPlugInAAX::kStateChunkId, written.data(), written.size());
-    require(effect->CompareActiveChunk(&again.record, &equal) == mivoaax::kSuccess && equal,
+    require(effect.CompareActiveChunk(&again.record, &equal) == mivoaax::kSuccess && equal,
             "the state's own chunk compares equal with it");
-    require(fuzzsupport::setStateChunk(*effect, written) == mivoaax::kSuccess, "the state's own chunk is taken");
-    require(fuzzsupport::takeStateChunk(*effect) == written, "the state's own chunk reads back into the same state");
+    require(fuzzsupport::setStateChunk(effect, written) == mivoaax::kSuccess, "the state's own chunk is taken");
+    require(fuzzsupport::takeStateChunk(effect) == written, "the state's own chunk reads back into the same state");
     return 0;
 }

@@ -3,14 +3,13 @@
 // every parameter stays within 0 to 1, and the chunk written after it reads back into the very
 // same chunk.
 //
-// One effect serves every input, its starting state restored before each (SharedVst2Effect). Every
+// One effect serves every input, its starting state restored before each (restoredVst2Effect). Every
 // value that changes resets the measurement engine, so this target runs a few dozen inputs a
 // second.
 #include "BinaryStateChunk.h"
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
 #include "FuzzPluginChecks.h"
-#include "FuzzPluginSupport.h"
 #include "FuzzVst2Effect.h"
 #include "ProductParameters.h"
 
@@ -28,21 +27,12 @@ std::string chunkOf(CSRVMivoVST2& effect)
     return size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
 }
 
-std::unique_ptr<fuzzsupport::SharedVst2Effect> shared;
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzsupport::sealEnvironment();
-    shared = std::make_unique<fuzzsupport::SharedVst2Effect>();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using fuzzsupport::require;
-    CSRVMivoVST2& effect = *shared->effect;
-    shared->restore();
+    CSRVMivoVST2& effect = fuzzsupport::restoredVst2Effect();
     effect.setChunk(data, static_cast<VstInt32>(size), false);
     fuzzsupport::requireParametersInRange(*effect.GetDSPObject());
 

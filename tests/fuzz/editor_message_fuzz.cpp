@@ -3,14 +3,13 @@
 // then as a text the plug-in sends to the editor. Whatever the text, the parameters stay within 0
 // to 1, the zoom a usable factor and the current preset one the plug-in has; the preset lists the
 // editor reads carry the same names when written out again, numbered from the factory count.
-// One effect serves every input, its starting state restored before each (SharedVst2Effect).
+// One effect serves every input, its starting state restored before each (restoredVst2Effect).
 #include "CSRVGuiEditor.h"
 #include "CSRVMivoGUIEditor.h"
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
 #include "EditorMessageKeys.h"
 #include "FuzzPluginChecks.h"
-#include "FuzzPluginSupport.h"
 #include "FuzzVst2Effect.h"
 #include "ISRVSDKController.h"
 #include "PresetListMessage.h"
@@ -37,22 +36,13 @@ void requireListsCarryNames(const std::string& text)
     }
 }
 
-std::unique_ptr<fuzzsupport::SharedVst2Effect> shared;
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzsupport::sealEnvironment();
-    shared = std::make_unique<fuzzsupport::SharedVst2Effect>();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    CSRVMivoVST2& effect = *shared->effect;
-    shared->restore();
+    CSRVMivoVST2& effect = fuzzsupport::restoredVst2Effect();
     auto* editor = dynamic_cast<CSRVMivoGUIEditor*>(effect.GetOwnEditor());
     fuzzsupport::require(editor != nullptr && editor->getController() != nullptr, "the effect has its editor");
 

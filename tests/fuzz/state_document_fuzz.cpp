@@ -3,11 +3,10 @@
 // current preset, zoom, and the DSP object's own bytes in Base64). Whatever the text, every
 // parameter stays within 0 to 1 and the zoom a usable factor; and the state written after it reads
 // back into the very same chunk, so a session saved and reopened keeps the preset the user chose.
-// One effect serves every input, its starting state restored before each (SharedVst2Effect).
+// One effect serves every input, its starting state restored before each (restoredVst2Effect).
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
 #include "FuzzPluginChecks.h"
-#include "FuzzPluginSupport.h"
 #include "FuzzVst2Effect.h"
 
 #include <cmath>
@@ -16,23 +15,10 @@
 #include <memory>
 #include <string>
 
-namespace
-{
-std::unique_ptr<fuzzsupport::SharedVst2Effect> shared;
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzsupport::sealEnvironment();
-    shared = std::make_unique<fuzzsupport::SharedVst2Effect>();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using fuzzsupport::require;
-    CSRVMivoVST2& effect = *shared->effect;
-    shared->restore();
+    CSRVMivoVST2& effect = fuzzsupport::restoredVst2Effect();
     fuzzsupport::setFrameworkChunk(effect, data, size);
 
     CSRVPlugInDSP& dsp = *effect.GetDSPObject();

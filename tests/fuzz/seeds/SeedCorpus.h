@@ -1,12 +1,17 @@
 // What the seed writers share: a corpus as named files, written into its own folder.
 #pragma once
 
+#include "FuzzPluginSupport.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace seedcorpus {
 
@@ -31,15 +36,23 @@ inline void writeCorpus(const std::filesystem::path& root, const std::string& na
     std::printf("%s: %zu seeds\n", name.c_str(), seeds.size());
 }
 
-// The corpus folder a writer was given as its one argument; none (and its usage printed) otherwise.
-inline const char* corpusFolder(int argc, char** argv)
+// A writer's main: the corpora that make(...) gives, each into its folder under the one argument,
+// in a sealed process (FuzzPluginSupport.h). 0, or 2 with the usage printed when the argument is
+// missing.
+inline int writeCorpora(int argc, char** argv,
+                        std::initializer_list<std::pair<const char*, std::function<Seeds()>>> corpora)
 {
     if (argc != 2)
     {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
-        return nullptr;
+        return 2;
     }
-    return argv[1];
+    fuzzsupport::sealEnvironment();
+    for (const auto& [name, make] : corpora)
+    {
+        writeCorpus(argv[1], name, make());
+    }
+    return 0;
 }
 
 } // namespace seedcorpus

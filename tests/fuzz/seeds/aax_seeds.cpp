@@ -3,7 +3,6 @@
 // the plug-in core numbers its values differently from the VST 2.4 build plugin_seeds.cpp links.
 //   build/fuzz/tests/fuzz/write_aax_seeds tests/fuzz/corpus
 #include "FuzzAaxEffect.h"
-#include "FuzzPluginSupport.h"
 #include "SeedCorpus.h"
 
 #include <memory>
@@ -34,12 +33,5 @@ Seeds aaxChunkSeeds()
 
 int main(int argc, char** argv)
 {
-    const char* root = seedcorpus::corpusFolder(argc, argv);
-    if (root == nullptr)
-    {
-        return 2;
-    }
-    fuzzsupport::sealEnvironment();
-    seedcorpus::writeCorpus(root, "aax_state_chunk", aaxChunkSeeds());
-    return 0;
+    return seedcorpus::writeCorpora(argc, argv, {{"aax_state_chunk", aaxChunkSeeds}});
 }

@@ -10,7 +10,6 @@
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
 #include "EditorMessageKeys.h"
-#include "FuzzPluginSupport.h"
 #include "FuzzVst2Effect.h"
 #include "LoudnessModes.h"
 #include "PresetListMessage.h"
@@ -27,7 +26,6 @@ namespace
 {
 using seedcorpus::bytesOf;
 using seedcorpus::Seeds;
-using seedcorpus::writeCorpus;
 
 // The product's VST 2.4 effect in the states the state seeds show: fresh, a factory preset loaded,
 // and that preset modified.
@@ -143,17 +141,11 @@ Seeds editorMessageSeeds()
 
 int main(int argc, char** argv)
 {
-    const char* root = seedcorpus::corpusFolder(argc, argv);
-    if (root == nullptr)
-    {
-        return 2;
-    }
-    fuzzsupport::sealEnvironment();
-    writeCorpus(root, "state_document", stateDocumentSeeds());
-    writeCorpus(root, "binary_state_chunk", binaryChunkSeeds());
-    writeCorpus(root, "base64", base64Seeds());
-    writeCorpus(root, "value_stream", valueStreamSeeds());
-    writeCorpus(root, "uri_list", uriListSeeds());
-    writeCorpus(root, "editor_message", editorMessageSeeds());
-    return 0;
+    return seedcorpus::writeCorpora(argc, argv,
+                                    {{"state_document", stateDocumentSeeds},
+                                     {"binary_state_chunk", binaryChunkSeeds},
+                                     {"base64", base64Seeds},
+                                     {"value_stream", valueStreamSeeds},
+                                     {"uri_list", uriListSeeds},
+                                     {"editor_message", editorMessageSeeds}});
 }
