@@ -2,6 +2,7 @@
 // product's AAX effect (its DSP object numbers values from 1, where the VST 2.4 build numbers them
 // from 0). Whatever the text, the parameters stay within 0 to 1, the zoom a usable factor and the
 // current preset one the plug-in has.
+//
 // One effect serves every input, its starting state restored before each (restoredAaxEffect).
 #include "CSRVAAXController.h"
 #include "CSRVAAXParamsIDsConverter.h"

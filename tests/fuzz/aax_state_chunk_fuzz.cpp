@@ -3,6 +3,7 @@
 // its data. Whatever the data, the effect answers without a crash and every parameter stays within
 // 0 to 1; a chunk it takes leaves a state whose own chunk it takes again, compares equal with,
 // and writes back byte for byte.
+//
 // One effect serves every input, its starting state restored before each (restoredAaxEffect).
 #include "FuzzAaxEffect.h"
 #include "FuzzPluginChecks.h"

@@ -1,11 +1,11 @@
 // The product's binary state chunk (eight little-endian floats and the DSP object's two bytes,
-// 34 bytes in all) as a host hands it back from a session, bank or program (one path for all): whatever the bytes,
-// every parameter stays within 0 to 1, and the chunk written after it reads back into the very
-// same chunk.
+// 34 bytes in all) as a host hands it back from a session, bank or program (one path for all):
+// whatever the bytes, every parameter stays within 0 to 1, and the chunk written after it reads
+// back into the very same chunk.
 //
-// One effect serves every input, its starting state restored before each (restoredVst2Effect). Every
-// value that changes resets the measurement engine, so this target runs a few dozen inputs a
-// second.
+// One effect serves every input, its starting state restored before each (restoredVst2Effect).
+// Every value that changes resets the measurement engine, so this target runs a few dozen inputs
+// a second.
 #include "BinaryStateChunk.h"
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace
@@ -26,7 +25,6 @@ std::string chunkOf(CSRVMivoVST2& effect)
     const VstInt32 size = effect.getChunk(&data, false);
     return size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
 }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -3,6 +3,7 @@
 // then as a text the plug-in sends to the editor. Whatever the text, the parameters stay within 0
 // to 1, the zoom a usable factor and the current preset one the plug-in has; the preset lists the
 // editor reads carry the same names when written out again, numbered from the factory count.
+//
 // One effect serves every input, its starting state restored before each (restoredVst2Effect).
 #include "CSRVGuiEditor.h"
 #include "CSRVMivoGUIEditor.h"
@@ -16,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +35,6 @@ void requireListsCarryNames(const std::string& text)
                 "user presets are numbered after the factory presets");
     }
 }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -3,6 +3,7 @@
 // current preset, zoom, and the DSP object's own bytes in Base64). Whatever the text, every
 // parameter stays within 0 to 1 and the zoom a usable factor; and the state written after it reads
 // back into the very same chunk, so a session saved and reopened keeps the preset the user chose.
+//
 // One effect serves every input, its starting state restored before each (restoredVst2Effect).
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
