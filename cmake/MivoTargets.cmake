@@ -3,6 +3,15 @@ function(mivo_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# The link option that makes a shared library name every symbol it needs at link time. A clang
+# sanitizer build (MIVO_FUZZ) leaves the sanitizer runtime's symbols in a shared library to the
+# executable that loads it, so there the option is left out.
+if(MIVO_FUZZ)
+  set(MIVO_NO_UNDEFINED_SYMBOLS "")
+else()
+  set(MIVO_NO_UNDEFINED_SYMBOLS -Wl,--no-undefined)
+endif()
+
 # The measurement's and the correction's sample loops run under nearly every test of the plug-in
 # and its hosts: every instance fills its histories, every pass runs the filters and the true-peak
 # interpolation. Unoptimised, with every access checked, they took the largest share of the

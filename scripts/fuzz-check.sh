@@ -13,8 +13,12 @@ build="$root/build/fuzz"
 jobs=${MIVO_JOBS:-$(nproc)}
 seconds=${MIVO_FUZZ_SECONDS:-20}
 
+# -O1 with line tables (-g1), as libFuzzer's own examples build: every sanitizer check stays and the
+# reports keep their file and line; -O2 with full debug information took about a fifth more CPU
+# time to build, and the step's budget is mostly build.
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVO_FUZZ=ON
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVO_FUZZ=ON \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 cmake --build "$build" -j "$jobs" --target fuzz_all
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mivo-fuzz-check-XXXXXX")

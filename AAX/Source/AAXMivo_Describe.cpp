@@ -105,10 +105,10 @@ constexpr MeterDescription kMeterDescriptions[] = {
 
 
 // A descriptor call the host refused is reported, and the description goes on.
-void checkCall(Result err, const char* file = __builtin_FILE(), std::int32_t line = __builtin_LINE()) noexcept
+void checkCall(Result err, CallSite where = CallSite::here()) noexcept
 {
     if (err != kSuccess) {
-        reportAssertion(kCallFailed, file, line);
+        reportAssertion(kCallFailed, where);
     }
 }
 

@@ -34,7 +34,7 @@ Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkDescription(std::u16string_view value,
 {
     // The bext chunk holds 256 bytes of description (EBU Tech 3285).
     FirstFailure result;
-    result.check(value.size() <= 256, "length is maximum 256 characters (format limitation)");
+    result.check(fitsField(value, 256), "length is maximum 256 characters (format limitation)");
     if (rules.fadgiRecommendations)
     {
         result.check(!value.empty(), notEmptyFadgi);
@@ -46,7 +46,7 @@ Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginator(std::u16string_view value, 
 {
     // FADGI: a two-letter country code, a comma and a space, then the name.
     FirstFailure result;
-    result.check(value.size() <= 32, "length is maximum 32 characters (format limitation)");
+    result.check(fitsField(value, 32), "length is maximum 32 characters (format limitation)");
     if (rules.fadgiRecommendations)
     {
         const auto fadgi = " (FADGI recommandations)";
@@ -67,7 +67,7 @@ Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginatorReference(std::u16string_vie
     // serial number (6-17, any characters), time HHMMSS (18-23) and random
     // number (24-32).
     FirstFailure result;
-    result.check(value.size() <= 32, "length is maximum 32 characters (format limitation)");
+    result.check(fitsField(value, 32), "length is maximum 32 characters (format limitation)");
     if (rules.fadgiRecommendations)
     {
         result.check(!value.empty(), notEmptyFadgi);

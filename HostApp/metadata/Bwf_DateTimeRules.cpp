@@ -31,7 +31,7 @@ Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginationDate(std::u16string_view va
     // The bext chunk holds 10 characters: YYYY-MM-DD.
     const char* const bwfSuffix = " (BWF requirements)";
     FirstFailure result;
-    result.check(value.size() <= 10, "length is maximum 10 characters (format limitation)");
+    result.check(fitsField(value, 10), "length is maximum 10 characters (format limitation)");
     const std::size_t length = value.size();
     if (rules.fadgiRecommendations)
     {
@@ -75,7 +75,7 @@ Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginationTime(std::u16string_view va
 {
     // The bext chunk holds 8 characters: HH:MM:SS. An empty time always passes.
     FirstFailure result;
-    result.check(value.size() <= 8, "length is maximum 8 characters (format limitation)");
+    result.check(fitsField(value, 8), "length is maximum 8 characters (format limitation)");
     const std::size_t length = value.size();
     if (value.empty())
     {

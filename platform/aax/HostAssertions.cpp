@@ -18,11 +18,11 @@ IHostServices* hostServices() noexcept
     return services.load(std::memory_order_acquire);
 }
 
-void reportAssertion(const char* condition, const char* file, std::int32_t line) noexcept
+void reportAssertion(const char* condition, CallSite where) noexcept
 {
     if (IHostServices* host = hostServices()) {
         // The library goes on whatever the host answers.
-        host->HandleAssertion(file, line, condition, 1);
+        host->HandleAssertion(where.file, static_cast<std::int32_t>(where.line), condition, 1);
     }
 }
 

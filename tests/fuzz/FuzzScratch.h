@@ -1,6 +1,7 @@
 // A private folder of the fuzz process for the files a target writes: created on first use under
-// the temporary folder (TMPDIR, else /tmp), removed with everything in it when the process exits.
-// Targets run one input at a time, so one folder serves every input.
+// TMPDIR when it is set, else in memory under /dev/shm where there is one (the code under test
+// syncs what it writes, for every input), else under /tmp; removed with everything in it when the
+// process exits. Targets run one input at a time, so one folder serves every input.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 class FuzzScratch
 {
@@ -36,7 +39,10 @@ private:
     FuzzScratch()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/mivo-fuzz-XXXXXX";
+        std::string parent = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+        if ((tmp == nullptr || *tmp != '/') && ::access("/dev/shm", W_OK | X_OK) == 0)
+            parent = "/dev/shm";
+        std::string pattern = parent + "/mivo-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot create a folder from " + pattern);
         path_ = pattern;

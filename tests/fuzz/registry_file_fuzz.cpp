@@ -1,6 +1,7 @@
 // The registry file: any text either parses into keys that write back as a file which parses into
 // the same keys, or is malformed as a whole; and a key opened through the file holds, under each
 // name, the last value of that name in the key's sections.
+#include "FuzzCheck.h"
 #include "FuzzScratch.h"
 #include "Registry.h"
 #include "RegistryFile.h"
@@ -18,8 +19,7 @@ namespace {
 
 [[noreturn]] void fail(const char* what)
 {
-    std::fprintf(stderr, "registry_file: %s\n", what);
-    std::abort();
+    fuzzCheckFailed("registry_file", what);
 }
 
 std::string quotedText(std::u16string_view text)

@@ -59,6 +59,17 @@ std::string repeated(char character, std::size_t count)
     return std::string(count, character);
 }
 
+// text count times over (a character of several UTF-8 bytes).
+std::string repeated(const std::string& text, std::size_t count)
+{
+    std::string result;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        result += text;
+    }
+    return result;
+}
+
 // A valid OriginatorReference with the time of day HHMMSS at characters 18 to 23.
 std::string originatorReference(const std::string& time)
 {
@@ -105,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "malformed input, Description length is maximum 256 characters (format limitation)"},
         RuleCase{"DescriptionLineEndCountsTwo", "Description", repeated('d', 255) + "\n", none,
                  "malformed input, Description length is maximum 256 characters (format limitation)"},
+        // The bext fields hold UTF-8 bytes: a character beyond ASCII takes two to four of them.
+        RuleCase{"Description128TwoByteCharactersPass", "Description", repeated("\xC3\xA9", 128), none, ""},
+        RuleCase{"Description129TwoByteCharactersFail", "Description", repeated("\xC3\xA9", 129), none,
+                 "malformed input, Description length is maximum 256 characters (format limitation)"},
+        RuleCase{"Description64FourByteCharactersPass", "Description", repeated("\xF0\x9F\x8E\xB5", 64), none, ""},
+        RuleCase{"Description65FourByteCharactersFail", "Description", repeated("\xF0\x9F\x8E\xB5", 65), none,
+                 "malformed input, Description length is maximum 256 characters (format limitation)"},
+        RuleCase{"Originator11ThreeByteCharactersFail", "Originator", repeated("\xE2\x82\xAC", 11), none,
+                 "malformed input, Originator length is maximum 32 characters (format limitation)"},
+        RuleCase{"ReferenceTwoByteCharactersFail", "OriginatorReference", repeated('r', 31) + "\xC3\xA9", none,
+                 "malformed input, OriginatorReference length is maximum 32 characters (format limitation)"},
+        RuleCase{"DateTwoByteCharactersFail", "OriginationDate", repeated("\xC3\xA9", 6), none,
+                 "malformed input, OriginationDate length is maximum 10 characters (format limitation)"},
+        RuleCase{"TimeTwoByteCharactersFail", "OriginationTime", repeated("\xC3\xA9", 5), none,
+                 "malformed input, OriginationTime length is maximum 8 characters (format limitation)"},
         RuleCase{"DescriptionEmptyUnderFadgi", "Description", "", fadgi,
                  "malformed input, Description must not be empty (FADGI recommandations)"},
         // Originator

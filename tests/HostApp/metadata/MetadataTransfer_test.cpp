@@ -453,6 +453,27 @@ TEST_F(MetadataTransfer, Windows1252TextReachesTheOutput)
     EXPECT_EQ(outputField("INAM"), "D\u00E9j\u00E0 vu");
 }
 
+// A field of the source that fills its width in Windows-1252 takes up to three times as many
+// bytes in UTF-8, too many for the output's field: that value alone is refused and skipped, and
+// the rest of the metadata still reaches the output (the save would otherwise fail on the cut
+// value and lose all of it).
+TEST_F(MetadataTransfer, Windows1252TextTooLongForUtf8IsSkippedAlone)
+{
+    BextFields sourceBext = bextWithDescription("Take");
+    sourceBext.originator = std::string(32, '\xFC');
+    sourceBext.originatorReference = "Caf\xE9";
+    bwfFixture(sourceBext, {{"INAM", "Title"}}).write(sourcePath());
+    bwfFixture(std::nullopt).write(outputPath());
+
+    std::string failure;
+    EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), Bwf_Loudness_Fields{}, &failure)) << failure;
+
+    EXPECT_EQ(outputField("Originator"), "");
+    EXPECT_EQ(outputField("OriginatorReference"), "Caf\u00E9");
+    EXPECT_EQ(outputField("Description"), "Take");
+    EXPECT_EQ(outputField("INAM"), "Title");
+}
+
 // A save that fails is no success: the transfer says so, with the reason.
 TEST_F(MetadataTransfer, FailedSaveIsReportedWithItsReason)
 {

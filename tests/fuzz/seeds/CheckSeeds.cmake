@@ -1,0 +1,30 @@
+# Runs the seed writer into SCRATCH and fails unless, for every target it writes, the committed
+# corpus folder under CORPUS holds exactly the files it wrote, byte for byte.
+#   cmake -DWRITER=<fuzz-seeds> -DCORPUS=<tests/fuzz/corpus> -DSCRATCH=<folder> -P CheckSeeds.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${WRITER} ${SCRATCH} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the seed writer failed (${status})")
+endif()
+set(stale "")
+file(GLOB targets RELATIVE ${SCRATCH} ${SCRATCH}/*)
+foreach(target IN LISTS targets)
+  file(GLOB written RELATIVE ${SCRATCH}/${target} ${SCRATCH}/${target}/*)
+  file(GLOB committed RELATIVE ${CORPUS}/${target} ${CORPUS}/${target}/*)
+  foreach(name IN LISTS written committed)
+    if(NOT EXISTS ${SCRATCH}/${target}/${name} OR NOT EXISTS ${CORPUS}/${target}/${name})
+      list(APPEND stale ${target}/${name})
+      continue()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${target}/${name} ${CORPUS}/${target}/${name}
+                    RESULT_VARIABLE different)
+    if(different)
+      list(APPEND stale ${target}/${name})
+    endif()
+  endforeach()
+endforeach()
+if(stale)
+  list(REMOVE_DUPLICATES stale)
+  message(FATAL_ERROR "the committed seed corpus differs from what the seed writer writes: ${stale}\n"
+                      "rewrite it: fuzz-seeds tests/fuzz/corpus")
+endif()
