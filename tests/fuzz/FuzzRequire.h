@@ -1,9 +1,8 @@
-// The check a fuzz target makes of what must hold beyond "no crash": a broken property aborts the
-// process, and libFuzzer keeps the input that broke it.
+// The check a fuzz target of the plug-in makes of what must hold beyond "no crash": a broken
+// property ends the process (FuzzCheck.h), and libFuzzer keeps the input that broke it.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
+#include "FuzzCheck.h"
 
 namespace fuzzsupport {
 
@@ -11,8 +10,7 @@ inline void require(bool holds, const char* property)
 {
     if (!holds)
     {
-        std::fprintf(stderr, "fuzz property broken: %s\n", property);
-        std::abort();
+        fuzzCheckFailed("fuzz property broken", property);
     }
 }
 

@@ -1,10 +1,11 @@
 // Writes the seed corpora of the fuzz targets of the plug-in's readers (but the AAX effect's, see
-// aax_seeds.cpp) from what the plug-in, its editor and the DSP framework write themselves: state
-// chunks of the product's VST 2.4 effect in a few states, the loudness modes' value streams,
-// Base64 texts of state bytes, drop lists of a few paths, and the editor protocol's messages. Run
-// by hand when a format changes (the AAX build's editor target shares the editor corpus, a link):
-//   build/fuzz/tests/fuzz/write_plugin_seeds tests/fuzz/corpus
-// Each corpus folder is emptied first; the files are named by what they hold.
+// write_aax_seeds.cpp) from what the plug-in, its editor and the DSP framework write themselves:
+// state chunks of the product's VST 2.4 effect in a few states, the loudness modes' value streams,
+// Base64 texts of state bytes, drop lists of a few paths, and the editor protocol's messages (the
+// AAX build's editor target shares that corpus through a link):
+//   build/test/tests/fuzz/seeds/fuzz-seeds-plugin tests/fuzz/corpus
+// The files are named by what they hold; a test checks that the committed corpus is what this
+// writes.
 #include "Base64.h"
 #include "BinaryStateChunk.h"
 #include "CSRVMivoPlugInDSP.h"
@@ -15,17 +16,22 @@
 #include "PresetListMessage.h"
 #include "ProductParameters.h"
 #include "SDKControllerProtocol.h"
-#include "SeedCorpus.h"
+#include "SeedFolder.h"
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
-using seedcorpus::bytesOf;
-using seedcorpus::Seeds;
+std::string bytesOf(const void* data, std::size_t size)
+{
+    return std::string(static_cast<const char*>(data), size);
+}
 
 // The product's VST 2.4 effect in the states the state seeds show: fresh, a factory preset loaded,
 // and that preset modified.
@@ -41,49 +47,42 @@ void forEachVst2State(Visit visit)
     visit("preset3-modified", *effect);
 }
 
-Seeds stateDocumentSeeds()
+void writeStateDocumentSeeds(const SeedFolder& seeds)
 {
-    Seeds seeds;
     forEachVst2State([&](const std::string& name, CSRVMivoVST2& effect) {
-        seeds[name + ".xml"] = fuzzsupport::frameworkChunk(effect);
+        seeds.write(name + ".xml", fuzzsupport::frameworkChunk(effect));
     });
-    return seeds;
 }
 
-Seeds binaryChunkSeeds()
+void writeBinaryChunkSeeds(const SeedFolder& seeds)
 {
-    Seeds seeds;
     forEachVst2State([&](const std::string& name, CSRVMivoVST2& effect) {
         void* data = nullptr;
         const VstInt32 size = effect.getChunk(&data, false);
-        seeds[name + ".bin"] = bytesOf(data, static_cast<std::size_t>(size));
+        seeds.write(name + ".bin", bytesOf(data, static_cast<std::size_t>(size)));
     });
-    return seeds;
 }
 
-Seeds base64Seeds()
+void writeBase64Seeds(const SeedFolder& seeds)
 {
-    Seeds seeds;
     const auto dsp = std::make_unique<CSRVMivoPlugInDSP>();
     int size = 0;
     const unsigned char* bytes = dsp->GetDSPChunk(size);
-    seeds["dsp-chunk.txt"] = EncodeBase64(bytes, static_cast<std::size_t>(size));
+    seeds.write("dsp-chunk.txt", EncodeBase64(bytes, static_cast<std::size_t>(size)));
     const std::vector<float> values(kProductParameterCount, 0.5f);
     const std::vector<char> chunk = BinaryStateChunk::write(values, {bytes, static_cast<std::size_t>(size)});
-    seeds["binary-chunk.txt"] = EncodeBase64(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size());
+    seeds.write("binary-chunk.txt", EncodeBase64(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size()));
     std::string everyByte;
     for (int value = 0; value < 256; ++value)
     {
         everyByte += static_cast<char>(value);
     }
-    seeds["every-byte.txt"] = EncodeBase64(reinterpret_cast<const unsigned char*>(everyByte.data()), everyByte.size());
-    return seeds;
+    seeds.write("every-byte.txt", EncodeBase64(reinterpret_cast<const unsigned char*>(everyByte.data()), everyByte.size()));
 }
 
 // One stream of each kind the modes store: text and number values of each shape they have.
-Seeds valueStreamSeeds()
+void writeValueStreamSeeds(const SeedFolder& seeds)
 {
-    Seeds seeds;
     std::set<std::string> kinds;
     const ModeRecord& record = LoudnessModeRecord(0);
     const auto add = [&](const unsigned char* stream, int streamBytes) {
@@ -91,7 +90,7 @@ Seeds valueStreamSeeds()
         const std::string kind = bytesOf(stream, 16);
         if (kinds.insert(kind).second)
         {
-            seeds["mode0-" + std::to_string(kinds.size()) + ".bin"] = bytesOf(stream, static_cast<std::size_t>(streamBytes));
+            seeds.write("mode0-" + std::to_string(kinds.size()) + ".bin", bytesOf(stream, static_cast<std::size_t>(streamBytes)));
         }
     };
     for (int index = 0; index < record.settingCount; ++index)
@@ -102,23 +101,21 @@ Seeds valueStreamSeeds()
     {
         add(record.properties[index].stream, record.properties[index].streamBytes);
     }
-    return seeds;
 }
 
-Seeds uriListSeeds()
+void writeUriListSeeds(const SeedFolder& seeds)
 {
-    return {
-        {"one-file.txt", "file:///tmp/mix.wav\r\n"},
-        {"two-files-comment.txt", "# dropped\r\nfile:///home/user/a%20b.wav\r\nfile://localhost/tmp/Gr%C3%BC%C3%9Fe.wav\r\n"},
-        {"skipped-and-bare-lf.txt", "http://example.org/x.wav\nfile://studio2/y.wav\nfile:/tmp/z.wav#t"},
-    };
+    seeds.write("one-file.txt", "file:///tmp/mix.wav\r\n");
+    seeds.write("two-files-comment.txt",
+                "# dropped\r\nfile:///home/user/a%20b.wav\r\nfile://localhost/tmp/Gr%C3%BC%C3%9Fe.wav\r\n");
+    seeds.write("skipped-and-bare-lf.txt", "http://example.org/x.wav\nfile://studio2/y.wav\nfile:/tmp/z.wav#t");
 }
 
-Seeds editorMessageSeeds()
+void writeEditorMessageSeeds(const SeedFolder& seeds)
 {
     using namespace editormessage;
     const auto dsp = std::make_unique<CSRVMivoPlugInDSP>();
-    Seeds seeds = {
+    const std::pair<const char*, std::string> messages[] = {
         {"get-factory.txt", std::string(kGetFactoryPresets)},
         {"get-selected.txt", std::string(kGetSelectedPreset)},
         {"select.txt", std::string(kSetSelectedPreset) + "4"},
@@ -134,18 +131,23 @@ Seeds editorMessageSeeds()
         {"user-list.txt", PresetListMessage::build(kSetUserPresets, {"Mine", "Yours"}, {"Mv6n", "Mv6n"})},
         {"selected-reply.txt", Sorvin::controllerprotocol::selectedPresetReply(*dsp)},
     };
-    return seeds;
+    for (const auto& [name, text] : messages)
+    {
+        seeds.write(name, text);
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return seedcorpus::writeCorpora(argc, argv,
-                                    {{"state_document", stateDocumentSeeds},
-                                     {"binary_state_chunk", binaryChunkSeeds},
-                                     {"base64", base64Seeds},
-                                     {"value_stream", valueStreamSeeds},
-                                     {"uri_list", uriListSeeds},
-                                     {"editor_message", editorMessageSeeds}});
+    return runSeedWriter(argc, argv, [](const std::filesystem::path& corpus) {
+        fuzzsupport::sealEnvironment();
+        writeStateDocumentSeeds(SeedFolder(corpus, "state_document"));
+        writeBinaryChunkSeeds(SeedFolder(corpus, "binary_state_chunk"));
+        writeBase64Seeds(SeedFolder(corpus, "base64"));
+        writeValueStreamSeeds(SeedFolder(corpus, "value_stream"));
+        writeUriListSeeds(SeedFolder(corpus, "uri_list"));
+        writeEditorMessageSeeds(SeedFolder(corpus, "editor_message"));
+    });
 }
