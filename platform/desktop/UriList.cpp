@@ -98,6 +98,10 @@ Line readUri(std::string_view uri)
 
 std::optional<std::vector<std::string>> parseUriList(std::string_view list)
 {
+    // Some sources copy the C string's terminator along with the list.
+    while (!list.empty() && list.back() == '\0') {
+        list.remove_suffix(1);
+    }
     std::vector<std::string> paths;
     while (!list.empty()) {
         const std::size_t end = list.find('\n');

@@ -52,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         UriListCase{{"NonHexEscapeIsRefused"}, "file:///tmp/a%zz.wav", std::nullopt},
         UriListCase{{"EscapedNulIsRefused"}, "file:///tmp/a%00.wav", std::nullopt},
         // Opened by its C string, the path would name "/tmp/a", another file than the one dropped.
-        UriListCase{{"RawNulIsRefused"}, std::string("file:///tmp/a\0.wav\r\n", 20), std::nullopt}),
+        UriListCase{{"RawNulIsRefused"}, std::string("file:///tmp/a\0.wav\r\n", 20), std::nullopt},
+        UriListCase{{"TerminatorAtTheEndIsNoPartOfTheList"}, std::string("file:///tmp/a.wav\0", 18),
+                    Paths{"/tmp/a.wav"}}),
     mivotest::CaseName());
 
 } // namespace
