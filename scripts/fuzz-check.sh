@@ -25,7 +25,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/mivo-fuzz-check-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 # The sanitizers' settings are the step's own, whatever the caller exported for the unit tests.
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:handle_abort=1
+export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 unset LSAN_OPTIONS
 
@@ -60,7 +60,8 @@ for target in "${targets[@]}"; do
     continue
   fi
   failed+=("$target")
-  cat "$scratch/$name/log"
+  # The report comes last; before it, one line for every input that found something new.
+  tail -n 200 "$scratch/$name/log"
   echo "=== $target FAILED (exit status $status)"
   for finding in $findings; do
     echo "--- reproducer $(basename "$finding") ($(stat -c %s "$finding") bytes), Base64:"

@@ -159,17 +159,19 @@ void Riff_WAVE_bext::Read()
     const auto store = [&fields](const char* key, std::u16string value) { fields[key] = withCrLfLineEnds(value); };
 
     // Text that is not UTF-8 is taken as Windows-1252, which many Windows
-    // programs store; its bytes are kept to be written back while unchanged.
+    // programs store. Its bytes are kept to be written back while unchanged,
+    // and so are those of text whose line ends read as CR LF: a lone CR or LF
+    // made two characters would no longer fit a field it filled.
     const auto storeText = [&fields, &store](const char* key, const std::string& bytes)
     {
         bool utf8 = true;
-        std::u16string text = Wide_Text::fromUtf8OrWindows1252(bytes, &utf8);
+        const std::u16string text = Wide_Text::fromUtf8OrWindows1252(bytes, &utf8);
         if (text.empty())
         {
             return;
         }
-        store(key, std::move(text));
-        if (!utf8)
+        store(key, text);
+        if (!utf8 || fields.valueOf(key) != text)
         {
             fields.setBytesAsRead(key, bytes, fields.valueOf(key));
         }

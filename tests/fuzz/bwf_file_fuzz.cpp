@@ -129,6 +129,36 @@ void openWritten(Bwf_File& file, const std::string& path, const std::string& dig
         fail((what + " has other audio").c_str());
 }
 
+// A value with its line ends as a value set takes them: CR LF, LF CR and a lone CR become LF,
+// then every LF becomes CR LF.
+std::string withCrLfLineEnds(const std::string& text)
+{
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+        {
+            result += c;
+            continue;
+        }
+        if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != c)
+            ++i;
+        result += "\r\n";
+    }
+    return result;
+}
+
+// Whether a value copied into another file reads there as it should: with its line ends as a
+// value set takes them, and a time reference that reads "0" in a file whose bext chunk holds other
+// values and empty in one without, both meaning none.
+bool copiedAsItWas(const std::string& name, const std::string& source, const std::string& copy)
+{
+    if (name == "TimeReference" && (source.empty() || copy.empty()))
+        return (source.empty() || source == "0") && (copy.empty() || copy == "0");
+    return withCrLfLineEnds(source) == copy;
+}
+
 void transferInto(const std::string& sourcePath, const Bytes& source, std::uint32_t hash)
 {
     static const Bytes output = smallOutput();
@@ -179,7 +209,7 @@ void transferInto(const std::string& sourcePath, const Bytes& source, std::uint3
         if ((loudness.update && Bwf_File::isLoudnessKey(Bwf_File::fieldKey(name))) || isDerivedField(name) ||
             !checker.validate(name, value, Bwf_Rules::requirements()))
             continue;
-        if (written.get(name) != value)
+        if (!copiedAsItWas(name, value, written.get(name)))
             failOnField(name, value, written.get(name), "a field the rules take did not reach the output as it was");
     }
     if (loudness.update)
@@ -233,6 +263,7 @@ void editAndSave(const std::string& path, const Bytes& input, std::uint32_t hash
     file.verifyMd5 = (hash & 0x40) != 0;
     file.embedMd5 = (hash & 0x80) != 0;
     file.rejectRiff2Rf64 = (hash & 0x100) != 0;
+    file.replaceStoredMd5 = (hash & 0x4000) != 0;
     if (!file.open(path))
     {
         if (!file.get("Description").empty() || file.isModified() || file.save())
@@ -246,12 +277,18 @@ void editAndSave(const std::string& path, const Bytes& input, std::uint32_t hash
     const std::vector<std::pair<std::string, std::string>> before = shownFields(file);
 
     const Bwf_Rules rules = Bwf_Rules::requirements();
-    const std::array<std::pair<const char*, const char*>, 4> edits = {{
+    std::vector<std::pair<const char*, const char*>> edits = {
         {"Description", "Fuzzed and saved"},
         {"IART", "Mivo"},
         {"LoudnessValue", "-23.00"},
         {"OriginationDate", "2024-05-06"},
-    }};
+    };
+    if ((hash & 0x800) != 0)
+        edits.emplace_back("CodingHistory", "A=PCM,F=48000,W=16,M=stereo,T=edit\r\n");
+    if ((hash & 0x1000) != 0)
+        edits.emplace_back("ICMT", "Saved twice");
+    if ((hash & 0x2000) != 0)
+        edits.emplace_back("XMP", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
     std::vector<std::pair<const char*, const char*>> taken;
     for (const auto& edit : edits)
     {

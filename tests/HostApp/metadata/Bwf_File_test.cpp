@@ -610,6 +610,37 @@ TEST_F(BwfFileTest, Windows1252TextIsKeptAsItWasWhereNothingChangedIt)
     EXPECT_EQ(Bytes(changedPayload.begin(), changedPayload.begin() + 8), bytesOf(std::string("Caf\xC3\xA9 2\0", 8)));
 }
 
+// A bext text with lone line ends (here a field it fills, written by a Unix
+// program) reads with CR LF, which would no longer fit the field: an edit
+// elsewhere in the chunk writes it back byte for byte, and the save succeeds.
+TEST_F(BwfFileTest, LoneLineEndsAreKeptAsTheyWereWhereNothingChangedThem)
+{
+    const std::string description = std::string(250, 'd') + "\nnews\r";
+    BextFields bext = bextWithDescription(description);
+    bext.originationTime = "\n12:00:0";
+    Bwf_File file;
+    openFixture(file, bwfFixture(bext));
+    const std::string shown = std::string(250, 'd') + "\r\nnews\r\n";
+    EXPECT_EQ(file.get("Description"), shown);
+    EXPECT_EQ(file.get("OriginationTime"), "\r\n12:00:0");
+
+    ASSERT_TRUE(file.set("Originator", "Mivo", {}));
+    ASSERT_TRUE(file.save()) << file.errorLog.text();
+
+    const WrittenForm form = readWrittenForm(path());
+    const WrittenChunk* written = form.find("bext");
+    ASSERT_NE(written, nullptr) << form.layout();
+    const Bytes bytes = fileBytes(path());
+    const auto payload = bytes.begin() + static_cast<std::ptrdiff_t>(written->headerOffset + 8);
+    EXPECT_EQ(Bytes(payload, payload + 256), bytesOf(description));
+    EXPECT_EQ(Bytes(payload + 330, payload + 338), bytesOf("\n12:00:0"));
+    Bwf_File reread;
+    ASSERT_TRUE(reread.open(path()));
+    EXPECT_EQ(reread.get("Description"), shown);
+    EXPECT_EQ(reread.get("OriginationTime"), "\r\n12:00:0");
+    EXPECT_EQ(reread.get("Originator"), "Mivo");
+}
+
 // An RF64 file whose audio fits 32 bits carries the audio's size in its
 // data header as well as in ds64: that is consistent, not a change to save.
 TEST_F(BwfFileTest, Rf64WithItsDataSizeInTheHeaderIsNotModified)
