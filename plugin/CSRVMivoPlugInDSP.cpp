@@ -320,10 +320,10 @@ void CSRVMivoPlugInDSP::CountParameterChange(const std::string& text, std::size_
     {
         return;
     }
-    const int position = number - kValueIndexBase;
-    if (position >= 0 && position < static_cast<int>(usageParams.size()))
+    // Compared before the base is taken off: the editor's text may hold any int, INT_MIN too.
+    if (number >= kValueIndexBase && number - kValueIndexBase < static_cast<int>(usageParams.size()))
     {
-        ++usageParams[static_cast<std::size_t>(position)].changeCount;
+        ++usageParams[static_cast<std::size_t>(number - kValueIndexBase)].changeCount;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace mivokit {
-class CPoint;
+struct CPoint;
 }
 
 // The first base of the host-aware controls (AAX_CSlider, AAX_COptionMenu). Inside an AAX host

@@ -31,12 +31,16 @@ int hexValue(char digit)
     return -1;
 }
 
-// The bytes `encoded` stands for; nothing for a broken escape or an escaped NUL.
+// The bytes `encoded` stands for; nothing for a broken escape or a NUL byte, escaped or not: a
+// path is opened by its C string, which would end there and name another file.
 std::optional<std::string> percentDecode(std::string_view encoded)
 {
     std::string bytes;
     bytes.reserve(encoded.size());
     for (std::size_t index = 0; index < encoded.size(); ++index) {
+        if (encoded[index] == '\0') {
+            return std::nullopt;
+        }
         if (encoded[index] != '%') {
             bytes.push_back(encoded[index]);
             continue;
@@ -94,6 +98,10 @@ Line readUri(std::string_view uri)
 
 std::optional<std::vector<std::string>> parseUriList(std::string_view list)
 {
+    // Some sources copy the C string's terminator along with the list.
+    while (!list.empty() && list.back() == '\0') {
+        list.remove_suffix(1);
+    }
     std::vector<std::string> paths;
     while (!list.empty()) {
         const std::size_t end = list.find('\n');

@@ -9,7 +9,8 @@
 namespace mivodesktop {
 
 // The local file paths of a "text/uri-list": one URI a line, lines ended by CRLF (a bare LF, and a
-// last line without an end, are taken too), lines starting with '#' are comments.
+// last line without an end, are taken too), lines starting with '#' are comments. NUL bytes at the
+// very end of the list (a C string's terminator some sources send along) are no part of it.
 //
 // A URI gives a path when it is "file://" with an empty host or "localhost" (or "file:" directly
 // followed by the path), case-insensitive in scheme and host; its path is percent-decoded into
@@ -17,7 +18,7 @@ namespace mivodesktop {
 // Other URIs (http, another host's file, a relative reference) are skipped.
 //
 // Nothing (the whole list refused) when a file URI is malformed: a '%' not followed by two hex
-// digits, or an escape that decodes to a NUL byte, which no path can hold.
+// digits, or a NUL byte in its path, raw or escaped, which no path can hold.
 std::optional<std::vector<std::string>> parseUriList(std::string_view list);
 
 } // namespace mivodesktop

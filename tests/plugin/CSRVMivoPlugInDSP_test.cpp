@@ -648,6 +648,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // The VST 2.4 build numbers its parameters 0 to 7, the AAX build 1 to 8.
                     MessageCase{{"ChangePastTheParameters"}, "PaChMs8", {}, {}, kAax ? std::optional<int>(8) : std::nullopt},
                     MessageCase{{"ChangeBelowTheParameters"}, "PaChMs-1", {}, {}, {}},
+                    // The AAX build takes 1 off the number: INT_MIN must not overflow.
+                    MessageCase{{"ChangeOfTheLowestInt"}, "PaChMs-2147483648", {}, {}, {}},
                     MessageCase{{"ChangeWithoutNumber"}, "PaChMs x3", {}, {}, {}},
                     MessageCase{{"ChangeWinsOverGeneralMessage"}, "GAGenMes AbSp PaChMs5", {}, {}, 5}),
     mivotest::CaseName());

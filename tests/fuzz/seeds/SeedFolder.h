@@ -21,6 +21,10 @@ private:
     std::filesystem::path folder_;
 };
 
+// A seed writer's main: writeSeeds with the one argument, the corpus folder. 0, 1 with the error
+// printed when writing throws, 2 with the usage printed without the argument.
+int runSeedWriter(int argc, char** argv, void (*writeSeeds)(const std::filesystem::path& corpus));
+
 // One writer per target.
 void writeBwfFileSeeds(const SeedFolder& seeds);
 void writeRegistryFileSeeds(const SeedFolder& seeds);

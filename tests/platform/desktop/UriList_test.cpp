@@ -50,7 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         UriListCase{{"MalformedEscapeIsRefused"}, "file:///a.wav\r\nfile:///tmp/a%2.wav\r\n", std::nullopt},
         UriListCase{{"EscapeCutOffAtTheEndIsRefused"}, "file:///tmp/a%2", std::nullopt},
         UriListCase{{"NonHexEscapeIsRefused"}, "file:///tmp/a%zz.wav", std::nullopt},
-        UriListCase{{"EscapedNulIsRefused"}, "file:///tmp/a%00.wav", std::nullopt}),
+        UriListCase{{"EscapedNulIsRefused"}, "file:///tmp/a%00.wav", std::nullopt},
+        // Opened by its C string, the path would name "/tmp/a", another file than the one dropped.
+        UriListCase{{"RawNulIsRefused"}, std::string("file:///tmp/a\0.wav\r\n", 20), std::nullopt},
+        UriListCase{{"TerminatorAtTheEndIsNoPartOfTheList"}, std::string("file:///tmp/a.wav\0", 18),
+                    Paths{"/tmp/a.wav"}}),
     mivotest::CaseName());
 
 } // namespace
