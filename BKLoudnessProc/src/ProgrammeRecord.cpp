@@ -193,7 +193,7 @@ ProgrammeRecord::Crossings ProgrammeRecord::peakOfHeldSubBlock() noexcept
     Crossings crossings{best, {}};
     int k = 0;
     for (size_t i = 0; i < n && k < crossingCount; ++i) {
-        for (; k < crossingCount && readings_[i] >= crossingLevels[static_cast<size_t>(k)] * best; ++k)
+        for (; k < crossingCount && readings[i] >= crossingLevels[static_cast<size_t>(k)] * best; ++k)
             crossings.places[static_cast<size_t>(k)] = static_cast<double>(i) + 0.5;
     }
     return crossings;
