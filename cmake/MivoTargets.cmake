@@ -112,3 +112,50 @@ function(mivo_add_test_dir name)
     endforeach()
   endif()
 endfunction()
+
+# The fuzz build compiles every library again with clang, and most of that compile time went into
+# parsing the same headers again in every source file. There the libraries share one precompiled
+# header of the standard library and Boost headers instead (one for those that hide their symbols
+# and one for the others, as the compiler takes a precompiled header only with the visibility it
+# was built with), and each library is compiled as a few unity sources, so that its own headers
+# are parsed once a batch as well. Two libraries stay one source a file: their sources each define
+# file-local names of their own (kClassId in every block of the loudness algorithm, isDigit and
+# chunkHeaderBytes in the file handler), which one unity source cannot hold twice. Called once
+# every library is defined. The other builds keep each source file's own includes honest and use
+# neither.
+function(mivo_speed_up_fuzz_build)
+  set(headers <algorithm> <atomic> <charconv> <chrono> <cmath> <filesystem> <functional> <map>
+              <memory> <mutex> <optional> <span> <string> <thread> <vector>
+              <boost/property_tree/ptree.hpp>)
+  set(source ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzHeaders.cpp)
+  add_library(mivo-shared-headers OBJECT ${source})
+  add_library(mivo-shared-headers-hidden OBJECT ${source})
+  set_target_properties(mivo-shared-headers-hidden PROPERTIES CXX_VISIBILITY_PRESET hidden
+                        VISIBILITY_INLINES_HIDDEN ON)
+  foreach(shared mivo-shared-headers mivo-shared-headers-hidden)
+    target_precompile_headers(${shared} PRIVATE ${headers})
+  endforeach()
+
+  set(directories ${PROJECT_SOURCE_DIR})
+  while(directories)
+    list(POP_FRONT directories directory)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirectories})
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR target MATCHES "^mivo-shared-headers")
+        continue()
+      endif()
+      get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+      if(visibility STREQUAL "hidden")
+        target_precompile_headers(${target} REUSE_FROM mivo-shared-headers-hidden)
+      else()
+        target_precompile_headers(${target} REUSE_FROM mivo-shared-headers)
+      endif()
+      if(NOT target MATCHES "^(loudness-algorithm|metadata)$")
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
