@@ -31,12 +31,15 @@ void HalfSampleInterpolator::afterEach(const float* x, int count, float* out) co
 #if defined(__SSE__)
     // SSE is part of every x86-64 target: the baseline build uses it without run-time dispatch.
     const float* w = x - (taps / 2 - 1);
+    __m128 half[taps / 2];
+    for (int j = 0; j < taps / 2; ++j)
+        half[j] = _mm_set1_ps(half_[j]);
     for (; i + 4 <= count; i += 4) {
         // Lanes i .. i + 3, each summed in after()'s order.
         __m128 sum = _mm_setzero_ps();
         for (int j = 0; j < taps / 2; ++j) {
             const __m128 pair = _mm_add_ps(_mm_loadu_ps(w + i + j), _mm_loadu_ps(w + i + taps - 1 - j));
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(half_[j]), pair));
+            sum = _mm_add_ps(sum, _mm_mul_ps(half[j], pair));
         }
         _mm_storeu_ps(out + i, sum);
     }

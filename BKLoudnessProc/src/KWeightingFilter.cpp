@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bkloudness {
 
 namespace {
@@ -76,6 +80,54 @@ double KWeightingFilter::processSumOfSquares(const float* input, int frames) noe
         h2 = h.b2 * y - h.a2 * z;
         sum += z * z;
     }
+    return finish(sum, s1, s2, h1, h2);
+}
+
+void KWeightingFilter::processPairSumOfSquares(KWeightingFilter& first, const float* firstInput, KWeightingFilter& second,
+                                               const float* secondInput, int frames, double sums[2]) noexcept
+{
+#if defined(__SSE2__)
+    // SSE2 is part of every x86-64 target. Lane 0 is the first channel, lane 1 the second; every
+    // operation is processSumOfSquares's, in its order.
+    auto pair = [](double a, double b) { return _mm_set_pd(b, a); };
+    const BiquadCoefficients& fs = first.shelf_;
+    const BiquadCoefficients& ss = second.shelf_;
+    const BiquadCoefficients& fh = first.highPass_;
+    const BiquadCoefficients& sh = second.highPass_;
+    const __m128d sb0 = pair(fs.b0, ss.b0), sb1 = pair(fs.b1, ss.b1), sb2 = pair(fs.b2, ss.b2);
+    const __m128d sa1 = pair(fs.a1, ss.a1), sa2 = pair(fs.a2, ss.a2);
+    const __m128d hb0 = pair(fh.b0, sh.b0), hb1 = pair(fh.b1, sh.b1), hb2 = pair(fh.b2, sh.b2);
+    const __m128d ha1 = pair(fh.a1, sh.a1), ha2 = pair(fh.a2, sh.a2);
+    __m128d s1 = pair(first.shelfState1_, second.shelfState1_), s2 = pair(first.shelfState2_, second.shelfState2_);
+    __m128d h1 = pair(first.highPassState1_, second.highPassState1_);
+    __m128d h2 = pair(first.highPassState2_, second.highPassState2_);
+    __m128d sum = _mm_setzero_pd();
+    for (int i = 0; i < frames; ++i) {
+        const __m128d x = pair(firstInput[i], secondInput[i]);
+        const __m128d y = _mm_add_pd(_mm_mul_pd(sb0, x), s1);
+        s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(sb1, x), _mm_mul_pd(sa1, y)), s2);
+        s2 = _mm_sub_pd(_mm_mul_pd(sb2, x), _mm_mul_pd(sa2, y));
+        const __m128d z = _mm_add_pd(_mm_mul_pd(hb0, y), h1);
+        h1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(hb1, y), _mm_mul_pd(ha1, z)), h2);
+        h2 = _mm_sub_pd(_mm_mul_pd(hb2, y), _mm_mul_pd(ha2, z));
+        sum = _mm_add_pd(sum, _mm_mul_pd(z, z));
+    }
+    double lanes[5][2];
+    _mm_storeu_pd(lanes[0], sum);
+    _mm_storeu_pd(lanes[1], s1);
+    _mm_storeu_pd(lanes[2], s2);
+    _mm_storeu_pd(lanes[3], h1);
+    _mm_storeu_pd(lanes[4], h2);
+    sums[0] = first.finish(lanes[0][0], lanes[1][0], lanes[2][0], lanes[3][0], lanes[4][0]);
+    sums[1] = second.finish(lanes[0][1], lanes[1][1], lanes[2][1], lanes[3][1], lanes[4][1]);
+#else
+    sums[0] = first.processSumOfSquares(firstInput, frames);
+    sums[1] = second.processSumOfSquares(secondInput, frames);
+#endif
+}
+
+double KWeightingFilter::finish(double sum, double s1, double s2, double h1, double h2) noexcept
+{
     if (!std::isfinite(sum)) {
         // A NaN or infinite sample would stay in the recursion for the rest of the programme;
         // the stretch counts as silent and the filter starts afresh.

@@ -29,10 +29,21 @@ public:
     // holding a non-finite sample returns 0 and clears the filter memory.
     double processSumOfSquares(const float* input, int frames) noexcept;
 
+    // The same for two channels at once, side by side in vector lanes where the target has them:
+    // each filter's state, sum and result are exactly what processSumOfSquares gives it. The
+    // recursion waits on every sample's result before the next; two channels at a time fill the
+    // time it waits.
+    static void processPairSumOfSquares(KWeightingFilter& first, const float* firstInput, KWeightingFilter& second,
+                                        const float* secondInput, int frames, double sums[2]) noexcept;
+
     static BiquadCoefficients designShelf(double sampleRateHz) noexcept;
     static BiquadCoefficients designHighPass(double sampleRateHz) noexcept;
 
 private:
+    // Keeps the state after a stretch whose sum of squares is `sum`, or starts afresh after a
+    // non-finite one; returns what processSumOfSquares returns.
+    double finish(double sum, double s1, double s2, double h1, double h2) noexcept;
+
     BiquadCoefficients shelf_;
     BiquadCoefficients highPass_;
     double shelfState1_ = 0.0, shelfState2_ = 0.0;

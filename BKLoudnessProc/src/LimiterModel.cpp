@@ -15,7 +15,11 @@ constexpr double unitySnap = 1e-7;
 // The gain of the modelled limiter: the lowest requirement met so far, held, then released.
 class ModelEnvelope {
 public:
-    ModelEnvelope(double releaseCoefficient, const std::vector<double>& powers) : rho_(1.0 - releaseCoefficient), powers_(powers) {}
+    ModelEnvelope(double releaseCoefficient, const std::vector<double>& powers)
+        : rho_(1.0 - releaseCoefficient), firstSumFactor_(rho_ / (1.0 - rho_)),
+          secondSumFactor_(rho_ * rho_ / (1.0 - rho_ * rho_)), powers_(powers)
+    {
+    }
 
     double held() const noexcept { return held_; }
 
@@ -39,8 +43,8 @@ public:
         // Frame j of the release (1 .. n) has gain 1 - d rho^j.
         const double d = 1.0 - held_;
         const double rhoN = powers_[static_cast<size_t>(n)];
-        const double s1 = rho_ * (1.0 - rhoN) / (1.0 - rho_);
-        const double s2 = rho_ * rho_ * (1.0 - rhoN * rhoN) / (1.0 - rho_ * rho_);
+        const double s1 = firstSumFactor_ * (1.0 - rhoN);
+        const double s2 = secondSumFactor_ * (1.0 - rhoN * rhoN);
         sum += n - 2.0 * d * s1 + d * d * s2;
         held_ = 1.0 - d * rhoN;
         if (1.0 - held_ < unitySnap)
@@ -50,6 +54,8 @@ public:
 
 private:
     double rho_;
+    double firstSumFactor_;               // sum of rho^j over j >= 1 is firstSumFactor_ (1 - rho^n) up to n
+    double secondSumFactor_;              // and of rho^2j, secondSumFactor_ (1 - rho^2n)
     const std::vector<double>& powers_;   // rho^n for n up to the longest segment
     double held_ = 1.0;
     int holdLeft_ = 0;
@@ -88,6 +94,8 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     int64_t chunkCount = 0;
     double chunk = 0.0;
     int chunkSubBlocks = 0;
+    const int segmentFrames = record.subBlocksPerSegment() * record.subBlockFrames();
+    const double inverseSegmentFrames = 1.0 / segmentFrames;
     auto add = [&](const ProgrammeRecord::Segment& s) {
         const int frames = s.subBlocks * record.subBlockFrames();
         const double gained = s.peak * gain;
@@ -112,7 +120,9 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
         } else {
             squareSum = envelope.advance(frames);
         }
-        chunk += s.energy * gain * gain * squareSum / frames;
+        // The mean square of the gain over the segment, without a division for the usual length.
+        const double meanSquare = squareSum * (frames == segmentFrames ? inverseSegmentFrames : 1.0 / frames);
+        chunk += s.energy * gain * gain * meanSquare;
         chunkSubBlocks += s.subBlocks;
         if (chunkSubBlocks < subBlocksPerChunk)
             return;

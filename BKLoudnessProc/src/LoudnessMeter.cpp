@@ -20,6 +20,12 @@ void LoudnessMeter::prepare(const ProcessorFormat& format)
     filters_.assign(static_cast<size_t>(format.channels), KWeightingFilter{});
     for (KWeightingFilter& filter : filters_)
         filter.prepare(format.sampleRateHz);
+    weightedCount_ = 0;
+    for (int c = 0; c < format.channels; ++c) {
+        // A channel that does not count towards loudness (LFE) needs no filtering.
+        if (format.weights[c] != 0.0)
+            weighted_[weightedCount_++] = c;
+    }
     peaks_.assign(static_cast<size_t>(format.channels), TruePeakMeter{});
     for (TruePeakMeter& meter : peaks_)
         meter.prepare(format.maxFrames);
@@ -55,11 +61,17 @@ void LoudnessMeter::process(const float* const* channels, int frames) noexcept
 {
     for (int offset = 0; offset < frames;) {
         const int n = std::min(frames - offset, subBlockFrames_ - subBlockFill_);
-        for (int c = 0; c < format_.channels; ++c) {
-            // A channel that does not count towards loudness (LFE) needs no filtering.
-            if (format_.weights[c] != 0.0)
-                subBlockEnergy_[c] += filters_[c].processSumOfSquares(channels[c] + offset, n);
+        // Two channels at a time, the last one of an odd count alone.
+        int k = 0;
+        for (; k + 1 < weightedCount_; k += 2) {
+            const int a = weighted_[k], b = weighted_[k + 1];
+            double sums[2];
+            KWeightingFilter::processPairSumOfSquares(filters_[a], channels[a] + offset, filters_[b], channels[b] + offset, n, sums);
+            subBlockEnergy_[a] += sums[0];
+            subBlockEnergy_[b] += sums[1];
         }
+        if (k < weightedCount_)
+            subBlockEnergy_[weighted_[k]] += filters_[weighted_[k]].processSumOfSquares(channels[weighted_[k]] + offset, n);
         if (record_ != nullptr)
             record_->append(channels, offset, n);
         offset += n;

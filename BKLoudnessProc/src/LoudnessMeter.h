@@ -60,6 +60,9 @@ private:
 
     ProcessorFormat format_;
     std::vector<KWeightingFilter> filters_;
+    // The channels that count towards loudness (not the LFE), in order: the ones filtered.
+    int weighted_[maxChannels] = {};
+    int weightedCount_ = 0;
     std::vector<TruePeakMeter> peaks_;
     ProgrammeRecord* record_ = nullptr;
     SlidingWindowSum momentary_;

@@ -219,8 +219,7 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
     const float* x = data + (first - dataBase);
     // halves[m] is the coarse value half a sample after x[m - 1].
     float halves[blockFrames + 1];
-    for (int m = 0; m <= n; ++m)
-        halves[m] = coarse_.after(x + m - 1);
+    coarse_.afterEach(x - 1, n + 1, halves);
     const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
     float blockMax = 0.0f;
     for (int m = 0; m < n; ++m)

@@ -7,6 +7,7 @@
 #include <complex>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -85,6 +86,38 @@ TEST(KWeightingFilter, RecoversFromANonFiniteSample)
     EXPECT_EQ(filter.processSumOfSquares(broken.data(), rate), 0.0);
     filter.processSumOfSquares(sine.data(), rate);
     EXPECT_NEAR(filter.processSumOfSquares(sine.data(), rate), clean, clean * 1e-6);
+}
+
+// Two channels filtered side by side give each exactly what it gets alone, stretch after stretch;
+// a NaN in one of them starts that one afresh and leaves the other as it is.
+TEST(KWeightingFilter, TwoChannelsSideBySideGiveEachExactlyItsOwnResult)
+{
+    for (const int rate : {44100, 48000, 96000}) {
+        const bktest::Programme programme = bktest::Programme(rate, 1).sine(997.0, 1.0, -12.0);
+        const std::vector<float>& sine = programme.channels()[0];
+        std::vector<float> noise(sine.size());
+        std::mt19937 random(1770);
+        std::normal_distribution<float> gauss(0.0f, 0.25f);
+        for (float& sample : noise)
+            sample = gauss(random);
+        std::vector<float> broken = noise;
+        broken[rate / 2 + 3] = std::numeric_limits<float>::quiet_NaN();
+
+        KWeightingFilter pairFirst, pairSecond, aloneFirst, aloneSecond;
+        for (KWeightingFilter* filter : {&pairFirst, &pairSecond, &aloneFirst, &aloneSecond})
+            filter->prepare(rate);
+        // Stretches of uneven lengths, the NaN in the second channel's third one.
+        const int lengths[] = {1, 160, rate / 2 - 161, 147, 4800};
+        int at = 0;
+        for (const int length : lengths) {
+            const float* second = (at <= rate / 2 + 3 && rate / 2 + 3 < at + length) ? broken.data() : noise.data();
+            double sums[2];
+            KWeightingFilter::processPairSumOfSquares(pairFirst, sine.data() + at, pairSecond, second + at, length, sums);
+            EXPECT_EQ(sums[0], aloneFirst.processSumOfSquares(sine.data() + at, length)) << rate << " Hz at " << at;
+            EXPECT_EQ(sums[1], aloneSecond.processSumOfSquares(second + at, length)) << rate << " Hz at " << at;
+            at += length;
+        }
+    }
 }
 
 } // namespace

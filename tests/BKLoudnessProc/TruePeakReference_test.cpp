@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -258,5 +259,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToneFitCases,
                                          FitCase{"OffsetOfOnePercent", 0.25, 0.01, 0.0, false},
                                          FitCase{"SecondToneAtMinus40dB", 0.25, 0.0, 0.01, false}),
                          [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+
+// The near-Nyquist share that sets the limiter's margin is the energy of the samples with every
+// other sign flipped, filtered by the 31-tap triangle that two 16-sample moving sums make, over
+// 65536 times the block's energy: read here by that filter directly, in long double.
+TEST(ToneFit, NearNyquistShareIsTheTriangleFilteredEnergyOfTheAlternatingSamples)
+{
+    std::mt19937 random(58);
+    std::normal_distribution<double> noise(0.0, 0.2);
+    struct Signal {
+        const char* name;
+        std::function<double(double)> at;
+    };
+    const std::vector<Signal> signals = {
+        {"noise", [&](double) { return noise(random); }},
+        {"tone at 0.49 of the rate", [](double k) { return 0.7 * std::sin(2.0 * std::numbers::pi * 0.49 * k + 0.3); }},
+        {"tone at 0.47 of the rate", [](double k) { return 0.7 * std::sin(2.0 * std::numbers::pi * 0.47 * k); }},
+        {"clipped noise", [&](double) { return std::clamp(4.0 * noise(random), -0.5, 0.5); }},
+        {"low tone", [](double k) { return 0.5 * std::sin(2.0 * std::numbers::pi * 0.01 * k); }},
+    };
+    for (const Signal& signal : signals) {
+        std::vector<float> x(160);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<float>(signal.at(static_cast<double>(i)));
+        for (const int count : {32, 31, 64}) {
+            const float* block = x.data() + 40;
+            long double filtered = 0.0L, energy = 0.0L;
+            for (int e = 0; e < count; ++e) {
+                long double sum = 0.0L;
+                for (int k = 0; k <= 30; ++k) {
+                    const int j = e - k;
+                    const long double alternating = (j & 1) != 0 ? -static_cast<long double>(block[j]) : block[j];
+                    sum += std::min(k + 1, 31 - k) * alternating;
+                }
+                filtered += sum * sum;
+                energy += static_cast<long double>(block[e]) * block[e];
+            }
+            const double expected = std::min(1.0, static_cast<double>(filtered / (65536.0L * energy)));
+            const bkloudness::ToneFit fit = bkloudness::fitTone(block, count);
+            EXPECT_NEAR(fit.highShare, expected, 1e-12 + 1e-9 * expected) << signal.name << ", " << count << " samples";
+            EXPECT_NEAR(fit.energy, static_cast<double>(energy), 1e-12 * static_cast<double>(energy)) << signal.name;
+        }
+    }
+}
 
 } // namespace
