@@ -16,14 +16,16 @@
 // one that brings the limited output's integrated loudness to the target: the gain that moves the
 // source's loudness there, raised by what the limiter will take away, which the analysis pass
 // foresees from a compact record of the programme (every 3.3 ms at the product's rates its
-// K-weighted energy, its peak between samples and where the readings first come within 1, 3 and
-// 6 dB of that peak, 6 bytes each: about 6.5 MB per hour) over which a model of the limiter is run. Where the limited output cannot reach the target, the gain stops
-// where more would add less than 0.1 LU. The gain is then lowered when a short-term ceiling is
-// set so that the source's maximum short-term loudness lands on it, and bounded by Max Boost and
-// Max Reduction (which win over the ceiling). A correction the limiter does not act on is the
-// input times one gain, exactly. The limiter keeps the reconstructed output at or
-// below the true-peak threshold, as the analysis meter reads it. Its detector must fit in the
-// latency, so on programmes with content close to the Nyquist frequency (clipped material,
+// K-weighted energy, its peak between samples and where the readings first come within 6, 3, 1
+// and 0 dB of that peak, 6 bytes each: about 6.5 MB per hour) over which a model of the limiter
+// is run. Where no gain up to 20 dB above that reaches the target (the limited loudness has
+// stopped growing, as on a programme whose loudness is all in its peaks), the gain stays the one
+// that ignores the limiter and the output's miss is reported. The gain is then lowered when a
+// short-term ceiling is set so that the source's maximum short-term loudness lands on it, and
+// bounded by Max Boost and Max Reduction (which win over the ceiling). A correction the limiter
+// does not act on is the input times one gain, exactly. The limiter keeps the reconstructed
+// output at or below the true-peak threshold, as the analysis meter reads it. Its detector must
+// fit in the latency, so on programmes with content close to the Nyquist frequency (clipped material,
 // near-Nyquist tones) its ceiling is lowered further by a margin that follows that content as the
 // analysis pass measured it; programmes without such content, or that the gain does not drive
 // into the ceiling, keep the profile's ceiling. The output of both passes is delayed by exactly the processing
@@ -36,7 +38,7 @@
 // GetSummary never allocate, lock or block; Process runs in time proportional to its frame count
 // (amortised: once the record fills, after about 55 minutes at the product's rates, one call
 // halves its resolution); Begin of a correction pass, and the first read of the analysis
-// results after new audio, plan the gain in time proportional to the programme's length (some 20
+// results after new audio, plan the gain in time proportional to the programme's length (some 15
 // runs of the model: up to about a second per hour of programme).
 // No exception leaves the library.
 #pragma once

@@ -89,6 +89,7 @@ void ProgrammeRecord::prepare(const ProcessorFormat& format)
     readings_.assign(static_cast<size_t>(subBlockFrames_), 0.0f);
     curve_.assign(static_cast<size_t>(subBlockFrames_), 0.0f);
     samples_.assign(static_cast<size_t>(channels_), std::vector<float>(static_cast<size_t>(historyFrames() + bufferedSubBlocks * subBlockFrames_), 0.0f));
+    // Builds the decoding table here rather than in the first plan.
     decodePower(0);
     reset();
 }

@@ -9,10 +9,10 @@ namespace {
 constexpr double residualTolerance = 1e-8;
 constexpr double lowestSineSquared = 0.0035;
 
-// Energy over x[0] .. x[count - 1] of the alternating-sign samples after two
-// 16-sample moving sums. A moving sum steps by the difference of the value that enters and the one
-// that leaves; it is kept as two interleaved running sums (every other position, each stepping by
-// two differences), so that the additions wait on each other only half as often.
+// Energy over x[0] .. x[count - 1] of the alternating-sign samples after two 16-sample moving
+// sums. A moving sum steps by the difference of the value that enters and the one that leaves; it
+// is kept as two interleaved running sums (every other position, each stepping by two
+// differences), so that the additions wait on each other only half as often.
 double nyquistEnergy(const float* x, int count) noexcept
 {
     constexpr int length = 16;

@@ -16,9 +16,9 @@ namespace bkloudness {
 // long (2048-tap) reconstruction sees it, at a cost that depends little on the programme.
 //
 // The signal is scanned in blocks of 32 positions, in three stages of rising cost:
-// - A short half-sample interpolator (HalfSampleInterpolator) places every sample and half-sample point; a local
-//   maximum of that coarse curve that comes within candidateWindow of the running peak is a
-//   candidate lobe.
+// - A short half-sample interpolator (HalfSampleInterpolator) places every sample and half-sample
+//   point; a local maximum of that coarse curve that comes within candidateWindow of the running
+//   peak is a candidate lobe.
 // - A candidate is climbed on a 48-tap reconstruction tabulated at 1/64-sample steps. That reading
 //   is exact to 0.003 dB up to 0.45 of the sample rate but falls short on content towards the
 //   Nyquist frequency (clipped material, abrupt near-Nyquist edges); it is refined only when it
