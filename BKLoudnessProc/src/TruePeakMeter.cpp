@@ -1,9 +1,14 @@
 #include "TruePeakMeter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace bkloudness {
 
@@ -78,6 +83,29 @@ float errorBandFor(const ToneFit& before, const ToneFit& block, const ToneFit& a
 {
     const double share = std::max({before.highShare, block.highShare, after.highShare});
     return share < highShareLimit ? cheapErrorBand : std::numeric_limits<float>::infinity();
+}
+
+// Bit m (m < n <= 32) is set where b[m] tops the window and is a local maximum between a[m] and
+// c[m]: b[m] >= a[m] and b[m] > c[m]. A NaN anywhere is no maximum.
+static_assert(TruePeakMeter::blockFrames <= 32, "one bit per position of a block");
+uint32_t localTops(const float* a, const float* b, const float* c, float window, int n) noexcept
+{
+    uint32_t tops = 0;
+    int m = 0;
+#if defined(__SSE__)
+    const __m128 w = _mm_set1_ps(window);
+    for (; m + 4 <= n; m += 4) {
+        const __m128 bm = _mm_loadu_ps(b + m);
+        const __m128 top = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(bm, w), _mm_cmpge_ps(bm, _mm_loadu_ps(a + m))),
+                                      _mm_cmpgt_ps(bm, _mm_loadu_ps(c + m)));
+        tops |= static_cast<uint32_t>(_mm_movemask_ps(top)) << m;
+    }
+#endif
+    for (; m < n; ++m) {
+        if (b[m] > window && b[m] >= a[m] && b[m] > c[m])
+            tops |= 1u << m;
+    }
+    return tops;
 }
 
 const PolyphaseKernel& longKernel()
@@ -221,10 +249,18 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
     float halves[blockFrames + 1];
     coarse_.afterEach(x - 1, n + 1, halves);
     const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
-    float blockMax = 0.0f;
-    for (int m = 0; m < n; ++m)
-        blockMax = std::max(blockMax, std::max(std::abs(x[m]), std::abs(halves[m + 1])));
-    if (!(blockMax > window))
+    // The coarse curve's magnitudes: samples[m] = |x[m]| for m = 0 .. n, halfPoints[m] = |halves[m]|.
+    float samples[blockFrames + 1], halfPoints[blockFrames + 1];
+    for (int m = 0; m <= n; ++m) {
+        samples[m] = std::abs(x[m]);
+        halfPoints[m] = std::abs(halves[m]);
+    }
+    // Bit m of sampleTops: the sample m is a local maximum of the curve above the window; of
+    // halfTops: the half-sample point after it is. Most points are neither: finding them with
+    // compares over whole vectors leaves the loop below to visit only the candidates.
+    const uint32_t sampleTops = localTops(halfPoints, samples, halfPoints + 1, window, n);
+    const uint32_t halfTops = localTops(samples, halfPoints + 1, samples + 1, window, n);
+    if ((sampleTops | halfTops) == 0)
         return;
 
     // Candidates: every local maximum of the coarse curve, at a sample or at a half-sample point.
@@ -232,8 +268,6 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
     double bestPosition = 0.0;
     float bestValue = -1.0f, bestSign = 1.0f;
     auto consider = [&](float a, float b, float c, double at, float signed_) {
-        if (!(b > window && b >= a && b > c))
-            return;
         const double position = at + 0.5 * (0.5 * (a - c) / (a - 2.0 * b + c));
         const float sign = signed_ < 0.0f ? -1.0f : 1.0f;
         if (steady) {
@@ -249,10 +283,14 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
         if (lobe.value * errorBand > runningPeak)
             refine(data, dataBase, lobe, sign, reading, work);
     };
-    for (int m = 0; m < n; ++m) {
+    // In the curve's order: a sample, then the half-sample point after it.
+    for (uint32_t tops = sampleTops | halfTops; tops != 0; tops &= tops - 1) {
+        const int m = std::countr_zero(tops);
         const auto k = static_cast<double>(first + m);
-        consider(std::abs(halves[m]), std::abs(x[m]), std::abs(halves[m + 1]), k, x[m]);
-        consider(std::abs(x[m]), std::abs(halves[m + 1]), std::abs(x[m + 1]), k + 0.5, halves[m + 1]);
+        if ((sampleTops >> m) & 1u)
+            consider(halfPoints[m], samples[m], halfPoints[m + 1], k, x[m]);
+        if ((halfTops >> m) & 1u)
+            consider(samples[m], halfPoints[m + 1], samples[m + 1], k + 0.5, halves[m + 1]);
     }
     if (steady && bestValue >= 0.0f) {
         ++work.cheapClimbs;
