@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bkloudness {
 
 namespace {
@@ -9,28 +13,61 @@ namespace {
 constexpr double residualTolerance = 1e-8;
 constexpr double lowestSineSquared = 0.0035;
 
+#if defined(__SSE2__)
+// Two blocks side by side in the lanes of an SSE2 register (SSE2 is part of every x86-64
+// target): each operation is the scalar one, lane by lane, so each lane's sums are exactly what
+// the scalar fit gives its block. Negation flips the sign bit, as the scalar one does.
+struct Lanes {
+    __m128d v;
+};
+Lanes operator+(Lanes a, Lanes b) noexcept { return {_mm_add_pd(a.v, b.v)}; }
+Lanes operator-(Lanes a, Lanes b) noexcept { return {_mm_sub_pd(a.v, b.v)}; }
+Lanes operator*(Lanes a, Lanes b) noexcept { return {_mm_mul_pd(a.v, b.v)}; }
+Lanes operator-(Lanes a) noexcept { return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))}; }
+Lanes& operator+=(Lanes& a, Lanes b) noexcept { return a = a + b; }
+#endif
+
+// Sample k of the block (or blocks, one a lane) as a double.
+template <class V>
+V sampleAt(const float* const* blocks, int k) noexcept;
+
+template <>
+double sampleAt<double>(const float* const* blocks, int k) noexcept
+{
+    return static_cast<double>(blocks[0][k]);
+}
+
+#if defined(__SSE2__)
+template <>
+Lanes sampleAt<Lanes>(const float* const* blocks, int k) noexcept
+{
+    return {_mm_set_pd(static_cast<double>(blocks[1][k]), static_cast<double>(blocks[0][k]))};
+}
+#endif
+
 // Energy over x[0] .. x[count - 1] of the alternating-sign samples after two 16-sample moving
 // sums. A moving sum steps by the difference of the value that enters and the one that leaves; it
 // is kept as two interleaved running sums (every other position, each stepping by two
 // differences), so that the additions wait on each other only half as often.
-double nyquistEnergy(const float* x, int count) noexcept
+template <class V>
+V nyquistEnergy(const float* const* x, int count) noexcept
 {
     constexpr int length = 16;
     constexpr int maxCount = 64;
     constexpr int lead = 2 * (length - 1);
     // alternating[j + lead] is x[j] with every other sign flipped, j = -lead .. count - 1 (and
     // count, which fitTone may read, when count is odd).
-    double alternating[maxCount + lead + 1];
+    V alternating[maxCount + lead + 1];
     for (int j = -lead; j < count; j += 2) {
-        alternating[j + lead] = static_cast<double>(x[j]);
-        alternating[j + lead + 1] = -static_cast<double>(x[j + 1]);
+        alternating[j + lead] = sampleAt<V>(x, j);
+        alternating[j + lead + 1] = -sampleAt<V>(x, j + 1);
     }
-    const double* a = alternating + lead;
+    const V* a = alternating + lead;
 
     // once[i]: first moving sum ending at x[i - (length - 1)], i = 0 .. count + length - 2.
     constexpr int onceCount = maxCount + length - 1;
-    double once[onceCount];
-    double even = 0.0, odd = 0.0;
+    V once[onceCount];
+    V even{}, odd{};
     for (int j = -lead; j <= -(length - 1); j += 2) {
         even += a[j];
         odd += a[j + 1];
@@ -43,14 +80,14 @@ double nyquistEnergy(const float* x, int count) noexcept
     }
 
     // The second moving sum at position i, as it reaches i = length - 1 and then each following one.
-    double first = 0.0, second = 0.0;
+    V first{}, second{};
     for (int i = 0; i < length; i += 2) {
         first += once[i];
         second += once[i + 1];
     }
-    double twice[2] = {first + second, 0.0};
+    V twice[2] = {first + second, V{}};
     twice[1] = twice[0] + (once[length] - once[0]);
-    double energy = twice[0] * twice[0] + twice[1] * twice[1];
+    V energy = twice[0] * twice[0] + twice[1] * twice[1];
     for (int i = length + 1; i < count + length - 1; i += 2) {
         twice[0] += (once[i] - once[i - length]) + (once[i - 1] - once[i - 1 - length]);
         energy += twice[0] * twice[0];
@@ -62,38 +99,44 @@ double nyquistEnergy(const float* x, int count) noexcept
     return energy;
 }
 
-} // namespace
-
-ToneFit fitTone(const float* x, int count) noexcept
+// With y[k] = x[k-1] + x[k+1]: sums[0] = sum(x x), sums[1] = sum(x y), sums[2] = sum(y y).
+// Each sum is kept as two, of the even and of the odd samples, so that its additions wait on
+// each other only half as often.
+template <class V>
+void recurrenceSums(const float* const* x, int count, V sums[3]) noexcept
 {
-    // With y[k] = x[k-1] + x[k+1], the least-squares 2 cos(w) is sum(x y) / sum(x x) and the
-    // residual energy sum((y - 2 cos(w) x)^2) is sum(y y) - sum(x y)^2 / sum(x x).
-    // Each sum is kept as two, of the even and of the odd samples, so that its additions wait on
-    // each other only half as often.
-    double sums[2][3] = {};
+    V parts[2][3] = {};
     int k = 0;
     for (; k + 1 < count; k += 2) {
         for (int lane = 0; lane < 2; ++lane) {
-            const double value = x[k + lane];
-            const double y = static_cast<double>(x[k + lane - 1]) + static_cast<double>(x[k + lane + 1]);
-            sums[lane][0] += value * value;
-            sums[lane][1] += value * y;
-            sums[lane][2] += y * y;
+            const V value = sampleAt<V>(x, k + lane);
+            const V y = sampleAt<V>(x, k + lane - 1) + sampleAt<V>(x, k + lane + 1);
+            parts[lane][0] += value * value;
+            parts[lane][1] += value * y;
+            parts[lane][2] += y * y;
         }
     }
     if (k < count) {
-        const double value = x[k];
-        const double y = static_cast<double>(x[k - 1]) + static_cast<double>(x[k + 1]);
-        sums[0][0] += value * value;
-        sums[0][1] += value * y;
-        sums[0][2] += y * y;
+        const V value = sampleAt<V>(x, k);
+        const V y = sampleAt<V>(x, k - 1) + sampleAt<V>(x, k + 1);
+        parts[0][0] += value * value;
+        parts[0][1] += value * y;
+        parts[0][2] += y * y;
     }
-    const double xx = sums[0][0] + sums[1][0], xy = sums[0][1] + sums[1][1], yy = sums[0][2] + sums[1][2];
+    for (int s = 0; s < 3; ++s)
+        sums[s] = parts[0][s] + parts[1][s];
+}
+
+// The fit from the block's sums; nyquist is called for the near-Nyquist energy only where the
+// block is not silent.
+template <class NyquistEnergy>
+ToneFit fitFromSums(const float* x, int count, double xx, double xy, double yy, NyquistEnergy nyquist) noexcept
+{
     ToneFit fit;
     fit.energy = xx;
     if (!(xx > 0.0))
         return fit;
-    fit.highShare = std::min(1.0, nyquistEnergy(x, count) / (65536.0 * xx));
+    fit.highShare = std::min(1.0, nyquist() / (65536.0 * xx));
     fit.cosine = 0.5 * xy / xx;
     const double sineSquared = 1.0 - fit.cosine * fit.cosine;
     if (!(sineSquared >= lowestSineSquared))
@@ -111,6 +154,36 @@ ToneFit fitTone(const float* x, int count) noexcept
     }
     fit.peakSquared = peak;
     return fit;
+}
+
+} // namespace
+
+ToneFit fitTone(const float* x, int count) noexcept
+{
+    // With y[k] = x[k-1] + x[k+1], the least-squares 2 cos(w) is sum(x y) / sum(x x) and the
+    // residual energy sum((y - 2 cos(w) x)^2) is sum(y y) - sum(x y)^2 / sum(x x).
+    double sums[3];
+    recurrenceSums<double>(&x, count, sums);
+    return fitFromSums(x, count, sums[0], sums[1], sums[2], [&] { return nyquistEnergy<double>(&x, count); });
+}
+
+void fitTones(const float* first, const float* second, int count, ToneFit fits[2]) noexcept
+{
+#if defined(__SSE2__)
+    const float* blocks[2] = {first, second};
+    Lanes sums[3];
+    recurrenceSums<Lanes>(blocks, count, sums);
+    const Lanes nyquist = nyquistEnergy<Lanes>(blocks, count);
+    double lanes[4][2];
+    for (int s = 0; s < 3; ++s)
+        _mm_storeu_pd(lanes[s], sums[s].v);
+    _mm_storeu_pd(lanes[3], nyquist.v);
+    for (int b = 0; b < 2; ++b)
+        fits[b] = fitFromSums(blocks[b], count, lanes[0][b], lanes[1][b], lanes[2][b], [&] { return lanes[3][b]; });
+#else
+    fits[0] = fitTone(first, count);
+    fits[1] = fitTone(second, count);
+#endif
 }
 
 } // namespace bkloudness

@@ -31,4 +31,8 @@ struct ToneFit {
 // amplitude can pass, 0.02 dB.
 ToneFit fitTone(const float* x, int count) noexcept;
 
+// Fits two blocks at once, side by side in vector lanes where the target has them: fits[0] is
+// exactly fitTone(first, count), fits[1] fitTone(second, count).
+void fitTones(const float* first, const float* second, int count, ToneFit fits[2]) noexcept;
+
 } // namespace bkloudness

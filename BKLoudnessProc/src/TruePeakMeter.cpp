@@ -63,6 +63,9 @@ constexpr int historyBefore = 2 + longHalf + 30;
 constexpr int lookAhead = TruePeakMeter::blockFrames + longHalf + 4;
 static_assert(TruePeakMeter::steadyReachBlocks * TruePeakMeter::blockFrames >= longHalf);
 static_assert((TruePeakMeter::steadyReachBlocks + 1) * TruePeakMeter::blockFrames + 2 <= lookAhead);
+// The ring of fits holds the blocks from steadyReachBlocks behind the scanned one to
+// steadyReachBlocks + 1 ahead of it.
+static_assert(2 * TruePeakMeter::steadyReachBlocks + 2 < 128);
 // The scan starts where the long kernel first sees the first sample.
 constexpr int64_t origin = -longHalf;
 
@@ -179,11 +182,22 @@ void TruePeakMeter::process(const float* input, int frames) noexcept
 
 void TruePeakMeter::fitBlocks(int64_t availableEnd) noexcept
 {
-    // Fits run ahead of the scan by the steady reach; each reads two samples past its block.
-    while (nextFit_ <= nextBlock_ + steadyReachBlocks && blockStart(nextFit_) + blockFrames + 2 <= availableEnd) {
-        fits_[static_cast<size_t>(nextFit_ % fits_.size())] =
-            fitTone(buffer_.data() + (blockStart(nextFit_) - base_), blockFrames);
-        ++nextFit_;
+    // Fits run ahead of the scan by the steady reach (one block more when two are fitted at once);
+    // each reads two samples past its block.
+    auto available = [&](int64_t block) { return blockStart(block) + blockFrames + 2 <= availableEnd; };
+    auto slot = [&](int64_t block) -> ToneFit& { return fits_[static_cast<size_t>(block % fits_.size())]; };
+    while (nextFit_ <= nextBlock_ + steadyReachBlocks && available(nextFit_)) {
+        const float* at = buffer_.data() + (blockStart(nextFit_) - base_);
+        if (available(nextFit_ + 1)) {
+            ToneFit two[2];
+            fitTones(at, at + blockFrames, blockFrames, two);
+            slot(nextFit_) = two[0];
+            slot(nextFit_ + 1) = two[1];
+            nextFit_ += 2;
+        } else {
+            slot(nextFit_) = fitTone(at, blockFrames);
+            ++nextFit_;
+        }
     }
 }
 
