@@ -46,6 +46,12 @@ public:
     // the target has it; the lanes are added in a fixed order, so results are deterministic.
     float interpolateLong(const float* atK, int phase) const noexcept;
 
+    // Two values at once: out[0] and out[1] are exactly interpolate (interpolateLong) at atK0,
+    // phase0 and at atK1, phase1. Each sum waits on its own additions; run side by side, the two
+    // take little longer than one.
+    void interpolateTwo(const float* atK0, int phase0, const float* atK1, int phase1, float out[2]) const noexcept;
+    void interpolateLongTwo(const float* atK0, int phase0, const float* atK1, int phase1, float out[2]) const noexcept;
+
     // The windowed sinc itself at offset t (in samples) for a kernel of `taps` taps.
     static double windowedSinc(double t, int taps, double kaiserBeta) noexcept;
 

@@ -330,25 +330,42 @@ void TruePeakMeter::refine(const float* data, int64_t dataBase, const Lobe& lobe
 namespace {
 
 // Hill climb on a reconstruction tabulated at 1/phases steps, from phase step q (relative to the
-// lobe's sample); valueAt(q) gives the signed value there. Returns the top, refined by a parabola.
-template <class ValueAt>
-float climb(int& q, int firstStep, ValueAt valueAt) noexcept
+// lobe's sample); valueAt(q) gives the signed value there, valuesAt(q0, q1, out) the two values at
+// q0 and q1 exactly as valueAt gives them. Returns the top, refined by a parabola.
+//
+// Each round needs the point a step to the right and, unless that one rises, the point a step to
+// the left: both are read at once (two sums side by side take little longer than one), and the
+// point the climb has just left is not read again.
+template <class ValueAt, class ValuesAt>
+float climb(int& q, int firstStep, ValueAt valueAt, ValuesAt valuesAt) noexcept
 {
     constexpr int lowest = -phases;
     constexpr int highest = 2 * phases;
     constexpr float none = -std::numeric_limits<float>::infinity();
     float best = valueAt(q);
+    int previous = q;            // the point the climb last moved away from, and its value
+    float previousValue = best;
     for (int step = firstStep; step >= 1;) {
-        const float right = q + step <= highest ? valueAt(q + step) : none;
-        if (right > best) {
-            q += step;
-            best = right;
-            continue;
+        const int r = q + step, l = q - step;
+        float right = r == previous ? previousValue : none;
+        float left = l == previous ? previousValue : none;
+        const bool readRight = r <= highest && r != previous;
+        const bool readLeft = l >= lowest && l != previous;
+        if (readRight && readLeft) {
+            float two[2];
+            valuesAt(r, l, two);
+            right = two[0];
+            left = two[1];
+        } else if (readRight) {
+            right = valueAt(r);
+        } else if (readLeft) {
+            left = valueAt(l);
         }
-        const float left = q - step >= lowest ? valueAt(q - step) : none;
-        if (left > best) {
-            q -= step;
-            best = left;
+        if (right > best || left > best) {
+            previous = q;
+            previousValue = best;
+            q = right > best ? r : l;
+            best = right > best ? right : left;
             continue;
         }
         if (step == 1) {
@@ -370,11 +387,27 @@ TruePeakMeter::Lobe TruePeakMeter::climbCheap(const float* data, int64_t dataBas
     Lobe lobe;
     lobe.sample = static_cast<int64_t>(std::floor(position));
     int q = static_cast<int>(std::lround((position - static_cast<double>(lobe.sample)) * phases));
-    lobe.value = climb(q, firstClimbStep, [&](int phaseSteps) {
+    // The sample at or before phase step q of the lobe's sample, and the phase after it.
+    auto at = [&](int phaseSteps, int& phase) {
         const int64_t sample = lobe.sample + floorDiv(phaseSteps, phases);
-        const int phase = static_cast<int>(phaseSteps - (sample - lobe.sample) * phases);
-        return sign * fine_.interpolate(data + (sample - dataBase), phase);
-    });
+        phase = static_cast<int>(phaseSteps - (sample - lobe.sample) * phases);
+        return data + (sample - dataBase);
+    };
+    lobe.value = climb(
+        q, firstClimbStep,
+        [&](int phaseSteps) {
+            int phase = 0;
+            const float* x = at(phaseSteps, phase);
+            return sign * fine_.interpolate(x, phase);
+        },
+        [&](int q0, int q1, float out[2]) {
+            int phase0 = 0, phase1 = 0;
+            const float* x0 = at(q0, phase0);
+            const float* x1 = at(q1, phase1);
+            fine_.interpolateTwo(x0, phase0, x1, phase1, out);
+            out[0] *= sign;
+            out[1] *= sign;
+        });
     lobe.phaseSteps = q;
     return lobe;
 }
@@ -383,11 +416,26 @@ float TruePeakMeter::climbLong(const float* data, int64_t dataBase, const Lobe& 
 {
     // The long reading's top lies close to the cheap one: start with steps of 1/32 sample.
     int q = start.phaseSteps;
-    return climb(q, phases / 32, [&](int phaseSteps) {
+    auto at = [&](int phaseSteps, int& phase) {
         const int64_t sample = start.sample + floorDiv(phaseSteps, phases);
-        const int phase = static_cast<int>(phaseSteps - (sample - start.sample) * phases);
-        return sign * long_->interpolateLong(data + (sample - dataBase), phase);
-    });
+        phase = static_cast<int>(phaseSteps - (sample - start.sample) * phases);
+        return data + (sample - dataBase);
+    };
+    return climb(
+        q, phases / 32,
+        [&](int phaseSteps) {
+            int phase = 0;
+            const float* x = at(phaseSteps, phase);
+            return sign * long_->interpolateLong(x, phase);
+        },
+        [&](int q0, int q1, float out[2]) {
+            int phase0 = 0, phase1 = 0;
+            const float* x0 = at(q0, phase0);
+            const float* x1 = at(q1, phase1);
+            long_->interpolateLongTwo(x0, phase0, x1, phase1, out);
+            out[0] *= sign;
+            out[1] *= sign;
+        });
 }
 
 } // namespace bkloudness
