@@ -1,13 +1,15 @@
 #include "TruePeakMeter.h"
 
+#include "MagnitudeSearch.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace bkloudness {
@@ -95,7 +97,7 @@ uint32_t localTops(const float* a, const float* b, const float* c, float window,
 {
     uint32_t tops = 0;
     int m = 0;
-#if defined(__SSE__)
+#if defined(__SSE2__)
     const __m128 w = _mm_set1_ps(window);
     for (; m + 4 <= n; m += 4) {
         const __m128 bm = _mm_loadu_ps(b + m);
@@ -152,10 +154,7 @@ void TruePeakMeter::reset() noexcept
 void TruePeakMeter::process(const float* input, int frames) noexcept
 {
     std::memcpy(buffer_.data() + count_, input, sizeof(float) * static_cast<size_t>(frames));
-    float samplePeak = 0.0f;
-    for (int i = 0; i < frames; ++i)
-        samplePeak = std::max(samplePeak, std::abs(input[i]));
-    samplePeak_ = std::max(samplePeak_, static_cast<double>(samplePeak));
+    samplePeak_ = std::max(samplePeak_, static_cast<double>(largestMagnitude(input, frames)));
     count_ += frames;
     cachedFrames_ = -1;
 
