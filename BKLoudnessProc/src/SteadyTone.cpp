@@ -1,9 +1,14 @@
 #include "SteadyTone.h"
 
+#include "VectorPath.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if BK_LOUDNESS_AVX2_PATH
+#include <immintrin.h>
 #endif
 
 namespace bkloudness {
@@ -27,6 +32,18 @@ Lanes operator-(Lanes a) noexcept { return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))};
 Lanes& operator+=(Lanes& a, Lanes b) noexcept { return a = a + b; }
 #endif
 
+#if BK_LOUDNESS_AVX2_PATH
+// Four blocks side by side in 256-bit lanes, likewise.
+struct WideLanes {
+    __m256d v;
+};
+BK_LOUDNESS_AVX2_TARGET WideLanes operator+(WideLanes a, WideLanes b) noexcept { return {_mm256_add_pd(a.v, b.v)}; }
+BK_LOUDNESS_AVX2_TARGET WideLanes operator-(WideLanes a, WideLanes b) noexcept { return {_mm256_sub_pd(a.v, b.v)}; }
+BK_LOUDNESS_AVX2_TARGET WideLanes operator*(WideLanes a, WideLanes b) noexcept { return {_mm256_mul_pd(a.v, b.v)}; }
+BK_LOUDNESS_AVX2_TARGET WideLanes operator-(WideLanes a) noexcept { return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))}; }
+BK_LOUDNESS_AVX2_TARGET WideLanes& operator+=(WideLanes& a, WideLanes b) noexcept { return a = a + b; }
+#endif
+
 // Sample k of the block (or blocks, one a lane) as a double.
 template <class V>
 V sampleAt(const float* const* blocks, int k) noexcept;
@@ -42,6 +59,14 @@ template <>
 Lanes sampleAt<Lanes>(const float* const* blocks, int k) noexcept
 {
     return {_mm_set_pd(static_cast<double>(blocks[1][k]), static_cast<double>(blocks[0][k]))};
+}
+#endif
+
+#if BK_LOUDNESS_AVX2_PATH
+template <>
+BK_LOUDNESS_AVX2_TARGET WideLanes sampleAt<WideLanes>(const float* const* blocks, int k) noexcept
+{
+    return {_mm256_cvtps_pd(_mm_set_ps(blocks[3][k], blocks[2][k], blocks[1][k], blocks[0][k]))};
 }
 #endif
 
@@ -165,6 +190,39 @@ ToneFit fitTone(const float* x, int count) noexcept
     double sums[3];
     recurrenceSums<double>(&x, count, sums);
     return fitFromSums(x, count, sums[0], sums[1], sums[2], [&] { return nyquistEnergy<double>(&x, count); });
+}
+
+#if BK_LOUDNESS_AVX2_PATH
+namespace {
+
+// The sums of four blocks; the generic sums are inlined here, where the wide lanes' operations are
+// available.
+BK_LOUDNESS_AVX2_TARGET __attribute__((flatten)) void wideSums(const float* const* blocks, int count, double lanes[4][4]) noexcept
+{
+    WideLanes sums[3];
+    recurrenceSums<WideLanes>(blocks, count, sums);
+    const WideLanes nyquist = nyquistEnergy<WideLanes>(blocks, count);
+    for (int s = 0; s < 3; ++s)
+        _mm256_storeu_pd(lanes[s], sums[s].v);
+    _mm256_storeu_pd(lanes[3], nyquist.v);
+}
+
+} // namespace
+#endif
+
+void fitFourTones(const float* const* blocks, int count, ToneFit fits[4]) noexcept
+{
+#if BK_LOUDNESS_AVX2_PATH
+    if (vectorPath() == VectorPath::Avx2) {
+        double lanes[4][4];
+        wideSums(blocks, count, lanes);
+        for (int b = 0; b < 4; ++b)
+            fits[b] = fitFromSums(blocks[b], count, lanes[0][b], lanes[1][b], lanes[2][b], [&] { return lanes[3][b]; });
+        return;
+    }
+#endif
+    fitTones(blocks[0], blocks[1], count, fits);
+    fitTones(blocks[2], blocks[3], count, fits + 2);
 }
 
 void fitTones(const float* first, const float* second, int count, ToneFit fits[2]) noexcept

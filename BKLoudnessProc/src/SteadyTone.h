@@ -35,4 +35,7 @@ ToneFit fitTone(const float* x, int count) noexcept;
 // exactly fitTone(first, count), fits[1] fitTone(second, count).
 void fitTones(const float* first, const float* second, int count, ToneFit fits[2]) noexcept;
 
+// Fits four blocks at once: fits[b] is exactly fitTone(blocks[b], count).
+void fitFourTones(const float* const* blocks, int count, ToneFit fits[4]) noexcept;
+
 } // namespace bkloudness

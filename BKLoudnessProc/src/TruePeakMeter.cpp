@@ -66,8 +66,8 @@ constexpr int lookAhead = TruePeakMeter::blockFrames + longHalf + 4;
 static_assert(TruePeakMeter::steadyReachBlocks * TruePeakMeter::blockFrames >= longHalf);
 static_assert((TruePeakMeter::steadyReachBlocks + 1) * TruePeakMeter::blockFrames + 2 <= lookAhead);
 // The ring of fits holds the blocks from steadyReachBlocks behind the scanned one to
-// steadyReachBlocks + 1 ahead of it.
-static_assert(2 * TruePeakMeter::steadyReachBlocks + 2 < 128);
+// steadyReachBlocks + 3 ahead of it.
+static_assert(2 * TruePeakMeter::steadyReachBlocks + 4 <= 128);
 // The scan starts where the long kernel first sees the first sample.
 constexpr int64_t origin = -longHalf;
 
@@ -181,22 +181,25 @@ void TruePeakMeter::process(const float* input, int frames) noexcept
 
 void TruePeakMeter::fitBlocks(int64_t availableEnd) noexcept
 {
-    // Fits run ahead of the scan by the steady reach (one block more when two are fitted at once);
-    // each reads two samples past its block.
+    // Fits run ahead of the scan by the steady reach (up to three blocks more, as they are fitted
+    // several at once, side by side in vector lanes); each reads two samples past its block.
     auto available = [&](int64_t block) { return blockStart(block) + blockFrames + 2 <= availableEnd; };
     auto slot = [&](int64_t block) -> ToneFit& { return fits_[static_cast<size_t>(block % fits_.size())]; };
     while (nextFit_ <= nextBlock_ + steadyReachBlocks && available(nextFit_)) {
         const float* at = buffer_.data() + (blockStart(nextFit_) - base_);
-        if (available(nextFit_ + 1)) {
-            ToneFit two[2];
-            fitTones(at, at + blockFrames, blockFrames, two);
-            slot(nextFit_) = two[0];
-            slot(nextFit_ + 1) = two[1];
-            nextFit_ += 2;
+        const int count = available(nextFit_ + 3) ? 4 : available(nextFit_ + 1) ? 2 : 1;
+        ToneFit fits[4];
+        if (count == 4) {
+            const float* blocks[4] = {at, at + blockFrames, at + 2 * blockFrames, at + 3 * blockFrames};
+            fitFourTones(blocks, blockFrames, fits);
+        } else if (count == 2) {
+            fitTones(at, at + blockFrames, blockFrames, fits);
         } else {
-            slot(nextFit_) = fitTone(at, blockFrames);
-            ++nextFit_;
+            fits[0] = fitTone(at, blockFrames);
         }
+        for (int b = 0; b < count; ++b)
+            slot(nextFit_ + b) = fits[b];
+        nextFit_ += count;
     }
 }
 

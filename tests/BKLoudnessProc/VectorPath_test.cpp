@@ -124,9 +124,6 @@ TEST_P(KernelsOnPath, PairedShortReconstructionIsTheSingleOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, KernelsOnPath, testing::Values(VectorPath::Sse2, VectorPath::Avx2),
-                         [](const testing::TestParamInfo<VectorPath>& info) { return pathName(info.param); });
-
 bool sameFit(const bkloudness::ToneFit& a, const bkloudness::ToneFit& b)
 {
     return a.steady == b.steady && std::bit_cast<uint64_t>(a.cosine) == std::bit_cast<uint64_t>(b.cosine)
@@ -135,9 +132,9 @@ bool sameFit(const bkloudness::ToneFit& a, const bkloudness::ToneFit& b)
            && std::bit_cast<uint64_t>(a.energy) == std::bit_cast<uint64_t>(b.energy);
 }
 
-// Two blocks fitted side by side: a steady tone beside noise, silence beside a tone near the
-// Nyquist frequency, noise beside noise, in either order.
-TEST(ToneFitsInPairs, AreTheSingleFits)
+// Blocks fitted side by side, two or four at once: a steady tone beside noise, silence beside a
+// tone near the Nyquist frequency, noise beside noise, in every order.
+TEST_P(KernelsOnPath, ToneFitsSideBySideAreTheSingleFits)
 {
     std::vector<float> tone(200), nearNyquist(200);
     for (size_t i = 0; i < tone.size(); ++i) {
@@ -156,11 +153,23 @@ TEST(ToneFitsInPairs, AreTheSingleFits)
             }
         }
     }
+    for (size_t rotation = 0; rotation < blocks.size(); ++rotation) {
+        const float* four[4];
+        for (size_t b = 0; b < 4; ++b)
+            four[b] = blocks[(rotation + b) % blocks.size()]->data() + 33 + 10 * b;
+        bkloudness::ToneFit fits[4];
+        bkloudness::fitFourTones(four, 32, fits);
+        for (size_t b = 0; b < 4; ++b)
+            EXPECT_TRUE(sameFit(fits[b], bkloudness::fitTone(four[b], 32))) << "rotation " << rotation << ", block " << b;
+    }
     bkloudness::ToneFit two[2];
     bkloudness::fitTones(tone.data() + 40, loud.data() + 40, 32, two);
     EXPECT_TRUE(two[0].steady);
     EXPECT_FALSE(two[1].steady);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, KernelsOnPath, testing::Values(VectorPath::Sse2, VectorPath::Avx2),
+                         [](const testing::TestParamInfo<VectorPath>& info) { return pathName(info.param); });
 
 // The whole analysis pass, both passes' outputs and every result, on content that exercises every
 // stage of the true-peak meter (candidate lobes, refinements, steady tones, near-Nyquist blocks):
