@@ -44,48 +44,70 @@ BK_LOUDNESS_AVX2_TARGET WideLanes operator-(WideLanes a) noexcept { return {_mm2
 BK_LOUDNESS_AVX2_TARGET WideLanes& operator+=(WideLanes& a, WideLanes b) noexcept { return a = a + b; }
 #endif
 
-// Sample k of the block (or blocks, one a lane) as a double.
-template <class V>
-V sampleAt(const float* const* blocks, int k) noexcept;
-
-template <>
-double sampleAt<double>(const float* const* blocks, int k) noexcept
-{
-    return static_cast<double>(blocks[0][k]);
-}
+// The samples that the sums read, as doubles: at(k) is sample k of one block, or of two or four
+// blocks side by side in vector lanes. The sums below take a source of either kind.
+struct OneBlock {
+    const float* x;
+    double at(int k) const noexcept { return static_cast<double>(x[k]); }
+};
 
 #if defined(__SSE2__)
-template <>
-Lanes sampleAt<Lanes>(const float* const* blocks, int k) noexcept
-{
-    return {_mm_set_pd(static_cast<double>(blocks[1][k]), static_cast<double>(blocks[0][k]))};
-}
+struct TwoBlocks {
+    const float* first;
+    const float* second;
+    Lanes at(int k) const noexcept { return {_mm_set_pd(static_cast<double>(second[k]), static_cast<double>(first[k]))}; }
+};
 #endif
 
+// Samples read before a block (the near-Nyquist sums' lead) and after it.
+constexpr int readBefore = 30;
+constexpr int readAfter = 1;
+constexpr int maxCount = 64;
+
 #if BK_LOUDNESS_AVX2_PATH
-template <>
-BK_LOUDNESS_AVX2_TARGET WideLanes sampleAt<WideLanes>(const float* const* blocks, int k) noexcept
-{
-    return {_mm256_cvtps_pd(_mm_set_ps(blocks[3][k], blocks[2][k], blocks[1][k], blocks[0][k]))};
-}
+// Four blocks' samples, gathered once into one vector per position (rather than four loads at
+// every read).
+class FourBlocks {
+public:
+    BK_LOUDNESS_AVX2_TARGET FourBlocks(const float* const* blocks, int count) noexcept
+    {
+        int k = -readBefore;
+        for (; k + 3 <= count + readAfter - 1; k += 4) {
+            __m128 b0 = _mm_loadu_ps(blocks[0] + k), b1 = _mm_loadu_ps(blocks[1] + k);
+            __m128 b2 = _mm_loadu_ps(blocks[2] + k), b3 = _mm_loadu_ps(blocks[3] + k);
+            _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+            samples_[k + readBefore] = b0;
+            samples_[k + readBefore + 1] = b1;
+            samples_[k + readBefore + 2] = b2;
+            samples_[k + readBefore + 3] = b3;
+        }
+        for (; k <= count + readAfter - 1; ++k)
+            samples_[k + readBefore] = _mm_set_ps(blocks[3][k], blocks[2][k], blocks[1][k], blocks[0][k]);
+    }
+    BK_LOUDNESS_AVX2_TARGET WideLanes at(int k) const noexcept { return {_mm256_cvtps_pd(samples_[k + readBefore])}; }
+
+private:
+    __m128 samples_[readBefore + maxCount + readAfter];
+};
 #endif
 
 // Energy over x[0] .. x[count - 1] of the alternating-sign samples after two 16-sample moving
 // sums. A moving sum steps by the difference of the value that enters and the one that leaves; it
 // is kept as two interleaved running sums (every other position, each stepping by two
 // differences), so that the additions wait on each other only half as often.
-template <class V>
-V nyquistEnergy(const float* const* x, int count) noexcept
+template <class Source>
+auto nyquistEnergy(const Source& x, int count) noexcept
 {
+    using V = decltype(x.at(0));
     constexpr int length = 16;
-    constexpr int maxCount = 64;
     constexpr int lead = 2 * (length - 1);
+    static_assert(lead == readBefore);
     // alternating[j + lead] is x[j] with every other sign flipped, j = -lead .. count - 1 (and
     // count, which fitTone may read, when count is odd).
     V alternating[maxCount + lead + 1];
     for (int j = -lead; j < count; j += 2) {
-        alternating[j + lead] = sampleAt<V>(x, j);
-        alternating[j + lead + 1] = -sampleAt<V>(x, j + 1);
+        alternating[j + lead] = x.at(j);
+        alternating[j + lead + 1] = -x.at(j + 1);
     }
     const V* a = alternating + lead;
 
@@ -127,23 +149,23 @@ V nyquistEnergy(const float* const* x, int count) noexcept
 // With y[k] = x[k-1] + x[k+1]: sums[0] = sum(x x), sums[1] = sum(x y), sums[2] = sum(y y).
 // Each sum is kept as two, of the even and of the odd samples, so that its additions wait on
 // each other only half as often.
-template <class V>
-void recurrenceSums(const float* const* x, int count, V sums[3]) noexcept
+template <class Source, class V>
+void recurrenceSums(const Source& x, int count, V sums[3]) noexcept
 {
     V parts[2][3] = {};
     int k = 0;
     for (; k + 1 < count; k += 2) {
         for (int lane = 0; lane < 2; ++lane) {
-            const V value = sampleAt<V>(x, k + lane);
-            const V y = sampleAt<V>(x, k + lane - 1) + sampleAt<V>(x, k + lane + 1);
+            const V value = x.at(k + lane);
+            const V y = x.at(k + lane - 1) + x.at(k + lane + 1);
             parts[lane][0] += value * value;
             parts[lane][1] += value * y;
             parts[lane][2] += y * y;
         }
     }
     if (k < count) {
-        const V value = sampleAt<V>(x, k);
-        const V y = sampleAt<V>(x, k - 1) + sampleAt<V>(x, k + 1);
+        const V value = x.at(k);
+        const V y = x.at(k - 1) + x.at(k + 1);
         parts[0][0] += value * value;
         parts[0][1] += value * y;
         parts[0][2] += y * y;
@@ -187,9 +209,10 @@ ToneFit fitTone(const float* x, int count) noexcept
 {
     // With y[k] = x[k-1] + x[k+1], the least-squares 2 cos(w) is sum(x y) / sum(x x) and the
     // residual energy sum((y - 2 cos(w) x)^2) is sum(y y) - sum(x y)^2 / sum(x x).
+    const OneBlock samples{x};
     double sums[3];
-    recurrenceSums<double>(&x, count, sums);
-    return fitFromSums(x, count, sums[0], sums[1], sums[2], [&] { return nyquistEnergy<double>(&x, count); });
+    recurrenceSums(samples, count, sums);
+    return fitFromSums(x, count, sums[0], sums[1], sums[2], [&] { return nyquistEnergy(samples, count); });
 }
 
 #if BK_LOUDNESS_AVX2_PATH
@@ -199,9 +222,10 @@ namespace {
 // available.
 BK_LOUDNESS_AVX2_TARGET __attribute__((flatten)) void wideSums(const float* const* blocks, int count, double lanes[4][4]) noexcept
 {
+    const FourBlocks samples(blocks, count);
     WideLanes sums[3];
-    recurrenceSums<WideLanes>(blocks, count, sums);
-    const WideLanes nyquist = nyquistEnergy<WideLanes>(blocks, count);
+    recurrenceSums(samples, count, sums);
+    const WideLanes nyquist = nyquistEnergy(samples, count);
     for (int s = 0; s < 3; ++s)
         _mm256_storeu_pd(lanes[s], sums[s].v);
     _mm256_storeu_pd(lanes[3], nyquist.v);
@@ -229,9 +253,10 @@ void fitTones(const float* first, const float* second, int count, ToneFit fits[2
 {
 #if defined(__SSE2__)
     const float* blocks[2] = {first, second};
+    const TwoBlocks samples{first, second};
     Lanes sums[3];
-    recurrenceSums<Lanes>(blocks, count, sums);
-    const Lanes nyquist = nyquistEnergy<Lanes>(blocks, count);
+    recurrenceSums(samples, count, sums);
+    const Lanes nyquist = nyquistEnergy(samples, count);
     double lanes[4][2];
     for (int s = 0; s < 3; ++s)
         _mm_storeu_pd(lanes[s], sums[s].v);
