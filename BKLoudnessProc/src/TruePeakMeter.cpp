@@ -336,23 +336,43 @@ namespace {
 // q0 and q1 exactly as valueAt gives them. Returns the top, refined by a parabola.
 //
 // Each round needs the point a step to the right and, unless that one rises, the point a step to
-// the left: both are read at once (two sums side by side take little longer than one), and the
-// point the climb has just left is not read again.
+// the left: both are read at once (two sums side by side take little longer than one), the start
+// together with the first point to its right, and no point is read twice.
 template <class ValueAt, class ValuesAt>
 float climb(int& q, int firstStep, ValueAt valueAt, ValuesAt valuesAt) noexcept
 {
     constexpr int lowest = -phases;
     constexpr int highest = 2 * phases;
     constexpr float none = -std::numeric_limits<float>::infinity();
-    float best = valueAt(q);
-    int previous = q;            // the point the climb last moved away from, and its value
-    float previousValue = best;
+    // Points read and not yet passed by: the start's right neighbour, then the point the climb
+    // last moved away from.
+    int knownAt[2] = {q, q};
+    float knownValue[2] = {};
+    float best = 0.0f;
+    if (q + firstStep <= highest) {
+        float two[2];
+        valuesAt(q, q + firstStep, two);
+        best = two[0];
+        knownAt[1] = q + firstStep;
+        knownValue[1] = two[1];
+    } else {
+        best = valueAt(q);
+    }
+    knownValue[0] = best;
+    auto known = [&](int at, float& value) {
+        for (int k = 0; k < 2; ++k) {
+            if (knownAt[k] == at) {
+                value = knownValue[k];
+                return true;
+            }
+        }
+        return false;
+    };
     for (int step = firstStep; step >= 1;) {
         const int r = q + step, l = q - step;
-        float right = r == previous ? previousValue : none;
-        float left = l == previous ? previousValue : none;
-        const bool readRight = r <= highest && r != previous;
-        const bool readLeft = l >= lowest && l != previous;
+        float right = none, left = none;
+        const bool readRight = r <= highest && !known(r, right);
+        const bool readLeft = l >= lowest && !known(l, left);
         if (readRight && readLeft) {
             float two[2];
             valuesAt(r, l, two);
@@ -364,8 +384,8 @@ float climb(int& q, int firstStep, ValueAt valueAt, ValuesAt valuesAt) noexcept
             left = valueAt(l);
         }
         if (right > best || left > best) {
-            previous = q;
-            previousValue = best;
+            knownAt[0] = knownAt[1] = q;
+            knownValue[0] = knownValue[1] = best;
             q = right > best ? r : l;
             best = right > best ? right : left;
             continue;
