@@ -1,9 +1,14 @@
 #include "KWeightingFilter.h"
 
+#include "VectorPath.h"
+
 #include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if BK_LOUDNESS_AVX2_PATH
+#include <immintrin.h>
 #endif
 
 namespace bkloudness {
@@ -124,6 +129,80 @@ void KWeightingFilter::processPairSumOfSquares(KWeightingFilter& first, const fl
     sums[0] = first.processSumOfSquares(firstInput, frames);
     sums[1] = second.processSumOfSquares(secondInput, frames);
 #endif
+}
+
+#if BK_LOUDNESS_AVX2_PATH
+namespace {
+
+// The four filters' recursions in 256-bit lanes, each lane processSumOfSquares's operations in its
+// order. state[0..3] are the shelf's and the high-pass's two states per filter, sums[k] the sums.
+struct FourFilters {
+    BiquadCoefficients shelf[4];
+    BiquadCoefficients highPass[4];
+    double state[4][4];
+};
+
+// One coefficient of the four filters' sections, filter k in lane k.
+BK_LOUDNESS_AVX2_TARGET __m256d coefficient(const BiquadCoefficients* c, double BiquadCoefficients::*member) noexcept
+{
+    return _mm256_set_pd(c[3].*member, c[2].*member, c[1].*member, c[0].*member);
+}
+
+BK_LOUDNESS_AVX2_TARGET void runFour(FourFilters& f, const float* const inputs[4], int frames, double sums[4]) noexcept
+{
+    const __m256d sb0 = coefficient(f.shelf, &BiquadCoefficients::b0), sb1 = coefficient(f.shelf, &BiquadCoefficients::b1);
+    const __m256d sb2 = coefficient(f.shelf, &BiquadCoefficients::b2), sa1 = coefficient(f.shelf, &BiquadCoefficients::a1);
+    const __m256d sa2 = coefficient(f.shelf, &BiquadCoefficients::a2);
+    const __m256d hb0 = coefficient(f.highPass, &BiquadCoefficients::b0), hb1 = coefficient(f.highPass, &BiquadCoefficients::b1);
+    const __m256d hb2 = coefficient(f.highPass, &BiquadCoefficients::b2), ha1 = coefficient(f.highPass, &BiquadCoefficients::a1);
+    const __m256d ha2 = coefficient(f.highPass, &BiquadCoefficients::a2);
+    __m256d s1 = _mm256_loadu_pd(f.state[0]), s2 = _mm256_loadu_pd(f.state[1]);
+    __m256d h1 = _mm256_loadu_pd(f.state[2]), h2 = _mm256_loadu_pd(f.state[3]);
+    __m256d sum = _mm256_setzero_pd();
+    for (int i = 0; i < frames; ++i) {
+        const __m256d x = _mm256_cvtps_pd(_mm_set_ps(inputs[3][i], inputs[2][i], inputs[1][i], inputs[0][i]));
+        const __m256d y = _mm256_add_pd(_mm256_mul_pd(sb0, x), s1);
+        s1 = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(sb1, x), _mm256_mul_pd(sa1, y)), s2);
+        s2 = _mm256_sub_pd(_mm256_mul_pd(sb2, x), _mm256_mul_pd(sa2, y));
+        const __m256d z = _mm256_add_pd(_mm256_mul_pd(hb0, y), h1);
+        h1 = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(hb1, y), _mm256_mul_pd(ha1, z)), h2);
+        h2 = _mm256_sub_pd(_mm256_mul_pd(hb2, y), _mm256_mul_pd(ha2, z));
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(z, z));
+    }
+    _mm256_storeu_pd(f.state[0], s1);
+    _mm256_storeu_pd(f.state[1], s2);
+    _mm256_storeu_pd(f.state[2], h1);
+    _mm256_storeu_pd(f.state[3], h2);
+    _mm256_storeu_pd(sums, sum);
+}
+
+} // namespace
+#endif
+
+void KWeightingFilter::processFourSumOfSquares(KWeightingFilter* const filters[4], const float* const inputs[4], int frames,
+                                               double sums[4]) noexcept
+{
+#if BK_LOUDNESS_AVX2_PATH
+    if (vectorPath() == VectorPath::Avx2) {
+        FourFilters four;
+        for (int k = 0; k < 4; ++k) {
+            const KWeightingFilter& filter = *filters[k];
+            four.shelf[k] = filter.shelf_;
+            four.highPass[k] = filter.highPass_;
+            four.state[0][k] = filter.shelfState1_;
+            four.state[1][k] = filter.shelfState2_;
+            four.state[2][k] = filter.highPassState1_;
+            four.state[3][k] = filter.highPassState2_;
+        }
+        double raw[4];
+        runFour(four, inputs, frames, raw);
+        for (int k = 0; k < 4; ++k)
+            sums[k] = filters[k]->finish(raw[k], four.state[0][k], four.state[1][k], four.state[2][k], four.state[3][k]);
+        return;
+    }
+#endif
+    processPairSumOfSquares(*filters[0], inputs[0], *filters[1], inputs[1], frames, sums);
+    processPairSumOfSquares(*filters[2], inputs[2], *filters[3], inputs[3], frames, sums + 2);
 }
 
 double KWeightingFilter::finish(double sum, double s1, double s2, double h1, double h2) noexcept

@@ -36,6 +36,11 @@ public:
     static void processPairSumOfSquares(KWeightingFilter& first, const float* firstInput, KWeightingFilter& second,
                                         const float* secondInput, int frames, double sums[2]) noexcept;
 
+    // The same for four channels at once where the AVX2 path runs (VectorPath.h), otherwise two
+    // pairs: sums[k] and the state of *filters[k] are exactly what processSumOfSquares gives it.
+    static void processFourSumOfSquares(KWeightingFilter* const filters[4], const float* const inputs[4], int frames,
+                                        double sums[4]) noexcept;
+
     static BiquadCoefficients designShelf(double sampleRateHz) noexcept;
     static BiquadCoefficients designHighPass(double sampleRateHz) noexcept;
 

@@ -3,6 +3,7 @@
 // pass on every path against the baseline path.
 #include "BKLoudnessProc.h"
 #include "HalfSampleInterpolator.h"
+#include "KWeightingFilter.h"
 #include "PolyphaseKernel.h"
 #include "SteadyTone.h"
 #include "TestSignals.h"
@@ -15,12 +16,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
+using bkloudness::KWeightingFilter;
 using bkloudness::VectorPath;
 
 // Sets a path for the scope (skipping the test where the processor lacks it) and restores the one
@@ -166,6 +169,36 @@ TEST_P(KernelsOnPath, ToneFitsSideBySideAreTheSingleFits)
     bkloudness::fitTones(tone.data() + 40, loud.data() + 40, 32, two);
     EXPECT_TRUE(two[0].steady);
     EXPECT_FALSE(two[1].steady);
+}
+
+// Four channels K-weighted at once (each with its own rate's coefficients) give each exactly what
+// it gets alone, stretch after stretch; a NaN in one starts that one afresh and leaves the others.
+TEST_P(KernelsOnPath, FourKWeightedChannelsGiveEachExactlyItsOwnResult)
+{
+    const int rates[4] = {48000, 44100, 96000, 48000};
+    std::vector<std::vector<float>> inputs;
+    for (uint32_t k = 0; k < 4; ++k)
+        inputs.push_back(noise(20000, 10 + k, 0.1f + 0.2f * static_cast<float>(k)));
+    inputs[2][5003] = std::numeric_limits<float>::quiet_NaN();
+    bkloudness::KWeightingFilter together[4], alone[4];
+    for (int k = 0; k < 4; ++k) {
+        together[k].prepare(rates[k]);
+        alone[k].prepare(rates[k]);
+    }
+    KWeightingFilter* four[4] = {&together[0], &together[1], &together[2], &together[3]};
+    int at = 0;
+    for (const int length : {1, 160, 4842, 147, 9600}) {
+        const float* stretch[4];
+        for (size_t k = 0; k < 4; ++k)
+            stretch[k] = inputs[k].data() + at;
+        double sums[4];
+        KWeightingFilter::processFourSumOfSquares(four, stretch, length, sums);
+        for (int k = 0; k < 4; ++k) {
+            const double own = alone[k].processSumOfSquares(stretch[k], length);
+            EXPECT_EQ(std::bit_cast<uint64_t>(sums[k]), std::bit_cast<uint64_t>(own)) << "channel " << k << " at " << at;
+        }
+        at += length;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, KernelsOnPath, testing::Values(VectorPath::Sse2, VectorPath::Avx2),
