@@ -45,6 +45,9 @@ public:
     static BiquadCoefficients designHighPass(double sampleRateHz) noexcept;
 
 private:
+    // Runs several filters side by side in vector lanes (KWeightingFilter.cpp).
+    struct Together;
+
     // Keeps the state after a stretch whose sum of squares is `sum`, or starts afresh after a
     // non-finite one; returns what processSumOfSquares returns.
     double finish(double sum, double s1, double s2, double h1, double h2) noexcept;

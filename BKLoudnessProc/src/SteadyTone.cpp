@@ -1,15 +1,8 @@
 #include "SteadyTone.h"
 
-#include "VectorPath.h"
+#include "VectorLanes.h"
 
 #include <algorithm>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if BK_LOUDNESS_AVX2_PATH
-#include <immintrin.h>
-#endif
 
 namespace bkloudness {
 
@@ -17,32 +10,6 @@ namespace {
 
 constexpr double residualTolerance = 1e-8;
 constexpr double lowestSineSquared = 0.0035;
-
-#if defined(__SSE2__)
-// Two blocks side by side in the lanes of an SSE2 register (SSE2 is part of every x86-64
-// target): each operation is the scalar one, lane by lane, so each lane's sums are exactly what
-// the scalar fit gives its block. Negation flips the sign bit, as the scalar one does.
-struct Lanes {
-    __m128d v;
-};
-Lanes operator+(Lanes a, Lanes b) noexcept { return {_mm_add_pd(a.v, b.v)}; }
-Lanes operator-(Lanes a, Lanes b) noexcept { return {_mm_sub_pd(a.v, b.v)}; }
-Lanes operator*(Lanes a, Lanes b) noexcept { return {_mm_mul_pd(a.v, b.v)}; }
-Lanes operator-(Lanes a) noexcept { return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))}; }
-Lanes& operator+=(Lanes& a, Lanes b) noexcept { return a = a + b; }
-#endif
-
-#if BK_LOUDNESS_AVX2_PATH
-// Four blocks side by side in 256-bit lanes, likewise.
-struct WideLanes {
-    __m256d v;
-};
-BK_LOUDNESS_AVX2_TARGET WideLanes operator+(WideLanes a, WideLanes b) noexcept { return {_mm256_add_pd(a.v, b.v)}; }
-BK_LOUDNESS_AVX2_TARGET WideLanes operator-(WideLanes a, WideLanes b) noexcept { return {_mm256_sub_pd(a.v, b.v)}; }
-BK_LOUDNESS_AVX2_TARGET WideLanes operator*(WideLanes a, WideLanes b) noexcept { return {_mm256_mul_pd(a.v, b.v)}; }
-BK_LOUDNESS_AVX2_TARGET WideLanes operator-(WideLanes a) noexcept { return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))}; }
-BK_LOUDNESS_AVX2_TARGET WideLanes& operator+=(WideLanes& a, WideLanes b) noexcept { return a = a + b; }
-#endif
 
 // The samples that the sums read, as doubles: at(k) is sample k of one block, or of two or four
 // blocks side by side in vector lanes. The sums below take a source of either kind.
@@ -55,7 +22,7 @@ struct OneBlock {
 struct TwoBlocks {
     const float* first;
     const float* second;
-    Lanes at(int k) const noexcept { return {_mm_set_pd(static_cast<double>(second[k]), static_cast<double>(first[k]))}; }
+    TwoLanes at(int k) const noexcept { return {_mm_set_pd(static_cast<double>(second[k]), static_cast<double>(first[k]))}; }
 };
 #endif
 
@@ -84,7 +51,7 @@ public:
         for (; k <= count + readAfter - 1; ++k)
             samples_[k + readBefore] = _mm_set_ps(blocks[3][k], blocks[2][k], blocks[1][k], blocks[0][k]);
     }
-    BK_LOUDNESS_AVX2_TARGET WideLanes at(int k) const noexcept { return {_mm256_cvtps_pd(samples_[k + readBefore])}; }
+    BK_LOUDNESS_AVX2_TARGET FourLanes at(int k) const noexcept { return {_mm256_cvtps_pd(samples_[k + readBefore])}; }
 
 private:
     __m128 samples_[readBefore + maxCount + readAfter];
@@ -223,9 +190,9 @@ namespace {
 BK_LOUDNESS_AVX2_TARGET __attribute__((flatten)) void wideSums(const float* const* blocks, int count, double lanes[4][4]) noexcept
 {
     const FourBlocks samples(blocks, count);
-    WideLanes sums[3];
+    FourLanes sums[3];
     recurrenceSums(samples, count, sums);
-    const WideLanes nyquist = nyquistEnergy(samples, count);
+    const FourLanes nyquist = nyquistEnergy(samples, count);
     for (int s = 0; s < 3; ++s)
         _mm256_storeu_pd(lanes[s], sums[s].v);
     _mm256_storeu_pd(lanes[3], nyquist.v);
@@ -254,9 +221,9 @@ void fitTones(const float* first, const float* second, int count, ToneFit fits[2
 #if defined(__SSE2__)
     const float* blocks[2] = {first, second};
     const TwoBlocks samples{first, second};
-    Lanes sums[3];
+    TwoLanes sums[3];
     recurrenceSums(samples, count, sums);
-    const Lanes nyquist = nyquistEnergy(samples, count);
+    const TwoLanes nyquist = nyquistEnergy(samples, count);
     double lanes[4][2];
     for (int s = 0; s < 3; ++s)
         _mm_storeu_pd(lanes[s], sums[s].v);
