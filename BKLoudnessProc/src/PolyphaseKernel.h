@@ -42,8 +42,8 @@ public:
         return (s0 + s1) + (s2 + s3);
     }
 
-    // The same value for long kernels (taps a multiple of 16), summed in 16 lanes with SSE where
-    // the target has it; the lanes are added in a fixed order, so results are deterministic.
+    // The same value for long kernels (taps a multiple of 16), summed in 16 lanes (SSE or AVX2,
+    // VectorPath.h); the lanes are added in a fixed order, so every path gives the same value.
     float interpolateLong(const float* atK, int phase) const noexcept;
 
     // Two values at once: out[0] and out[1] are exactly interpolate (interpolateLong) at atK0,
