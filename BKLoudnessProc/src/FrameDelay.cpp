@@ -24,9 +24,17 @@ void FrameDelay::process(const float* const* input, int frames, float* const* ou
     const auto n = static_cast<size_t>(frames);
     for (size_t c = 0; c < pending_.size(); ++c) {
         float* line = pending_[c].data();
-        std::memcpy(line + delay, input[c], sizeof(float) * n);
-        std::memcpy(output[c], line, sizeof(float) * n);
-        std::memmove(line, line + n, sizeof(float) * delay);
+        if (n >= delay) {
+            // The pending frames, then the input but its last `delay` frames, which become the
+            // pending ones: every frame is copied once.
+            std::memcpy(output[c], line, sizeof(float) * delay);
+            std::memcpy(output[c] + delay, input[c], sizeof(float) * (n - delay));
+            std::memcpy(line, input[c] + (n - delay), sizeof(float) * delay);
+        } else {
+            std::memcpy(line + delay, input[c], sizeof(float) * n);
+            std::memcpy(output[c], line, sizeof(float) * n);
+            std::memmove(line, line + n, sizeof(float) * delay);
+        }
     }
 }
 

@@ -1,16 +1,44 @@
 #include "HalfSampleInterpolator.h"
 
 #include "PolyphaseKernel.h"
+#include "VectorPath.h"
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
+#if BK_LOUDNESS_AVX2_PATH
+#include <immintrin.h>
 #endif
 
 namespace bkloudness {
 
 namespace {
+
 constexpr double kaiserBeta = 2.0;
+
+#if BK_LOUDNESS_AVX2_PATH
+// afterEach eight at a time; returns how many values it wrote (a multiple of 8).
+BK_LOUDNESS_AVX2_TARGET int afterEachAvx2(const float* half, const float* x, int count, float* out) noexcept
+{
+    constexpr int taps = HalfSampleInterpolator::taps;
+    const float* w = x - (taps / 2 - 1);
+    __m256 halves[taps / 2];
+    for (int j = 0; j < taps / 2; ++j)
+        halves[j] = _mm256_set1_ps(half[j]);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256 sum = _mm256_setzero_ps();
+        for (int j = 0; j < taps / 2; ++j) {
+            const __m256 pair = _mm256_add_ps(_mm256_loadu_ps(w + i + j), _mm256_loadu_ps(w + i + taps - 1 - j));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(halves[j], pair));
+        }
+        _mm256_storeu_ps(out + i, sum);
+    }
+    return i;
 }
+#endif
+
+} // namespace
 
 void HalfSampleInterpolator::prepare() noexcept
 {
@@ -28,6 +56,10 @@ void HalfSampleInterpolator::prepare() noexcept
 void HalfSampleInterpolator::afterEach(const float* x, int count, float* out) const noexcept
 {
     int i = 0;
+#if BK_LOUDNESS_AVX2_PATH
+    if (vectorPath() == VectorPath::Avx2)
+        i = afterEachAvx2(half_, x, count, out);
+#endif
 #if defined(__SSE__)
     // SSE is part of every x86-64 target: the baseline build uses it without run-time dispatch.
     const float* w = x - (taps / 2 - 1);

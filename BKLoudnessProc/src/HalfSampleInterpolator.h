@@ -25,7 +25,8 @@ public:
         return sum;
     }
 
-    // out[i] = after(x + i) for i < count, four at a time; each value is exactly after()'s.
+    // out[i] = after(x + i) for i < count, eight or four at a time (VectorPath.h); each value is
+    // exactly after()'s.
     void afterEach(const float* x, int count, float* out) const noexcept;
 
 private:

@@ -36,10 +36,17 @@ void InterSamplePeakDetector::accumulate(const float* atFirst, int count, float*
     // (count + 1) * oversampling + 1: the intervals' points and one either side for the parabolas.
     float values[(maxIntervals + 2) * oversampling + 1];
     const int last = (count + 1) * oversampling + 1;
-    for (int i = oversampling - 1; i <= last; ++i) {
-        const int sample = i / oversampling;
-        values[i] = std::abs(kernel_.interpolate(atFirst - 1 + sample, i % oversampling));
+    // Two points at a time: their sums run side by side.
+    int i = oversampling - 1;
+    for (; i + 1 <= last; i += 2) {
+        float two[2];
+        kernel_.interpolateTwo(atFirst - 1 + i / oversampling, i % oversampling, atFirst - 1 + (i + 1) / oversampling,
+                               (i + 1) % oversampling, two);
+        values[i] = std::abs(two[0]);
+        values[i + 1] = std::abs(two[1]);
     }
+    for (; i <= last; ++i)
+        values[i] = std::abs(kernel_.interpolate(atFirst - 1 + i / oversampling, i % oversampling));
     for (int k = 0; k < count; ++k) {
         float peak = peaks[k];
         const int from = (k + 1) * oversampling;

@@ -1,10 +1,8 @@
 #include "KWeightingFilter.h"
 
-#include <cmath>
+#include "VectorLanes.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cmath>
 
 namespace bkloudness {
 
@@ -63,67 +61,137 @@ void KWeightingFilter::reset() noexcept
     highPassState1_ = highPassState2_ = 0.0;
 }
 
-double KWeightingFilter::processSumOfSquares(const float* input, int frames) noexcept
+namespace {
+
+// The coefficients and states of up to four filters, filter k in lane k of every row.
+struct Cascades {
+    double coefficients[10][4] = {};   // the shelf's b0 b1 b2 a1 a2, then the high-pass's
+    double states[4][4] = {};          // the shelf's two states, then the high-pass's
+};
+
+// Sample i of every channel, channel k in lane k.
+inline double samplesAt(const float* const* inputs, int i, double) noexcept
 {
-    const BiquadCoefficients s = shelf_;
-    const BiquadCoefficients h = highPass_;
-    double s1 = shelfState1_, s2 = shelfState2_;
-    double h1 = highPassState1_, h2 = highPassState2_;
-    double sum = 0.0;
+    return static_cast<double>(inputs[0][i]);
+}
+
+#if defined(__SSE2__)
+inline TwoLanes samplesAt(const float* const* inputs, int i, TwoLanes) noexcept
+{
+    return {_mm_set_pd(static_cast<double>(inputs[1][i]), static_cast<double>(inputs[0][i]))};
+}
+#endif
+
+#if BK_LOUDNESS_AVX2_PATH
+BK_LOUDNESS_AVX2_TARGET inline FourLanes samplesAt(const float* const* inputs, int i, FourLanes) noexcept
+{
+    return {_mm256_cvtps_pd(_mm_set_ps(inputs[3][i], inputs[2][i], inputs[1][i], inputs[0][i]))};
+}
+#endif
+
+// Both sections over `frames` samples of each channel in the lanes of V (VectorLanes.h): the one
+// recursion every path runs. sums[k] is channel k's sum of squared outputs; the states stay in c.
+template <class V>
+void runCascades(Cascades& c, const float* const* inputs, int frames, double* sums) noexcept
+{
+    const V lanes{};
+    const V sb0 = loadLanes(c.coefficients[0], lanes), sb1 = loadLanes(c.coefficients[1], lanes);
+    const V sb2 = loadLanes(c.coefficients[2], lanes), sa1 = loadLanes(c.coefficients[3], lanes);
+    const V sa2 = loadLanes(c.coefficients[4], lanes), hb0 = loadLanes(c.coefficients[5], lanes);
+    const V hb1 = loadLanes(c.coefficients[6], lanes), hb2 = loadLanes(c.coefficients[7], lanes);
+    const V ha1 = loadLanes(c.coefficients[8], lanes), ha2 = loadLanes(c.coefficients[9], lanes);
+    V s1 = loadLanes(c.states[0], lanes), s2 = loadLanes(c.states[1], lanes);
+    V h1 = loadLanes(c.states[2], lanes), h2 = loadLanes(c.states[3], lanes);
+    V sum{};
     for (int i = 0; i < frames; ++i) {
-        const double x = input[i];
-        const double y = s.b0 * x + s1;
-        s1 = s.b1 * x - s.a1 * y + s2;
-        s2 = s.b2 * x - s.a2 * y;
-        const double z = h.b0 * y + h1;
-        h1 = h.b1 * y - h.a1 * z + h2;
-        h2 = h.b2 * y - h.a2 * z;
+        const V x = samplesAt(inputs, i, lanes);
+        const V y = sb0 * x + s1;
+        s1 = sb1 * x - sa1 * y + s2;
+        s2 = sb2 * x - sa2 * y;
+        const V z = hb0 * y + h1;
+        h1 = hb1 * y - ha1 * z + h2;
+        h2 = hb2 * y - ha2 * z;
         sum += z * z;
     }
-    return finish(sum, s1, s2, h1, h2);
+    storeLanes(c.states[0], s1);
+    storeLanes(c.states[1], s2);
+    storeLanes(c.states[2], h1);
+    storeLanes(c.states[3], h2);
+    storeLanes(sums, sum);
+}
+
+} // namespace
+
+struct KWeightingFilter::Together {
+    // Runs count filters (the lanes of V) side by side; sums[k] is what filters[k]'s own
+    // processSumOfSquares would return, and each keeps the state that would leave it.
+    template <class V>
+    static void process(KWeightingFilter* const* filters, const float* const* inputs, int frames, double* sums) noexcept
+    {
+        constexpr int count = static_cast<int>(sizeof(V) / sizeof(double));
+        Cascades c;
+        for (int k = 0; k < count; ++k) {
+            const KWeightingFilter& f = *filters[k];
+            const BiquadCoefficients* sections[2] = {&f.shelf_, &f.highPass_};
+            for (int section = 0; section < 2; ++section) {
+                const BiquadCoefficients& b = *sections[section];
+                const double values[5] = {b.b0, b.b1, b.b2, b.a1, b.a2};
+                for (int j = 0; j < 5; ++j)
+                    c.coefficients[5 * section + j][k] = values[j];
+            }
+            c.states[0][k] = f.shelfState1_;
+            c.states[1][k] = f.shelfState2_;
+            c.states[2][k] = f.highPassState1_;
+            c.states[3][k] = f.highPassState2_;
+        }
+        double raw[4];
+        runCascades<V>(c, inputs, frames, raw);
+        for (int k = 0; k < count; ++k)
+            sums[k] = filters[k]->finish(raw[k], c.states[0][k], c.states[1][k], c.states[2][k], c.states[3][k]);
+    }
+
+#if BK_LOUDNESS_AVX2_PATH
+    // The four-lane form, compiled for the AVX2 path with the recursion inlined into it.
+    BK_LOUDNESS_AVX2_TARGET __attribute__((flatten)) static void processFour(KWeightingFilter* const* filters, const float* const* inputs,
+                                                                             int frames, double* sums) noexcept
+    {
+        process<FourLanes>(filters, inputs, frames, sums);
+    }
+#endif
+};
+
+double KWeightingFilter::processSumOfSquares(const float* input, int frames) noexcept
+{
+    KWeightingFilter* const self[1] = {this};
+    double sum = 0.0;
+    Together::process<double>(self, &input, frames, &sum);
+    return sum;
 }
 
 void KWeightingFilter::processPairSumOfSquares(KWeightingFilter& first, const float* firstInput, KWeightingFilter& second,
                                                const float* secondInput, int frames, double sums[2]) noexcept
 {
 #if defined(__SSE2__)
-    // SSE2 is part of every x86-64 target. Lane 0 is the first channel, lane 1 the second; every
-    // operation is processSumOfSquares's, in its order.
-    auto pair = [](double a, double b) { return _mm_set_pd(b, a); };
-    const BiquadCoefficients& fs = first.shelf_;
-    const BiquadCoefficients& ss = second.shelf_;
-    const BiquadCoefficients& fh = first.highPass_;
-    const BiquadCoefficients& sh = second.highPass_;
-    const __m128d sb0 = pair(fs.b0, ss.b0), sb1 = pair(fs.b1, ss.b1), sb2 = pair(fs.b2, ss.b2);
-    const __m128d sa1 = pair(fs.a1, ss.a1), sa2 = pair(fs.a2, ss.a2);
-    const __m128d hb0 = pair(fh.b0, sh.b0), hb1 = pair(fh.b1, sh.b1), hb2 = pair(fh.b2, sh.b2);
-    const __m128d ha1 = pair(fh.a1, sh.a1), ha2 = pair(fh.a2, sh.a2);
-    __m128d s1 = pair(first.shelfState1_, second.shelfState1_), s2 = pair(first.shelfState2_, second.shelfState2_);
-    __m128d h1 = pair(first.highPassState1_, second.highPassState1_);
-    __m128d h2 = pair(first.highPassState2_, second.highPassState2_);
-    __m128d sum = _mm_setzero_pd();
-    for (int i = 0; i < frames; ++i) {
-        const __m128d x = pair(firstInput[i], secondInput[i]);
-        const __m128d y = _mm_add_pd(_mm_mul_pd(sb0, x), s1);
-        s1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(sb1, x), _mm_mul_pd(sa1, y)), s2);
-        s2 = _mm_sub_pd(_mm_mul_pd(sb2, x), _mm_mul_pd(sa2, y));
-        const __m128d z = _mm_add_pd(_mm_mul_pd(hb0, y), h1);
-        h1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(hb1, y), _mm_mul_pd(ha1, z)), h2);
-        h2 = _mm_sub_pd(_mm_mul_pd(hb2, y), _mm_mul_pd(ha2, z));
-        sum = _mm_add_pd(sum, _mm_mul_pd(z, z));
-    }
-    double lanes[5][2];
-    _mm_storeu_pd(lanes[0], sum);
-    _mm_storeu_pd(lanes[1], s1);
-    _mm_storeu_pd(lanes[2], s2);
-    _mm_storeu_pd(lanes[3], h1);
-    _mm_storeu_pd(lanes[4], h2);
-    sums[0] = first.finish(lanes[0][0], lanes[1][0], lanes[2][0], lanes[3][0], lanes[4][0]);
-    sums[1] = second.finish(lanes[0][1], lanes[1][1], lanes[2][1], lanes[3][1], lanes[4][1]);
+    KWeightingFilter* const filters[2] = {&first, &second};
+    const float* const inputs[2] = {firstInput, secondInput};
+    Together::process<TwoLanes>(filters, inputs, frames, sums);
 #else
     sums[0] = first.processSumOfSquares(firstInput, frames);
     sums[1] = second.processSumOfSquares(secondInput, frames);
 #endif
+}
+
+void KWeightingFilter::processFourSumOfSquares(KWeightingFilter* const filters[4], const float* const inputs[4], int frames,
+                                               double sums[4]) noexcept
+{
+#if BK_LOUDNESS_AVX2_PATH
+    if (vectorPath() == VectorPath::Avx2) {
+        Together::processFour(filters, inputs, frames, sums);
+        return;
+    }
+#endif
+    processPairSumOfSquares(*filters[0], inputs[0], *filters[1], inputs[1], frames, sums);
+    processPairSumOfSquares(*filters[2], inputs[2], *filters[3], inputs[3], frames, sums + 2);
 }
 
 double KWeightingFilter::finish(double sum, double s1, double s2, double h1, double h2) noexcept

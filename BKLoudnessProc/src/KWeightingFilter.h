@@ -36,10 +36,18 @@ public:
     static void processPairSumOfSquares(KWeightingFilter& first, const float* firstInput, KWeightingFilter& second,
                                         const float* secondInput, int frames, double sums[2]) noexcept;
 
+    // The same for four channels at once where the AVX2 path runs (VectorPath.h), otherwise two
+    // pairs: sums[k] and the state of *filters[k] are exactly what processSumOfSquares gives it.
+    static void processFourSumOfSquares(KWeightingFilter* const filters[4], const float* const inputs[4], int frames,
+                                        double sums[4]) noexcept;
+
     static BiquadCoefficients designShelf(double sampleRateHz) noexcept;
     static BiquadCoefficients designHighPass(double sampleRateHz) noexcept;
 
 private:
+    // Runs several filters side by side in vector lanes (KWeightingFilter.cpp).
+    struct Together;
+
     // Keeps the state after a stretch whose sum of squares is `sum`, or starts afresh after a
     // non-finite one; returns what processSumOfSquares returns.
     double finish(double sum, double s1, double s2, double h1, double h2) noexcept;

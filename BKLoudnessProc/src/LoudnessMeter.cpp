@@ -61,8 +61,21 @@ void LoudnessMeter::process(const float* const* channels, int frames) noexcept
 {
     for (int offset = 0; offset < frames;) {
         const int n = std::min(frames - offset, subBlockFrames_ - subBlockFill_);
-        // Two channels at a time, the last one of an odd count alone.
+        // Four channels at a time, then two, the last one of an odd count alone: the recursions
+        // wait on every sample's result, and channels side by side fill the time they wait.
         int k = 0;
+        for (; k + 3 < weightedCount_; k += 4) {
+            KWeightingFilter* four[4];
+            const float* inputs[4];
+            for (int j = 0; j < 4; ++j) {
+                four[j] = &filters_[weighted_[k + j]];
+                inputs[j] = channels[weighted_[k + j]] + offset;
+            }
+            double sums[4];
+            KWeightingFilter::processFourSumOfSquares(four, inputs, n, sums);
+            for (int j = 0; j < 4; ++j)
+                subBlockEnergy_[weighted_[k + j]] += sums[j];
+        }
         for (; k + 1 < weightedCount_; k += 2) {
             const int a = weighted_[k], b = weighted_[k + 1];
             double sums[2];

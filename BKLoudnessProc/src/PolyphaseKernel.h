@@ -42,9 +42,15 @@ public:
         return (s0 + s1) + (s2 + s3);
     }
 
-    // The same value for long kernels (taps a multiple of 16), summed in 16 lanes with SSE where
-    // the target has it; the lanes are added in a fixed order, so results are deterministic.
+    // The same value for long kernels (taps a multiple of 16), summed in 16 lanes (SSE or AVX2,
+    // VectorPath.h); the lanes are added in a fixed order, so every path gives the same value.
     float interpolateLong(const float* atK, int phase) const noexcept;
+
+    // Two values at once: out[0] and out[1] are exactly interpolate (interpolateLong) at atK0,
+    // phase0 and at atK1, phase1. Each sum waits on its own additions; run side by side, the two
+    // take little longer than one.
+    void interpolateTwo(const float* atK0, int phase0, const float* atK1, int phase1, float out[2]) const noexcept;
+    void interpolateLongTwo(const float* atK0, int phase0, const float* atK1, int phase1, float out[2]) const noexcept;
 
     // The windowed sinc itself at offset t (in samples) for a kernel of `taps` taps.
     static double windowedSinc(double t, int taps, double kaiserBeta) noexcept;

@@ -1,9 +1,12 @@
 #include "ProgrammeRecord.h"
 
+#include "MagnitudeSearch.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace bkloudness {
 
@@ -172,14 +175,9 @@ ProgrammeRecord::Crossings ProgrammeRecord::peakOfHeldSubBlock() noexcept
                 readings[i] = std::max(readings[i], std::max(std::abs(curve[i]), std::max(std::abs(x[i]), std::abs(x[i + 1]))));
         }
     }
-    float best = 0.0f;
-    size_t bestAt = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (readings[i] > best) {
-            best = readings[i];
-            bestAt = i;
-        }
-    }
+    // The first of the highest readings (none when all are 0 or NaN).
+    float best = largestMagnitude(readings, subBlockFrames_);
+    const auto bestAt = static_cast<size_t>(best > 0.0f ? firstAtLeast(readings, subBlockFrames_, best) : 0);
     if (best > 0.0f) {
         // In the channel (or channels) that reads highest there.
         const int first = static_cast<int>(bestAt), count = std::min(2, subBlockFrames_ - first);
@@ -192,10 +190,18 @@ ProgrammeRecord::Crossings ProgrammeRecord::peakOfHeldSubBlock() noexcept
         best = std::max(best, std::max(readings[first], readings[first + count - 1]));
     }
     Crossings crossings{best, {}};
-    int k = 0;
-    for (size_t i = 0; i < n && k < crossingCount; ++i) {
-        for (; k < crossingCount && readings[i] >= crossingLevels[static_cast<size_t>(k)] * best; ++k)
-            crossings.places[static_cast<size_t>(k)] = static_cast<double>(i) + 0.5;
+    size_t i = 0;
+    for (size_t k = 0; k < crossingCount; ++k) {
+        // A reading reaches a level when it is no lower than the level in double precision: the
+        // least float that is, found once, lets the search compare floats.
+        const double level = crossingLevels[k] * best;
+        float least = static_cast<float>(level);
+        if (static_cast<double>(least) < level)
+            least = std::nextafter(least, std::numeric_limits<float>::infinity());
+        i += static_cast<size_t>(firstAtLeast(readings + i, static_cast<int>(n - i), least));
+        if (i == n)
+            break;
+        crossings.places[k] = static_cast<double>(i) + 0.5;
     }
     return crossings;
 }

@@ -31,4 +31,11 @@ struct ToneFit {
 // amplitude can pass, 0.02 dB.
 ToneFit fitTone(const float* x, int count) noexcept;
 
+// Fits two blocks at once, side by side in vector lanes where the target has them: fits[0] is
+// exactly fitTone(first, count), fits[1] fitTone(second, count).
+void fitTones(const float* first, const float* second, int count, ToneFit fits[2]) noexcept;
+
+// Fits four blocks at once: fits[b] is exactly fitTone(blocks[b], count).
+void fitFourTones(const float* const* blocks, int count, ToneFit fits[4]) noexcept;
+
 } // namespace bkloudness

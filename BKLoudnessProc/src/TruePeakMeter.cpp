@@ -1,9 +1,16 @@
 #include "TruePeakMeter.h"
 
+#include "MagnitudeSearch.h"
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bkloudness {
 
@@ -58,6 +65,9 @@ constexpr int historyBefore = 2 + longHalf + 30;
 constexpr int lookAhead = TruePeakMeter::blockFrames + longHalf + 4;
 static_assert(TruePeakMeter::steadyReachBlocks * TruePeakMeter::blockFrames >= longHalf);
 static_assert((TruePeakMeter::steadyReachBlocks + 1) * TruePeakMeter::blockFrames + 2 <= lookAhead);
+// The ring of fits holds the blocks from steadyReachBlocks behind the scanned one to
+// steadyReachBlocks + 3 ahead of it.
+static_assert(2 * TruePeakMeter::steadyReachBlocks + 4 <= 128);
 // The scan starts where the long kernel first sees the first sample.
 constexpr int64_t origin = -longHalf;
 
@@ -78,6 +88,29 @@ float errorBandFor(const ToneFit& before, const ToneFit& block, const ToneFit& a
 {
     const double share = std::max({before.highShare, block.highShare, after.highShare});
     return share < highShareLimit ? cheapErrorBand : std::numeric_limits<float>::infinity();
+}
+
+// Bit m (m < n <= 32) is set where b[m] tops the window and is a local maximum between a[m] and
+// c[m]: b[m] >= a[m] and b[m] > c[m]. A NaN anywhere is no maximum.
+static_assert(TruePeakMeter::blockFrames <= 32, "one bit per position of a block");
+uint32_t localTops(const float* a, const float* b, const float* c, float window, int n) noexcept
+{
+    uint32_t tops = 0;
+    int m = 0;
+#if defined(__SSE2__)
+    const __m128 w = _mm_set1_ps(window);
+    for (; m + 4 <= n; m += 4) {
+        const __m128 bm = _mm_loadu_ps(b + m);
+        const __m128 top = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(bm, w), _mm_cmpge_ps(bm, _mm_loadu_ps(a + m))),
+                                      _mm_cmpgt_ps(bm, _mm_loadu_ps(c + m)));
+        tops |= static_cast<uint32_t>(_mm_movemask_ps(top)) << m;
+    }
+#endif
+    for (; m < n; ++m) {
+        if (b[m] > window && b[m] >= a[m] && b[m] > c[m])
+            tops |= 1u << m;
+    }
+    return tops;
 }
 
 const PolyphaseKernel& longKernel()
@@ -121,10 +154,7 @@ void TruePeakMeter::reset() noexcept
 void TruePeakMeter::process(const float* input, int frames) noexcept
 {
     std::memcpy(buffer_.data() + count_, input, sizeof(float) * static_cast<size_t>(frames));
-    float samplePeak = 0.0f;
-    for (int i = 0; i < frames; ++i)
-        samplePeak = std::max(samplePeak, std::abs(input[i]));
-    samplePeak_ = std::max(samplePeak_, static_cast<double>(samplePeak));
+    samplePeak_ = std::max(samplePeak_, static_cast<double>(largestMagnitude(input, frames)));
     count_ += frames;
     cachedFrames_ = -1;
 
@@ -151,11 +181,25 @@ void TruePeakMeter::process(const float* input, int frames) noexcept
 
 void TruePeakMeter::fitBlocks(int64_t availableEnd) noexcept
 {
-    // Fits run ahead of the scan by the steady reach; each reads two samples past its block.
-    while (nextFit_ <= nextBlock_ + steadyReachBlocks && blockStart(nextFit_) + blockFrames + 2 <= availableEnd) {
-        fits_[static_cast<size_t>(nextFit_ % fits_.size())] =
-            fitTone(buffer_.data() + (blockStart(nextFit_) - base_), blockFrames);
-        ++nextFit_;
+    // Fits run ahead of the scan by the steady reach (up to three blocks more, as they are fitted
+    // several at once, side by side in vector lanes); each reads two samples past its block.
+    auto available = [&](int64_t block) { return blockStart(block) + blockFrames + 2 <= availableEnd; };
+    auto slot = [&](int64_t block) -> ToneFit& { return fits_[static_cast<size_t>(block % fits_.size())]; };
+    while (nextFit_ <= nextBlock_ + steadyReachBlocks && available(nextFit_)) {
+        const float* at = buffer_.data() + (blockStart(nextFit_) - base_);
+        const int count = available(nextFit_ + 3) ? 4 : available(nextFit_ + 1) ? 2 : 1;
+        ToneFit fits[4];
+        if (count == 4) {
+            const float* blocks[4] = {at, at + blockFrames, at + 2 * blockFrames, at + 3 * blockFrames};
+            fitFourTones(blocks, blockFrames, fits);
+        } else if (count == 2) {
+            fitTones(at, at + blockFrames, blockFrames, fits);
+        } else {
+            fits[0] = fitTone(at, blockFrames);
+        }
+        for (int b = 0; b < count; ++b)
+            slot(nextFit_ + b) = fits[b];
+        nextFit_ += count;
     }
 }
 
@@ -221,10 +265,18 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
     float halves[blockFrames + 1];
     coarse_.afterEach(x - 1, n + 1, halves);
     const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
-    float blockMax = 0.0f;
-    for (int m = 0; m < n; ++m)
-        blockMax = std::max(blockMax, std::max(std::abs(x[m]), std::abs(halves[m + 1])));
-    if (!(blockMax > window))
+    // The coarse curve's magnitudes: samples[m] = |x[m]| for m = 0 .. n, halfPoints[m] = |halves[m]|.
+    float samples[blockFrames + 1], halfPoints[blockFrames + 1];
+    for (int m = 0; m <= n; ++m) {
+        samples[m] = std::abs(x[m]);
+        halfPoints[m] = std::abs(halves[m]);
+    }
+    // Bit m of sampleTops: the sample m is a local maximum of the curve above the window; of
+    // halfTops: the half-sample point after it is. Most points are neither: finding them with
+    // compares over whole vectors leaves the loop below to visit only the candidates.
+    const uint32_t sampleTops = localTops(halfPoints, samples, halfPoints + 1, window, n);
+    const uint32_t halfTops = localTops(samples, halfPoints + 1, samples + 1, window, n);
+    if ((sampleTops | halfTops) == 0)
         return;
 
     // Candidates: every local maximum of the coarse curve, at a sample or at a half-sample point.
@@ -232,8 +284,6 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
     double bestPosition = 0.0;
     float bestValue = -1.0f, bestSign = 1.0f;
     auto consider = [&](float a, float b, float c, double at, float signed_) {
-        if (!(b > window && b >= a && b > c))
-            return;
         const double position = at + 0.5 * (0.5 * (a - c) / (a - 2.0 * b + c));
         const float sign = signed_ < 0.0f ? -1.0f : 1.0f;
         if (steady) {
@@ -249,10 +299,14 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
         if (lobe.value * errorBand > runningPeak)
             refine(data, dataBase, lobe, sign, reading, work);
     };
-    for (int m = 0; m < n; ++m) {
+    // In the curve's order: a sample, then the half-sample point after it.
+    for (uint32_t tops = sampleTops | halfTops; tops != 0; tops &= tops - 1) {
+        const int m = std::countr_zero(tops);
         const auto k = static_cast<double>(first + m);
-        consider(std::abs(halves[m]), std::abs(x[m]), std::abs(halves[m + 1]), k, x[m]);
-        consider(std::abs(x[m]), std::abs(halves[m + 1]), std::abs(x[m + 1]), k + 0.5, halves[m + 1]);
+        if ((sampleTops >> m) & 1u)
+            consider(halfPoints[m], samples[m], halfPoints[m + 1], k, x[m]);
+        if ((halfTops >> m) & 1u)
+            consider(samples[m], halfPoints[m + 1], samples[m + 1], k + 0.5, halves[m + 1]);
     }
     if (steady && bestValue >= 0.0f) {
         ++work.cheapClimbs;
@@ -278,25 +332,62 @@ void TruePeakMeter::refine(const float* data, int64_t dataBase, const Lobe& lobe
 namespace {
 
 // Hill climb on a reconstruction tabulated at 1/phases steps, from phase step q (relative to the
-// lobe's sample); valueAt(q) gives the signed value there. Returns the top, refined by a parabola.
-template <class ValueAt>
-float climb(int& q, int firstStep, ValueAt valueAt) noexcept
+// lobe's sample); valueAt(q) gives the signed value there, valuesAt(q0, q1, out) the two values at
+// q0 and q1 exactly as valueAt gives them. Returns the top, refined by a parabola.
+//
+// Each round needs the point a step to the right and, unless that one rises, the point a step to
+// the left: both are read at once (two sums side by side take little longer than one), the start
+// together with the first point to its right, and no point is read twice.
+template <class ValueAt, class ValuesAt>
+float climb(int& q, int firstStep, ValueAt valueAt, ValuesAt valuesAt) noexcept
 {
     constexpr int lowest = -phases;
     constexpr int highest = 2 * phases;
     constexpr float none = -std::numeric_limits<float>::infinity();
-    float best = valueAt(q);
-    for (int step = firstStep; step >= 1;) {
-        const float right = q + step <= highest ? valueAt(q + step) : none;
-        if (right > best) {
-            q += step;
-            best = right;
-            continue;
+    // Points read and not yet passed by: the start's right neighbour, then the point the climb
+    // last moved away from.
+    int knownAt[2] = {q, q};
+    float knownValue[2] = {};
+    float best = 0.0f;
+    if (q + firstStep <= highest) {
+        float two[2];
+        valuesAt(q, q + firstStep, two);
+        best = two[0];
+        knownAt[1] = q + firstStep;
+        knownValue[1] = two[1];
+    } else {
+        best = valueAt(q);
+    }
+    knownValue[0] = best;
+    auto known = [&](int at, float& value) {
+        for (int k = 0; k < 2; ++k) {
+            if (knownAt[k] == at) {
+                value = knownValue[k];
+                return true;
+            }
         }
-        const float left = q - step >= lowest ? valueAt(q - step) : none;
-        if (left > best) {
-            q -= step;
-            best = left;
+        return false;
+    };
+    for (int step = firstStep; step >= 1;) {
+        const int r = q + step, l = q - step;
+        float right = none, left = none;
+        const bool readRight = r <= highest && !known(r, right);
+        const bool readLeft = l >= lowest && !known(l, left);
+        if (readRight && readLeft) {
+            float two[2];
+            valuesAt(r, l, two);
+            right = two[0];
+            left = two[1];
+        } else if (readRight) {
+            right = valueAt(r);
+        } else if (readLeft) {
+            left = valueAt(l);
+        }
+        if (right > best || left > best) {
+            knownAt[0] = knownAt[1] = q;
+            knownValue[0] = knownValue[1] = best;
+            q = right > best ? r : l;
+            best = right > best ? right : left;
             continue;
         }
         if (step == 1) {
@@ -318,11 +409,27 @@ TruePeakMeter::Lobe TruePeakMeter::climbCheap(const float* data, int64_t dataBas
     Lobe lobe;
     lobe.sample = static_cast<int64_t>(std::floor(position));
     int q = static_cast<int>(std::lround((position - static_cast<double>(lobe.sample)) * phases));
-    lobe.value = climb(q, firstClimbStep, [&](int phaseSteps) {
+    // The sample at or before phase step q of the lobe's sample, and the phase after it.
+    auto at = [&](int phaseSteps, int& phase) {
         const int64_t sample = lobe.sample + floorDiv(phaseSteps, phases);
-        const int phase = static_cast<int>(phaseSteps - (sample - lobe.sample) * phases);
-        return sign * fine_.interpolate(data + (sample - dataBase), phase);
-    });
+        phase = static_cast<int>(phaseSteps - (sample - lobe.sample) * phases);
+        return data + (sample - dataBase);
+    };
+    lobe.value = climb(
+        q, firstClimbStep,
+        [&](int phaseSteps) {
+            int phase = 0;
+            const float* x = at(phaseSteps, phase);
+            return sign * fine_.interpolate(x, phase);
+        },
+        [&](int q0, int q1, float out[2]) {
+            int phase0 = 0, phase1 = 0;
+            const float* x0 = at(q0, phase0);
+            const float* x1 = at(q1, phase1);
+            fine_.interpolateTwo(x0, phase0, x1, phase1, out);
+            out[0] *= sign;
+            out[1] *= sign;
+        });
     lobe.phaseSteps = q;
     return lobe;
 }
@@ -331,11 +438,26 @@ float TruePeakMeter::climbLong(const float* data, int64_t dataBase, const Lobe& 
 {
     // The long reading's top lies close to the cheap one: start with steps of 1/32 sample.
     int q = start.phaseSteps;
-    return climb(q, phases / 32, [&](int phaseSteps) {
+    auto at = [&](int phaseSteps, int& phase) {
         const int64_t sample = start.sample + floorDiv(phaseSteps, phases);
-        const int phase = static_cast<int>(phaseSteps - (sample - start.sample) * phases);
-        return sign * long_->interpolateLong(data + (sample - dataBase), phase);
-    });
+        phase = static_cast<int>(phaseSteps - (sample - start.sample) * phases);
+        return data + (sample - dataBase);
+    };
+    return climb(
+        q, phases / 32,
+        [&](int phaseSteps) {
+            int phase = 0;
+            const float* x = at(phaseSteps, phase);
+            return sign * long_->interpolateLong(x, phase);
+        },
+        [&](int q0, int q1, float out[2]) {
+            int phase0 = 0, phase1 = 0;
+            const float* x0 = at(q0, phase0);
+            const float* x1 = at(q1, phase1);
+            long_->interpolateLongTwo(x0, phase0, x1, phase1, out);
+            out[0] *= sign;
+            out[1] *= sign;
+        });
 }
 
 } // namespace bkloudness
