@@ -21,6 +21,7 @@
 #pragma once
 
 #include "AEffect.h"
+#include "AudioBlockQueue.h"
 #include "AudioFileGroup.h"
 #include "HostFileCalls.h"
 #include "HostJobSettings.h"
@@ -222,7 +223,9 @@ private:
     void watchFolderThread();
     JobEnd runRequestedJob();
     // One pass over the group: every block through the plug-in, then latency frames of silence;
-    // with writeOutput into the temporary outputs, the first latency frames cut.
+    // with writeOutput into the temporary outputs, the first latency frames cut. The files are
+    // read ahead and written behind on the pass's own threads (BlockPipeline), joined before it
+    // returns.
     PassEnd runPass(const Job& job, std::int32_t latency, bool writeOutput);
     bool passAbortRequested(const Job& job) const;
     std::int32_t queryLatency();
@@ -244,6 +247,12 @@ private:
     HostJobSettings jobSettings_;
 
     std::unique_ptr<AudioFileGroup> fileGroup_;
+    // The blocks between the processing thread and a pass's reader and writer threads, kept from
+    // pass to pass (reallocated only when the block size changes). Three blocks each: one in the
+    // plug-in's hands, one in the file's, one to spare for an uneven read or write.
+    static constexpr std::int32_t kPipelineBlocks = 3;
+    AudioBlockQueue readQueue_{kPipelineBlocks};
+    AudioBlockQueue writeQueue_{kPipelineBlocks};
 
     std::atomic<bool> analyzeRequest_{false};
     std::atomic<bool> processRequest_{false};

@@ -20,9 +20,12 @@
 // Paths are UTF-8 byte strings.
 //
 // Threads: none of its own and no lock. openGroup and closeGroup run on the thread that takes
-// files; rewindGroup, readBlock, writeBlock and the output operations on the processing thread
-// while it holds the job mutex. The callers keep them apart (no new files while a job runs).
-// No operation is real-time safe: all do file I/O.
+// files; rewindGroup and the output operations on the processing thread while it holds the job
+// mutex; the reads (readBlock, readBlockInto) and the writes (writeBlock, writeBlockFrom) on the
+// processing thread or on the pass's reader and writer threads (BlockPipeline). A read and a
+// write may run at the same time on two threads: they share no state (each has its own
+// interleave buffer). Nothing else runs beside them. The callers keep them apart (no new files
+// while a job runs). No operation is real-time safe: all do file I/O.
 #pragma once
 
 #include "HostFileCalls.h"
@@ -51,7 +54,7 @@ public:
     AudioFileGroup(const AudioFileGroup&) = delete;
     AudioFileGroup& operator=(const AudioFileGroup&) = delete;
 
-    // Makes every buffer hold frames floats (the interleave buffer frames × 6), zero-filled;
+    // Makes every buffer hold frames floats (the interleave buffers frames × 6), zero-filled;
     // nothing when it holds frames already. frames > 0.
     void setBlockSize(std::int32_t frames);
 
@@ -75,6 +78,9 @@ public:
     // the stream's channels. False, with frames 0, at the end of the stream (the buffers keep
     // the last block) or on a read error (readFailed() tells which).
     bool readBlock(std::int32_t& frames);
+    // readBlock into buffers in place of the input buffers: kMaxChannels planar buffers of
+    // blockSize floats each (those above the stream's channels are not touched).
+    bool readBlockInto(float* const* buffers, std::int32_t& frames);
 
     // Whether the last readBlock that returned false met an error rather than the end of the
     // stream: libsndfile reported an error, the members ran apart, or the stream ended before
@@ -86,6 +92,9 @@ public:
     // block. An offset at or above frames writes nothing and gives true. False when no outputs
     // are open, frames is above the block size, offset is negative, or a write came up short.
     bool writeBlock(std::int32_t frames, std::int32_t offset);
+    // writeBlock from buffers in place of the output buffers (kMaxChannels planar buffers of
+    // blockSize floats each).
+    bool writeBlockFrom(const float* const* buffers, std::int32_t frames, std::int32_t offset);
 
     // Seeks every input to its first frame. False when a seek failed (the next pass would not
     // start at the beginning).
@@ -195,7 +204,10 @@ private:
     std::array<std::vector<float>, kMaxChannels> outputStorage_;
     std::array<float*, kMaxChannels> inputBuffers_{};   // point into inputStorage_
     std::array<float*, kMaxChannels> outputBuffers_{};  // point into outputStorage_
-    std::vector<float> interleaveBuffer_;               // blockSize × kMaxChannels floats (a file's frames)
+    // blockSize × kMaxChannels floats each (a file's frames): one for reading, one for writing, so
+    // that a read and a write can run at the same time.
+    std::vector<float> readInterleaveBuffer_;
+    std::vector<float> writeInterleaveBuffer_;
     std::int32_t allocatedBlock_ = 0;                   // frames the buffers hold (0: none yet)
     SF_INFO info_{};
     std::map<std::int32_t, InputFile> inputs_;    // by member index
