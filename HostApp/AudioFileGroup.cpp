@@ -341,7 +341,6 @@ bool AudioFileGroup::closeOutputs()
     {
         if (output.handle == nullptr)
             continue;
-        sf_write_sync(output.handle);
         // sf_close writes the final header; its error is the one that matters.
         if (sf_close(output.handle) != 0)
             closed = false;

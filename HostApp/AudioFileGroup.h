@@ -107,9 +107,10 @@ public:
     // empty, or any output cannot be created (it is then refused rather than written nowhere).
     bool openOutputs(const HostJobSettings& jobSettings);
 
-    // Flushes and closes every open output; the temporary files stay recorded for the caller to
-    // finish. False when libsndfile reported an error for one of them (its header or data may be
-    // incomplete).
+    // Closes every open output; the temporary files stay recorded for the caller to finish. They
+    // are not flushed to the disk: they are scratch, and the file made of one is flushed where it
+    // is stored (by the metadata save or the placement's copy). False when libsndfile reported an
+    // error for one of them (its header or data may be incomplete).
     bool closeOutputs();
 
     // Closes every open output and removes every recorded temporary file; errors of the removal
@@ -131,7 +132,8 @@ public:
     };
 
     // Finishes the outputs of a completed correction pass, member by member (see
-    // AudioFileGroupFinish.cpp): closes each output; gives a WAV output the source's metadata
+    // AudioFileGroupFinish.cpp): closes each output (flushing to the disk only one that stays in
+    // the Temp folder, where it is the user's only copy); gives a WAV output the source's metadata
     // and, with updateBwf, the measured loudness (transferMetadata); checks that libsndfile reads
     // it with its input's frames, format and channels; names it (buildOutputName, with the
     // warning prefix whatever addWarning says when its metadata could not be written) and places
