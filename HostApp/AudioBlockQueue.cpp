@@ -40,20 +40,12 @@ AudioBlockQueue::Block* AudioBlockQueue::acquireEmpty()
 
 void AudioBlockQueue::publish()
 {
-    {
-        std::lock_guard lock(mutex_);
-        ++published_;
-    }
-    changed_.notify_all();
+    change([this] { ++published_; });
 }
 
 void AudioBlockQueue::finish()
 {
-    {
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-    }
-    changed_.notify_all();
+    change([this] { finished_ = true; });
 }
 
 AudioBlockQueue::Block* AudioBlockQueue::acquireFull()
@@ -65,18 +57,10 @@ AudioBlockQueue::Block* AudioBlockQueue::acquireFull()
 
 void AudioBlockQueue::release()
 {
-    {
-        std::lock_guard lock(mutex_);
-        ++released_;
-    }
-    changed_.notify_all();
+    change([this] { ++released_; });
 }
 
 void AudioBlockQueue::cancel()
 {
-    {
-        std::lock_guard lock(mutex_);
-        cancelled_ = true;
-    }
-    changed_.notify_all();
+    change([this] { cancelled_ = true; });
 }

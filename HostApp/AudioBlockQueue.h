@@ -64,6 +64,16 @@ public:
 
 private:
     Block& slot(std::uint64_t count) { return blocks_[static_cast<std::size_t>(count % blocks_.size())]; }
+    // Applies update to the counts and states under the mutex, then wakes the other side.
+    template <typename Update>
+    void change(Update update)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            update();
+        }
+        changed_.notify_all();
+    }
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -2,15 +2,28 @@
 
 #include "AudioFileGroup.h"
 
+static_assert(AudioBlockQueue::kChannels == AudioFileGroup::kMaxChannels,
+              "a block carries every channel of a stream, as the group's buffers do");
+
 BlockPipeline::BlockPipeline(AudioFileGroup& group, AudioBlockQueue& reads, AudioBlockQueue& writes, bool writeOutput)
     : group_(group), reads_(reads), writes_(writes), writing_(writeOutput)
 {
     reads_.prepare(group_.blockSize());
+    if (writing_)
+        writes_.prepare(group_.blockSize());
     reader_ = std::thread([this] { readBlocks(); });
     if (writing_)
     {
-        writes_.prepare(group_.blockSize());
-        writer_ = std::thread([this] { writeBlocks(); });
+        try
+        {
+            writer_ = std::thread([this] { writeBlocks(); });
+        }
+        catch (...)
+        {
+            // No destructor runs for a half-built pipeline: the reader is stopped here.
+            stop();
+            throw;
+        }
     }
 }
 

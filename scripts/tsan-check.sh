@@ -19,7 +19,8 @@ suites=(
   "BKMivoDSPConcurrency.*" "MivoPassRace.*" "*ThreadHandOver*"
   "Mv6nCommandRace.*"
   "RenderAllocation.*" "BundledRender.*" "AaxEditorSink*" "*RenderThread*"
-  "CoreJob.*" "*/EscapeAbort.*" "*/LatencyCut.*" "*/PipelineOutput.*" "MessageBoxRequest.*" "AppEditorWorkerCalls.*" "AppEditorTexts.*"
+  "CoreJob.*" "*/EscapeAbort.*" "*/LatencyCut.*" "*/PipelineOutput.*" "AudioBlockQueue.*"
+  "*/CancelledQueue.*" "MessageBoxRequest.*" "AppEditorWorkerCalls.*" "AppEditorTexts.*"
   "TheExtraTimer.*"
 )
 
