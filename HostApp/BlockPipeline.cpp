@@ -2,6 +2,18 @@
 
 #include "AudioFileGroup.h"
 
+#include <pthread.h>
+
+namespace {
+
+// Names the calling thread for debuggers and profilers (at most 15 characters).
+void nameThisThread(const char* name)
+{
+    ::pthread_setname_np(::pthread_self(), name);
+}
+
+} // namespace
+
 static_assert(AudioBlockQueue::kChannels == AudioFileGroup::kMaxChannels,
               "a block carries every channel of a stream, as the group's buffers do");
 
@@ -44,6 +56,7 @@ void BlockPipeline::stop()
 
 void BlockPipeline::readBlocks()
 {
+    nameThisThread("mivo-pass-read");
     while (AudioBlockQueue::Block* block = reads_.acquireEmpty())
     {
         if (!group_.readBlockInto(block->channels.data(), block->frames))
@@ -58,6 +71,7 @@ void BlockPipeline::readBlocks()
 
 void BlockPipeline::writeBlocks()
 {
+    nameThisThread("mivo-pass-write");
     while (AudioBlockQueue::Block* block = writes_.acquireFull())
     {
         const bool written = group_.writeBlockFrom(block->channels.data(), block->frames, block->offset);
