@@ -15,6 +15,9 @@
 // - A job is "active" from startJob until the processing thread has ended it. While a job is
 //   active no command from the GUI side reaches the plug-in: startJob refuses, user files are
 //   refused, and a ResetResults asked meanwhile is sent when the job has ended.
+// - A pass runs a reader thread and, when it corrects, a writer thread (BlockPipeline), which hand
+//   blocks to and from the processing thread through two block queues; both are joined before
+//   the pass returns, however it ends, so no job leaves a thread behind.
 // - The flags are atomics; the job settings and the batch list have their own small locks.
 // - askUser: one asking worker at a time; a worker's question is shown by the GUI thread's next
 //   idle(); once quitRequest is set every question is answered Cancel (false) at once.

@@ -1,6 +1,8 @@
 // The audio group of one job: a single file, a stereo pair of two mono files or a 5.1 group of
-// six mono files, open through libsndfile, with its temporary output files and the planar float
-// buffers that the processing thread hands to the plug-in.
+// six mono files, open through libsndfile, with its temporary output files and planar float
+// buffers of one block. A pass reads and writes the files through a BlockPipeline's blocks
+// (readBlockInto, writeBlockFrom) and uses the group's buffers for what it hands the plug-in
+// beside them: the output of an analysis block, the silence behind the programme.
 //
 // Members: member index = channel. In a pair or group member 0 is the ".L" file, 1 ".R", 2 ".C",
 // 3 ".LFE", 4 ".Ls", 5 ".Rs" (the caller lists them in that order; see expandSurroundGroup); a
