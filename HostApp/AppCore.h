@@ -15,12 +15,16 @@
 // - A job is "active" from startJob until the processing thread has ended it. While a job is
 //   active no command from the GUI side reaches the plug-in: startJob refuses, user files are
 //   refused, and a ResetResults asked meanwhile is sent when the job has ended.
+// - A pass runs a reader thread and, when it corrects, a writer thread (BlockPipeline), which hand
+//   blocks to and from the processing thread through two block queues; both are joined before
+//   the pass returns, however it ends, so no job leaves a thread behind.
 // - The flags are atomics; the job settings and the batch list have their own small locks.
 // - askUser: one asking worker at a time; a worker's question is shown by the GUI thread's next
 //   idle(); once quitRequest is set every question is answered Cancel (false) at once.
 #pragma once
 
 #include "AEffect.h"
+#include "AudioBlockQueue.h"
 #include "AudioFileGroup.h"
 #include "HostFileCalls.h"
 #include "HostJobSettings.h"
@@ -222,7 +226,9 @@ private:
     void watchFolderThread();
     JobEnd runRequestedJob();
     // One pass over the group: every block through the plug-in, then latency frames of silence;
-    // with writeOutput into the temporary outputs, the first latency frames cut.
+    // with writeOutput into the temporary outputs, the first latency frames cut. The files are
+    // read ahead and written behind on the pass's own threads (BlockPipeline), joined before it
+    // returns.
     PassEnd runPass(const Job& job, std::int32_t latency, bool writeOutput);
     bool passAbortRequested(const Job& job) const;
     std::int32_t queryLatency();
@@ -244,6 +250,12 @@ private:
     HostJobSettings jobSettings_;
 
     std::unique_ptr<AudioFileGroup> fileGroup_;
+    // The blocks between the processing thread and a pass's reader and writer threads, kept from
+    // pass to pass (reallocated only when the block size changes). Three blocks each: one in the
+    // plug-in's hands, one in the file's, one to spare for an uneven read or write.
+    static constexpr std::int32_t kPipelineBlocks = 3;
+    AudioBlockQueue readQueue_{kPipelineBlocks};
+    AudioBlockQueue writeQueue_{kPipelineBlocks};
 
     std::atomic<bool> analyzeRequest_{false};
     std::atomic<bool> processRequest_{false};

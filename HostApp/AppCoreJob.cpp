@@ -1,6 +1,7 @@
 // The processing thread: the analysis and correction passes of a job through the hosted plug-in.
 #include "AppCore.h"
 
+#include "BlockPipeline.h"
 #include "HostUsageEvents.h"
 #include "HostedEffect.h"
 #include "IMessageBoxShower.h"
@@ -162,19 +163,6 @@ bool AppCore::passAbortRequested(const Job& job) const
     return abortRequest_ || (job.settings.watchMode && !watching_);
 }
 
-namespace {
-
-// The input buffers' blockSize frames on every channel as silence.
-void silenceInputs(AudioFileGroup& group)
-{
-    float** inputs = group.inputBuffers();
-    for (std::int32_t channel = 0; channel < AudioFileGroup::kMaxChannels; ++channel) {
-        std::fill_n(inputs[channel], group.blockSize(), 0.0f);
-    }
-}
-
-} // namespace
-
 AppCore::PassEnd AppCore::runPass(const Job& job, std::int32_t latency, bool writeOutput)
 {
     AudioFileGroup& group = *fileGroup_;
@@ -188,17 +176,20 @@ AppCore::PassEnd AppCore::runPass(const Job& job, std::int32_t latency, bool wri
     if (writeOutput && !group.openOutputs(job.settings)) {
         return writeFailed();
     }
+    // From here the group's files belong to the pipeline's threads; every return below stops and
+    // joins them first.
+    BlockPipeline pipeline(group, readQueue_, writeQueue_, writeOutput);
     // The plug-in's delay is cut from the start of the output: the first latency frames it hands
     // back, however many blocks they span, are not written.
     std::int32_t skip = latency;
-    // frames of the input buffers through the plug-in, the output written; how the pass ends, if
-    // it ends here.
-    const auto processBlock = [&](std::int32_t frames) -> std::optional<PassEnd> {
-        effect_->processReplacing(effect_, group.inputBuffers(), group.outputBuffers(), frames);
+    // frames of inputs through the plug-in, the output handed to the writer; how the pass ends,
+    // if it ends here.
+    const auto processBlock = [&](float** inputs, std::int32_t frames) -> std::optional<PassEnd> {
+        effect_->processReplacing(effect_, inputs, pipeline.outputBuffers(), frames);
         if (writeOutput) {
             const std::int32_t offset = std::min(skip, frames);
             skip -= offset;
-            if (!group.writeBlock(frames, offset)) {
+            if (!pipeline.write(frames, offset)) {
                 return writeFailed();
             }
         }
@@ -209,22 +200,29 @@ AppCore::PassEnd AppCore::runPass(const Job& job, std::int32_t latency, bool wri
         return std::nullopt;
     };
     std::int32_t frames = 0;
-    while (group.readBlock(frames)) {
-        if (const std::optional<PassEnd> end = processBlock(frames)) {
+    while (float** inputs = pipeline.nextInput(frames)) {
+        if (const std::optional<PassEnd> end = processBlock(inputs, frames)) {
             return *end;
         }
     }
-    if (group.readFailed()) {
+    if (pipeline.readFailed()) {
         return PassEnd::ReadFailed;
     }
     if (latency > 0) {
         // The programme's last latency frames come out of the plug-in behind silence (not behind
         // a repeat of the last block's start, which the analysis would measure); with them the
-        // output has exactly the input's length.
-        silenceInputs(group);
-        if (const std::optional<PassEnd> end = processBlock(latency)) {
+        // output has exactly the input's length. The group's own input buffers are free for it:
+        // the reader fills the pipeline's blocks.
+        float** silence = group.inputBuffers();
+        for (std::int32_t channel = 0; channel < AudioFileGroup::kMaxChannels; ++channel) {
+            std::fill_n(silence[channel], group.blockSize(), 0.0f);
+        }
+        if (const std::optional<PassEnd> end = processBlock(silence, latency)) {
             return *end;
         }
+    }
+    if (writeOutput && !pipeline.finishWriting()) {
+        return writeFailed();
     }
     return PassEnd::Completed;
 }

@@ -57,7 +57,8 @@ void AudioFileGroup::setBlockSize(std::int32_t frames)
     if (frames == allocatedBlock_)
         return;
     const auto size = static_cast<std::size_t>(frames);
-    interleaveBuffer_.assign(size * kMaxChannels, 0.0f);
+    readInterleaveBuffer_.assign(size * kMaxChannels, 0.0f);
+    writeInterleaveBuffer_.assign(size * kMaxChannels, 0.0f);
     for (std::size_t channel = 0; channel < kMaxChannels; ++channel)
     {
         inputStorage_[channel].assign(size, 0.0f);
@@ -163,6 +164,11 @@ bool AudioFileGroup::readFailure()
 
 bool AudioFileGroup::readBlock(std::int32_t& frames)
 {
+    return readBlockInto(inputBuffers_.data(), frames);
+}
+
+bool AudioFileGroup::readBlockInto(float* const* buffers, std::int32_t& frames)
+{
     frames = 0;
     readFailed_ = false;
     if (!isOpen_)
@@ -174,7 +180,7 @@ bool AudioFileGroup::readBlock(std::int32_t& frames)
         const InputFile& input = inputs_.begin()->second;
         const std::int32_t channels = input.info.channels;
         const sf_count_t wanted = static_cast<sf_count_t>(blockSize_) * channels;
-        const sf_count_t samples = sf_read_float(input.handle, interleaveBuffer_.data(), wanted);
+        const sf_count_t samples = sf_read_float(input.handle, readInterleaveBuffer_.data(), wanted);
         if (sf_error(input.handle) != SF_ERR_NO_ERROR)
             return readFailure();
         if (samples <= 0)
@@ -182,8 +188,8 @@ bool AudioFileGroup::readBlock(std::int32_t& frames)
         framesInBlock = static_cast<std::int32_t>(samples / channels);
         for (std::int32_t channel = 0; channel < channels; ++channel)
         {
-            float* buffer = inputBuffers_[channel];
-            const float* sample = interleaveBuffer_.data() + channel;
+            float* buffer = buffers[channel];
+            const float* sample = readInterleaveBuffer_.data() + channel;
             for (std::int32_t frame = 0; frame < framesInBlock; ++frame, sample += channels)
                 buffer[frame] = *sample;
             std::fill(buffer + framesInBlock, buffer + blockSize_, 0.0f);
@@ -193,7 +199,7 @@ bool AudioFileGroup::readBlock(std::int32_t& frames)
     {
         for (const auto& [member, input] : inputs_)
         {
-            float* buffer = inputBuffers_[member];
+            float* buffer = buffers[member];
             const sf_count_t samples = sf_read_float(input.handle, buffer, blockSize_);
             if (sf_error(input.handle) != SF_ERR_NO_ERROR)
                 return readFailure();
@@ -213,6 +219,11 @@ bool AudioFileGroup::readBlock(std::int32_t& frames)
 
 bool AudioFileGroup::writeBlock(std::int32_t frames, std::int32_t offset)
 {
+    return writeBlockFrom(outputBuffers_.data(), frames, offset);
+}
+
+bool AudioFileGroup::writeBlockFrom(const float* const* buffers, std::int32_t frames, std::int32_t offset)
+{
     assert(frames <= blockSize_ && offset >= 0);
     if (frames > blockSize_ || offset < 0)
         return false;
@@ -228,21 +239,21 @@ bool AudioFileGroup::writeBlock(std::int32_t frames, std::int32_t offset)
         if (output.handle == nullptr)
             return false;
         const std::int32_t channels = output.channels;
-        float* sample = interleaveBuffer_.data();
+        float* sample = writeInterleaveBuffer_.data();
         for (std::int32_t frame = offset; frame < frames; ++frame)
         {
             for (std::int32_t channel = 0; channel < channels; ++channel)
-                *sample++ = outputBuffers_[channel][frame];
+                *sample++ = buffers[channel][frame];
         }
         const sf_count_t wanted = static_cast<sf_count_t>(count) * channels;
-        return sf_write_float(output.handle, interleaveBuffer_.data(), wanted) == wanted;
+        return sf_write_float(output.handle, writeInterleaveBuffer_.data(), wanted) == wanted;
     }
 
     bool written = true;
     for (const auto& [member, output] : outputs_)
     {
         if (output.handle == nullptr ||
-            sf_write_float(output.handle, outputBuffers_[member] + offset, count) != count)
+            sf_write_float(output.handle, buffers[member] + offset, count) != count)
             written = false;
     }
     return written;
@@ -330,7 +341,6 @@ bool AudioFileGroup::closeOutputs()
     {
         if (output.handle == nullptr)
             continue;
-        sf_write_sync(output.handle);
         // sf_close writes the final header; its error is the one that matters.
         if (sf_close(output.handle) != 0)
             closed = false;

@@ -1,6 +1,8 @@
 // The audio group of one job: a single file, a stereo pair of two mono files or a 5.1 group of
-// six mono files, open through libsndfile, with its temporary output files and the planar float
-// buffers that the processing thread hands to the plug-in.
+// six mono files, open through libsndfile, with its temporary output files and planar float
+// buffers of one block. A pass reads and writes the files through a BlockPipeline's blocks
+// (readBlockInto, writeBlockFrom) and uses the group's buffers for what it hands the plug-in
+// beside them: the output of an analysis block, the silence behind the programme.
 //
 // Members: member index = channel. In a pair or group member 0 is the ".L" file, 1 ".R", 2 ".C",
 // 3 ".LFE", 4 ".Ls", 5 ".Rs" (the caller lists them in that order; see expandSurroundGroup); a
@@ -20,9 +22,12 @@
 // Paths are UTF-8 byte strings.
 //
 // Threads: none of its own and no lock. openGroup and closeGroup run on the thread that takes
-// files; rewindGroup, readBlock, writeBlock and the output operations on the processing thread
-// while it holds the job mutex. The callers keep them apart (no new files while a job runs).
-// No operation is real-time safe: all do file I/O.
+// files; rewindGroup and the output operations on the processing thread while it holds the job
+// mutex; the reads (readBlock, readBlockInto) and the writes (writeBlock, writeBlockFrom) on the
+// processing thread or on the pass's reader and writer threads (BlockPipeline). A read and a
+// write may run at the same time on two threads: they share no state (each has its own
+// interleave buffer). Nothing else runs beside them. The callers keep them apart (no new files
+// while a job runs). No operation is real-time safe: all do file I/O.
 #pragma once
 
 #include "HostFileCalls.h"
@@ -51,7 +56,7 @@ public:
     AudioFileGroup(const AudioFileGroup&) = delete;
     AudioFileGroup& operator=(const AudioFileGroup&) = delete;
 
-    // Makes every buffer hold frames floats (the interleave buffer frames × 6), zero-filled;
+    // Makes every buffer hold frames floats (the interleave buffers frames × 6), zero-filled;
     // nothing when it holds frames already. frames > 0.
     void setBlockSize(std::int32_t frames);
 
@@ -75,6 +80,9 @@ public:
     // the stream's channels. False, with frames 0, at the end of the stream (the buffers keep
     // the last block) or on a read error (readFailed() tells which).
     bool readBlock(std::int32_t& frames);
+    // readBlock into buffers in place of the input buffers: kMaxChannels planar buffers of
+    // blockSize floats each (those above the stream's channels are not touched).
+    bool readBlockInto(float* const* buffers, std::int32_t& frames);
 
     // Whether the last readBlock that returned false met an error rather than the end of the
     // stream: libsndfile reported an error, the members ran apart, or the stream ended before
@@ -86,6 +94,9 @@ public:
     // block. An offset at or above frames writes nothing and gives true. False when no outputs
     // are open, frames is above the block size, offset is negative, or a write came up short.
     bool writeBlock(std::int32_t frames, std::int32_t offset);
+    // writeBlock from buffers in place of the output buffers (kMaxChannels planar buffers of
+    // blockSize floats each).
+    bool writeBlockFrom(const float* const* buffers, std::int32_t frames, std::int32_t offset);
 
     // Seeks every input to its first frame. False when a seek failed (the next pass would not
     // start at the beginning).
@@ -98,9 +109,10 @@ public:
     // empty, or any output cannot be created (it is then refused rather than written nowhere).
     bool openOutputs(const HostJobSettings& jobSettings);
 
-    // Flushes and closes every open output; the temporary files stay recorded for the caller to
-    // finish. False when libsndfile reported an error for one of them (its header or data may be
-    // incomplete).
+    // Closes every open output; the temporary files stay recorded for the caller to finish. They
+    // are not flushed to the disk: they are scratch, and the file made of one is flushed where it
+    // is stored (by the metadata save or the placement's copy). False when libsndfile reported an
+    // error for one of them (its header or data may be incomplete).
     bool closeOutputs();
 
     // Closes every open output and removes every recorded temporary file; errors of the removal
@@ -122,7 +134,8 @@ public:
     };
 
     // Finishes the outputs of a completed correction pass, member by member (see
-    // AudioFileGroupFinish.cpp): closes each output; gives a WAV output the source's metadata
+    // AudioFileGroupFinish.cpp): closes each output (flushing to the disk only one that stays in
+    // the Temp folder, where it is the user's only copy); gives a WAV output the source's metadata
     // and, with updateBwf, the measured loudness (transferMetadata); checks that libsndfile reads
     // it with its input's frames, format and channels; names it (buildOutputName, with the
     // warning prefix whatever addWarning says when its metadata could not be written) and places
@@ -195,7 +208,10 @@ private:
     std::array<std::vector<float>, kMaxChannels> outputStorage_;
     std::array<float*, kMaxChannels> inputBuffers_{};   // point into inputStorage_
     std::array<float*, kMaxChannels> outputBuffers_{};  // point into outputStorage_
-    std::vector<float> interleaveBuffer_;               // blockSize × kMaxChannels floats (a file's frames)
+    // blockSize × kMaxChannels floats each (a file's frames): one for reading, one for writing, so
+    // that a read and a write can run at the same time.
+    std::vector<float> readInterleaveBuffer_;
+    std::vector<float> writeInterleaveBuffer_;
     std::int32_t allocatedBlock_ = 0;                   // frames the buffers hold (0: none yet)
     SF_INFO info_{};
     std::map<std::int32_t, InputFile> inputs_;    // by member index

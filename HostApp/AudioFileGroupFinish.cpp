@@ -8,6 +8,7 @@
 #include "OutputNaming.h"
 #include "OutputPlacement.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +34,19 @@ bool carriesWaveMetadata(int format)
     return container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX;
 }
 
+// Flushes a temporary output that stays in the Temp folder in place of a result: it is then the
+// user's only copy. Placed outputs are flushed where they are stored (the metadata save, the
+// placement's copy), so the scratch file is not flushed on their way. Errors are ignored: the
+// job's failure is reported either way.
+void keepTemporary(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 void addNotice(std::string& notice, const std::string& line)
 {
     notice += (notice.empty() ? "" : " | ") + line;
@@ -54,11 +68,15 @@ bool AudioFileGroup::finishOutputs(const float* summary, std::int32_t count, con
             if (output.handle != nullptr)
                 sf_close(output.handle);
             output.handle = nullptr;
+            keepTemporary(output.temporaryPath);
             placed = false;
             continue;
         }
         if (!finishOutput(input->second, output, summary, jobSettings, finished))
+        {
+            keepTemporary(output.temporaryPath);
             placed = false;
+        }
     }
     outputs_.clear();
     if (report != nullptr)
@@ -71,7 +89,6 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
 {
     if (output.handle != nullptr)
     {
-        sf_write_sync(output.handle);
         sf_close(output.handle);
         output.handle = nullptr;
     }

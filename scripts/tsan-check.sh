@@ -12,13 +12,15 @@ jobs=${MIVO_JOBS:-$(nproc)}
 # The executables, and the suites in them that race threads against each other (their files are the
 # executables' THREADED files): the plug-in's
 # passes against its command channel and block processing, the AAX render and editor-sink
-# threads, MivoHost's job core and message-box hand-over, the statistics timer.
+# threads, MivoHost's job core (with its passes' reader and writer threads) and message-box
+# hand-over, the statistics timer.
 targets=(plugin-core-tests plugin-core-aax-tests mv6n-vst2-tests aax-tests hostapp-tests statistics-tests)
 suites=(
   "BKMivoDSPConcurrency.*" "MivoPassRace.*" "*ThreadHandOver*"
   "Mv6nCommandRace.*"
   "RenderAllocation.*" "BundledRender.*" "AaxEditorSink*" "*RenderThread*"
-  "CoreJob.*" "EscapeAbort/*" "LatencyCut/*" "MessageBoxRequest.*" "AppEditorWorkerCalls.*" "AppEditorTexts.*"
+  "CoreJob.*" "*/EscapeAbort.*" "*/LatencyCut.*" "*/PipelineOutput.*" "AudioBlockQueue.*"
+  "*/CancelledQueue.*" "MessageBoxRequest.*" "AppEditorWorkerCalls.*" "AppEditorTexts.*"
   "TheExtraTimer.*"
 )
 

@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -68,6 +73,19 @@ protected:
 
     ProcessGate gate;
 };
+
+// The threads of this process: a pass's reader and writer must be gone once its job has ended.
+std::size_t processThreadCount()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+std::vector<char> fileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 std::vector<std::string> repeated(const std::string& entry, int times)
 {
@@ -183,6 +201,7 @@ TEST_P(EscapeAbort, FinishesThePassThenResetsAndStopsTheJob)
     startCore();
     const std::string source = writeSource("Mix.wav", 120000);
     gate.holdAt(effect, c.heldCall);
+    const std::size_t threadsBefore = processThreadCount();
 
     core->acceptFiles({source}, FileOrigin::User);
     ASSERT_TRUE(gate.waitUntilHeld());
@@ -208,6 +227,7 @@ TEST_P(EscapeAbort, FinishesThePassThenResetsAndStopsTheJob)
     EXPECT_TRUE(folderFiles(folders.temp()).empty());
     EXPECT_TRUE(folderFiles(folders.out()).empty());
     EXPECT_TRUE(finisher.summaries().empty());
+    EXPECT_EQ(processThreadCount(), threadsBefore) << "the pass's reader and writer were not joined";
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, EscapeAbort,
@@ -302,6 +322,63 @@ TEST_F(CoreJob, SourceCutShortDuringAnalysisAbortsThePass)
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kSourceReadFailed});
 }
 
+// The source read ahead of the plug-in: a source that ends early under the correction pass still
+// aborts it, with the read failure, and leaves no output behind.
+TEST_F(CoreJob, SourceCutShortDuringCorrectionAbortsThePassAndKeepsNoOutput)
+{
+    startCore();
+    const std::string source = writeSource("Mix.wav", 250000);
+    // Analysis: five whole blocks, one of 10000 frames and the flush; the eighth call is the first
+    // correction block. The reader is then at most the rest of its queue ahead of it.
+    effect.onProcess = [&source, calls = 0]() mutable {
+        if (++calls == 8) {
+            std::filesystem::resize_file(source, 60000);
+        }
+    };
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Aborted);
+    EXPECT_EQ(effect.logAfter("cmd5"), std::vector<std::string>{"cmd1 1"});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kSourceReadFailed});
+    EXPECT_TRUE(folderFiles(folders.temp()).empty());
+    EXPECT_TRUE(folderFiles(folders.out()).empty());
+    EXPECT_TRUE(finisher.summaries().empty());
+}
+
+// The temporary output's disk fills up in the middle of the correction pass (its descriptor is
+// pointed at /dev/full): the writer's failure ends the pass like a failed write always did.
+TEST_F(CoreJob, WriteFailingMidFileAbortsTheJobRemovesTheOutputAndStopsWatching)
+{
+    std::atomic<int> outputFd{-1};
+    services.fileCalls.createNewFile = [&outputFd](const char* path, mode_t mode) {
+        const int fd = systemFileCalls().createNewFile(path, mode);
+        outputFd = fd;
+        return fd;
+    };
+    startCore();
+    core->setWatching(true);
+    const std::string source = writeSource("Mix.wav", 250000);
+    effect.onProcess = [&outputFd, calls = 0]() mutable {
+        if (++calls == 9) {
+            const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(full, 0);
+            ASSERT_GE(::dup2(full, outputFd.load()), 0);
+            ::close(full);
+        }
+    };
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Aborted);
+    EXPECT_EQ(effect.logAfter("cmd5"), std::vector<std::string>{"cmd1 1"});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kTemporaryWriteFailed});
+    EXPECT_FALSE(core->isWatching());
+    EXPECT_TRUE(folderFiles(folders.temp()).empty());
+    EXPECT_TRUE(folderFiles(folders.out()).empty());
+    EXPECT_TRUE(finisher.summaries().empty());
+}
+
 // While a pass runs, nothing from the GUI side reaches the plug-in: a second job is refused, user
 // files too, and a ResetResults waits for the end of the job.
 TEST_F(CoreJob, GuiSideCommandsWaitForTheEndOfTheJob)
@@ -387,5 +464,91 @@ TEST_F(CoreJob, WorkerQuestionsAreShownByIdleOnTheGuiThread)
     EXPECT_FALSE(answer);
     EXPECT_EQ(boxes.boxes().size(), 3u);
 }
+
+struct PipelineCase
+{
+    const char* name;
+    std::vector<std::string> names;  // the sources, in member order; one: a stereo file, else mono members
+    std::string accepted;             // the one the user drops
+    std::int64_t frames;
+    VstInt32 latency;
+};
+
+class PipelineOutput : public CoreJob, public testing::WithParamInterface<PipelineCase>
+{
+protected:
+    // What the plain loop on one thread writes for the fake (a pure delay, which the host cuts
+    // again): the sources copied block by block through a group of their own. The bytes of each
+    // member's output.
+    std::vector<std::vector<char>> plainLoopOutputs(const std::vector<std::string>& sources)
+    {
+        const std::string temp = folders.root / "Plain";
+        std::filesystem::create_directories(temp);
+        AudioFileGroup group;
+        EXPECT_TRUE(group.openGroup(sources));
+        HostJobSettings settings;
+        settings.tempFolder = temp;
+        EXPECT_TRUE(group.openOutputs(settings));
+        std::int32_t frames = 0;
+        while (group.readBlock(frames)) {
+            for (std::int32_t channel = 0; channel < AudioFileGroup::kMaxChannels; ++channel) {
+                std::copy_n(group.inputBuffers()[channel], frames, group.outputBuffers()[channel]);
+            }
+            EXPECT_TRUE(group.writeBlock(frames, 0));
+        }
+        EXPECT_FALSE(group.readFailed());
+        EXPECT_TRUE(group.closeOutputs());
+        std::vector<std::vector<char>> outputs;
+        for (std::int32_t member = 0; member < group.memberCount(); ++member) {
+            outputs.push_back(fileBytes(group.temporaryPath(member)));
+        }
+        return outputs;
+    }
+};
+
+// The file side of a pass runs on threads of its own; every output file is still the one the
+// plain loop writes, byte for byte, for single files and every member of a pair or a group, with
+// a short last block or no whole block at all.
+TEST_P(PipelineOutput, IsTheOutputOfThePlainLoopByteForByte)
+{
+    const PipelineCase& c = GetParam();
+    effect.latency = c.latency;
+    startCore();
+    const int channels = c.names.size() == 1 ? 2 : 1;
+    std::vector<std::string> sources;
+    for (std::size_t member = 0; member < c.names.size(); ++member) {
+        const int shift = static_cast<int>(member);
+        // Members told apart, so that one written in another's place shows.
+        sources.push_back(folders.source(c.names[member]));
+        writeSoundFile(sources.back(), SF_FORMAT_WAV | SF_FORMAT_PCM_24, channels, 48000, c.frames,
+                       [shift](std::int64_t frame, int channel) { return rampSample(frame + 7 * shift, channel + shift); });
+    }
+
+    core->acceptFiles({folders.source(c.accepted)}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+    ASSERT_EQ(core->jobOutcome(), JobOutcome::Placed);
+
+    const std::vector<std::string> outputs = finisher.outputs();
+    const std::vector<std::vector<char>> expected = plainLoopOutputs(sources);
+    ASSERT_EQ(outputs.size(), sources.size());
+    ASSERT_EQ(expected.size(), sources.size());
+    for (std::size_t member = 0; member < sources.size(); ++member) {
+        EXPECT_EQ(outputs[member], folders.out(c.names[member]));
+        EXPECT_FALSE(expected[member].empty());
+        EXPECT_TRUE(fileBytes(outputs[member]) == expected[member]) << c.names[member];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, PipelineOutput,
+    testing::Values(
+        PipelineCase{"SingleFileWithAShortLastBlock", {"Mix.wav"}, "Mix.wav", 230017, 31},
+        PipelineCase{"SingleFileOfWholeBlocksWithoutLatency", {"Mix.wav"}, "Mix.wav", 192000, 0},
+        PipelineCase{"SingleFileShorterThanTheLatency", {"Mix.wav"}, "Mix.wav", 20, 31},
+        PipelineCase{"StereoPair", {"Mix.L.wav", "Mix.R.wav"}, "Mix.R.wav", 130000, 31},
+        PipelineCase{"SurroundGroup",
+                     {"Mix.L.wav", "Mix.R.wav", "Mix.C.wav", "Mix.LFE.wav", "Mix.Ls.wav", "Mix.Rs.wav"},
+                     "Mix.C.wav", 110000, 31}),
+    mivotest::CaseName());
 
 } // namespace
