@@ -28,9 +28,12 @@ constexpr std::int32_t kTypeNormal = 0;
 constexpr std::int32_t kTypeMax = 1;
 // Start value of the "Max" comparison: every product of this system's signals exceeds it.
 constexpr double kMaxCombinationFloor = -1e10;
-// Outputs that ExecuteFrames forms side by side, so that their sums overlap.
-constexpr std::int32_t kOutputPairsAtOnce = 2;
-constexpr std::int32_t kOutputsAtOnce = 2 * kOutputPairsAtOnce;
+// Pairs of outputs that ExecuteFrames forms side by side, so that their sums
+// overlap: four pairs keep the adder busy through each addition's latency
+// (each pair's two inputs are loaded one by one, since formed outputs lie two
+// executions apart); a run's remainder goes in two pairs, then one by one.
+constexpr std::int32_t kWideOutputPairs = 4;
+constexpr std::int32_t kNarrowOutputPairs = 2;
 
 // The sums of products of n coefficients with the inputs j executions before
 // newest[end] (newest[end - j]), each added in the order of j from 0.0, as
@@ -54,6 +57,28 @@ void sumsOfProducts(const double* coefficients, std::int32_t n, const double* ne
         sums[2 * p] = s[p][0];
         sums[2 * p + 1] = s[p][1];
     }
+}
+
+// The outputs toForm[i] ... of a run (y[toForm[i]], ending at execution
+// formed[toForm[i]]) from i on, 2 x kPairs at a time while that many remain;
+// returns the index of the first one left.
+template <std::int32_t kPairs>
+std::int32_t formSideBySide(const double* coefficients, std::int32_t n, const double* newest,
+                            const std::int32_t* formed, const std::int32_t* toForm, std::int32_t i,
+                            std::int32_t toFormCount, double* y)
+{
+    constexpr std::int32_t kAtOnce = 2 * kPairs;
+    for (; i + kAtOnce <= toFormCount; i += kAtOnce)
+    {
+        std::int32_t ends[kAtOnce];
+        double sums[kAtOnce];
+        for (std::int32_t m = 0; m < kAtOnce; ++m)
+            ends[m] = formed[toForm[i + m]];
+        sumsOfProducts<kPairs>(coefficients, n, newest, ends, sums);
+        for (std::int32_t m = 0; m < kAtOnce; ++m)
+            y[toForm[i + m]] = sums[m];
+    }
+    return i;
 }
 
 // One sum as sumsOfProducts forms each.
@@ -273,17 +298,8 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         }
         if (combinationType_ == kTypeNormal)
         {
-            std::int32_t i = 0;
-            for (; i + kOutputsAtOnce <= toFormCount; i += kOutputsAtOnce)
-            {
-                std::int32_t ends[kOutputsAtOnce];
-                double sums[kOutputsAtOnce];
-                for (std::int32_t m = 0; m < kOutputsAtOnce; ++m)
-                    ends[m] = formed[toForm[i + m]];
-                sumsOfProducts<kOutputPairsAtOnce>(coefficients, n, newest, ends, sums);
-                for (std::int32_t m = 0; m < kOutputsAtOnce; ++m)
-                    y[toForm[i + m]] = sums[m];
-            }
+            std::int32_t i = formSideBySide<kWideOutputPairs>(coefficients, n, newest, formed, toForm, 0, toFormCount, y);
+            i = formSideBySide<kNarrowOutputPairs>(coefficients, n, newest, formed, toForm, i, toFormCount, y);
             for (; i < toFormCount; ++i)
                 y[toForm[i]] = sumOfProducts(coefficients, n, newest + formed[toForm[i]]);
         }
