@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 // A ring of doubles holding the newest values of a stream: the step sums of
 // the window integrator and the delay lines of the delay block.
@@ -12,6 +13,13 @@
 //
 // Resize is the only operation that allocates; everything else is real-time
 // safe. Not thread-safe: a resize and a read of the same history must not overlap.
+//
+// Histories of the long windows hold millions of values, and a measurement
+// sets them up afresh for every programme. So a ring of +0.0 is taken from
+// calloc, whose large blocks come as untouched zero pages, and what is known
+// to hold nothing but the fill value is neither filled again nor copied: a
+// resize before the first push and the Fill of a start cost no pass over the
+// ring, and pages are first touched when pushes reach them.
 class SampleHistory
 {
 public:
@@ -36,6 +44,7 @@ public:
     void Push(double value)
     {
         values_[static_cast<std::size_t>(writePosition_)] = value;
+        onlyFill_ = false;
         advance();
     }
 
@@ -45,6 +54,7 @@ public:
         double& slot = values_[static_cast<std::size_t>(writePosition_)];
         const double oldest = slot;
         slot = value;
+        onlyFill_ = false;
         advance();
         return oldest;
     }
@@ -60,8 +70,19 @@ private:
             writePosition_ = 0;
     }
 
-    std::vector<double> values_;
+    struct FreeValues
+    {
+        void operator()(double* values) const noexcept { std::free(values); }
+    };
+    using Values = std::unique_ptr<double[], FreeValues>;
+    // A ring of size values, each fillValue. Throws std::bad_alloc.
+    static Values allocateFilled(std::int32_t size, double fillValue);
+
+    Values values_;
     std::int32_t size_ = 0;          // number of values; 0 until the first Resize
     std::int32_t writePosition_ = 0; // 0 ... size - 1 once sized
     double fillValue_ = 0.0;
+    // True while every value is the fill value (to the bit): nothing pushed
+    // since the last Resize that kept no other value, or since the last Fill.
+    bool onlyFill_ = true;
 };
