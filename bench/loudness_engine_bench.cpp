@@ -131,6 +131,17 @@ void EngineHeap(benchmark::State& state)
     }
 }
 
+// range(0): sample rate. Creating, setting up and destroying one engine, as
+// every measurement job does for its programme.
+void EngineSetUp(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Engine engine(static_cast<float>(state.range(0)), 2);
+        benchmark::ClobberMemory();
+    }
+}
+
 // One hour of stereo 48 kHz: the heap after one minute and after the hour.
 void EngineHeapOverAnHour(benchmark::State& state)
 {
@@ -154,4 +165,5 @@ BENCHMARK(EngineBesideLibebur128)
     ->ArgsProduct({{48000, 96000}, {2, 6}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineHeap)->ArgName("rate")->Arg(44100)->Arg(48000)->Arg(88200)->Arg(96000)->Iterations(1);
+BENCHMARK(EngineSetUp)->ArgName("rate")->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineHeapOverAnHour)->Iterations(1)->Unit(benchmark::kSecond);
