@@ -28,10 +28,9 @@ using Programme = PinkNoiseProgramme;
 
 const Programme& programmeFor(int rate, int channels)
 {
-    static const Programme programmes[] = {{48000, 2, kProgrammeSeconds},
-                                           {48000, 6, kProgrammeSeconds},
-                                           {96000, 2, kProgrammeSeconds},
-                                           {96000, 6, kProgrammeSeconds}};
+    static const Programme programmes[] = {{44100, 2, kProgrammeSeconds}, {48000, 2, kProgrammeSeconds},
+                                           {48000, 6, kProgrammeSeconds}, {88200, 2, kProgrammeSeconds},
+                                           {96000, 2, kProgrammeSeconds}, {96000, 6, kProgrammeSeconds}};
     for (const Programme& programme : programmes)
         if (programme.sampleRateHz == rate && programme.channels() == channels)
             return programme;
@@ -163,6 +162,8 @@ void EngineHeapOverAnHour(benchmark::State& state)
 BENCHMARK(EngineBesideLibebur128)
     ->ArgNames({"rate", "channels"})
     ->ArgsProduct({{48000, 96000}, {2, 6}})
+    ->Args({44100, 2})
+    ->Args({88200, 2})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineHeap)->ArgName("rate")->Arg(44100)->Arg(48000)->Arg(88200)->Arg(96000)->Iterations(1);
 BENCHMARK(EngineSetUp)->ArgName("rate")->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond);
