@@ -127,8 +127,8 @@ void DecibelBlockBase::ExecuteFrames(const double* const* inputs, double* const*
         double conversion = conversions_[ch];
         // A channel that holds its value for the whole run (a silent one above
         // all) is found by one comparison over the run, which vectorises,
-        // rather than by a branch per execution.
-        if (allEqualTo(x, executions, converted))
+        // rather than by a branch per execution; a moving one by its first value.
+        if (x[0] == converted && allEqualTo(x, executions, converted))
         {
             std::fill_n(y, executions, conversion);
         }
