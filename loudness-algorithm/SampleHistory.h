@@ -1,8 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+#include <vector>
 
 // A ring of doubles holding the newest values of a stream: the step sums of
 // the window integrator and the delay lines of the delay block.
@@ -15,11 +14,11 @@
 // safe. Not thread-safe: a resize and a read of the same history must not overlap.
 //
 // Histories of the long windows hold millions of values, and a measurement
-// sets them up afresh for every programme. So a ring of +0.0 is taken from
-// calloc, whose large blocks come as untouched zero pages, and what is known
-// to hold nothing but the fill value is neither filled again nor copied: a
-// resize before the first push and the Fill of a start cost no pass over the
-// ring, and pages are first touched when pushes reach them.
+// sets them up afresh for every programme. So a ring is written once, when it
+// is allocated (on the configuring thread, so that the processing thread
+// never meets a page for the first time), and what is known to hold nothing
+// but the fill value is neither filled again nor copied: a resize to the same
+// size before the first push and the Fill of a start cost no pass over it.
 class SampleHistory
 {
 public:
@@ -70,15 +69,7 @@ private:
             writePosition_ = 0;
     }
 
-    struct FreeValues
-    {
-        void operator()(double* values) const noexcept { std::free(values); }
-    };
-    using Values = std::unique_ptr<double[], FreeValues>;
-    // A ring of size values, each fillValue. Throws std::bad_alloc.
-    static Values allocateFilled(std::int32_t size, double fillValue);
-
-    Values values_;
+    std::vector<double> values_;
     std::int32_t size_ = 0;          // number of values; 0 until the first Resize
     std::int32_t writePosition_ = 0; // 0 ... size - 1 once sized
     double fillValue_ = 0.0;

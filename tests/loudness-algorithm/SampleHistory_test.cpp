@@ -113,7 +113,7 @@ TEST(SampleHistory, FillAfterAPushOrExchangeRestoresTheFillValue)
     history.Exchange(8);
     history.Fill();
     EXPECT_EQ(newestFirst(history), (std::vector<double>(4, 0.0)));
-    // A large ring of +0.0 (from zero pages) reads +0.0 where it was never written.
+    // A large ring of +0.0 reads +0.0 where it was never written.
     SampleHistory large;
     large.Resize(1 << 21, 0.0);
     large.Push(3);
