@@ -22,11 +22,16 @@ void SampleHistory::Resize(std::int32_t size, double fillValue)
     if (!onlyFillAfter || size != size_)
     {
         std::vector<double> values(static_cast<std::size_t>(size), fillValue);
-        // The kept values go to the front, oldest first, so the newest ends at kept - 1.
-        if (!onlyFillAfter)
+        // The kept values go to the front, oldest first, so the newest ends at
+        // kept - 1: the ring's stretch from the oldest kept one to the newest,
+        // in the two pieces that the end of the ring may cut it into.
+        if (!onlyFillAfter && kept > 0)
         {
-            for (std::int32_t i = 0; i < kept; ++i)
-                values[static_cast<std::size_t>(i)] = NewestBack(kept - i);
+            const std::int32_t oldestKept = (writePosition_ - kept + size_) % size_;
+            const std::int32_t beforeEnd = std::min(kept, size_ - oldestKept);
+            const auto ring = values_.begin();
+            std::copy(ring + oldestKept, ring + oldestKept + beforeEnd, values.begin());
+            std::copy(ring, ring + (kept - beforeEnd), values.begin() + beforeEnd);
         }
         values_.swap(values);
     }
