@@ -28,10 +28,9 @@ using Programme = PinkNoiseProgramme;
 
 const Programme& programmeFor(int rate, int channels)
 {
-    static const Programme programmes[] = {{48000, 2, kProgrammeSeconds},
-                                           {48000, 6, kProgrammeSeconds},
-                                           {96000, 2, kProgrammeSeconds},
-                                           {96000, 6, kProgrammeSeconds}};
+    static const Programme programmes[] = {{44100, 2, kProgrammeSeconds}, {48000, 2, kProgrammeSeconds},
+                                           {48000, 6, kProgrammeSeconds}, {88200, 2, kProgrammeSeconds},
+                                           {96000, 2, kProgrammeSeconds}, {96000, 6, kProgrammeSeconds}};
     for (const Programme& programme : programmes)
         if (programme.sampleRateHz == rate && programme.channels() == channels)
             return programme;
@@ -131,6 +130,17 @@ void EngineHeap(benchmark::State& state)
     }
 }
 
+// range(0): sample rate. Creating, setting up and destroying one engine, as
+// every measurement job does for its programme.
+void EngineSetUp(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Engine engine(static_cast<float>(state.range(0)), 2);
+        benchmark::ClobberMemory();
+    }
+}
+
 // One hour of stereo 48 kHz: the heap after one minute and after the hour.
 void EngineHeapOverAnHour(benchmark::State& state)
 {
@@ -152,6 +162,9 @@ void EngineHeapOverAnHour(benchmark::State& state)
 BENCHMARK(EngineBesideLibebur128)
     ->ArgNames({"rate", "channels"})
     ->ArgsProduct({{48000, 96000}, {2, 6}})
+    ->Args({44100, 2})
+    ->Args({88200, 2})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineHeap)->ArgName("rate")->Arg(44100)->Arg(48000)->Arg(88200)->Arg(96000)->Iterations(1);
+BENCHMARK(EngineSetUp)->ArgName("rate")->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineHeapOverAnHour)->Iterations(1)->Unit(benchmark::kSecond);

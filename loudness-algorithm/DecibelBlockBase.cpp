@@ -1,5 +1,6 @@
 #include "DecibelBlockBase.h"
 
+#include "DoublePair.h"
 #include "ParameterValues.h"
 
 #include <algorithm>
@@ -17,6 +18,21 @@ constexpr const char* kUnequalChannelCounts = "E4C40828";
 constexpr const char* kNoNumber = "3A9B00F5";
 
 constexpr std::int32_t kMaxChannels = 1024;
+
+// True when each of the n values equals value (so never when either is NaN);
+// the values two at a time.
+bool allEqualTo(const double* values, std::int32_t n, double value)
+{
+    const DoublePair pairOfValue = makePair(value, value);
+    DoublePairMask differs{};
+    std::int32_t k = 0;
+    for (; k + 1 < n; k += 2)
+        differs |= makePair(values[k], values[k + 1]) != pairOfValue;
+    bool equal = (differs[0] | differs[1]) == 0;
+    for (; k < n; ++k)
+        equal = equal && values[k] == value;
+    return equal;
+}
 
 double requireNumber(const SRDataObject& value)
 {
@@ -109,14 +125,24 @@ void DecibelBlockBase::ExecuteFrames(const double* const* inputs, double* const*
         double* y = outputs[c];
         double converted = convertedInputs_[ch];
         double conversion = conversions_[ch];
-        for (std::int32_t k = 0; k < executions; ++k)
+        // A channel that holds its value for the whole run (a silent one above
+        // all) is found by one comparison over the run, which vectorises,
+        // rather than by a branch per execution; a moving one by its first value.
+        if (x[0] == converted && allEqualTo(x, executions, converted))
         {
-            if (x[k] != converted)
+            std::fill_n(y, executions, conversion);
+        }
+        else
+        {
+            for (std::int32_t k = 0; k < executions; ++k)
             {
-                converted = x[k];
-                conversion = convert(converted);
+                if (x[k] != converted)
+                {
+                    converted = x[k];
+                    conversion = convert(converted);
+                }
+                y[k] = conversion;
             }
-            y[k] = conversion;
         }
         convertedInputs_[ch] = converted;
         conversions_[ch] = conversion;

@@ -28,9 +28,16 @@ constexpr std::int32_t kTypeNormal = 0;
 constexpr std::int32_t kTypeMax = 1;
 // Start value of the "Max" comparison: every product of this system's signals exceeds it.
 constexpr double kMaxCombinationFloor = -1e10;
-// Outputs that ExecuteFrames forms side by side, so that their sums overlap.
-constexpr std::int32_t kOutputPairsAtOnce = 2;
-constexpr std::int32_t kOutputsAtOnce = 2 * kOutputPairsAtOnce;
+// Pairs of outputs that ExecuteFrames forms side by side, so that their sums
+// overlap: four pairs keep the adder busy through each addition's latency
+// (each pair's two inputs are loaded one by one, since formed outputs lie two
+// executions apart); a run's remainder goes in two pairs, then one by one.
+constexpr std::int32_t kWideOutputPairs = 4;
+constexpr std::int32_t kNarrowOutputPairs = 2;
+// At a rate of two, where each pair loads at once (sumsOfEveryOtherProducts):
+// eight pairs, as many as keep the loads and the adder equally busy.
+constexpr std::int32_t kEveryOtherOutputPairs = 8;
+constexpr std::int32_t kEveryOtherOutputsAtOnce = 2 * kEveryOtherOutputPairs;
 
 // The sums of products of n coefficients with the inputs j executions before
 // newest[end] (newest[end - j]), each added in the order of j from 0.0, as
@@ -56,6 +63,57 @@ void sumsOfProducts(const double* coefficients, std::int32_t n, const double* ne
     }
 }
 
+// The outputs toForm[i] ... of a run (y[toForm[i]], ending at execution
+// formed[toForm[i]]) from i on, 2 x kPairs at a time while that many remain;
+// returns the index of the first one left.
+template <std::int32_t kPairs>
+std::int32_t formSideBySide(const double* coefficients, std::int32_t n, const double* newest,
+                            const std::int32_t* formed, const std::int32_t* toForm, std::int32_t i,
+                            std::int32_t toFormCount, double* y)
+{
+    constexpr std::int32_t kAtOnce = 2 * kPairs;
+    for (; i + kAtOnce <= toFormCount; i += kAtOnce)
+    {
+        std::int32_t ends[kAtOnce];
+        double sums[kAtOnce];
+        for (std::int32_t m = 0; m < kAtOnce; ++m)
+            ends[m] = formed[toForm[i + m]];
+        sumsOfProducts<kPairs>(coefficients, n, newest, ends, sums);
+        for (std::int32_t m = 0; m < kAtOnce; ++m)
+            y[toForm[i + m]] = sums[m];
+    }
+    return i;
+}
+
+// At a rate of two, the outputs of consecutive formed executions end two
+// inputs apart, so the inputs that 2 x kPairs of them take at one tap are
+// every other input of the line: held as two lines of alternate inputs
+// (phases[0] the even, phases[1] the odd indices of the line), they lie side
+// by side, and each pair loads at once. The sums are those sumsOfProducts
+// forms, each added in the order of j from 0.0, to the bit; lineEnd is the
+// line index of the first output's newest input.
+template <std::int32_t kPairs>
+void sumsOfEveryOtherProducts(const double* coefficients, std::int32_t n, const double* const* phases,
+                              std::int32_t lineEnd, double* sums)
+{
+    DoublePair s[kPairs];
+    for (std::int32_t p = 0; p < kPairs; ++p)
+        s[p] = DoublePair{};
+    for (std::int32_t j = 0; j < n; ++j)
+    {
+        const std::int32_t index = lineEnd - j;
+        const double* x = phases[index & 1] + (index >> 1);
+        const double coefficient = coefficients[j];
+        for (std::int32_t p = 0; p < kPairs; ++p)
+            s[p] += coefficient * makePair(x[2 * p], x[2 * p + 1]);
+    }
+    for (std::int32_t p = 0; p < kPairs; ++p)
+    {
+        sums[2 * p] = s[p][0];
+        sums[2 * p + 1] = s[p][1];
+    }
+}
+
 // One sum as sumsOfProducts forms each.
 double sumOfProducts(const double* coefficients, std::int32_t n, const double* end)
 {
@@ -63,6 +121,27 @@ double sumOfProducts(const double* coefficients, std::int32_t n, const double* e
     for (std::int32_t j = 0; j < n; ++j)
         sum += coefficients[j] * end[-j];
     return sum;
+}
+
+// to[i] = ring[(start - i) mod n] for i < count <= n, 0 <= start < n: the
+// ring read backwards from start, in two stretches without a wrap test.
+void readBackwards(const double* ring, std::int32_t n, std::int32_t start, double* to, std::int32_t count)
+{
+    const std::int32_t beforeWrap = std::min(count, start + 1);
+    for (std::int32_t i = 0; i < beforeWrap; ++i)
+        to[i] = ring[start - i];
+    for (std::int32_t i = beforeWrap; i < count; ++i)
+        to[i] = ring[start - i + n];
+}
+
+// ring[(start - i) mod n] = from[i] for i < count <= n, 0 <= start < n.
+void writeBackwards(const double* from, std::int32_t count, double* ring, std::int32_t n, std::int32_t start)
+{
+    const std::int32_t beforeWrap = std::min(count, start + 1);
+    for (std::int32_t i = 0; i < beforeWrap; ++i)
+        ring[start - i] = from[i];
+    for (std::int32_t i = beforeWrap; i < count; ++i)
+        ring[start - i + n] = from[i];
 }
 
 // ((a mod n) + n) mod n: a ring index for any a.
@@ -190,6 +269,37 @@ void SR2E8897F0::passThroughFrames(const double* const* inputs, double* const* o
     }
 }
 
+std::int32_t SR2E8897F0::formEveryOtherSideBySide(std::int32_t n, const std::int32_t* formed,
+                                                  const std::int32_t* toForm, std::int32_t toFormCount,
+                                                  double* y) noexcept
+{
+    // The line of inputs as two lines of alternate ones.
+    const std::int32_t lineLength = n - 1 + formed[toForm[toFormCount - 1]] + 1;
+    const std::int32_t half = (lineLength + 1) / 2;
+    double* even = phaseLines_.data();
+    double* odd = even + half;
+    for (std::int32_t m = 0; 2 * m < lineLength; ++m)
+    {
+        even[m] = line_[static_cast<std::size_t>(2 * m)];
+        if (2 * m + 1 < lineLength)
+            odd[m] = line_[static_cast<std::size_t>(2 * m + 1)];
+    }
+    const double* phases[2] = {even, odd};
+    std::int32_t i = 0;
+    for (; i + kEveryOtherOutputsAtOnce <= toFormCount; i += kEveryOtherOutputsAtOnce)
+    {
+        // Only consecutive formed executions are two inputs apart.
+        if (toForm[i + kEveryOtherOutputsAtOnce - 1] - toForm[i] != kEveryOtherOutputsAtOnce - 1)
+            break;
+        double sums[kEveryOtherOutputsAtOnce];
+        sumsOfEveryOtherProducts<kEveryOtherOutputPairs>(coefficients_.data(), n, phases,
+                                                         n - 1 + formed[toForm[i]], sums);
+        for (std::int32_t m = 0; m < kEveryOtherOutputsAtOnce; ++m)
+            y[toForm[i + m]] = sums[m];
+    }
+    return i;
+}
+
 void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
                               std::int32_t count) noexcept
 {
@@ -264,26 +374,16 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         if (toFormCount > 0)
         {
             // Before the run, the input m executions back sits at (position + m) mod N.
-            for (std::int32_t i = 0, slot = wrap(position + n - 1, n); i < n - 1; ++i)
-            {
-                line[i] = row[slot];
-                slot = slot > 0 ? slot - 1 : n - 1;
-            }
+            readBackwards(row, n, wrap(position + n - 1, n), line, n - 1);
             std::copy_n(x, count, line + (n - 1));
         }
         if (combinationType_ == kTypeNormal)
         {
             std::int32_t i = 0;
-            for (; i + kOutputsAtOnce <= toFormCount; i += kOutputsAtOnce)
-            {
-                std::int32_t ends[kOutputsAtOnce];
-                double sums[kOutputsAtOnce];
-                for (std::int32_t m = 0; m < kOutputsAtOnce; ++m)
-                    ends[m] = formed[toForm[i + m]];
-                sumsOfProducts<kOutputPairsAtOnce>(coefficients, n, newest, ends, sums);
-                for (std::int32_t m = 0; m < kOutputsAtOnce; ++m)
-                    y[toForm[i + m]] = sums[m];
-            }
+            if (downsamplingRate_ == 2 && toFormCount >= kEveryOtherOutputsAtOnce)
+                i = formEveryOtherSideBySide(n, formed, toForm, toFormCount, y);
+            i = formSideBySide<kWideOutputPairs>(coefficients, n, newest, formed, toForm, i, toFormCount, y);
+            i = formSideBySide<kNarrowOutputPairs>(coefficients, n, newest, formed, toForm, i, toFormCount, y);
             for (; i < toFormCount; ++i)
                 y[toForm[i]] = sumOfProducts(coefficients, n, newest + formed[toForm[i]]);
         }
@@ -317,11 +417,7 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         if (runBefore == n && run == n)
             continue;
         const std::int32_t firstKept = std::max(0, count - n);
-        for (std::int32_t k = firstKept, slot = wrap(position - firstKept, n); k < count; ++k)
-        {
-            row[slot] = x[k];
-            slot = slot > 0 ? slot - 1 : n - 1;
-        }
+        writeBackwards(x + firstKept, count - firstKept, row, n, wrap(position - firstKept, n));
     }
     writePosition_ = wrap(position - count, n);
 }
@@ -371,9 +467,11 @@ void SR2E8897F0::onCoefficientsChanged(const DataParm&, const SRDataObject& valu
         std::vector<double> coefficients(values, values + n);
         std::vector<double> history(static_cast<std::size_t>(channelCount_) * n, 0.0);
         std::vector<double> line(static_cast<std::size_t>(std::max(n - 1, 0)) + kLineExecutions, 0.0);
+        std::vector<double> phaseLines(line.size() + 1, 0.0);
         coefficients_.swap(coefficients);
         history_.swap(history);
         line_.swap(line);
+        phaseLines_.swap(phaseLines);
         coefficientCount_ = n;
         writePosition_ = 0;
         std::fill(zeroRuns_.begin(), zeroRuns_.end(), n);

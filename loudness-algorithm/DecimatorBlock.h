@@ -76,6 +76,11 @@ private:
     // ExecuteFrames for executions offset ... offset + count - 1, count <= kLineExecutions.
     void lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
                       std::int32_t count) noexcept;
+    // lineUpFrames at a rate of two, "Normal": forms the outputs toForm[0] ...
+    // from the line, 16 side by side while that many consecutive ones remain;
+    // returns the index in toForm of the first one left.
+    std::int32_t formEveryOtherSideBySide(std::int32_t n, const std::int32_t* formed, const std::int32_t* toForm,
+                                          std::int32_t toFormCount, double* y) noexcept;
     void onCoefficientsChanged(const DataParm& parm, const SRDataObject& value);
     void onRateChanged(const DataParm& parm, const SRDataObject& value);
     void onTypeChanged(const DataParm& parm, const SRDataObject& value);
@@ -99,6 +104,8 @@ private:
     // ExecuteFrames: one channel's N - 1 newest history values and up to
     // kLineExecutions inputs, in the order of time; sized with the coefficients.
     std::vector<double> line_;
+    // The line's even-indexed inputs, then its odd-indexed ones (rate two).
+    std::vector<double> phaseLines_;
 };
 
 using DecimatorBlock = SR2E8897F0;

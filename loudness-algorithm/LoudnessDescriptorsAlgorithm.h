@@ -169,11 +169,15 @@ private:
         return false;
     }
     // A NaN or infinite sample enters the graph as silence. (Written as a
-    // comparison, which NaN fails, so that loops of it vectorise.)
+    // comparison, which NaN fails, on the sample widened to double, whose
+    // magnitude exceeds the largest finite Sample only when it is infinite:
+    // with one width throughout, loops of it vectorise.)
     template <class Sample>
     static double finiteOrSilence(Sample sample)
     {
-        return std::fabs(sample) <= std::numeric_limits<Sample>::max() ? static_cast<double>(sample) : 0.0;
+        const double value = static_cast<double>(sample);
+        constexpr double kLargestFinite = static_cast<double>(std::numeric_limits<Sample>::max());
+        return std::fabs(value) <= kLargestFinite ? value : 0.0;
     }
 
     template <class Sample>

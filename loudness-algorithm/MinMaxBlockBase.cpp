@@ -1,9 +1,11 @@
 #include "MinMaxBlockBase.h"
 
 #include "DataParmFunctor.h"
+#include "DoublePair.h"
 #include "ParameterValues.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -133,6 +135,37 @@ inline double MinMaxBlockBase::extremeOf(double extreme, Value value, std::int32
     return extreme;
 }
 
+template <class Beyond>
+double MinMaxBlockBase::runGlobal(const double* const* inputs, double* output, std::int32_t executions,
+                                  double unreached, Beyond beyond) const noexcept
+{
+    // With strict comparisons the running extreme ends as the first value,
+    // in the order of the comparisons, that is the most extreme one (NaN
+    // never counts). So it is the same to take each execution's extreme over
+    // the channels first, from a start that every value reaches or passes,
+    // and compare only that with the running extreme: the executions' own
+    // extremes do not depend on each other and are formed two at a time.
+    const std::int32_t inputCount = GetNumInputs();
+    double extreme = runningExtreme_;
+    std::int32_t k = 0;
+    for (; k + 1 < executions; k += 2)
+    {
+        DoublePair ofExecutions = makePair(unreached, unreached);
+        for (std::int32_t c = 0; c < inputCount; ++c)
+            ofExecutions = beyond(makePair(inputs[c][k], inputs[c][k + 1]), ofExecutions);
+        extreme = beyond(ofExecutions[0], extreme);
+        output[k] = extreme;
+        extreme = beyond(ofExecutions[1], extreme);
+        output[k + 1] = extreme;
+    }
+    for (; k < executions; ++k)
+    {
+        extreme = extremeOf(extreme, [&](std::int32_t c) { return inputs[c][k]; }, inputCount);
+        output[k] = extreme;
+    }
+    return extreme;
+}
+
 void MinMaxBlockBase::ExecuteFrames(const double* const* inputs, double* output, std::int32_t executions) noexcept
 {
     const std::int32_t inputCount = GetNumInputs();
@@ -145,16 +178,15 @@ void MinMaxBlockBase::ExecuteFrames(const double* const* inputs, double* output,
             output[k] = runningExtreme_;
         }
     }
+    else if (function_ == kFunctionMin)
+    {
+        runningExtreme_ = runGlobal(inputs, output, executions, std::numeric_limits<double>::infinity(),
+                                    [](auto value, auto extreme) { return value < extreme ? value : extreme; });
+    }
     else
     {
-        // A local copy of the extreme, so that the run keeps it in a register.
-        double extreme = runningExtreme_;
-        for (std::int32_t k = 0; k < executions; ++k)
-        {
-            extreme = extremeOf(extreme, [&](std::int32_t c) { return inputs[c][k]; }, inputCount);
-            output[k] = extreme;
-        }
-        runningExtreme_ = extreme;
+        runningExtreme_ = runGlobal(inputs, output, executions, -std::numeric_limits<double>::infinity(),
+                                    [](auto value, auto extreme) { return value > extreme ? value : extreme; });
     }
     WriteOutput(0, runningExtreme_);
 }

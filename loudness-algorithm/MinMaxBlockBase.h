@@ -73,6 +73,14 @@ private:
     // The extreme of extreme and the values of channels 0 to count - 1 (value(c)).
     template <class Value>
     double extremeOf(double extreme, Value value, std::int32_t count) const noexcept;
+    // ExecuteFrames in the modes that keep one running extreme: returns it.
+    // beyond(value, extreme) is value when strictly beyond extreme, else
+    // extreme (for doubles and for pairs); unreached starts each execution's
+    // extreme: -infinity for "max", +infinity for "min", which every value
+    // but NaN equals or passes.
+    template <class Beyond>
+    double runGlobal(const double* const* inputs, double* output, std::int32_t executions, double unreached,
+                     Beyond beyond) const noexcept;
     void onFunctionChanged(const DataParm& parm, const SRDataObject& value);
     void onModeChanged(const DataParm& parm, const SRDataObject& value);
 

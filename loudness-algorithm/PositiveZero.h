@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DoublePair.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -22,13 +24,22 @@ inline bool allPositiveZero(const double* values, int count)
     return bits == 0;
 }
 
-// True when any of the count values is +0.0.
+// True when any of the count values is +0.0. Two at a time: a lane that
+// compares equal to 0.0 is +0.0 when its sign bit is clear, which SSE2 tests
+// without a 64-bit integer comparison.
 inline bool containsPositiveZero(const double* values, int count)
 {
-    bool found = false;
-    for (int k = 0; k < count; ++k)
-        found |= std::bit_cast<std::uint64_t>(values[k]) == 0;
-    return found;
+    DoublePairMask found{};
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        const DoublePair pair = makePair(values[k], values[k + 1]);
+        found |= (pair == DoublePair{}) & ~std::bit_cast<DoublePairMask>(pair);
+    }
+    bool any = (found[0] | found[1]) < 0;
+    for (; k < count; ++k)
+        any = any || std::bit_cast<std::uint64_t>(values[k]) == 0;
+    return any;
 }
 
 // Sorts a block's channels for a run of executions: a channel at rest

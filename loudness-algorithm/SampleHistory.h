@@ -12,6 +12,13 @@
 //
 // Resize is the only operation that allocates; everything else is real-time
 // safe. Not thread-safe: a resize and a read of the same history must not overlap.
+//
+// Histories of the long windows hold millions of values, and a measurement
+// sets them up afresh for every programme. So a ring is written once, when it
+// is allocated (on the configuring thread, so that the processing thread
+// never meets a page for the first time), and what is known to hold nothing
+// but the fill value is neither filled again nor copied: a resize to the same
+// size before the first push and the Fill of a start cost no pass over it.
 class SampleHistory
 {
 public:
@@ -36,6 +43,7 @@ public:
     void Push(double value)
     {
         values_[static_cast<std::size_t>(writePosition_)] = value;
+        onlyFill_ = false;
         advance();
     }
 
@@ -45,6 +53,7 @@ public:
         double& slot = values_[static_cast<std::size_t>(writePosition_)];
         const double oldest = slot;
         slot = value;
+        onlyFill_ = false;
         advance();
         return oldest;
     }
@@ -64,4 +73,7 @@ private:
     std::int32_t size_ = 0;          // number of values; 0 until the first Resize
     std::int32_t writePosition_ = 0; // 0 ... size - 1 once sized
     double fillValue_ = 0.0;
+    // True while every value is the fill value (to the bit): nothing pushed
+    // since the last Resize that kept no other value, or since the last Fill.
+    bool onlyFill_ = true;
 };

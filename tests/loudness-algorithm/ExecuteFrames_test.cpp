@@ -417,6 +417,38 @@ INSTANTIATE_TEST_SUITE_P(Functions, MinMaxFrames,
                                            ExtremeCase{"max", "sample"}, ExtremeCase{"min", "channel_global"}),
                          [](const auto& info) { return std::string(info.param.function) + "_" + info.param.mode; });
 
+// Signed zeros, NaN and infinities where the running extreme sits at zero:
+// which of two equal zeros an extreme keeps, and that NaN never enters it,
+// depend on the order of the comparisons, which ExecuteFrames must keep.
+TEST_P(MinMaxFrames, KeepTheFirstOfEqualExtremesAndPassOverNaN)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const bool largest = std::string(GetParam().function) == "max";
+    // Values on the far side of zero first, then some beyond it.
+    const std::vector<double> before = largest ? std::vector<double>{-0.0, 0.0, nan, -1.0, -inf}
+                                               : std::vector<double>{-0.0, 0.0, nan, 1.0, inf};
+    const std::vector<double> after = {-0.0, 0.0, nan, largest ? 0.5 : -0.5, largest ? inf : -inf};
+    std::mt19937 random(7);
+    Signal signal(5, std::vector<double>(400));
+    for (int k = 0; k < 400; ++k)
+    {
+        const std::vector<double>& values = k < 300 ? before : after;
+        for (std::vector<double>& channel : signal)
+            channel[static_cast<std::size_t>(k)] = values[random() % values.size()];
+    }
+    expectFramesLikeExecute<SR28A09C65>(
+        5, 1, 48000.0,
+        [&](SR28A09C65& block) {
+            block.SetDataParm("2CECF817", GetParam().function);
+            block.SetDataParm("6252FDFF", GetParam().mode);
+        },
+        signal,
+        [](SR28A09C65& block, const double* const* inputs, double* const* outputs, std::int32_t executions) {
+            block.ExecuteFrames(inputs, outputs[0], executions);
+        });
+}
+
 // --- Window integrator ----------------------------------------------------------------
 
 struct WindowCase

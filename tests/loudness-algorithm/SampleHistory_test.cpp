@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -69,5 +70,56 @@ TEST(SampleHistory, FillKeepsTheWritePosition)
     history.Fill();
     EXPECT_EQ(newestFirst(history), (std::vector<double>(5, 9.0)));
     EXPECT_EQ(history.GetWritePosition(), position);
+}
+// The ring skips passes over values it knows to be the fill value; these
+// sequences catch a value it wrongly takes for one.
+TEST(SampleHistory, RingsThatHeldOnlyTheFillValueResizeAsTheyAlwaysDid)
+{
+    // Nothing pushed: the kept values are the old fill value, not the new one.
+    SampleHistory grown;
+    grown.Resize(4, 0.0);
+    grown.Resize(6, -120.0);
+    EXPECT_EQ(newestFirst(grown), (std::vector<double>{0, 0, 0, 0, -120, -120}));
+    grown.Fill();
+    EXPECT_EQ(newestFirst(grown), (std::vector<double>(6, -120.0)));
+
+    // +0.0 and -0.0 compare equal but are different fill values.
+    SampleHistory signedZero;
+    signedZero.Resize(3, 0.0);
+    signedZero.Resize(3, -0.0);
+    signedZero.Fill();
+    for (const double value : newestFirst(signedZero))
+        EXPECT_TRUE(std::signbit(value));
+
+    // The same size again after pushes keeps the pushed values.
+    SampleHistory pushed;
+    pushed.Resize(3, 0.0);
+    pushed.Fill();
+    pushed.Push(1);
+    pushed.Push(2);
+    pushed.Resize(3, 0.0);
+    EXPECT_EQ(newestFirst(pushed), (std::vector<double>{2, 1, 0}));
+    EXPECT_EQ(pushed.GetWritePosition(), 0);
+}
+
+TEST(SampleHistory, FillAfterAPushOrExchangeRestoresTheFillValue)
+{
+    SampleHistory history;
+    history.Resize(4, 0.0);
+    history.Fill();
+    history.Push(7);
+    history.Fill();
+    EXPECT_EQ(newestFirst(history), (std::vector<double>(4, 0.0)));
+    history.Exchange(8);
+    history.Fill();
+    EXPECT_EQ(newestFirst(history), (std::vector<double>(4, 0.0)));
+    // A large ring of +0.0 reads +0.0 where it was never written.
+    SampleHistory large;
+    large.Resize(1 << 21, 0.0);
+    large.Push(3);
+    EXPECT_EQ(large.NewestBack(1), 3.0);
+    EXPECT_EQ(large.NewestBack(2), 0.0);
+    EXPECT_EQ(large.NewestBack(1 << 20), 0.0);
+    EXPECT_FALSE(std::signbit(large.NewestBack(1 << 21)));
 }
 } // namespace
