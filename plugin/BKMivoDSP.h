@@ -85,9 +85,9 @@ public:
     void Process(float** inputs, float** outputs, float* inputValues, float* outputValues, int frames,
                  int* changedIndices, int* changedCount) noexcept override;
     // Converts the parameters (convertCorrectionSettings); with rebuild, follows the sample rate
-    // (rebuilding both engines when a supported rate differs from the one they were built for) and
-    // clears the format-changed flag; configures both engines when their configuration changed and the
-    // processor (when there is one); clears the changed flag.
+    // (rebuilding both engines when a supported rate differs from the one they were built for, or
+    // an engine is not set up) and clears the format-changed flag; configures both engines when
+    // their configuration changed and the processor (when there is one); clears the changed flag.
     void Configure(bool rebuild) override;
     // Does nothing.
     void Suspend() override;
