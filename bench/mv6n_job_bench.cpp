@@ -72,11 +72,16 @@ void mv6n_Job(benchmark::State& state)
     const LoudnessProcSettings settings = bktest::defaultSettings();
     processor->Configure(&format, &settings);
 
+    // The host's store for the corrected programme, made once: MivoHost writes each block to its
+    // file, and the processor alone keeps nothing either.
+    bktest::Channels output(programme.planar.size(), std::vector<float>(programme.planar.front().size()));
+
     double jobSeconds = 0.0;
     double processorSeconds = 0.0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
         mivotest::MivoHostJob job(mv6n.effect, programme.planar, kRate);
+        job.writeOutputTo(output);
         job.start();
         benchmark::DoNotOptimize(job.run());
         const double jobTime = secondsSince(start);

@@ -99,7 +99,8 @@ private:
 };
 
 BKMivoDSP::BKMivoDSP(double sampleRateHz, int blockSizeFrames, LoudnessProcessorFactory factory)
-    : CSRVDSPAlgInterface(sampleRateHz, blockSizeFrames), processorFactory(std::move(factory))
+    : CSRVDSPAlgInterface(sampleRateHz, blockSizeFrames), engineRateHz(static_cast<std::int32_t>(sampleRateHz)),
+      processorFactory(std::move(factory))
 {
     algName = kMivoEffectName;
     kindText = kMivoKindText;
@@ -181,13 +182,12 @@ void BKMivoDSP::Configure(bool rebuild)
 
     if (rebuild)
     {
-        const auto rate = static_cast<std::int32_t>(sampleRate);
-        const bool rateChanged = rate != lastConfiguredRate;
-        lastConfiguredRate = rate;
         if (isPassRate(sampleRate))
         {
             rateSupported = true;
-            if (rateChanged)
+            // Engines set up for this rate already are kept: a rebuild costs their whole set-up,
+            // and the analysis start that calls this resets them anyway.
+            if (static_cast<std::int32_t>(sampleRate) != engineRateHz || !enginesSetUp())
             {
                 recreateEngines(channelCount);
                 configChanged = true;
@@ -594,12 +594,21 @@ bool BKMivoDSP::GetEngineConfig(int which, LoudnessEngineConfig& config)
 
 void BKMivoDSP::recreateEngines(int channels)
 {
+    engineRateHz = static_cast<std::int32_t>(sampleRate);
     for (LoudnessEngineHandle* engine : {&processedEngine, &sourceEngine})
     {
         DestroyLoudnessEngine(engine);
         CreateLoudnessEngine(engine);
         SetupLoudnessEngine(engine, gatingMode, static_cast<float>(sampleRate), channels);
     }
+}
+
+bool BKMivoDSP::enginesSetUp()
+{
+    LoudnessEngineConfig config{};
+    return processedEngine.engine != nullptr && sourceEngine.engine != nullptr &&
+           GetLoudnessEngineConfig(&processedEngine, &config) == kLoudnessEngineOk &&
+           GetLoudnessEngineConfig(&sourceEngine, &config) == kLoudnessEngineOk;
 }
 
 void BKMivoDSP::resetEngine(LoudnessEngineHandle& engine)

@@ -85,9 +85,9 @@ public:
     void Process(float** inputs, float** outputs, float* inputValues, float* outputValues, int frames,
                  int* changedIndices, int* changedCount) noexcept override;
     // Converts the parameters (convertCorrectionSettings); with rebuild, follows the sample rate
-    // (rebuilding both engines when a supported rate differs from the last rebuild's) and clears the
-    // format-changed flag; configures both engines when their configuration changed and the
-    // processor (when there is one); clears the changed flag.
+    // (rebuilding both engines when a supported rate differs from the one they were built for, or
+    // an engine is not set up) and clears the format-changed flag; configures both engines when
+    // their configuration changed and the processor (when there is one); clears the changed flag.
     void Configure(bool rebuild) override;
     // Does nothing.
     void Suspend() override;
@@ -152,6 +152,8 @@ private:
 
     void recreateEngines(int channels);
     void resetEngine(LoudnessEngineHandle& engine);
+    // Both engines exist and took their last set-up.
+    bool enginesSetUp();
     void finishPass(int mode, LoudnessResults& results, LoudnessSummary& summary, std::atomic<bool>& running,
                     std::atomic<bool>& done, std::atomic<float>& status);
     const float* readRadar(int kind, int& count);
@@ -183,7 +185,10 @@ private:
     std::atomic<bool> correctionRunning{false};
     std::atomic<bool> analysisDone{false};
     std::atomic<bool> correctionDone{false};
-    std::int32_t lastConfiguredRate = 0;        // Hz at the last rebuilding Configure; 0 before the first
+    // Hz the engines were last built for (by the constructor, a channel change or a rebuilding
+    // Configure), whether or not their set-up took it: a rebuilding Configure at a pass rate
+    // rebuilds them only when it differs, since a rebuild costs their whole set-up.
+    std::int32_t engineRateHz = 0;
     std::atomic<std::int32_t> channelOrder{0};  // "Surr. Ch. Order" at the last Configure
     LoudnessEngineHandle processedEngine;       // owned; empty only after a failed creation
     LoudnessEngineHandle sourceEngine;

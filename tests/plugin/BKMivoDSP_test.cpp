@@ -768,3 +768,40 @@ TEST_P(BKMivoDSPPassRate, TheEnginesMeasureAtThePassRate)
 INSTANTIATE_TEST_SUITE_P(Rates, BKMivoDSPPassRate,
                          testing::Values(PassRateCase{{"At44k1"}, 44100.0}, PassRateCase{{"At96k"}, 96000.0}),
                          mivotest::CaseName());
+
+class BKMivoDSPChannelChangeRate : public testing::TestWithParam<PassRateCase>
+{
+};
+
+// A channel change while the host runs at another rate builds the engines for that rate (at a
+// rate they do not take, engines that cannot measure at all). The next analysis at 48 kHz, the
+// rate of an earlier analysis, rebuilds them for 48 kHz: its radars read as an object's that
+// never left 48 kHz.
+TEST_P(BKMivoDSPChannelChangeRate, LeavesTheNextAnalysisMeasuringAtItsOwnRate)
+{
+    const auto measure = [](double otherRateHz) {
+        CorrectionFixture f;
+        f.dsp.SetActive(true);
+        f.dsp.BeginAnalysis(10 * 48000);
+        f.dsp.EndAnalysis();
+        f.dsp.SetSampleRate(otherRateHz);
+        f.dsp.SetChannels(1, 1);
+        f.dsp.SetSampleRate(48000.0);
+        f.dsp.BeginAnalysis(10 * 48000);
+        feedStereoToneAt(f.dsp, 48000.0, 3.0);
+        f.dsp.EndAnalysis();
+        f.dsp.BeginCorrection();
+        feedStereoToneAt(f.dsp, 48000.0, 3.0);
+        return std::pair{readRadar(f.dsp, BKMivoDSP::kSourceRadar), readRadar(f.dsp, BKMivoDSP::kProcessedRadar)};
+    };
+    const auto reference = measure(48000.0);
+    const auto afterChange = measure(GetParam().rateHz);
+    EXPECT_EQ(afterChange.first.position, reference.first.position);
+    EXPECT_EQ(afterChange.second.position, reference.second.position);
+    EXPECT_EQ(afterChange.first.loudestDb, reference.first.loudestDb);
+    EXPECT_EQ(afterChange.second.loudestDb, reference.second.loudestDb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, BKMivoDSPChannelChangeRate,
+                         testing::Values(PassRateCase{{"At44k1"}, 44100.0}, PassRateCase{{"At22k05NoEngineTakes"}, 22050.0}),
+                         mivotest::CaseName());

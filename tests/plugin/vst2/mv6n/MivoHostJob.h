@@ -60,7 +60,8 @@ inline void startAsMivoHost(const Vst2Effect& effect, VstInt32 program)
 inline constexpr VstInt32 kEbuR128NormalProgram = 3;
 
 struct JobResult {
-    bktest::Channels output;                   // the corrected programme, delay removed
+    bktest::Channels output;                   // the corrected programme, delay removed (empty when
+                                               // the job wrote it to channels of the caller's)
     VstInt32 latencyFrames = -1;               // code 9's value
     VstIntPtr resultsAnswer = 0;               // code 6
     std::array<float, 19> summary{};           // code 6's reply (zero-filled before)
@@ -100,11 +101,19 @@ public:
         command(HostCommand::StartAnalysis, static_cast<VstInt32>(frames_));
     }
 
+    // The corrected programme goes to output (as many channels as the programme, each at least as
+    // long) instead of JobResult::output: a caller that runs many jobs keeps one store, as MivoHost
+    // writes each block to its file, so that its own allocations stay out of what it measures.
+    void writeOutputTo(bktest::Channels& output) { outputStore_ = &output; }
+
     // The processing thread's passes, then the results and the settings text. betweenPasses (if
     // any) runs on the calling thread once the analysis has finished, before the correction starts.
     JobResult run(const std::function<void()>& betweenPasses = {})
     {
         JobResult result;
+        bktest::Channels& output = outputStore_ != nullptr ? *outputStore_ : result.output;
+        if (outputStore_ == nullptr)
+            output.assign(programme_.size(), std::vector<float>(frames_));
         VstOfflineTask latency = commandRecord(HostCommand::GetLatency);
         const VstInt32 delay = effect_.dispatch(effOfflinePrepare, 0, 0, &latency) == 1 ? latency.value : 0;
         result.latencyFrames = delay;
@@ -119,11 +128,14 @@ public:
         // Correction: the same, the first `delay` output frames (the plug-in's delay) dropped, so
         // that the output is as long as the input and lines up with it.
         command(HostCommand::StartCorrection);
-        result.output.assign(programme_.size(), {});
+        std::size_t written = 0;
         const auto keep = [&](std::size_t from, std::size_t to) {
+            // No further than the programme's length, even for a programme shorter than the delay.
+            const std::size_t count = std::min(to - from, frames_ - written);
             for (std::size_t c = 0; c < programme_.size(); ++c)
-                result.output[c].insert(result.output[c].end(), outputs_[c].begin() + static_cast<std::ptrdiff_t>(from),
-                                        outputs_[c].begin() + static_cast<std::ptrdiff_t>(to));
+                std::copy_n(outputs_[c].begin() + static_cast<std::ptrdiff_t>(from), count,
+                            output[c].begin() + static_cast<std::ptrdiff_t>(written));
+            written += count;
         };
         bool first = true;
         feedProgramme([&](std::size_t, std::size_t blockFrames) {
@@ -190,6 +202,7 @@ private:
     bktest::Channels outputs_;
     std::array<float*, kHostChannels> inputPointers_{};
     std::array<float*, kHostChannels> outputPointers_{};
+    bktest::Channels* outputStore_ = nullptr; // the caller's, or null for JobResult::output
 };
 
 } // namespace mivotest
