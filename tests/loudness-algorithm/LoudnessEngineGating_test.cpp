@@ -66,7 +66,6 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <numbers>
 #include <ostream>
 #include <random>
@@ -406,6 +405,9 @@ void PrintTo(const Readings& r, std::ostream* os)
     *os << "I " << r.integratedLufs << ", range " << r.rangeLowLufs << " to " << r.rangeHighLufs;
 }
 
+// The engine's chain at 48 or 96 kHz (its loudness path runs at 48 kHz
+// either way), fed the same blocks as the engine; Result is what the engine
+// reads once the histograms hold every value counted.
 class EngineModel
 {
 public:
@@ -538,7 +540,8 @@ struct AllReadings
 {
     Readings engine;
     Readings model;
-    Readings libebur128;
+    double libebur128IntegratedLufs;
+    double libebur128RangeLu;
 };
 
 AllReadings readProgramme(const ProgrammeCase& c)
@@ -589,11 +592,8 @@ AllReadings readProgramme(const ProgrammeCase& c)
     readings.engine = {lastOutputs[LoudnessOutputIntegrated], lastOutputs[LoudnessOutputRangeLowPercentile],
                        lastOutputs[LoudnessOutputRangeHighPercentile]};
     readings.model = model.Result();
-    double integrated = 0.0;
-    double range = 0.0;
-    EXPECT_EQ(ebur128_loudness_global(reference, &integrated), EBUR128_SUCCESS);
-    EXPECT_EQ(ebur128_loudness_range(reference, &range), EBUR128_SUCCESS);
-    readings.libebur128 = {integrated, std::numeric_limits<double>::quiet_NaN(), range};
+    EXPECT_EQ(ebur128_loudness_global(reference, &readings.libebur128IntegratedLufs), EBUR128_SUCCESS);
+    EXPECT_EQ(ebur128_loudness_range(reference, &readings.libebur128RangeLu), EBUR128_SUCCESS);
     ebur128_destroy(&reference);
     return readings;
 }
@@ -606,15 +606,15 @@ TEST_P(VaryingProgramme, ReadsAsTheModelOfItsGatingAndNearLibebur128)
 {
     const AllReadings r = readProgramme(GetParam());
     SCOPED_TRACE("engine " + ::testing::PrintToString(r.engine) + "; model " + ::testing::PrintToString(r.model) +
-                 "; libebur128 I " + std::to_string(r.libebur128.integratedLufs) + " LRA " +
-                 std::to_string(r.libebur128.rangeHighLufs));
+                 "; libebur128 I " + std::to_string(r.libebur128IntegratedLufs) + " LRA " +
+                 std::to_string(r.libebur128RangeLu));
 
     EXPECT_NEAR(r.engine.integratedLufs, r.model.integratedLufs, 0.002);
     EXPECT_NEAR(r.engine.rangeLowLufs, r.model.rangeLowLufs, 0.002);
     EXPECT_NEAR(r.engine.rangeHighLufs, r.model.rangeHighLufs, 0.002);
 
-    EXPECT_NEAR(r.engine.integratedLufs, r.libebur128.integratedLufs, 0.1);
-    EXPECT_NEAR(r.engine.rangeHighLufs - r.engine.rangeLowLufs, r.libebur128.rangeHighLufs, 1.0);
+    EXPECT_NEAR(r.engine.integratedLufs, r.libebur128IntegratedLufs, 0.1);
+    EXPECT_NEAR(r.engine.rangeHighLufs - r.engine.rangeLowLufs, r.libebur128RangeLu, 1.0);
 }
 
 const ProgrammeCase kProgrammes[] = {
