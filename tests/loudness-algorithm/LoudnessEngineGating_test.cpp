@@ -39,20 +39,22 @@
 // They agree within 2e-5 LU on these programmes; the tolerance, 0.002 LU,
 // leaves room for that and for nothing more: one value moved into another
 // bin is a change of the result. The changes to the gating that this catches
-// (each tried): a relative gate of -9 or -11 LU, a range gate of -19 LU, an
-// absolute gate of -69 or -71, the 11th or the 94th percentile, a start bin
-// that drops the half bin (the floor of the quotient). Truncating or flooring
-// the start bin's sum with the half bin cannot differ, since a negative
-// start is bin 0 either way.
+// (each tried; each fails at least three of the four programmes): a relative
+// gate of -9 or -11 LU, a range gate of -19 LU, an absolute gate of -69 or
+// -71, the 11th or the 94th percentile, a start bin that drops the half bin
+// (the floor of the quotient). Truncating or flooring the start bin's sum
+// with the half bin cannot differ, since a negative start is bin 0 either way.
 //
-// libebur128 reads by the standard alone, and within the tolerances of the
-// standard's own test cases: 0.1 LU for the integrated loudness (EBU Tech
-// 3341), 1 LU for the range (Tech 3342). The engine's design moves its
-// readings by up to about 0.05 LU and 0.9 LU from libebur128's on these
-// programmes: the offset (0.006 LU), the surround weights, the 60 blocks per
-// second, the bins, and above all the absolute gate decided by the
-// neighbours, which keeps or drops other values next to silences and at the
-// passages near -70, and so shifts the range's relative gate.
+// libebur128 reads by the standard alone. The engine's design moves its
+// readings by up to 0.09 LU (integrated) and 1.2 LU (range) from libebur128's
+// on these programmes: the offset (0.006 LU), the surround weights, the 60
+// blocks per second and the bins, and above all the absolute gate decided by
+// the neighbours, which keeps or drops other values next to silences and at
+// the passages around -70 and so shifts the relative gates (where a quiet
+// passage sits right at the range's relative gate, the two can read several
+// LU apart; these programmes have none). Tolerances: 0.15 LU and 1.5 LU, half
+// as much again as the standard's own test cases allow (0.1 LU in EBU Tech
+// 3341, 1 LU in Tech 3342).
 
 #include "DecimatorLowPassTaps.h"
 #include "LoudnessDescriptorOutputs.h"
@@ -108,8 +110,9 @@ double uniformIn(std::mt19937& random, double lower, double upper)
 
 // Passages of 2 to 9 s until lengthSeconds - 5, then 5 s of silence: loud
 // (-28 to -14 dBFS) 40 % of the time; quiet (-48 to -32: below the relative
-// gates); very quiet (-95 to -75: below the absolute gate); steady at the
-// absolute gate (-71.5 to -67.5, so that it decides on a good share of the
+// gates); very quiet (-95 to -75: below the absolute gate); steady around the
+// absolute gate (-78 to -68 dBFS, which the channels' sum and the K-weighting
+// read some 4 to 6 dB louder, so that the gate decides on a good share of the
 // values); and silence. Loud and quiet passages ramp on from where the last
 // audible one ended.
 std::vector<Passage> planProgramme(std::uint32_t seed, double lengthSeconds)
@@ -131,7 +134,7 @@ std::vector<Passage> planProgramme(std::uint32_t seed, double lengthSeconds)
         }
         else if (kind < 0.2)
         {
-            p.fromDb = p.toDb = uniformIn(random, -71.5, -67.5);
+            p.fromDb = p.toDb = uniformIn(random, -78.0, -68.0);
         }
         else
         {
@@ -613,8 +616,8 @@ TEST_P(VaryingProgramme, ReadsAsTheModelOfItsGatingAndNearLibebur128)
     EXPECT_NEAR(r.engine.rangeLowLufs, r.model.rangeLowLufs, 0.002);
     EXPECT_NEAR(r.engine.rangeHighLufs, r.model.rangeHighLufs, 0.002);
 
-    EXPECT_NEAR(r.engine.integratedLufs, r.libebur128IntegratedLufs, 0.1);
-    EXPECT_NEAR(r.engine.rangeHighLufs - r.engine.rangeLowLufs, r.libebur128RangeLu, 1.0);
+    EXPECT_NEAR(r.engine.integratedLufs, r.libebur128IntegratedLufs, 0.15);
+    EXPECT_NEAR(r.engine.rangeHighLufs - r.engine.rangeLowLufs, r.libebur128RangeLu, 1.5);
 }
 
 const ProgrammeCase kProgrammes[] = {
