@@ -112,6 +112,22 @@ void stopIfStreaming(SRAlgorithmManager& manager)
         manager.StopStreaming();
 }
 
+// Sends the whole configuration during a set-up: whether the algorithm took
+// it. A window length the framework refuses (its text) or a configuration the
+// engine refuses is not taken; what was sent before the refusal stays sent,
+// the stored configuration stays as it was.
+bool sendConfiguration(LoudnessEngineHandle* handle, const LoudnessEngineConfig& config)
+{
+    try
+    {
+        return ConfigureLoudnessEngine(handle, &config) == kLoudnessEngineOk;
+    }
+    catch (const char*)
+    {
+        return false;
+    }
+}
+
 // Fade-in count 0, radar maximum -120, radar counter 0, histories cleared.
 void clearRunningState(LoudnessEngine& engine)
 {
@@ -222,9 +238,17 @@ int SetupLoudnessEngine(LoudnessEngineHandle* handle, int gatingMode, float samp
     }
 
     // The new algorithm starts with the windows of its mode: the
-    // configuration goes to it in full, the stored one when there is one.
+    // configuration goes to it in full, the stored one when there is one, so
+    // that the engine measures with the windows it reports.
     const LoudnessEngineConfig config = engine.setUp ? engine.config : kDefaultLoudnessEngineConfig;
-    ConfigureLoudnessEngine(handle, &config);
+    if (!sendConfiguration(handle, config))
+    {
+        // Running on, the algorithm would measure with windows the engine
+        // does not report; stopped, it refuses blocks until a set-up succeeds.
+        stopIfStreaming(manager);
+        engine.setUpFailed = true;
+        return kLoudnessEngineSetUpRefused;
+    }
 
     clearRunningState(engine);
     AllocateEngineBuffers(&engine, kLoudnessEngineSetUpFrames);

@@ -129,13 +129,18 @@ void DestroyLoudnessEngine(LoudnessEngineHandle* handle);
 // and channelCount channels (1 to 6), else -4 with nothing changed. Selects
 // and starts the algorithm and mode of the rate, sets the gating parameters
 // of gatingMode (0: absolute gate only, -100 on the range histogram; 1: -10 on
-// the integrated histogram; 2: -20; others: none), sends the configuration
-// (the default on the first set-up, the stored one on a later one), clears
-// the running state and the radar histories and gives the engine room for
-// 8192 frames with silent inputs. -10 when the framework refuses a step
-// (selection, mode, rate, gating parameters, start); the engine then does not
-// process (-1) until a set-up succeeds. Errors of other kinds, and those of
-// stopping a running algorithm or of sending the configuration, reach the caller.
+// the integrated histogram; 2: -20; others: none), sends the configuration,
+// clears the running state and the radar histories and gives the engine room
+// for 8192 frames with silent inputs.
+// The configuration sent is the default on the first set-up and the stored
+// one on every later set-up: the new algorithm starts with its mode's windows
+// (3 s and 0.4 s), and the engine measures with the windows it reports.
+// -10 when the framework refuses a step (selection, mode, rate, gating
+// parameters, start, or a window length of the configuration): the algorithm
+// is then not running, the stored configuration stays as it was, and the
+// engine does not process or take a configuration (-1) until a set-up
+// succeeds. Errors of other kinds, and those of stopping a running algorithm,
+// reach the caller.
 int SetupLoudnessEngine(LoudnessEngineHandle* handle, int gatingMode, float sampleRateHz, int channelCount);
 
 // Validates the configuration (target, long window, short window, threshold,
