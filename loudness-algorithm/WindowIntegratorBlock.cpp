@@ -43,6 +43,33 @@ std::int64_t stepsFor(std::int32_t length, std::int32_t resolution)
 {
     return static_cast<std::int64_t>(std::floor(static_cast<double>(length) / resolution + 0.5));
 }
+
+// A NaN or an infinity would stay in the running sum for good (inf - inf is
+// NaN when it leaves the window): it counts as silence instead.
+double finiteOrZero(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// The run of a time resolution of 1, where every execution completes a step:
+// the steps of completeStep, with the window sum, the one chain of dependent
+// operations, passed and returned by value. Kept out of line: inlined into
+// ExecuteFrames, the compiler keeps the sum in memory and clears it with a
+// store, which adds a store's round trip to every execution's chain.
+template <class Power>
+[[gnu::noinline]] double addSteps(SampleHistory& history, std::int32_t stepsInWindow, double windowSum,
+                                  const double* input, std::int32_t executions, Power power) noexcept
+{
+    for (std::int32_t k = 0; k < executions; ++k)
+    {
+        const double v = power(input[k]);
+        double sum = windowSum + v;
+        sum -= history.NewestBack(stepsInWindow); // the step that leaves the window
+        windowSum = sum < 0.0 ? 0.0 : sum; // as in completeStep
+        history.Push(v);
+    }
+    return windowSum;
+}
 } // namespace
 
 SRCA597C20::SRCA597C20(const BlockConstructionRecord& record)
@@ -201,43 +228,38 @@ void SRCA597C20::onResolutionOrMaxChanged(const DataParm& parm, const SRDataObje
 
 inline double SRCA597C20::power(double x) const noexcept
 {
-    double v;
     switch (exponentMode_)
     {
     case kExponentOne:
-        v = std::fabs(x);
-        break;
+        return finiteOrZero(std::fabs(x));
     case kExponentTwo:
-        v = x * x;
-        break;
+        return finiteOrZero(x * x);
     default:
-        v = std::pow(std::fabs(x), exponent_);
-        break;
+        return finiteOrZero(std::pow(std::fabs(x), exponent_));
     }
-    // A NaN or an infinity would stay in the running sum for good (inf - inf
-    // is NaN when it leaves the window): it counts as silence instead.
-    return std::isfinite(v) ? v : 0.0;
 }
 
 inline void SRCA597C20::add(RunningSums& sums, double v) noexcept
 {
-    bool stepComplete = true;
     if (timeResolution_ > 1)
     {
         sums.stepAccumulator += v;
+        if (--sums.stepCountdown != 0)
+            return;
         v = sums.stepAccumulator;
-        stepComplete = --sums.stepCountdown == 0;
     }
-    if (stepComplete)
-    {
-        double sum = sums.windowSum + v;
-        sum -= history_.NewestBack(stepsInWindow_); // the step that leaves the window
-        // Rounding can leave a tiny negative sum; the roots and logarithms after the block must not see it.
-        sums.windowSum = sum < 0.0 ? 0.0 : sum;
-        history_.Push(v);
-        sums.stepAccumulator = 0.0;
-        sums.stepCountdown = timeResolution_;
-    }
+    completeStep(sums, v);
+}
+
+inline void SRCA597C20::completeStep(RunningSums& sums, double v) noexcept
+{
+    double sum = sums.windowSum + v;
+    sum -= history_.NewestBack(stepsInWindow_); // the step that leaves the window
+    // Rounding can leave a tiny negative sum; the roots and logarithms after the block must not see it.
+    sums.windowSum = sum < 0.0 ? 0.0 : sum;
+    history_.Push(v);
+    sums.stepAccumulator = 0.0;
+    sums.stepCountdown = timeResolution_;
 }
 
 inline double SRCA597C20::mean() const noexcept
@@ -254,14 +276,53 @@ inline double SRCA597C20::mean() const noexcept
     }
 }
 
+template <class Power>
+inline void SRCA597C20::addFrames(RunningSums& sums, const double* input, std::int32_t executions,
+                                  Power power) noexcept
+{
+    if (timeResolution_ == 1)
+    {
+        sums.windowSum = addSteps(history_, stepsInWindow_, sums.windowSum, input, executions, power);
+        return;
+    }
+    // The run goes step by step: within a step each execution only adds its
+    // power to the step's sum (in the order of add), so that inner loop holds
+    // nothing but those additions; the step's completion follows it.
+    std::int32_t k = 0;
+    while (k < executions)
+    {
+        const std::int32_t count = std::min(sums.stepCountdown, executions - k);
+        const std::int32_t end = k + count;
+        double accumulator = sums.stepAccumulator;
+        for (; k < end; ++k)
+            accumulator += power(input[k]);
+        sums.stepCountdown -= count;
+        if (sums.stepCountdown == 0)
+            completeStep(sums, accumulator);
+        else
+            sums.stepAccumulator = accumulator;
+    }
+}
+
 void SRCA597C20::ExecuteFrames(const double* input, std::int32_t executions) noexcept
 {
     if (stepsInWindow_ == 0)
         return; // no window yet: not ready, never started
-    // A local copy of the sums, so that the run keeps them in registers.
+    // A local copy of the sums, so that the run keeps them in registers; the
+    // exponent is chosen once per run rather than once per execution.
     RunningSums sums = sums_;
-    for (std::int32_t k = 0; k < executions; ++k)
-        add(sums, power(input[k]));
+    switch (exponentMode_)
+    {
+    case kExponentOne:
+        addFrames(sums, input, executions, [](double x) { return finiteOrZero(std::fabs(x)); });
+        break;
+    case kExponentTwo:
+        addFrames(sums, input, executions, [](double x) { return finiteOrZero(x * x); });
+        break;
+    default:
+        addFrames(sums, input, executions, [this](double x) { return power(x); });
+        break;
+    }
     sums_ = sums;
     WriteOutput(0, mean());
 }

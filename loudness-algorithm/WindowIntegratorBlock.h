@@ -91,6 +91,11 @@ private:
     // Adds the power of one execution to the current step of sums and, when
     // the step completes, the step to the window and the history.
     void add(RunningSums& sums, double v) noexcept;
+    // Adds the completed step sum v to the window and the history and starts a new step.
+    void completeStep(RunningSums& sums, double v) noexcept;
+    // ExecuteFrames' loop with the exponent's power function fixed.
+    template <class Power>
+    void addFrames(RunningSums& sums, const double* input, std::int32_t executions, Power power) noexcept;
     // (window sum / window length)^(1/p).
     double mean() const noexcept;
     void onExponentChanged(const DataParm& parm, const SRDataObject& value);

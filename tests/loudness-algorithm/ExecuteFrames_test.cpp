@@ -490,6 +490,8 @@ TEST_P(WindowFrames, MatchExecute)
 
 INSTANTIATE_TEST_SUITE_P(Settings, WindowFrames,
                          ::testing::Values(WindowCase{"MeanInSteps", 1.0, 80.0, 4800.0, 1920.0},
+                                           WindowCase{"MeanEverySample", 1.0, 1.0, 0.0, 120.0},
+                                           WindowCase{"RmsInSteps", 2.0, 15.0, 600.0, 450.0},
                                            WindowCase{"RmsEverySample", 2.0, 1.0, 0.0, 300.0},
                                            WindowCase{"CubeInOddSteps", 3.0, 7.0, 70.0, 49.0}),
                          [](const auto& info) { return std::string(info.param.name); });
