@@ -41,6 +41,21 @@ bool readWholeFile(int fd, std::string& bytes)
     }
 }
 
+// XML has no character U+0000, not even as a reference, yet the parser turns "&#0;" or "&#x;"
+// into one. A value holding it could only be written back as a file that no longer reads, so the
+// document counts as malformed.
+bool holdsNul(const XmlTree& tree)
+{
+    if (tree.data().find('\0') != std::string::npos)
+        return true;
+    for (const auto& [key, child] : tree)
+    {
+        if (key.find('\0') != std::string::npos || holdsNul(child))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool readXmlFile(XmlTree& tree, const std::string& path, const HostFileCalls& calls)
@@ -65,6 +80,8 @@ bool readXmlFile(XmlTree& tree, const std::string& path, const HostFileCalls& ca
     {
         return false;
     }
+    if (holdsNul(parsed))
+        return false;
     tree.swap(parsed);
     return true;
 }

@@ -410,6 +410,13 @@ const BadFileCase kBadFiles[] = {
     {"NotXml", "WatchFolderMode = true\n", false},
     {"CutInsideATag", "<SettingsXML><Type>Settings</Type><ProductNa", false},
     {"CannotBeOpened", settingsText(kFullFile), true},
+    // A reference to the character XML does not have: saved again, the file would no longer read.
+    {"NulReference", settingsText(withEdits(kFullFile, {{"WFMSrcFolder", "/w/src&#0;"}})), false},
+    {"EmptyHexReference", settingsText(withEdits(kFullFile, {{"DestFolder", "/w/&#x;dst"}})), false},
+    {"NulReferenceInAnAttribute",
+     "<?xml version=\"1.0\"?>\n<SettingsXML note=\"&#x0;\">\n  <Type>Settings</Type>\n"
+     "  <ProductName>Mv6n Sonequal</ProductName>\n</SettingsXML>\n",
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, testing::ValuesIn(kBadFiles),
