@@ -1,5 +1,6 @@
 #include "DecimatorBlock.h"
 
+#include "BlockVectorPath.h"
 #include "DataParmFunctor.h"
 #include "DoublePair.h"
 #include "PositiveZero.h"
@@ -7,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -112,6 +117,57 @@ void sumsOfEveryOtherProducts(const double* coefficients, std::int32_t n, const 
         sums[2 * p] = s[p][0];
         sums[2 * p + 1] = s[p][1];
     }
+}
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+// sumsOfEveryOtherProducts on the AVX2 path: four sums a register, kRegisters
+// registers, each lane added in the order of j from 0.0 as Execute adds, with
+// a separate multiply and add (never fused). Eight registers keep both adders
+// busy through each addition's latency; four are used where only 16 remain.
+template <std::int32_t kRegisters>
+LOUDNESS_BLOCKS_AVX2_TARGET void sumsOfEveryOtherProductsAvx2(const double* coefficients, std::int32_t n,
+                                                              const double* const* phases, std::int32_t lineEnd,
+                                                              double* sums)
+{
+    __m256d s[kRegisters];
+    for (std::int32_t r = 0; r < kRegisters; ++r)
+        s[r] = _mm256_setzero_pd();
+    for (std::int32_t j = 0; j < n; ++j)
+    {
+        const std::int32_t index = lineEnd - j;
+        const double* x = phases[index & 1] + (index >> 1);
+        const __m256d coefficient = _mm256_set1_pd(coefficients[j]);
+        for (std::int32_t r = 0; r < kRegisters; ++r)
+            s[r] = _mm256_add_pd(s[r], _mm256_mul_pd(coefficient, _mm256_loadu_pd(x + 4 * r)));
+    }
+    for (std::int32_t r = 0; r < kRegisters; ++r)
+        _mm256_storeu_pd(sums + 4 * r, s[r]);
+}
+#endif
+
+// One of the kernels above: kAtOnce sums of every other product from the line's index lineEnd on.
+using EveryOtherSums = void (*)(const double* coefficients, std::int32_t n, const double* const* phases,
+                                std::int32_t lineEnd, double* sums);
+
+// The outputs toForm[i] ... of a run at a rate of two, kAtOnce at a time with
+// kSums while that many consecutive ones remain; returns the index in toForm
+// of the first one left.
+template <std::int32_t kAtOnce, EveryOtherSums kSums>
+std::int32_t formEveryOther(const double* coefficients, std::int32_t n,
+                            const double* const* phases, const std::int32_t* formed, const std::int32_t* toForm,
+                            std::int32_t i, std::int32_t toFormCount, double* y)
+{
+    for (; i + kAtOnce <= toFormCount; i += kAtOnce)
+    {
+        // Only consecutive formed executions are two inputs apart.
+        if (toForm[i + kAtOnce - 1] - toForm[i] != kAtOnce - 1)
+            break;
+        double s[kAtOnce];
+        kSums(coefficients, n, phases, n - 1 + formed[toForm[i]], s);
+        for (std::int32_t m = 0; m < kAtOnce; ++m)
+            y[toForm[i + m]] = s[m];
+    }
+    return i;
 }
 
 // One sum as sumsOfProducts forms each.
@@ -278,26 +334,28 @@ std::int32_t SR2E8897F0::formEveryOtherSideBySide(std::int32_t n, const std::int
     const std::int32_t half = (lineLength + 1) / 2;
     double* even = phaseLines_.data();
     double* odd = even + half;
-    for (std::int32_t m = 0; 2 * m < lineLength; ++m)
+    const double* line = line_.data();
+    const std::int32_t pairs = lineLength / 2;
+    for (std::int32_t m = 0; m < pairs; ++m)
     {
-        even[m] = line_[static_cast<std::size_t>(2 * m)];
-        if (2 * m + 1 < lineLength)
-            odd[m] = line_[static_cast<std::size_t>(2 * m + 1)];
+        even[m] = line[2 * m];
+        odd[m] = line[2 * m + 1];
     }
+    if (lineLength % 2 != 0)
+        even[pairs] = line[lineLength - 1];
     const double* phases[2] = {even, odd};
-    std::int32_t i = 0;
-    for (; i + kEveryOtherOutputsAtOnce <= toFormCount; i += kEveryOtherOutputsAtOnce)
+    const double* coefficients = coefficients_.data();
+#if LOUDNESS_BLOCKS_AVX2_PATH
+    if (blockVectorPath() == BlockVectorPath::Avx2)
     {
-        // Only consecutive formed executions are two inputs apart.
-        if (toForm[i + kEveryOtherOutputsAtOnce - 1] - toForm[i] != kEveryOtherOutputsAtOnce - 1)
-            break;
-        double sums[kEveryOtherOutputsAtOnce];
-        sumsOfEveryOtherProducts<kEveryOtherOutputPairs>(coefficients_.data(), n, phases,
-                                                         n - 1 + formed[toForm[i]], sums);
-        for (std::int32_t m = 0; m < kEveryOtherOutputsAtOnce; ++m)
-            y[toForm[i + m]] = sums[m];
+        const std::int32_t i = formEveryOther<32, sumsOfEveryOtherProductsAvx2<8>>(coefficients, n, phases, formed,
+                                                                                  toForm, 0, toFormCount, y);
+        return formEveryOther<16, sumsOfEveryOtherProductsAvx2<4>>(coefficients, n, phases, formed, toForm, i,
+                                                                   toFormCount, y);
     }
-    return i;
+#endif
+    return formEveryOther<kEveryOtherOutputsAtOnce, sumsOfEveryOtherProducts<kEveryOtherOutputPairs>>(
+        coefficients, n, phases, formed, toForm, 0, toFormCount, y);
 }
 
 void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
@@ -312,12 +370,17 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         return;
     }
     // The executions that form an output, by the phase counter.
+    // heldFrom[k]: where execution k's output comes from, 1 + the index of
+    // the latest output formed by then, or 0 for the one held before the run;
+    // the same for every channel, so the outputs are copied without a test.
     std::int32_t formed[kLineExecutions];
+    std::int32_t heldFrom[kLineExecutions];
     std::int32_t formedCount = 0;
     for (std::int32_t k = 0; k < count; ++k)
     {
         if (phaseCounter_ == 0)
             formed[formedCount++] = k;
+        heldFrom[k] = formedCount;
         if (++phaseCounter_ >= downsamplingRate_)
             phaseCounter_ = 0;
     }
@@ -334,7 +397,10 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         const double* x = inputs[c] + offset;
 
         // Outputs whose history is all +0.0 are +0.0; the others are formed.
-        double y[kLineExecutions];
+        // y[f] is the output of execution formed[f], after the one held before.
+        double heldAndFormed[kLineExecutions + 1];
+        heldAndFormed[0] = ReadOutput(c);
+        double* y = heldAndFormed + 1;
         std::int32_t toForm[kLineExecutions];
         std::int32_t toFormCount = 0;
         const std::int32_t runBefore = zeroRuns_[static_cast<std::size_t>(c)];
@@ -401,15 +467,8 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
 
         // Each execution's output: the latest formed one, held in between.
         double* output = outputs[c] + offset;
-        double held = ReadOutput(c);
-        std::int32_t from = 0;
-        for (std::int32_t f = 0; f < formedCount; ++f)
-        {
-            std::fill(output + from, output + formed[f], held);
-            held = y[f];
-            from = formed[f];
-        }
-        std::fill(output + from, output + count, held);
+        for (std::int32_t k = 0; k < count; ++k)
+            output[k] = heldAndFormed[heldFrom[k]];
         if (formedCount > 0)
             WriteOutput(c, y[formedCount - 1]);
         // The ring as the executions leave it: execution k stored its input at

@@ -77,8 +77,9 @@ private:
     void lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
                       std::int32_t count) noexcept;
     // lineUpFrames at a rate of two, "Normal": forms the outputs toForm[0] ...
-    // from the line, 16 side by side while that many consecutive ones remain;
-    // returns the index in toForm of the first one left.
+    // from the line, 16 side by side while that many consecutive ones remain
+    // (on the AVX2 path 32, then 16); returns the index in toForm of the first
+    // one left.
     std::int32_t formEveryOtherSideBySide(std::int32_t n, const std::int32_t* formed, const std::int32_t* toForm,
                                           std::int32_t toFormCount, double* y) noexcept;
     void onCoefficientsChanged(const DataParm& parm, const SRDataObject& value);
