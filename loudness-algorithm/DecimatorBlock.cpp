@@ -375,15 +375,18 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
     // the same for every channel, so the outputs are copied without a test.
     std::int32_t formed[kLineExecutions];
     std::int32_t heldFrom[kLineExecutions];
+    // (Without a branch: at a rate of two the phase alternates, which costs a
+    // misprediction on many processors.)
     std::int32_t formedCount = 0;
+    std::int32_t phase = phaseCounter_;
     for (std::int32_t k = 0; k < count; ++k)
     {
-        if (phaseCounter_ == 0)
-            formed[formedCount++] = k;
+        formed[formedCount] = k;
+        formedCount += phase == 0 ? 1 : 0;
         heldFrom[k] = formedCount;
-        if (++phaseCounter_ >= downsamplingRate_)
-            phaseCounter_ = 0;
+        phase = phase + 1 >= downsamplingRate_ ? 0 : phase + 1;
     }
+    phaseCounter_ = phase;
     // 0.0 plus products of finite coefficients and +0.0 stays +0.0.
     const bool silentSumIsZero = combinationType_ == kTypeNormal && coefficientsFinite_;
     const double* coefficients = coefficients_.data();

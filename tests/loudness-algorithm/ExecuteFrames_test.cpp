@@ -37,8 +37,9 @@ namespace
 // Inputs per channel and execution.
 using Signal = std::vector<std::vector<double>>;
 
-// Sizes of the runs handed to ExecuteFrames, cycled through.
-constexpr int kRunSizes[] = {1, 5, 64, 100, 3, 17, 1, 200};
+// Sizes of the runs handed to ExecuteFrames, cycled through; the last is
+// longer than the stretch a block lines up at a time.
+constexpr int kRunSizes[] = {1, 5, 64, 100, 3, 17, 1, 200, 600};
 
 // Channel c of the test signal over executions: seeded noise with a stretch
 // of +0.0 (channel 0), of -0.0 and denormals (1), +0.0 throughout (2), noise
