@@ -369,24 +369,30 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
             std::fill_n(outputs[c] + offset, count, ReadOutput(c));
         return;
     }
-    // The executions that form an output, by the phase counter.
+    // The executions that form an output: those at which the phase counter,
+    // counting up from phaseCounter_ (below 0 after a large phase offset) and
+    // back to 0 on reaching R, is 0; every R-th from the first. Counted out,
+    // not walked execution by execution, whose test and wrap are a chain of
+    // dependent steps.
+    // (A block without a rate, not ready, forms on every execution, as Execute would.)
+    const std::int32_t rate = std::max(downsamplingRate_, 1);
+    std::int32_t formed[kLineExecutions];
+    std::int32_t formedCount = 0;
+    const std::int64_t firstFormed = phaseCounter_ <= 0 ? -static_cast<std::int64_t>(phaseCounter_)
+                                                        : static_cast<std::int64_t>(rate) - phaseCounter_;
+    for (std::int64_t k = firstFormed; k < count; k += rate)
+        formed[formedCount++] = static_cast<std::int32_t>(k);
+    phaseCounter_ = formedCount > 0 ? (count - formed[formedCount - 1]) % rate : phaseCounter_ + count;
     // heldFrom[k]: where execution k's output comes from, 1 + the index of
     // the latest output formed by then, or 0 for the one held before the run;
     // the same for every channel, so the outputs are copied without a test.
-    std::int32_t formed[kLineExecutions];
     std::int32_t heldFrom[kLineExecutions];
-    // (Without a branch: at a rate of two the phase alternates, which costs a
-    // misprediction on many processors.)
-    std::int32_t formedCount = 0;
-    std::int32_t phase = phaseCounter_;
-    for (std::int32_t k = 0; k < count; ++k)
+    for (std::int32_t f = 0, k = 0; f <= formedCount; ++f)
     {
-        formed[formedCount] = k;
-        formedCount += phase == 0 ? 1 : 0;
-        heldFrom[k] = formedCount;
-        phase = phase + 1 >= downsamplingRate_ ? 0 : phase + 1;
+        const std::int32_t nextFormed = f < formedCount ? formed[f] : count;
+        for (; k < nextFormed; ++k)
+            heldFrom[k] = f;
     }
-    phaseCounter_ = phase;
     // 0.0 plus products of finite coefficients and +0.0 stays +0.0.
     const bool silentSumIsZero = combinationType_ == kTypeNormal && coefficientsFinite_;
     const double* coefficients = coefficients_.data();
