@@ -199,34 +199,28 @@ class DecimatorFrames : public OnBlockVectorPath<std::tuple<DecimatorCase, Block
 {
 protected:
     DecimatorFrames() : OnBlockVectorPath(std::get<1>(GetParam())) {}
+
+    // The case's settings.
+    Configure<SR2E8897F0> settings() const
+    {
+        const DecimatorCase& c = std::get<0>(GetParam());
+        return [&c](SR2E8897F0& block) {
+            block.SetDataParm("37F8E895", c.type);
+            block.SetDataParm("5DBDE7C6", c.phaseOffset);
+            block.SetDataParm("39B54326", numberList(c.coefficients));
+            block.SetDataParm("B3DDD87A", c.rate);
+        };
+    }
 };
 
 TEST_P(DecimatorFrames, MatchExecute)
 {
-    const DecimatorCase& c = std::get<0>(GetParam());
-    expectFramesLikeExecute<SR2E8897F0>(
-        6, 6, 96000.0,
-        [&](SR2E8897F0& block) {
-            block.SetDataParm("37F8E895", c.type);
-            block.SetDataParm("5DBDE7C6", c.phaseOffset);
-            block.SetDataParm("39B54326", numberList(c.coefficients));
-            block.SetDataParm("B3DDD87A", c.rate);
-        },
-        testSignal(6, 900));
+    expectFramesLikeExecute<SR2E8897F0>(6, 6, 96000.0, settings(), testSignal(6, 900));
 }
 
 TEST_P(DecimatorFrames, MatchExecuteWithNaNAndInfinityInOneChannel)
 {
-    const DecimatorCase& c = std::get<0>(GetParam());
-    expectFramesLikeExecute<SR2E8897F0>(
-        6, 6, 96000.0,
-        [&](SR2E8897F0& block) {
-            block.SetDataParm("37F8E895", c.type);
-            block.SetDataParm("5DBDE7C6", c.phaseOffset);
-            block.SetDataParm("39B54326", numberList(c.coefficients));
-            block.SetDataParm("B3DDD87A", c.rate);
-        },
-        withNaNAndInfinity(testSignal(6, 900)));
+    expectFramesLikeExecute<SR2E8897F0>(6, 6, 96000.0, settings(), withNaNAndInfinity(testSignal(6, 900)));
 }
 
 std::vector<double> lowPassTaps()
@@ -305,34 +299,28 @@ class TruePeakFrames : public OnBlockVectorPath<std::tuple<PeakCase, BlockVector
 {
 protected:
     TruePeakFrames() : OnBlockVectorPath(std::get<1>(GetParam())) {}
+
+    // The case's settings, which ExecuteFrames serves.
+    Configure<SRE803A900> settings() const
+    {
+        const PeakCase& c = std::get<0>(GetParam());
+        return [&c](SRE803A900& block) {
+            block.SetDataParm("09F17B40", c.structure);
+            block.SetDataParm("0A1C7D3E", c.enable);
+            block.SetDataParm("59F53F56", c.type);
+            ASSERT_TRUE(block.CanExecuteFrames());
+        };
+    }
 };
 
 TEST_P(TruePeakFrames, MatchExecute)
 {
-    const PeakCase& c = std::get<0>(GetParam());
-    expectFramesLikeExecute<SRE803A900>(
-        5, 5, 48000.0,
-        [&](SRE803A900& block) {
-            block.SetDataParm("09F17B40", c.structure);
-            block.SetDataParm("0A1C7D3E", c.enable);
-            block.SetDataParm("59F53F56", c.type);
-            ASSERT_TRUE(block.CanExecuteFrames());
-        },
-        testSignal(5, 1500));
+    expectFramesLikeExecute<SRE803A900>(5, 5, 48000.0, settings(), testSignal(5, 1500));
 }
 
 TEST_P(TruePeakFrames, MatchExecuteWithNaNAndInfinityInOneChannel)
 {
-    const PeakCase& c = std::get<0>(GetParam());
-    expectFramesLikeExecute<SRE803A900>(
-        6, 6, 48000.0,
-        [&](SRE803A900& block) {
-            block.SetDataParm("09F17B40", c.structure);
-            block.SetDataParm("0A1C7D3E", c.enable);
-            block.SetDataParm("59F53F56", c.type);
-            ASSERT_TRUE(block.CanExecuteFrames());
-        },
-        withNaNAndInfinity(testSignal(6, 1500)));
+    expectFramesLikeExecute<SRE803A900>(6, 6, 48000.0, settings(), withNaNAndInfinity(testSignal(6, 1500)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TruePeakFrames,
