@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if LOUDNESS_BLOCKS_AVX2_PATH
@@ -200,6 +201,27 @@ void writeBackwards(const double* from, std::int32_t count, double* ring, std::i
         ring[start - i + n] = from[i];
 }
 
+// The outputs of a run's count executions: held until execution first, then
+// y[f] from execution first + f x rate on, until the next one is formed. At
+// a rate of two each formed output goes to two executions at once.
+void holdOutputs(double held, const double* y, std::int32_t first, std::int32_t rate, std::int32_t count,
+                 double* output)
+{
+    std::fill_n(output, first, held);
+    std::int32_t k = first;
+    std::int32_t f = 0;
+    if (rate == 2)
+    {
+        for (; k + 1 < count; k += 2, ++f)
+        {
+            const DoublePair twice = makePair(y[f], y[f]);
+            std::memcpy(output + k, &twice, sizeof twice);
+        }
+    }
+    for (; k < count; k += rate, ++f)
+        std::fill_n(output + k, std::min(rate, count - k), y[f]);
+}
+
 // ((a mod n) + n) mod n: a ring index for any a.
 std::int32_t wrap(std::int32_t a, std::int32_t n)
 {
@@ -383,16 +405,7 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
     for (std::int64_t k = firstFormed; k < count; k += rate)
         formed[formedCount++] = static_cast<std::int32_t>(k);
     phaseCounter_ = formedCount > 0 ? (count - formed[formedCount - 1]) % rate : phaseCounter_ + count;
-    // heldFrom[k]: where execution k's output comes from, 1 + the index of
-    // the latest output formed by then, or 0 for the one held before the run;
-    // the same for every channel, so the outputs are copied without a test.
-    std::int32_t heldFrom[kLineExecutions];
-    for (std::int32_t f = 0, k = 0; f <= formedCount; ++f)
-    {
-        const std::int32_t nextFormed = f < formedCount ? formed[f] : count;
-        for (; k < nextFormed; ++k)
-            heldFrom[k] = f;
-    }
+    const auto beforeFirstFormed = static_cast<std::int32_t>(std::min<std::int64_t>(firstFormed, count));
     // 0.0 plus products of finite coefficients and +0.0 stays +0.0.
     const bool silentSumIsZero = combinationType_ == kTypeNormal && coefficientsFinite_;
     const double* coefficients = coefficients_.data();
@@ -406,22 +419,13 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         const double* x = inputs[c] + offset;
 
         // Outputs whose history is all +0.0 are +0.0; the others are formed.
-        // y[f] is the output of execution formed[f], after the one held before.
-        double heldAndFormed[kLineExecutions + 1];
-        heldAndFormed[0] = ReadOutput(c);
-        double* y = heldAndFormed + 1;
+        double y[kLineExecutions];
         std::int32_t toForm[kLineExecutions];
         std::int32_t toFormCount = 0;
         const std::int32_t runBefore = zeroRuns_[static_cast<std::size_t>(c)];
         std::int32_t run = runBefore;
-        if (!containsPositiveZero(x, count))
-        {
-            // No +0.0 input: no output of this run has a silent history.
-            run = 0;
-            for (std::int32_t f = 0; f < formedCount; ++f)
-                toForm[toFormCount++] = f;
-        }
-        else if (runBefore == n && allPositiveZero(x, count))
+        // (A silent channel is told by one look at its inputs.)
+        if (runBefore == n && allPositiveZero(x, count))
         {
             // Silent before and throughout.
             for (std::int32_t f = 0; f < formedCount; ++f)
@@ -430,6 +434,13 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
                 if (!silentSumIsZero)
                     toForm[toFormCount++] = f;
             }
+        }
+        else if (!containsPositiveZero(x, count))
+        {
+            // No +0.0 input: no output of this run has a silent history.
+            run = 0;
+            for (std::int32_t f = 0; f < formedCount; ++f)
+                toForm[toFormCount++] = f;
         }
         else
         {
@@ -475,9 +486,7 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         }
 
         // Each execution's output: the latest formed one, held in between.
-        double* output = outputs[c] + offset;
-        for (std::int32_t k = 0; k < count; ++k)
-            output[k] = heldAndFormed[heldFrom[k]];
+        holdOutputs(ReadOutput(c), y, beforeFirstFormed, rate, count, outputs[c] + offset);
         if (formedCount > 0)
             WriteOutput(c, y[formedCount - 1]);
         // The ring as the executions leave it: execution k stored its input at
