@@ -44,6 +44,11 @@ constexpr std::int32_t kNarrowOutputPairs = 2;
 // eight pairs, as many as keep the loads and the adder equally busy.
 constexpr std::int32_t kEveryOtherOutputPairs = 8;
 constexpr std::int32_t kEveryOtherOutputsAtOnce = 2 * kEveryOtherOutputPairs;
+// The same on the AVX2 path, four outputs a register: eight registers, then
+// four where fewer than 32 consecutive outputs remain.
+constexpr std::int32_t kWideRegisters = 8;
+constexpr std::int32_t kNarrowRegisters = 4;
+constexpr std::int32_t kDoublesPerRegister = 4;
 
 // The sums of products of n coefficients with the inputs j executions before
 // newest[end] (newest[end - j]), each added in the order of j from 0.0, as
@@ -124,7 +129,7 @@ void sumsOfEveryOtherProducts(const double* coefficients, std::int32_t n, const 
 // sumsOfEveryOtherProducts on the AVX2 path: four sums a register, kRegisters
 // registers, each lane added in the order of j from 0.0 as Execute adds, with
 // a separate multiply and add (never fused). Eight registers keep both adders
-// busy through each addition's latency; four are used where only 16 remain.
+// busy through each addition's latency.
 template <std::int32_t kRegisters>
 LOUDNESS_BLOCKS_AVX2_TARGET void sumsOfEveryOtherProductsAvx2(const double* coefficients, std::int32_t n,
                                                               const double* const* phases, std::int32_t lineEnd,
@@ -139,10 +144,10 @@ LOUDNESS_BLOCKS_AVX2_TARGET void sumsOfEveryOtherProductsAvx2(const double* coef
         const double* x = phases[index & 1] + (index >> 1);
         const __m256d coefficient = _mm256_set1_pd(coefficients[j]);
         for (std::int32_t r = 0; r < kRegisters; ++r)
-            s[r] = _mm256_add_pd(s[r], _mm256_mul_pd(coefficient, _mm256_loadu_pd(x + 4 * r)));
+            s[r] = _mm256_add_pd(s[r], _mm256_mul_pd(coefficient, _mm256_loadu_pd(x + kDoublesPerRegister * r)));
     }
     for (std::int32_t r = 0; r < kRegisters; ++r)
-        _mm256_storeu_pd(sums + 4 * r, s[r]);
+        _mm256_storeu_pd(sums + kDoublesPerRegister * r, s[r]);
 }
 #endif
 
@@ -370,10 +375,11 @@ std::int32_t SR2E8897F0::formEveryOtherSideBySide(std::int32_t n, const std::int
 #if LOUDNESS_BLOCKS_AVX2_PATH
     if (blockVectorPath() == BlockVectorPath::Avx2)
     {
-        const std::int32_t i = formEveryOther<32, sumsOfEveryOtherProductsAvx2<8>>(coefficients, n, phases, formed,
-                                                                                  toForm, 0, toFormCount, y);
-        return formEveryOther<16, sumsOfEveryOtherProductsAvx2<4>>(coefficients, n, phases, formed, toForm, i,
-                                                                   toFormCount, y);
+        const std::int32_t i =
+            formEveryOther<kDoublesPerRegister * kWideRegisters, sumsOfEveryOtherProductsAvx2<kWideRegisters>>(
+                coefficients, n, phases, formed, toForm, 0, toFormCount, y);
+        return formEveryOther<kDoublesPerRegister * kNarrowRegisters, sumsOfEveryOtherProductsAvx2<kNarrowRegisters>>(
+            coefficients, n, phases, formed, toForm, i, toFormCount, y);
     }
 #endif
     return formEveryOther<kEveryOtherOutputsAtOnce, sumsOfEveryOtherProducts<kEveryOtherOutputPairs>>(
