@@ -304,7 +304,9 @@ void SRE803A900::ExecuteFrames(const double* const* inputs, double* const* outpu
     const auto atRest = [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); };
     const std::int32_t movingCount = passOverSilentChannels(inputCount_, inputs, outputs, executions, atRest, moving);
 #if LOUDNESS_BLOCKS_AVX2_PATH
-    if (sections.count == kMaxSections && blockVectorPath() == BlockVectorPath::Avx2)
+    // (Turned off, the block keeps its last design's sections, which take no part.)
+    const bool allpass = sections.mode == kModeDirect || sections.mode == kModeOneMultiplier;
+    if (allpass && sections.count == kMaxSections && blockVectorPath() == BlockVectorPath::Avx2)
     {
         fourSectionFrames(sections, inputs, outputs, executions, moving, movingCount);
         return;

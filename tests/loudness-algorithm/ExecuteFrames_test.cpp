@@ -335,6 +335,35 @@ INSTANTIATE_TEST_SUITE_P(Settings, TruePeakFrames,
                                     blockVectorPathName(std::get<1>(info.param));
                          });
 
+// Interpolation turned off after a design keeps the design's sections, which
+// then take no part: the peak is |x|, on every path.
+class TruePeakOffFrames : public OnBlockVectorPath<BlockVectorPath>
+{
+protected:
+    TruePeakOffFrames() : OnBlockVectorPath(GetParam()) {}
+};
+
+TEST_P(TruePeakOffFrames, MatchExecuteAfterADesign)
+{
+    for (const double structure : {0.0, 1.0})
+    {
+        expectFramesLikeExecute<SRE803A900>(
+            5, 5, 48000.0,
+            [structure](SRE803A900& block) {
+                block.SetDataParm("09F17B40", structure);
+                block.SetDataParm("0A1C7D3E", 1.0);
+                block.SetDataParm("59F53F56", "Allpass4");
+                block.SetDataParm("0A1C7D3E", 0.0);
+                ASSERT_EQ(block.GetProcessingMode(), 0);
+                ASSERT_TRUE(block.CanExecuteFrames());
+            },
+            testSignal(5, 700));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TruePeakOffFrames, ::testing::ValuesIn(kBlockVectorPaths),
+                         [](const auto& info) { return blockVectorPathName(info.param); });
+
 TEST(TruePeakFrames, ServeNeitherTheFirNorTheMaximum)
 {
     BlockTestRig<SRE803A900> rig(2, 48000.0);
