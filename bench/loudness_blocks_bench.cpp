@@ -2,11 +2,15 @@
 // time at 48 kHz: the true-peak interpolator in each of its forms on the five
 // channels of the loudness graph, the full-rate blocks of the loudness path
 // (squaring, channel weights, window integrators, per-channel decibels), and
-// the histogram blocks at their gating rate of 60 values per second. Run a
-// Release build:
+// the histogram blocks at their gating rate of 60 values per second; and the
+// frame loops of the rate-two decimator and the true-peak interpolator on a
+// stereo programme on each vector path the blocks have. Run a Release build:
 //   build-rel/bench/loudness_blocks_bench --benchmark_counters_tabular=true
 #include "BlockTestRig.h"
+#include "BlockVectorPath.h"
 #include "DecibelBlock.h"
+#include "DecimatorBlock.h"
+#include "DecimatorLowPassTaps.h"
 #include "GainMatrixBlock.h"
 #include "GliderRegistry.h"
 #include "HistogramBlock.h"
@@ -17,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -71,6 +76,66 @@ void truePeak(benchmark::State& state, const char* type, double structure)
     rig.block.SetDataParm("58959578", "None");
     rig.block.SetDataParm("09F17B40", structure);
     runSeconds(state, rig, kChannels);
+}
+
+// One second of seeded noise on each of two channels at rateHz, through the
+// started block's ExecuteFrames in runs of the engine's 1024 executions, on
+// the vector path state.range(0) (a BlockVectorPath).
+template <class Block>
+void runStereoFrames(benchmark::State& state, BlockTestRig<Block>& rig, double rateHz)
+{
+    constexpr std::int32_t kStereo = 2;
+    constexpr std::int32_t kRunExecutions = 1024;
+    const auto path = static_cast<BlockVectorPath>(state.range(0));
+    const BlockVectorPath before = blockVectorPath();
+    if (!useBlockVectorPath(path))
+    {
+        state.SkipWithError("the processor lacks this vector path");
+        return;
+    }
+    const auto executions = static_cast<std::int32_t>(rateHz);
+    std::mt19937 random(1770);
+    std::normal_distribution<double> gauss(0.0, 0.1);
+    std::vector<std::vector<double>> in(kStereo, std::vector<double>(static_cast<std::size_t>(executions)));
+    std::vector<std::vector<double>> out(kStereo, std::vector<double>(static_cast<std::size_t>(executions)));
+    for (auto& channel : in)
+        for (double& x : channel)
+            x = gauss(random);
+    rig.Start();
+    for (auto _ : state)
+    {
+        for (std::int32_t start = 0; start < executions; start += kRunExecutions)
+        {
+            const double* inputs[kStereo] = {in[0].data() + start, in[1].data() + start};
+            double* outputs[kStereo] = {out[0].data() + start, out[1].data() + start};
+            rig.block.ExecuteFrames(inputs, outputs, std::min(kRunExecutions, executions - start));
+        }
+        benchmark::DoNotOptimize(out[0].back());
+    }
+    useBlockVectorPath(before);
+    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The engine's decimator from 96 kHz: the low-pass taps at a rate of two.
+void decimatorFrames(benchmark::State& state)
+{
+    constexpr double kRateHz96 = 96000.0;
+    BlockTestRig<SR2E8897F0> rig(2, kRateHz96);
+    const auto& taps = DecimatorLowPassTaps();
+    rig.block.SetDataParm("39B54326", numberList(std::vector<double>(taps.begin(), taps.end())));
+    rig.block.SetDataParm("B3DDD87A", 2.0);
+    runStereoFrames(state, rig, kRateHz96);
+}
+
+// The engine's true-peak interpolator: four allpass sections, direct form.
+void truePeakFrames(benchmark::State& state)
+{
+    BlockTestRig<SRE803A900> rig(2, kRateHz);
+    rig.block.SetDataParm("0A1C7D3E", 1.0);
+    rig.block.SetDataParm("59F53F56", "Allpass4");
+    rig.block.SetDataParm("58959578", "None");
+    rig.block.SetDataParm("09F17B40", 0.0);
+    runStereoFrames(state, rig, kRateHz);
 }
 
 // The squaring mapping of the five K-weighted channels.
@@ -162,6 +227,16 @@ void histogramRange(benchmark::State& state)
 BENCHMARK_CAPTURE(truePeak, Allpass4Direct, "Allpass4", 0.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(truePeak, Allpass4OneMultiplier, "Allpass4", 1.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(truePeak, FirBk, "FIR_BK", 0.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(decimatorFrames)
+    ->ArgName("avx2")
+    ->Arg(static_cast<int>(BlockVectorPath::Baseline))
+    ->Arg(static_cast<int>(BlockVectorPath::Avx2))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(truePeakFrames)
+    ->ArgName("avx2")
+    ->Arg(static_cast<int>(BlockVectorPath::Baseline))
+    ->Arg(static_cast<int>(BlockVectorPath::Avx2))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(squaring)->Unit(benchmark::kMillisecond);
 BENCHMARK(channelWeights)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(windowIntegrator, Momentary, 800.0, 19200.0, 0.0)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,18 @@
 #include "DecimatorBlock.h"
 
+#include "BlockVectorPath.h"
 #include "DataParmFunctor.h"
 #include "DoublePair.h"
 #include "PositiveZero.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -38,6 +44,11 @@ constexpr std::int32_t kNarrowOutputPairs = 2;
 // eight pairs, as many as keep the loads and the adder equally busy.
 constexpr std::int32_t kEveryOtherOutputPairs = 8;
 constexpr std::int32_t kEveryOtherOutputsAtOnce = 2 * kEveryOtherOutputPairs;
+// The same on the AVX2 path, four outputs a register: eight registers, then
+// four where fewer than 32 consecutive outputs remain.
+constexpr std::int32_t kWideRegisters = 8;
+constexpr std::int32_t kNarrowRegisters = 4;
+constexpr std::int32_t kDoublesPerRegister = 4;
 
 // The sums of products of n coefficients with the inputs j executions before
 // newest[end] (newest[end - j]), each added in the order of j from 0.0, as
@@ -114,6 +125,57 @@ void sumsOfEveryOtherProducts(const double* coefficients, std::int32_t n, const 
     }
 }
 
+#if LOUDNESS_BLOCKS_AVX2_PATH
+// sumsOfEveryOtherProducts on the AVX2 path: four sums a register, kRegisters
+// registers, each lane added in the order of j from 0.0 as Execute adds, with
+// a separate multiply and add (never fused). Eight registers keep both adders
+// busy through each addition's latency.
+template <std::int32_t kRegisters>
+LOUDNESS_BLOCKS_AVX2_TARGET void sumsOfEveryOtherProductsAvx2(const double* coefficients, std::int32_t n,
+                                                              const double* const* phases, std::int32_t lineEnd,
+                                                              double* sums)
+{
+    __m256d s[kRegisters];
+    for (std::int32_t r = 0; r < kRegisters; ++r)
+        s[r] = _mm256_setzero_pd();
+    for (std::int32_t j = 0; j < n; ++j)
+    {
+        const std::int32_t index = lineEnd - j;
+        const double* x = phases[index & 1] + (index >> 1);
+        const __m256d coefficient = _mm256_set1_pd(coefficients[j]);
+        for (std::int32_t r = 0; r < kRegisters; ++r)
+            s[r] = _mm256_add_pd(s[r], _mm256_mul_pd(coefficient, _mm256_loadu_pd(x + kDoublesPerRegister * r)));
+    }
+    for (std::int32_t r = 0; r < kRegisters; ++r)
+        _mm256_storeu_pd(sums + kDoublesPerRegister * r, s[r]);
+}
+#endif
+
+// One of the kernels above: kAtOnce sums of every other product from the line's index lineEnd on.
+using EveryOtherSums = void (*)(const double* coefficients, std::int32_t n, const double* const* phases,
+                                std::int32_t lineEnd, double* sums);
+
+// The outputs toForm[i] ... of a run at a rate of two, kAtOnce at a time with
+// kSums while that many consecutive ones remain; returns the index in toForm
+// of the first one left.
+template <std::int32_t kAtOnce, EveryOtherSums kSums>
+std::int32_t formEveryOther(const double* coefficients, std::int32_t n,
+                            const double* const* phases, const std::int32_t* formed, const std::int32_t* toForm,
+                            std::int32_t i, std::int32_t toFormCount, double* y)
+{
+    for (; i + kAtOnce <= toFormCount; i += kAtOnce)
+    {
+        // Only consecutive formed executions are two inputs apart.
+        if (toForm[i + kAtOnce - 1] - toForm[i] != kAtOnce - 1)
+            break;
+        double s[kAtOnce];
+        kSums(coefficients, n, phases, n - 1 + formed[toForm[i]], s);
+        for (std::int32_t m = 0; m < kAtOnce; ++m)
+            y[toForm[i + m]] = s[m];
+    }
+    return i;
+}
+
 // One sum as sumsOfProducts forms each.
 double sumOfProducts(const double* coefficients, std::int32_t n, const double* end)
 {
@@ -142,6 +204,27 @@ void writeBackwards(const double* from, std::int32_t count, double* ring, std::i
         ring[start - i] = from[i];
     for (std::int32_t i = beforeWrap; i < count; ++i)
         ring[start - i + n] = from[i];
+}
+
+// The outputs of a run's count executions: held until execution first, then
+// y[f] from execution first + f x rate on, until the next one is formed. At
+// a rate of two each formed output goes to two executions at once.
+void holdOutputs(double held, const double* y, std::int32_t first, std::int32_t rate, std::int32_t count,
+                 double* output)
+{
+    std::fill_n(output, first, held);
+    std::int32_t k = first;
+    std::int32_t f = 0;
+    if (rate == 2)
+    {
+        for (; k + 1 < count; k += 2, ++f)
+        {
+            const DoublePair twice = makePair(y[f], y[f]);
+            std::memcpy(output + k, &twice, sizeof twice);
+        }
+    }
+    for (; k < count; k += rate, ++f)
+        std::fill_n(output + k, std::min(rate, count - k), y[f]);
 }
 
 // ((a mod n) + n) mod n: a ring index for any a.
@@ -278,26 +361,29 @@ std::int32_t SR2E8897F0::formEveryOtherSideBySide(std::int32_t n, const std::int
     const std::int32_t half = (lineLength + 1) / 2;
     double* even = phaseLines_.data();
     double* odd = even + half;
-    for (std::int32_t m = 0; 2 * m < lineLength; ++m)
+    const double* line = line_.data();
+    const std::int32_t pairs = lineLength / 2;
+    for (std::int32_t m = 0; m < pairs; ++m)
     {
-        even[m] = line_[static_cast<std::size_t>(2 * m)];
-        if (2 * m + 1 < lineLength)
-            odd[m] = line_[static_cast<std::size_t>(2 * m + 1)];
+        even[m] = line[2 * m];
+        odd[m] = line[2 * m + 1];
     }
+    if (lineLength % 2 != 0)
+        even[pairs] = line[lineLength - 1];
     const double* phases[2] = {even, odd};
-    std::int32_t i = 0;
-    for (; i + kEveryOtherOutputsAtOnce <= toFormCount; i += kEveryOtherOutputsAtOnce)
+    const double* coefficients = coefficients_.data();
+#if LOUDNESS_BLOCKS_AVX2_PATH
+    if (blockVectorPath() == BlockVectorPath::Avx2)
     {
-        // Only consecutive formed executions are two inputs apart.
-        if (toForm[i + kEveryOtherOutputsAtOnce - 1] - toForm[i] != kEveryOtherOutputsAtOnce - 1)
-            break;
-        double sums[kEveryOtherOutputsAtOnce];
-        sumsOfEveryOtherProducts<kEveryOtherOutputPairs>(coefficients_.data(), n, phases,
-                                                         n - 1 + formed[toForm[i]], sums);
-        for (std::int32_t m = 0; m < kEveryOtherOutputsAtOnce; ++m)
-            y[toForm[i + m]] = sums[m];
+        const std::int32_t i =
+            formEveryOther<kDoublesPerRegister * kWideRegisters, sumsOfEveryOtherProductsAvx2<kWideRegisters>>(
+                coefficients, n, phases, formed, toForm, 0, toFormCount, y);
+        return formEveryOther<kDoublesPerRegister * kNarrowRegisters, sumsOfEveryOtherProductsAvx2<kNarrowRegisters>>(
+            coefficients, n, phases, formed, toForm, i, toFormCount, y);
     }
-    return i;
+#endif
+    return formEveryOther<kEveryOtherOutputsAtOnce, sumsOfEveryOtherProducts<kEveryOtherOutputPairs>>(
+        coefficients, n, phases, formed, toForm, 0, toFormCount, y);
 }
 
 void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
@@ -311,16 +397,21 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
             std::fill_n(outputs[c] + offset, count, ReadOutput(c));
         return;
     }
-    // The executions that form an output, by the phase counter.
+    // The executions that form an output: those at which the phase counter,
+    // counting up from phaseCounter_ (below 0 after a large phase offset) and
+    // back to 0 on reaching R, is 0; every R-th from the first. Counted out,
+    // not walked execution by execution, whose test and wrap are a chain of
+    // dependent steps.
+    // (A block without a rate, not ready, forms on every execution, as Execute would.)
+    const std::int32_t rate = std::max(downsamplingRate_, 1);
     std::int32_t formed[kLineExecutions];
     std::int32_t formedCount = 0;
-    for (std::int32_t k = 0; k < count; ++k)
-    {
-        if (phaseCounter_ == 0)
-            formed[formedCount++] = k;
-        if (++phaseCounter_ >= downsamplingRate_)
-            phaseCounter_ = 0;
-    }
+    const std::int64_t firstFormed = phaseCounter_ <= 0 ? -static_cast<std::int64_t>(phaseCounter_)
+                                                        : static_cast<std::int64_t>(rate) - phaseCounter_;
+    for (std::int64_t k = firstFormed; k < count; k += rate)
+        formed[formedCount++] = static_cast<std::int32_t>(k);
+    phaseCounter_ = formedCount > 0 ? (count - formed[formedCount - 1]) % rate : phaseCounter_ + count;
+    const auto beforeFirstFormed = static_cast<std::int32_t>(std::min<std::int64_t>(firstFormed, count));
     // 0.0 plus products of finite coefficients and +0.0 stays +0.0.
     const bool silentSumIsZero = combinationType_ == kTypeNormal && coefficientsFinite_;
     const double* coefficients = coefficients_.data();
@@ -339,14 +430,8 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         std::int32_t toFormCount = 0;
         const std::int32_t runBefore = zeroRuns_[static_cast<std::size_t>(c)];
         std::int32_t run = runBefore;
-        if (!containsPositiveZero(x, count))
-        {
-            // No +0.0 input: no output of this run has a silent history.
-            run = 0;
-            for (std::int32_t f = 0; f < formedCount; ++f)
-                toForm[toFormCount++] = f;
-        }
-        else if (runBefore == n && allPositiveZero(x, count))
+        // (A silent channel is told by one look at its inputs.)
+        if (runBefore == n && allPositiveZero(x, count))
         {
             // Silent before and throughout.
             for (std::int32_t f = 0; f < formedCount; ++f)
@@ -355,6 +440,13 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
                 if (!silentSumIsZero)
                     toForm[toFormCount++] = f;
             }
+        }
+        else if (!containsPositiveZero(x, count))
+        {
+            // No +0.0 input: no output of this run has a silent history.
+            run = 0;
+            for (std::int32_t f = 0; f < formedCount; ++f)
+                toForm[toFormCount++] = f;
         }
         else
         {
@@ -400,16 +492,7 @@ void SR2E8897F0::lineUpFrames(const double* const* inputs, double* const* output
         }
 
         // Each execution's output: the latest formed one, held in between.
-        double* output = outputs[c] + offset;
-        double held = ReadOutput(c);
-        std::int32_t from = 0;
-        for (std::int32_t f = 0; f < formedCount; ++f)
-        {
-            std::fill(output + from, output + formed[f], held);
-            held = y[f];
-            from = formed[f];
-        }
-        std::fill(output + from, output + count, held);
+        holdOutputs(ReadOutput(c), y, beforeFirstFormed, rate, count, outputs[c] + offset);
         if (formedCount > 0)
             WriteOutput(c, y[formedCount - 1]);
         // The ring as the executions leave it: execution k stored its input at

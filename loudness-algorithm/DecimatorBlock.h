@@ -52,8 +52,8 @@ public:
     // goes to outputs[c][k], and afterwards the block's outputs and history
     // are those the executions leave. A single coefficient with R = 1 (the
     // pass-through of 44.1 and 48 kHz) runs channel by channel. Otherwise each
-    // channel's inputs are lined up after its history, and four outputs are
-    // formed at a time, each its own sum in the order Execute adds; the sum of
+    // channel's inputs are lined up after its history, and outputs are
+    // formed side by side, each its own sum in the order Execute adds; the sum of
     // a channel whose whole history is +0.0 ("Normal" with finite
     // coefficients) is +0.0 and is not formed, so the silent channels of a
     // stereo programme cost almost nothing. executions >= 1.
@@ -67,7 +67,7 @@ public:
 
 private:
     // Executions that ExecuteFrames lines up at a time.
-    static constexpr std::int32_t kLineExecutions = 64;
+    static constexpr std::int32_t kLineExecutions = 256;
 
     // Channel c's output from its history: the sum or the largest of the products.
     double filterChannel(std::int32_t c) const noexcept;
@@ -77,8 +77,9 @@ private:
     void lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
                       std::int32_t count) noexcept;
     // lineUpFrames at a rate of two, "Normal": forms the outputs toForm[0] ...
-    // from the line, 16 side by side while that many consecutive ones remain;
-    // returns the index in toForm of the first one left.
+    // from the line, 16 side by side while that many consecutive ones remain
+    // (on the AVX2 path 32, then 16); returns the index in toForm of the first
+    // one left.
     std::int32_t formEveryOtherSideBySide(std::int32_t n, const std::int32_t* formed, const std::int32_t* toForm,
                                           std::int32_t toFormCount, double* y) noexcept;
     void onCoefficientsChanged(const DataParm& parm, const SRDataObject& value);

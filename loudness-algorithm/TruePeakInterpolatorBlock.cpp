@@ -1,5 +1,6 @@
 #include "TruePeakInterpolatorBlock.h"
 
+#include "BlockVectorPath.h"
 #include "DataParmFunctor.h"
 #include "DoublePair.h"
 #include "ParameterValues.h"
@@ -8,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -47,6 +52,73 @@ constexpr double kAllpassA = 1.0;
 constexpr double kAllpassB = -1.0;
 constexpr double kAllpassC = 1.0;
 constexpr double kAllpassD = 1.0;
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+// The peaks of kChannels channels over a run, with each channel's four allpass
+// sections side by side in the lanes of one register: lane k steps section k
+// with the operations peakOf applies to it, in its order and unfused
+// (kDirect: b1 x[n-1] + b0 x - a1 y[n-1], else the one-multiplier form).
+// peakOf then takes p = |x| and, section by section, p = |y| where p < |y|:
+// a NaN |x| stays, a NaN |y| is passed over, so its peak is |x| where x is
+// NaN, else the largest of |x| and the |y| that are not NaN. maxpd(|y|, |x|)
+// gives that per lane (its second operand where either is NaN), and the
+// largest of the four lanes, all NaN-free or all the same |x|, is then the
+// same in any order: every value is a magnitude, so no two equal ones differ
+// in their bits.
+template <bool kDirect, std::int32_t kChannels>
+LOUDNESS_BLOCKS_AVX2_TARGET void fourSectionPeaksAvx2(const double* b0, const double* b1, const double* a1,
+                                                      const double* const* inputs, double* const* peaks,
+                                                      std::int32_t executions, double* const* previous,
+                                                      double* const* states) noexcept
+{
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    const __m256d vb0 = _mm256_loadu_pd(b0);
+    const __m256d vb1 = _mm256_loadu_pd(b1);
+    const __m256d va1 = _mm256_loadu_pd(a1);
+    const __m256d negativeB0 = _mm256_xor_pd(vb0, signBit);
+    __m256d before[kChannels];
+    __m256d state[kChannels];
+    for (std::int32_t ch = 0; ch < kChannels; ++ch)
+    {
+        before[ch] = _mm256_set1_pd(*previous[ch]);
+        state[ch] = _mm256_loadu_pd(states[ch]);
+    }
+    for (std::int32_t k = 0; k < executions; ++k)
+    {
+        // The channels' steps overlap, each one's state waiting on its last.
+        for (std::int32_t ch = 0; ch < kChannels; ++ch)
+        {
+            const __m256d x = _mm256_broadcast_sd(inputs[ch] + k);
+            const __m256d y =
+                kDirect ? _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(vb1, before[ch]), _mm256_mul_pd(vb0, x)),
+                                        _mm256_mul_pd(va1, state[ch]))
+                        : _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(x, state[ch]), negativeB0), before[ch]);
+            state[ch] = y;
+            before[ch] = x;
+            const __m256d largest = _mm256_max_pd(_mm256_andnot_pd(signBit, y), _mm256_andnot_pd(signBit, x));
+            __m128d pair = _mm_max_pd(_mm256_castpd256_pd128(largest), _mm256_extractf128_pd(largest, 1));
+            pair = _mm_max_sd(pair, _mm_unpackhi_pd(pair, pair));
+            peaks[ch][k] = _mm_cvtsd_f64(pair);
+        }
+    }
+    for (std::int32_t ch = 0; ch < kChannels; ++ch)
+    {
+        *previous[ch] = _mm256_cvtsd_f64(before[ch]);
+        _mm256_storeu_pd(states[ch], state[ch]);
+    }
+}
+
+template <std::int32_t kChannels>
+void fourSectionPeaks(bool direct, const double* b0, const double* b1, const double* a1, const double* const* inputs,
+                      double* const* peaks, std::int32_t executions, double* const* previous,
+                      double* const* states) noexcept
+{
+    if (direct)
+        fourSectionPeaksAvx2<true, kChannels>(b0, b1, a1, inputs, peaks, executions, previous, states);
+    else
+        fourSectionPeaksAvx2<false, kChannels>(b0, b1, a1, inputs, peaks, executions, previous, states);
+}
+#endif
 } // namespace
 
 SRE803A900::SRE803A900(const BlockConstructionRecord& record)
@@ -231,6 +303,15 @@ void SRE803A900::ExecuteFrames(const double* const* inputs, double* const* outpu
     std::int32_t moving[kMaxChannels];
     const auto atRest = [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); };
     const std::int32_t movingCount = passOverSilentChannels(inputCount_, inputs, outputs, executions, atRest, moving);
+#if LOUDNESS_BLOCKS_AVX2_PATH
+    // (Turned off, the block keeps its last design's sections, which take no part.)
+    const bool allpass = sections.mode == kModeDirect || sections.mode == kModeOneMultiplier;
+    if (allpass && sections.count == kMaxSections && blockVectorPath() == BlockVectorPath::Avx2)
+    {
+        fourSectionFrames(sections, inputs, outputs, executions, moving, movingCount);
+        return;
+    }
+#endif
     std::int32_t i = 0;
     for (; i + 1 < movingCount; i += 2)
     {
@@ -270,7 +351,44 @@ void SRE803A900::ExecuteFrames(const double* const* inputs, double* const* outpu
         previousInputs_[a] = previous;
         sectionStates_[a] = states;
     }
+    writeLastPeaks(outputs, executions);
+}
+
+void SRE803A900::writeLastPeaks(double* const* outputs, std::int32_t executions) noexcept
+{
     double* output = GetCurrentOutputFrame();
     for (std::int32_t c = 0; c < inputCount_; ++c)
         output[c] = outputs[c][executions - 1];
 }
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+void SRE803A900::fourSectionFrames(const Sections& sections, const double* const* inputs, double* const* outputs,
+                                   std::int32_t executions, const std::int32_t* moving,
+                                   std::int32_t movingCount) noexcept
+{
+    // Two channels at a time, so that their steps overlap; then the one left.
+    const bool direct = sections.mode == kModeDirect;
+    for (std::int32_t i = 0; i < movingCount;)
+    {
+        const std::int32_t together = std::min(2, movingCount - i);
+        const double* in[2];
+        double* out[2];
+        double* previous[2];
+        double* states[2];
+        for (std::int32_t m = 0; m < together; ++m)
+        {
+            const auto c = static_cast<std::size_t>(moving[i + m]);
+            in[m] = inputs[c];
+            out[m] = outputs[c];
+            previous[m] = &previousInputs_[c];
+            states[m] = sectionStates_[c].data();
+        }
+        if (together == 2)
+            fourSectionPeaks<2>(direct, sections.b0, sections.b1, sections.a1, in, out, executions, previous, states);
+        else
+            fourSectionPeaks<1>(direct, sections.b0, sections.b1, sections.a1, in, out, executions, previous, states);
+        i += together;
+    }
+    writeLastPeaks(outputs, executions);
+}
+#endif

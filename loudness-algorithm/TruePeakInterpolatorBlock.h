@@ -113,6 +113,12 @@ private:
     bool channelAtRest(std::int32_t c) const noexcept;
     // Writes the outputs from the per-channel peaks and their maximum.
     void writePeaks(const double* peaks, double overall) noexcept;
+    // ExecuteFrames' last step: the block's outputs hold the run's last peaks.
+    void writeLastPeaks(double* const* outputs, std::int32_t executions) noexcept;
+    // ExecuteFrames on the AVX2 path with four allpass sections: the moving
+    // channels, each with its sections side by side in one register.
+    void fourSectionFrames(const Sections& sections, const double* const* inputs, double* const* outputs,
+                           std::int32_t executions, const std::int32_t* moving, std::int32_t movingCount) noexcept;
     // Sets restIsSteady_ for the processing mode and the sections in force.
     void checkRestIsSteady() noexcept;
     void onDesignChanged(const DataParm& parm, const SRDataObject& value);

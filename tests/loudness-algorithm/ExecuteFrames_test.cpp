@@ -7,6 +7,7 @@
 
 #include "AbsoluteValueBlock.h"
 #include "BlockTestRig.h"
+#include "BlockVectorPathScope.h"
 #include "DecibelBlock.h"
 #include "DecimatorBlock.h"
 #include "DecimatorLowPassTaps.h"
@@ -28,6 +29,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -35,8 +37,9 @@ namespace
 // Inputs per channel and execution.
 using Signal = std::vector<std::vector<double>>;
 
-// Sizes of the runs handed to ExecuteFrames, cycled through.
-constexpr int kRunSizes[] = {1, 5, 64, 100, 3, 17, 1, 200};
+// Sizes of the runs handed to ExecuteFrames, cycled through; the last is
+// longer than the stretch a block lines up at a time.
+constexpr int kRunSizes[] = {1, 5, 64, 100, 3, 17, 1, 200, 600};
 
 // Channel c of the test signal over executions: seeded noise with a stretch
 // of +0.0 (channel 0), of -0.0 and denormals (1), +0.0 throughout (2), noise
@@ -77,6 +80,16 @@ Signal testSignal(int channels, int executions, bool magnitudes = false)
                 x[static_cast<std::size_t>(k)] = std::fabs(x[static_cast<std::size_t>(k)]);
         }
     }
+    return signal;
+}
+
+// The test signal with a NaN in one channel and infinities in another, each
+// in one lane of a vector path's group of outputs, not at its edge.
+Signal withNaNAndInfinity(Signal signal)
+{
+    signal[3][123] = std::numeric_limits<double>::quiet_NaN();
+    signal[5][457] = std::numeric_limits<double>::infinity();
+    signal[5][611] = -std::numeric_limits<double>::infinity();
     return signal;
 }
 
@@ -181,22 +194,33 @@ void PrintTo(const DecimatorCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DecimatorFrames : public ::testing::TestWithParam<DecimatorCase>
+// On every vector path the blocks have.
+class DecimatorFrames : public OnBlockVectorPath<std::tuple<DecimatorCase, BlockVectorPath>>
 {
-};
+protected:
+    DecimatorFrames() : OnBlockVectorPath(std::get<1>(GetParam())) {}
 
-TEST_P(DecimatorFrames, MatchExecute)
-{
-    const DecimatorCase& c = GetParam();
-    expectFramesLikeExecute<SR2E8897F0>(
-        6, 6, 96000.0,
-        [&](SR2E8897F0& block) {
+    // The case's settings.
+    Configure<SR2E8897F0> settings() const
+    {
+        const DecimatorCase& c = std::get<0>(GetParam());
+        return [&c](SR2E8897F0& block) {
             block.SetDataParm("37F8E895", c.type);
             block.SetDataParm("5DBDE7C6", c.phaseOffset);
             block.SetDataParm("39B54326", numberList(c.coefficients));
             block.SetDataParm("B3DDD87A", c.rate);
-        },
-        testSignal(6, 900));
+        };
+    }
+};
+
+TEST_P(DecimatorFrames, MatchExecute)
+{
+    expectFramesLikeExecute<SR2E8897F0>(6, 6, 96000.0, settings(), testSignal(6, 900));
+}
+
+TEST_P(DecimatorFrames, MatchExecuteWithNaNAndInfinityInOneChannel)
+{
+    expectFramesLikeExecute<SR2E8897F0>(6, 6, 96000.0, settings(), withNaNAndInfinity(testSignal(6, 900)));
 }
 
 std::vector<double> lowPassTaps()
@@ -207,7 +231,8 @@ std::vector<double> lowPassTaps()
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, DecimatorFrames,
-    ::testing::Values(DecimatorCase{"LowPassByTwo", lowPassTaps(), 2.0, "Normal", 0.0},
+    ::testing::Combine(
+        ::testing::Values(DecimatorCase{"LowPassByTwo", lowPassTaps(), 2.0, "Normal", 0.0},
                       DecimatorCase{"LowPassByTwoLate", lowPassTaps(), 2.0, "Normal", 1.0},
                       DecimatorCase{"ThreeTapsByThreeMax", {0.5, -1.0, 0.25}, 3.0, "Max", 1.0},
                       DecimatorCase{"TwoTaps", {0.5, 0.5}, 1.0, "Normal", 0.0},
@@ -217,7 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimatorCase{"OneTapByTwo", {1.0}, 2.0, "Normal", 0.0},
                       DecimatorCase{"InfiniteCoefficient", {1.0, std::numeric_limits<double>::infinity(), 1.0}, 2.0,
                                     "Normal", 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+        ::testing::ValuesIn(kBlockVectorPaths)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + blockVectorPathName(std::get<1>(info.param));
+    });
 
 // --- K-weighting ------------------------------------------------------------------
 
@@ -266,30 +294,75 @@ void PrintTo(const PeakCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class TruePeakFrames : public ::testing::TestWithParam<PeakCase>
+// On every vector path the blocks have.
+class TruePeakFrames : public OnBlockVectorPath<std::tuple<PeakCase, BlockVectorPath>>
 {
-};
+protected:
+    TruePeakFrames() : OnBlockVectorPath(std::get<1>(GetParam())) {}
 
-TEST_P(TruePeakFrames, MatchExecute)
-{
-    const PeakCase& c = GetParam();
-    expectFramesLikeExecute<SRE803A900>(
-        5, 5, 48000.0,
-        [&](SRE803A900& block) {
+    // The case's settings, which ExecuteFrames serves.
+    Configure<SRE803A900> settings() const
+    {
+        const PeakCase& c = std::get<0>(GetParam());
+        return [&c](SRE803A900& block) {
             block.SetDataParm("09F17B40", c.structure);
             block.SetDataParm("0A1C7D3E", c.enable);
             block.SetDataParm("59F53F56", c.type);
             ASSERT_TRUE(block.CanExecuteFrames());
-        },
-        testSignal(5, 1500));
+        };
+    }
+};
+
+TEST_P(TruePeakFrames, MatchExecute)
+{
+    expectFramesLikeExecute<SRE803A900>(5, 5, 48000.0, settings(), testSignal(5, 1500));
+}
+
+TEST_P(TruePeakFrames, MatchExecuteWithNaNAndInfinityInOneChannel)
+{
+    expectFramesLikeExecute<SRE803A900>(6, 6, 48000.0, settings(), withNaNAndInfinity(testSignal(6, 1500)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TruePeakFrames,
-                         ::testing::Values(PeakCase{"Allpass4Direct", "Allpass4", 0.0, 1.0},
-                                           PeakCase{"Allpass2OptimOneMultiplier", "Allpass2_optim", 1.0, 1.0},
-                                           PeakCase{"Allpass1OneMultiplier", "Allpass1", 1.0, 1.0},
-                                           PeakCase{"Off", "Allpass4", 0.0, 0.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(PeakCase{"Allpass4Direct", "Allpass4", 0.0, 1.0},
+                                                              PeakCase{"Allpass2OptimOneMultiplier", "Allpass2_optim",
+                                                                       1.0, 1.0},
+                                                              PeakCase{"Allpass1OneMultiplier", "Allpass1", 1.0, 1.0},
+                                                              PeakCase{"Off", "Allpass4", 0.0, 0.0}),
+                                            ::testing::ValuesIn(kBlockVectorPaths)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    blockVectorPathName(std::get<1>(info.param));
+                         });
+
+// Interpolation turned off after a design keeps the design's sections, which
+// then take no part: the peak is |x|, on every path.
+class TruePeakOffFrames : public OnBlockVectorPath<BlockVectorPath>
+{
+protected:
+    TruePeakOffFrames() : OnBlockVectorPath(GetParam()) {}
+};
+
+TEST_P(TruePeakOffFrames, MatchExecuteAfterADesign)
+{
+    for (const double structure : {0.0, 1.0})
+    {
+        expectFramesLikeExecute<SRE803A900>(
+            5, 5, 48000.0,
+            [structure](SRE803A900& block) {
+                block.SetDataParm("09F17B40", structure);
+                block.SetDataParm("0A1C7D3E", 1.0);
+                block.SetDataParm("59F53F56", "Allpass4");
+                block.SetDataParm("0A1C7D3E", 0.0);
+                ASSERT_EQ(block.GetProcessingMode(), 0);
+                ASSERT_TRUE(block.CanExecuteFrames());
+            },
+            testSignal(5, 700));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TruePeakOffFrames, ::testing::ValuesIn(kBlockVectorPaths),
+                         [](const auto& info) { return blockVectorPathName(info.param); });
 
 TEST(TruePeakFrames, ServeNeitherTheFirNorTheMaximum)
 {

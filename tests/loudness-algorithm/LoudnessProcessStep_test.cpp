@@ -1,7 +1,9 @@
 // The fast process step against the plain one: every output of every frame
 // to the bit, in every sample-rate class, for the signals and settings that
-// steer the fast step's shortcuts and segment boundaries.
+// steer the fast step's shortcuts and segment boundaries; on every vector
+// path the blocks have.
 
+#include "BlockVectorPathScope.h"
 #include "LoudnessGraphRig.h"
 
 #include "SRDataObject.h"
@@ -16,6 +18,7 @@
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -208,13 +211,15 @@ const std::vector<StepCase>& stepCases()
     return cases;
 }
 
-class FastStep : public ::testing::TestWithParam<std::tuple<LoudnessVariant, StepCase>>
+class FastStep : public OnBlockVectorPath<std::tuple<LoudnessVariant, StepCase, BlockVectorPath>>
 {
+protected:
+    FastStep() : OnBlockVectorPath(std::get<2>(GetParam())) {}
 };
 
 TEST_P(FastStep, GivesThePlainStepsOutputsToTheBit)
 {
-    const auto& [variant, stepCase] = GetParam();
+    const auto& [variant, stepCase, path] = GetParam();
     const HostSignal<float> signal = stepCase.signal(variant);
     const DescriptorTrace<float> plain = runCase(stepCase, variant, LoudnessProcessStep::Plain, signal);
     const DescriptorTrace<float> fast = runCase(stepCase, variant, LoudnessProcessStep::Fast, signal);
@@ -224,19 +229,22 @@ TEST_P(FastStep, GivesThePlainStepsOutputsToTheBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClasses, FastStep,
-                         ::testing::Combine(::testing::ValuesIn(kLoudnessVariants), ::testing::ValuesIn(stepCases())),
+                         ::testing::Combine(::testing::ValuesIn(kLoudnessVariants), ::testing::ValuesIn(stepCases()),
+                                            ::testing::ValuesIn(kBlockVectorPaths)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).algorithmName).substr(33) + "_" +
-                                    std::get<1>(info.param).name;
+                                    std::get<1>(info.param).name + "_" + blockVectorPathName(std::get<2>(info.param));
                          });
 
-class FastStepInDouble : public ::testing::TestWithParam<LoudnessVariant>
+class FastStepInDouble : public OnBlockVectorPath<std::tuple<LoudnessVariant, BlockVectorPath>>
 {
+protected:
+    FastStepInDouble() : OnBlockVectorPath(std::get<1>(GetParam())) {}
 };
 
 TEST_P(FastStepInDouble, GivesThePlainStepsOutputsToTheBit)
 {
-    const LoudnessVariant& variant = GetParam();
+    const LoudnessVariant& variant = std::get<0>(GetParam());
     const HostSignal<float> programme = hostileSamples(variant);
     HostSignal<double> signal;
     for (int c = 0; c < kHostChannels; ++c)
@@ -249,6 +257,11 @@ TEST_P(FastStepInDouble, GivesThePlainStepsOutputsToTheBit)
                      runCase(stepCase, variant, LoudnessProcessStep::Plain, signal));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllClasses, FastStepInDouble, ::testing::ValuesIn(kLoudnessVariants),
-                         [](const auto& info) { return std::string(info.param.algorithmName).substr(33); });
+INSTANTIATE_TEST_SUITE_P(AllClasses, FastStepInDouble,
+                         ::testing::Combine(::testing::ValuesIn(kLoudnessVariants),
+                                            ::testing::ValuesIn(kBlockVectorPaths)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).algorithmName).substr(33) + "_" +
+                                    blockVectorPathName(std::get<1>(info.param));
+                         });
 } // namespace
