@@ -2,6 +2,7 @@
 
 #include "DoublePair.h"
 #include "ParameterValues.h"
+#include "SingleLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,9 @@
 
 namespace
 {
+// Added to every forward input so that 0 has a finite level (-15 * factor + offset).
+constexpr double kForwardBias = 1e-15;
+
 constexpr const char* kClassId = "6B65668E";
 constexpr const char* kFactorParm = "FE8FBE7E";
 constexpr const char* kDirectionParm = "6AD4907C";
@@ -109,31 +113,45 @@ void DecibelBlockBase::onOffsetChanged(const DataParm&, const SRDataObject& valu
 
 inline double DecibelBlockBase::convert(double x) const noexcept
 {
-    // Added to every forward input so that 0 has a finite level (-15 * factor + offset).
-    constexpr double kForwardBias = 1e-15;
     return inverse_ ? std::pow(10.0, (x - offset_) / factor_) : std::log10(x + kForwardBias) * factor_ + offset_;
+}
+
+void DecibelBlockBase::keepConversionsFor(bool singleOutputs) noexcept
+{
+    if (conversionsForSingleOutputs_ != singleOutputs)
+    {
+        forgetConversions();
+        conversionsForSingleOutputs_ = singleOutputs;
+    }
+}
+
+bool DecibelBlockBase::fillHeld(const double* x, double* y, std::int32_t executions,
+                                std::size_t channel) const noexcept
+{
+    // A channel that holds its value for the whole run (a silent one above
+    // all) is found by one comparison over the run, which vectorises,
+    // rather than by a branch per execution; a moving one by its first value.
+    const double converted = convertedInputs_[channel];
+    if (x[0] != converted || !allEqualTo(x, executions, converted))
+        return false;
+    std::fill_n(y, executions, conversions_[channel]);
+    return true;
 }
 
 void DecibelBlockBase::ExecuteFrames(const double* const* inputs, double* const* outputs,
                                      std::int32_t executions) noexcept
 {
+    keepConversionsFor(false);
     double* output = GetCurrentOutputFrame();
     for (std::int32_t c = 0; c < channelCount_; ++c)
     {
         const auto ch = static_cast<std::size_t>(c);
         const double* x = inputs[c];
         double* y = outputs[c];
-        double converted = convertedInputs_[ch];
-        double conversion = conversions_[ch];
-        // A channel that holds its value for the whole run (a silent one above
-        // all) is found by one comparison over the run, which vectorises,
-        // rather than by a branch per execution; a moving one by its first value.
-        if (x[0] == converted && allEqualTo(x, executions, converted))
+        if (!fillHeld(x, y, executions, ch))
         {
-            std::fill_n(y, executions, conversion);
-        }
-        else
-        {
+            double converted = convertedInputs_[ch];
+            double conversion = conversions_[ch];
             for (std::int32_t k = 0; k < executions; ++k)
             {
                 if (x[k] != converted)
@@ -143,9 +161,53 @@ void DecibelBlockBase::ExecuteFrames(const double* const* inputs, double* const*
                 }
                 y[k] = conversion;
             }
+            convertedInputs_[ch] = converted;
+            conversions_[ch] = conversion;
         }
-        convertedInputs_[ch] = converted;
-        conversions_[ch] = conversion;
-        output[c] = conversion;
+        output[c] = conversions_[ch];
+    }
+}
+
+inline double DecibelBlockBase::singleLevel(double x, double t, double level, double bound) const noexcept
+{
+    return isPlainLogInput(t) && roundsToOneFloat(level, bound) ? level : convert(x);
+}
+
+void DecibelBlockBase::ExecuteFramesForSingleOutputs(const double* const* inputs, double* const* outputs,
+                                                     std::int32_t executions) noexcept
+{
+    // An infinite or NaN setting makes the bound meaningless.
+    if (inverse_ || !std::isfinite(factor_) || !std::isfinite(offset_))
+    {
+        ExecuteFrames(inputs, outputs, executions);
+        return;
+    }
+    keepConversionsFor(true);
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < channelCount_; ++c)
+    {
+        const auto ch = static_cast<std::size_t>(c);
+        const double* x = inputs[c];
+        double* y = outputs[c];
+        if (!fillHeld(x, y, executions, ch))
+        {
+            // A moving channel: every execution's level, two at a time (a
+            // value that holds gives the same level again, so it needs no
+            // branch of its own); an odd last one in both lanes.
+            for (std::int32_t k = 0; k < executions; k += 2)
+            {
+                const std::int32_t next = std::min(k + 1, executions - 1);
+                const DoublePair t = makePair(x[k], x[next]) + kForwardBias;
+                const DoublePair scaled = log10Pair(t) * factor_;
+                const DoublePair level = scaled + offset_;
+                const DoublePair bound = (absolute(scaled) + absolute(level)) * kSingleLevelErrorBound;
+                y[k] = singleLevel(x[k], t[0], level[0], bound[0]);
+                if (next != k)
+                    y[next] = singleLevel(x[next], t[1], level[1], bound[1]);
+            }
+            convertedInputs_[ch] = x[executions - 1];
+            conversions_[ch] = y[executions - 1];
+        }
+        output[c] = conversions_[ch];
     }
 }
