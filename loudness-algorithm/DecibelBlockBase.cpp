@@ -5,6 +5,7 @@
 #include "SingleLevel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -173,6 +174,48 @@ inline double DecibelBlockBase::singleLevel(double x, double t, double level, do
     return isPlainLogInput(t) && roundsToOneFloat(level, bound) ? level : convert(x);
 }
 
+void DecibelBlockBase::singleLevels(const double* x, double* y, std::int32_t executions) const noexcept
+{
+    // Eight executions at a time: the arithmetic of a group has no branch,
+    // so its four pairs overlap in the processor, and one test decides
+    // whether every level of the group is certain (all but about one in
+    // 10^4); otherwise each one is settled on its own. A value that holds
+    // gives the same level again, so it needs no branch of its own.
+    constexpr std::size_t kGroup = 8;
+    for (std::int32_t k = 0; k < executions; k += static_cast<std::int32_t>(kGroup))
+    {
+        const auto count = std::min(kGroup, static_cast<std::size_t>(executions - k));
+        const double* from = x + k;
+        // The group's inputs, read before any output is written (so outputs
+        // may take the place of the inputs); a short last group repeats its
+        // last input.
+        std::array<double, kGroup> in;
+        for (std::size_t i = 0; i < kGroup; ++i)
+            in[i] = from[std::min(i, count - 1)];
+        std::array<double, kGroup> t;
+        std::array<double, kGroup> level;
+        std::array<double, kGroup> bound;
+        bool certain = true;
+        for (std::size_t i = 0; i < kGroup; i += 2)
+        {
+            const DoublePair tPair = makePair(in[i], in[i + 1]) + kForwardBias;
+            const DoublePair scaled = log10Pair(tPair) * factor_;
+            const DoublePair levelPair = scaled + offset_;
+            const DoublePair boundPair = (absolute(scaled) + absolute(levelPair)) * kSingleLevelErrorBound;
+            certain &= bothRoundToOneFloat(tPair, levelPair, boundPair);
+            for (std::size_t lane = 0; lane < 2; ++lane)
+            {
+                t[i + lane] = tPair[lane];
+                level[i + lane] = levelPair[lane];
+                bound[i + lane] = boundPair[lane];
+            }
+        }
+        double* to = y + k;
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = certain ? level[i] : singleLevel(in[i], t[i], level[i], bound[i]);
+    }
+}
+
 void DecibelBlockBase::ExecuteFramesForSingleOutputs(const double* const* inputs, double* const* outputs,
                                                      std::int32_t executions) noexcept
 {
@@ -191,20 +234,7 @@ void DecibelBlockBase::ExecuteFramesForSingleOutputs(const double* const* inputs
         double* y = outputs[c];
         if (!fillHeld(x, y, executions, ch))
         {
-            // A moving channel: every execution's level, two at a time (a
-            // value that holds gives the same level again, so it needs no
-            // branch of its own); an odd last one in both lanes.
-            for (std::int32_t k = 0; k < executions; k += 2)
-            {
-                const std::int32_t next = std::min(k + 1, executions - 1);
-                const DoublePair t = makePair(x[k], x[next]) + kForwardBias;
-                const DoublePair scaled = log10Pair(t) * factor_;
-                const DoublePair level = scaled + offset_;
-                const DoublePair bound = (absolute(scaled) + absolute(level)) * kSingleLevelErrorBound;
-                y[k] = singleLevel(x[k], t[0], level[0], bound[0]);
-                if (next != k)
-                    y[next] = singleLevel(x[next], t[1], level[1], bound[1]);
-            }
+            singleLevels(x, y, executions);
             convertedInputs_[ch] = x[executions - 1];
             conversions_[ch] = y[executions - 1];
         }

@@ -86,6 +86,8 @@ private:
     // The forward level of x for a float output: the fast one where its
     // float is certain, else convert(x).
     double singleLevel(double x, double t, double level, double bound) const noexcept;
+    // The forward levels of a moving channel for a float output.
+    void singleLevels(const double* x, double* y, std::int32_t executions) const noexcept;
     // A channel's held input, as ExecuteFrames finds it: true (with outputs
     // filled) when every input of the run equals the one converted last.
     bool fillHeld(const double* x, double* y, std::int32_t executions, std::size_t channel) const noexcept;

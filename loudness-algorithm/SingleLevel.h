@@ -20,10 +20,10 @@
 //
 // Method: t = 2^k m with m in [sqrt(1/2), sqrt(2)], log m = 2 atanh(s) with
 // s = (m - 1) / (m + 1), |s| <= 0.1716, and
-//   atanh(s) / s = 1 + s^2/3 + s^4/5 + ... + s^18/19 + remainder,
-// where the remainder is below s^20 / 21 / (1 - s^2) < 2^-55. m - 1 is exact;
-// m + 1, the division and the sum of terms that fall by a factor of 30 or more
-// each add at most a few units of 2^-53. For k != 0, |log m| <= ln 2 / 2 <=
+//   atanh(s) / s = 1 + z/3 + z^2/5 + ... + z^9/19 + remainder, z = s^2,
+// where the remainder is below z^10 / 21 / (1 - z) < 2^-55. m - 1 is exact;
+// m + 1, the division and the sum of the positive terms (which fall by a
+// factor of 30 or more each) add at most a few units of 2^-53. For k != 0, |log m| <= ln 2 / 2 <=
 // |k ln 2| / 2, so the sum k ln 2 + log m loses at most a factor of 2 to
 // cancellation. With the rounding of ln 2, 1 / ln 10 and the two products,
 // the relative error stays below 2^-48 (kLog10PairRelativeError), far
@@ -52,14 +52,15 @@ inline DoublePair log10Pair(DoublePair t)
 
     const DoublePair s = (m - 1.0) / (m + 1.0);
     const DoublePair z = s * s;
-    DoublePair q = z * (1.0 / 19.0) + 1.0 / 17.0;
-    q = q * z + 1.0 / 15.0;
-    q = q * z + 1.0 / 13.0;
-    q = q * z + 1.0 / 11.0;
-    q = q * z + 1.0 / 9.0;
-    q = q * z + 1.0 / 7.0;
-    q = q * z + 1.0 / 5.0;
-    q = q * z + 1.0 / 3.0;
+    // The sum of the nine terms in pairs (Estrin's scheme) rather than one
+    // after the other: a shorter chain of dependent operations, so that the
+    // pairs of a group overlap. Every term is positive, so each operation
+    // adds at most one rounding of 2^-53 to the sum.
+    const DoublePair z2 = z * z;
+    const DoublePair z4 = z2 * z2;
+    const DoublePair low = (1.0 / 3.0 + z * (1.0 / 5.0)) + z2 * (1.0 / 7.0 + z * (1.0 / 9.0));
+    const DoublePair high = (1.0 / 11.0 + z * (1.0 / 13.0)) + z2 * (1.0 / 15.0 + z * (1.0 / 17.0));
+    const DoublePair q = low + z4 * (high + z4 * (1.0 / 19.0));
     const DoublePair twiceS = s + s;
     const DoublePair logM = twiceS + twiceS * (z * q);
     return (k * kLn2 + logM) * kInverseLn10;
@@ -92,4 +93,17 @@ inline bool roundsToOneFloat(double approximation, double bound)
 inline bool isPlainLogInput(double t)
 {
     return t >= std::numeric_limits<double>::min() && t <= std::numeric_limits<double>::max();
+}
+
+// roundsToOneFloat and isPlainLogInput(t) for two levels at once: true when
+// both hold in both lanes.
+inline bool bothRoundToOneFloat(DoublePair t, DoublePair approximation, DoublePair bound)
+{
+    using FloatPair = float __attribute__((vector_size(8)));
+    using FloatPairMask = std::int32_t __attribute__((vector_size(8)));
+    const DoublePairMask plain = (t >= std::numeric_limits<double>::min()) & (t <= std::numeric_limits<double>::max());
+    const FloatPair low = __builtin_convertvector(approximation - bound, FloatPair);
+    const FloatPair high = __builtin_convertvector(approximation + bound, FloatPair);
+    const FloatPairMask one = (low == high) & (low != 0.0f);
+    return (plain[0] & plain[1] & one[0] & one[1]) != 0;
 }

@@ -19,6 +19,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -123,8 +124,37 @@ TEST(SingleLevel, AcceptsOnlyWhenTheFloatIsCertain)
         {"RoundsToNegativeZero", -1e-50, 1e-60, false},
         {"ExactZero", 0.0, 0.0, false},
     };
+    // The pair form: a group is accepted only when both lanes are.
+    const double certainLevel = static_cast<double>(kLowerFloat);
+    const DoublePair plainInputs = makePair(0.5, 0.5);
     for (const AcceptanceCase& c : cases)
+    {
         EXPECT_EQ(roundsToOneFloat(c.approximation, c.bound), c.accepted) << c.name;
+        EXPECT_EQ(bothRoundToOneFloat(plainInputs, makePair(c.approximation, certainLevel), makePair(c.bound, 0.0)),
+                  c.accepted)
+            << c.name << " in the first lane";
+        EXPECT_EQ(bothRoundToOneFloat(plainInputs, makePair(certainLevel, c.approximation), makePair(0.0, c.bound)),
+                  c.accepted)
+            << c.name << " in the second lane";
+    }
+}
+
+// Inputs of the logarithm outside its plain range refuse a level, in either lane.
+TEST(SingleLevel, OnlyPositiveNormalFiniteInputsArePlain)
+{
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    const std::pair<double, bool> inputs[] = {
+        {1.0, true},         {1e-15, true},      {DBL_MIN, true},       {DBL_MAX, true},
+        {DBL_MIN / 2, false}, {denormal, false}, {0.0, false},          {-0.0, false},
+        {-1.0, false},       {kNaN, false},      {kInfinity, false},    {-kInfinity, false},
+    };
+    const double level = static_cast<double>(kLowerFloat);
+    for (const auto& [t, plain] : inputs)
+    {
+        EXPECT_EQ(isPlainLogInput(t), plain) << t;
+        EXPECT_EQ(bothRoundToOneFloat(makePair(t, 1.0), makePair(level, level), makePair(0.0, 0.0)), plain) << t;
+        EXPECT_EQ(bothRoundToOneFloat(makePair(1.0, t), makePair(level, level), makePair(0.0, 0.0)), plain) << t;
+    }
 }
 
 // --- The block's two entries ----------------------------------------------------
