@@ -139,34 +139,40 @@ bool DecibelBlockBase::fillHeld(const double* x, double* y, std::int32_t executi
     return true;
 }
 
-void DecibelBlockBase::ExecuteFrames(const double* const* inputs, double* const* outputs,
-                                     std::int32_t executions) noexcept
+template <class ConvertMoving>
+inline void DecibelBlockBase::executeChannels(bool singleOutputs, const double* const* inputs,
+                                              double* const* outputs, std::int32_t executions,
+                                              ConvertMoving convertMoving) noexcept
 {
-    keepConversionsFor(false);
+    keepConversionsFor(singleOutputs);
     double* output = GetCurrentOutputFrame();
     for (std::int32_t c = 0; c < channelCount_; ++c)
     {
         const auto ch = static_cast<std::size_t>(c);
-        const double* x = inputs[c];
-        double* y = outputs[c];
-        if (!fillHeld(x, y, executions, ch))
-        {
-            double converted = convertedInputs_[ch];
-            double conversion = conversions_[ch];
-            for (std::int32_t k = 0; k < executions; ++k)
-            {
-                if (x[k] != converted)
-                {
-                    converted = x[k];
-                    conversion = convert(converted);
-                }
-                y[k] = conversion;
-            }
-            convertedInputs_[ch] = converted;
-            conversions_[ch] = conversion;
-        }
+        if (!fillHeld(inputs[c], outputs[c], executions, ch))
+            convertMoving(inputs[c], outputs[c], ch);
         output[c] = conversions_[ch];
     }
+}
+
+void DecibelBlockBase::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                     std::int32_t executions) noexcept
+{
+    executeChannels(false, inputs, outputs, executions, [&](const double* x, double* y, std::size_t ch) {
+        double converted = convertedInputs_[ch];
+        double conversion = conversions_[ch];
+        for (std::int32_t k = 0; k < executions; ++k)
+        {
+            if (x[k] != converted)
+            {
+                converted = x[k];
+                conversion = convert(converted);
+            }
+            y[k] = conversion;
+        }
+        convertedInputs_[ch] = converted;
+        conversions_[ch] = conversion;
+    });
 }
 
 inline double DecibelBlockBase::singleLevel(double x, double t, double level, double bound) const noexcept
@@ -225,19 +231,10 @@ void DecibelBlockBase::ExecuteFramesForSingleOutputs(const double* const* inputs
         ExecuteFrames(inputs, outputs, executions);
         return;
     }
-    keepConversionsFor(true);
-    double* output = GetCurrentOutputFrame();
-    for (std::int32_t c = 0; c < channelCount_; ++c)
-    {
-        const auto ch = static_cast<std::size_t>(c);
-        const double* x = inputs[c];
-        double* y = outputs[c];
-        if (!fillHeld(x, y, executions, ch))
-        {
-            singleLevels(x, y, executions);
-            convertedInputs_[ch] = x[executions - 1];
-            conversions_[ch] = y[executions - 1];
-        }
-        output[c] = conversions_[ch];
-    }
+    executeChannels(true, inputs, outputs, executions, [&](const double* x, double* y, std::size_t ch) {
+        const double last = x[executions - 1];
+        singleLevels(x, y, executions);
+        convertedInputs_[ch] = last;
+        conversions_[ch] = y[executions - 1];
+    });
 }

@@ -83,6 +83,12 @@ private:
     void forgetConversions() noexcept;
     // Forgets the kept conversions when the other entry made them.
     void keepConversionsFor(bool singleOutputs) noexcept;
+    // Both entries' walk over the channels: a held channel is filled with
+    // its kept conversion, a moving one goes to convertMoving(x, y, channel),
+    // which keeps its last conversion.
+    template <class ConvertMoving>
+    void executeChannels(bool singleOutputs, const double* const* inputs, double* const* outputs,
+                         std::int32_t executions, ConvertMoving convertMoving) noexcept;
     // The forward level of x for a float output: the fast one where its
     // float is certain, else convert(x).
     double singleLevel(double x, double t, double level, double bound) const noexcept;

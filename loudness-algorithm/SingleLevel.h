@@ -14,18 +14,19 @@
 // rounding to nearest never reverses an order.
 
 // log10 of two values at once, for positive, normal, finite values; any other
-// value gives a meaningless result. Plain IEEE double arithmetic on the pair
-// (no fused operations), so the result does not depend on the compiler's
-// contraction choices.
+// value gives a meaningless result. Plain IEEE double arithmetic on the
+// pair; where a compiler fuses a multiplication and an addition (on a target
+// that has the instruction), each such step only gets more exact, which the
+// error bound below covers as well.
 //
 // Method: t = 2^k m with m in [sqrt(1/2), sqrt(2)], log m = 2 atanh(s) with
 // s = (m - 1) / (m + 1), |s| <= 0.1716, and
 //   atanh(s) / s = 1 + z/3 + z^2/5 + ... + z^9/19 + remainder, z = s^2,
 // where the remainder is below z^10 / 21 / (1 - z) < 2^-55. m - 1 is exact;
 // m + 1, the division and the sum of the positive terms (which fall by a
-// factor of 30 or more each) add at most a few units of 2^-53. For k != 0, |log m| <= ln 2 / 2 <=
-// |k ln 2| / 2, so the sum k ln 2 + log m loses at most a factor of 2 to
-// cancellation. With the rounding of ln 2, 1 / ln 10 and the two products,
+// factor of 30 or more each) add at most a few units of 2^-53. For k != 0,
+// |log m| <= ln 2 / 2 <= |k ln 2| / 2, so the sum k ln 2 + log m loses at
+// most a factor of 2 to cancellation. With the rounding of ln 2, 1 / ln 10 and the two products,
 // the relative error stays below 2^-48 (kLog10PairRelativeError), far
 // inside the bound that levels are accepted with (kSingleLevelErrorBound).
 inline DoublePair log10Pair(DoublePair t)
