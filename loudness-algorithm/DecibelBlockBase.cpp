@@ -201,14 +201,14 @@ void DecibelBlockBase::singleLevels(const double* x, double* y, std::int32_t exe
         std::array<double, kGroup> t;
         std::array<double, kGroup> level;
         std::array<double, kGroup> bound;
-        bool certain = true;
+        CertainFloats certain;
         for (std::size_t i = 0; i < kGroup; i += 2)
         {
             const DoublePair tPair = makePair(in[i], in[i + 1]) + kForwardBias;
             const DoublePair scaled = log10Pair(tPair) * factor_;
             const DoublePair levelPair = scaled + offset_;
             const DoublePair boundPair = (absolute(scaled) + absolute(levelPair)) * kSingleLevelErrorBound;
-            certain &= bothRoundToOneFloat(tPair, levelPair, boundPair);
+            certain.add(tPair, levelPair, boundPair);
             for (std::size_t lane = 0; lane < 2; ++lane)
             {
                 t[i + lane] = tPair[lane];
@@ -217,8 +217,9 @@ void DecibelBlockBase::singleLevels(const double* x, double* y, std::int32_t exe
             }
         }
         double* to = y + k;
+        const bool allCertain = certain.all();
         for (std::size_t i = 0; i < count; ++i)
-            to[i] = certain ? level[i] : singleLevel(in[i], t[i], level[i], bound[i]);
+            to[i] = allCertain ? level[i] : singleLevel(in[i], t[i], level[i], bound[i]);
     }
 }
 

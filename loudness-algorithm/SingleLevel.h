@@ -96,15 +96,33 @@ inline bool isPlainLogInput(double t)
     return t >= std::numeric_limits<double>::min() && t <= std::numeric_limits<double>::max();
 }
 
-// roundsToOneFloat and isPlainLogInput(t) for two levels at once: true when
-// both hold in both lanes.
-inline bool bothRoundToOneFloat(DoublePair t, DoublePair approximation, DoublePair bound)
+// roundsToOneFloat and isPlainLogInput(t) over pairs of levels: whether
+// both hold for every level added. The lanes are combined only when asked,
+// so a group of pairs is tested without a branch per pair.
+class CertainFloats
 {
+public:
+    void add(DoublePair t, DoublePair approximation, DoublePair bound)
+    {
+        plain_ &= (t >= std::numeric_limits<double>::min()) & (t <= std::numeric_limits<double>::max());
+        const FloatPair low = __builtin_convertvector(approximation - bound, FloatPair);
+        const FloatPair high = __builtin_convertvector(approximation + bound, FloatPair);
+        one_ &= (low == high) & (low != 0.0f);
+    }
+
+    bool all() const { return (plain_[0] & plain_[1] & one_[0] & one_[1]) != 0; }
+
+private:
     using FloatPair = float __attribute__((vector_size(8)));
     using FloatPairMask = std::int32_t __attribute__((vector_size(8)));
-    const DoublePairMask plain = (t >= std::numeric_limits<double>::min()) & (t <= std::numeric_limits<double>::max());
-    const FloatPair low = __builtin_convertvector(approximation - bound, FloatPair);
-    const FloatPair high = __builtin_convertvector(approximation + bound, FloatPair);
-    const FloatPairMask one = (low == high) & (low != 0.0f);
-    return (plain[0] & plain[1] & one[0] & one[1]) != 0;
+    DoublePairMask plain_ = {-1, -1};
+    FloatPairMask one_ = {-1, -1};
+};
+
+// CertainFloats for one pair.
+inline bool bothRoundToOneFloat(DoublePair t, DoublePair approximation, DoublePair bound)
+{
+    CertainFloats certain;
+    certain.add(t, approximation, bound);
+    return certain.all();
 }
