@@ -184,8 +184,8 @@ void DecibelBlockBase::singleLevels(const double* x, double* y, std::int32_t exe
 {
     // Eight executions at a time: the arithmetic of a group has no branch,
     // so its four pairs overlap in the processor, and one test decides
-    // whether every level of the group is certain (all but about one in
-    // 10^4); otherwise each one is settled on its own. A value that holds
+    // whether every level of the group is certain (all but a few groups in
+    // 10^4 on programme material); otherwise each one is settled on its own. A value that holds
     // gives the same level again, so it needs no branch of its own.
     constexpr std::size_t kGroup = 8;
     for (std::int32_t k = 0; k < executions; k += static_cast<std::int32_t>(kGroup))
