@@ -2,13 +2,18 @@
 
 #include "DoublePair.h"
 #include "ParameterValues.h"
+#include "SingleLevel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 namespace
 {
+// Added to every forward input so that 0 has a finite level (-15 * factor + offset).
+constexpr double kForwardBias = 1e-15;
+
 constexpr const char* kClassId = "6B65668E";
 constexpr const char* kFactorParm = "FE8FBE7E";
 constexpr const char* kDirectionParm = "6AD4907C";
@@ -109,43 +114,128 @@ void DecibelBlockBase::onOffsetChanged(const DataParm&, const SRDataObject& valu
 
 inline double DecibelBlockBase::convert(double x) const noexcept
 {
-    // Added to every forward input so that 0 has a finite level (-15 * factor + offset).
-    constexpr double kForwardBias = 1e-15;
     return inverse_ ? std::pow(10.0, (x - offset_) / factor_) : std::log10(x + kForwardBias) * factor_ + offset_;
+}
+
+void DecibelBlockBase::keepConversionsFor(bool singleOutputs) noexcept
+{
+    if (conversionsForSingleOutputs_ != singleOutputs)
+    {
+        forgetConversions();
+        conversionsForSingleOutputs_ = singleOutputs;
+    }
+}
+
+bool DecibelBlockBase::fillHeld(const double* x, double* y, std::int32_t executions,
+                                std::size_t channel) const noexcept
+{
+    // A channel that holds its value for the whole run (a silent one above
+    // all) is found by one comparison over the run, which vectorises,
+    // rather than by a branch per execution; a moving one by its first value.
+    const double converted = convertedInputs_[channel];
+    if (x[0] != converted || !allEqualTo(x, executions, converted))
+        return false;
+    std::fill_n(y, executions, conversions_[channel]);
+    return true;
+}
+
+template <class ConvertMoving>
+inline void DecibelBlockBase::executeChannels(bool singleOutputs, const double* const* inputs,
+                                              double* const* outputs, std::int32_t executions,
+                                              ConvertMoving convertMoving) noexcept
+{
+    keepConversionsFor(singleOutputs);
+    double* output = GetCurrentOutputFrame();
+    for (std::int32_t c = 0; c < channelCount_; ++c)
+    {
+        const auto ch = static_cast<std::size_t>(c);
+        if (!fillHeld(inputs[c], outputs[c], executions, ch))
+            convertMoving(inputs[c], outputs[c], ch);
+        output[c] = conversions_[ch];
+    }
 }
 
 void DecibelBlockBase::ExecuteFrames(const double* const* inputs, double* const* outputs,
                                      std::int32_t executions) noexcept
 {
-    double* output = GetCurrentOutputFrame();
-    for (std::int32_t c = 0; c < channelCount_; ++c)
-    {
-        const auto ch = static_cast<std::size_t>(c);
-        const double* x = inputs[c];
-        double* y = outputs[c];
+    executeChannels(false, inputs, outputs, executions, [&](const double* x, double* y, std::size_t ch) {
         double converted = convertedInputs_[ch];
         double conversion = conversions_[ch];
-        // A channel that holds its value for the whole run (a silent one above
-        // all) is found by one comparison over the run, which vectorises,
-        // rather than by a branch per execution; a moving one by its first value.
-        if (x[0] == converted && allEqualTo(x, executions, converted))
+        for (std::int32_t k = 0; k < executions; ++k)
         {
-            std::fill_n(y, executions, conversion);
-        }
-        else
-        {
-            for (std::int32_t k = 0; k < executions; ++k)
+            if (x[k] != converted)
             {
-                if (x[k] != converted)
-                {
-                    converted = x[k];
-                    conversion = convert(converted);
-                }
-                y[k] = conversion;
+                converted = x[k];
+                conversion = convert(converted);
             }
+            y[k] = conversion;
         }
         convertedInputs_[ch] = converted;
         conversions_[ch] = conversion;
-        output[c] = conversion;
+    });
+}
+
+inline double DecibelBlockBase::singleLevel(double x, double t, double level, double bound) const noexcept
+{
+    return isPlainLogInput(t) && roundsToOneFloat(level, bound) ? level : convert(x);
+}
+
+void DecibelBlockBase::singleLevels(const double* x, double* y, std::int32_t executions) const noexcept
+{
+    // Eight executions at a time: the arithmetic of a group has no branch,
+    // so its four pairs overlap in the processor, and one test decides
+    // whether every level of the group is certain (all but a few groups in
+    // 10^4 on programme material); otherwise each one is settled on its own. A value that holds
+    // gives the same level again, so it needs no branch of its own.
+    constexpr std::size_t kGroup = 8;
+    for (std::int32_t k = 0; k < executions; k += static_cast<std::int32_t>(kGroup))
+    {
+        const auto count = std::min(kGroup, static_cast<std::size_t>(executions - k));
+        const double* from = x + k;
+        // The group's inputs, read before any output is written (so outputs
+        // may take the place of the inputs); a short last group repeats its
+        // last input.
+        std::array<double, kGroup> in;
+        for (std::size_t i = 0; i < kGroup; ++i)
+            in[i] = from[std::min(i, count - 1)];
+        std::array<double, kGroup> t;
+        std::array<double, kGroup> level;
+        std::array<double, kGroup> bound;
+        CertainFloats certain;
+        for (std::size_t i = 0; i < kGroup; i += 2)
+        {
+            const DoublePair tPair = makePair(in[i], in[i + 1]) + kForwardBias;
+            const DoublePair scaled = log10Pair(tPair) * factor_;
+            const DoublePair levelPair = scaled + offset_;
+            const DoublePair boundPair = (absolute(scaled) + absolute(levelPair)) * kSingleLevelErrorBound;
+            certain.add(tPair, levelPair, boundPair);
+            for (std::size_t lane = 0; lane < 2; ++lane)
+            {
+                t[i + lane] = tPair[lane];
+                level[i + lane] = levelPair[lane];
+                bound[i + lane] = boundPair[lane];
+            }
+        }
+        double* to = y + k;
+        const bool allCertain = certain.all();
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = allCertain ? level[i] : singleLevel(in[i], t[i], level[i], bound[i]);
     }
+}
+
+void DecibelBlockBase::ExecuteFramesForSingleOutputs(const double* const* inputs, double* const* outputs,
+                                                     std::int32_t executions) noexcept
+{
+    // An infinite or NaN setting makes the bound meaningless.
+    if (inverse_ || !std::isfinite(factor_) || !std::isfinite(offset_))
+    {
+        ExecuteFrames(inputs, outputs, executions);
+        return;
+    }
+    executeChannels(true, inputs, outputs, executions, [&](const double* x, double* y, std::size_t ch) {
+        const double last = x[executions - 1];
+        singleLevels(x, y, executions);
+        convertedInputs_[ch] = last;
+        conversions_[ch] = y[executions - 1];
+    });
 }

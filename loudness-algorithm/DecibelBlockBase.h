@@ -32,7 +32,7 @@ class DecibelBlockBase : public AlgoBase
 {
 public:
     const char* GetNotReadyReason() override { return nullptr; }
-    // Forgets the conversions ExecuteFast keeps.
+    // Forgets the conversions ExecuteFrames keeps.
     void Start() override;
 
     // One execution: converts this frame's input of every channel into its output.
@@ -45,6 +45,16 @@ public:
     // the same result) is not converted again, so a channel whose value holds,
     // such as a silent one, costs no logarithm. executions >= 1.
     void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
+    // For a graph whose outputs are floats: equal to ExecuteFrames after
+    // rounding every output to float (the block's outputs included), not to
+    // the double bit. A forward level is taken from a fast logarithm whenever
+    // its float is certain (SingleLevel.h), else, and for inputs outside the
+    // logarithm's plain range and the inverse direction, it is converted as
+    // ExecuteFrames converts. The conversions kept for held channels belong
+    // to the entry that made them: a change of entry forgets them, so no
+    // approximate level reaches a later ExecuteFrames. executions >= 1.
+    void ExecuteFramesForSingleOutputs(const double* const* inputs, double* const* outputs,
+                                       std::int32_t executions) noexcept;
 
     // Settings in force, for inspection.
     double GetFactor() const { return factor_; }
@@ -71,6 +81,22 @@ private:
     double convert(double x) const noexcept;
     // Every channel converts again at its next ExecuteFrames.
     void forgetConversions() noexcept;
+    // Forgets the kept conversions when the other entry made them.
+    void keepConversionsFor(bool singleOutputs) noexcept;
+    // Both entries' walk over the channels: a held channel is filled with
+    // its kept conversion, a moving one goes to convertMoving(x, y, channel),
+    // which keeps its last conversion.
+    template <class ConvertMoving>
+    void executeChannels(bool singleOutputs, const double* const* inputs, double* const* outputs,
+                         std::int32_t executions, ConvertMoving convertMoving) noexcept;
+    // The forward level of x for a float output: the fast one where its
+    // float is certain, else convert(x).
+    double singleLevel(double x, double t, double level, double bound) const noexcept;
+    // The forward levels of a moving channel for a float output.
+    void singleLevels(const double* x, double* y, std::int32_t executions) const noexcept;
+    // A channel's held input, as ExecuteFrames finds it: true (with outputs
+    // filled) when every input of the run equals the one converted last.
+    bool fillHeld(const double* x, double* y, std::int32_t executions, std::size_t channel) const noexcept;
     void registerParameters(std::unique_ptr<DataParmFunctorBase> factorCallback,
                             std::unique_ptr<DataParmFunctorBase> directionCallback,
                             std::unique_ptr<DataParmFunctorBase> offsetCallback);
@@ -86,4 +112,6 @@ private:
     // equals nothing) and its conversion.
     std::vector<double> convertedInputs_;
     std::vector<double> conversions_;
+    // The kept conversions came from ExecuteFramesForSingleOutputs.
+    bool conversionsForSingleOutputs_ = false;
 };

@@ -38,7 +38,12 @@ enum class LoudnessProcessStep
     // Segment by segment (LoudnessDescriptorsSegments.cpp): the blocks that
     // run on every frame each take a whole segment of frames at once
     // (ExecuteFrames), keeping their state in registers and passing over
-    // silent channels and levels that hold.
+    // silent channels and levels that hold. In a float run the channel
+    // levels are computed only as exactly as a float output needs
+    // (DecibelBlockBase::ExecuteFramesForSingleOutputs). So a double run that
+    // follows float runs without a start may carry a float run's level in
+    // its first frame and its true-peak maximum with other last double bits
+    // than the plain step; every run in one precision matches it to the bit.
     Fast,
 };
 

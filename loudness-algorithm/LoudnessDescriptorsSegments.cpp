@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <type_traits>
 
 namespace
 {
@@ -193,7 +194,13 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
     levelInputs[kLevelOfLowFrequency] = lowFrequencyMagnitude;
     for (std::int32_t c = 0; c < kHostChannels; ++c)
         levels[c] = b.levels[c].data();
-    channelLevels_.ExecuteFrames(levelInputs.data(), levels.data(), passes);
+    // A float run needs the levels only to float precision: they reach its
+    // outputs through float casts, the running maximum and the I/O block's
+    // stored values, all of which keep the float of each level.
+    if constexpr (std::is_same_v<Sample, float>)
+        channelLevels_.ExecuteFramesForSingleOutputs(levelInputs.data(), levels.data(), passes);
+    else
+        channelLevels_.ExecuteFrames(levelInputs.data(), levels.data(), passes);
     std::array<const double*, kPathChannels> levelsWithoutLowFrequency;
     for (std::int32_t c = 0; c < kPathChannels; ++c)
         levelsWithoutLowFrequency[c] = b.levels[kLevelOfPathChannel[c]].data();
