@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -207,14 +208,38 @@ TEST_F(WatchedFolder, SingleFilesAreProcessedOneByOne)
 class RestingWatch : public WatchedFolder
 {
 protected:
-    RestingWatch() { services.watchFolderLoop = &restingLoop; }
+    RestingWatch() { services.watchFolderLoop = &firstCycleWatching; }
     ~RestingWatch() override
     {
         if (core)
             core->close();
     }
 
+    // The core starts its watch-folder thread before the test switches watching on and the GUI
+    // ready; a first cycle that came before them would end in the hour's pause with nothing done.
+    // So the loop starts once they are set (or the core closes).
+    class FirstCycleWatching : public IWatchFolderLoop
+    {
+    public:
+        explicit FirstCycleWatching(IWatchFolderLoop& loop) : loop_(loop) {}
+
+        void run(AppCore& core) override
+        {
+            for (int step = 0; step < 6000 && !core.quitRequested(); ++step)
+            {
+                if (core.guiReady() && core.isWatching() && core.jobSettings().watchMode)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            loop_.run(core);
+        }
+
+    private:
+        IWatchFolderLoop& loop_;
+    };
+
     WatchFolderLoop restingLoop{&outputs, WatchFolderTimings{std::chrono::hours(1), std::chrono::milliseconds(10)}};
+    FirstCycleWatching firstCycleWatching{restingLoop};
 };
 
 TEST_F(RestingWatch, ClosingEndsTheCyclePause)
