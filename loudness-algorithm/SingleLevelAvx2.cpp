@@ -26,15 +26,7 @@ SINGLE_LEVEL_AVX2_TARGET inline __m256d plusTimes(double a, __m256d z, double b)
 // already allows for, now rounding once.
 SINGLE_LEVEL_AVX2_TARGET inline __m256d log10Quad(__m256d t) noexcept
 {
-    constexpr std::int64_t kMantissa = (std::int64_t{1} << 52) - 1;
-    constexpr std::int64_t kExponentOfOne = std::int64_t{1023} << 52;
-    // An integer k with |k| < 2^51 added to the bits of 2^52 + 2^51 gives the
-    // double 2^52 + 2^51 + k (AVX2 has no 64-bit integer to double conversion).
-    constexpr std::int64_t kIntegerBits = 0x4338000000000000;
-    constexpr double kIntegerOffset = 6755399441055744.0;
-    constexpr double kSqrt2 = 1.4142135623730951;
-    constexpr double kLn2 = 0.69314718055994531;
-    constexpr double kInverseLn10 = 0.43429448190325182;
+    using namespace Log10Method;
 
     const __m256i bits = _mm256_castpd_si256(t);
     __m256i exponent = _mm256_sub_epi64(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(1023));
