@@ -4,7 +4,8 @@
 // (squaring, channel weights, window integrators, per-channel decibels), and
 // the histogram blocks at their gating rate of 60 values per second; and the
 // frame loops of the rate-two decimator and the true-peak interpolator on a
-// stereo programme on each vector path the blocks have. Run a Release build:
+// stereo programme on each vector path the blocks have, and the decibel
+// block's levels for float outputs likewise. Run a Release build:
 //   build-rel/bench/loudness_blocks_bench --benchmark_counters_tabular=true
 #include "BlockTestRig.h"
 #include "BlockVectorPath.h"
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -78,11 +80,23 @@ void truePeak(benchmark::State& state, const char* type, double structure)
     runSeconds(state, rig, kChannels);
 }
 
-// One second of seeded noise on each of two channels at rateHz, through the
-// started block's ExecuteFrames in runs of the engine's 1024 executions, on
-// the vector path state.range(0) (a BlockVectorPath).
-template <class Block>
-void runStereoFrames(benchmark::State& state, BlockTestRig<Block>& rig, double rateHz)
+// A block's ExecuteFrames.
+struct PlainFrames
+{
+    template <class Block>
+    void operator()(Block& block, const double* const* inputs, double* const* outputs, std::int32_t executions) const
+    {
+        block.ExecuteFrames(inputs, outputs, executions);
+    }
+};
+
+// One second of seeded noise on each of two channels at rateHz (its
+// magnitudes where asked), through the started block's frame entry `frames`
+// in runs of the engine's 1024 executions, on the vector path
+// state.range(0) (a BlockVectorPath).
+template <class Block, class Frames = PlainFrames>
+void runStereoFrames(benchmark::State& state, BlockTestRig<Block>& rig, double rateHz, bool magnitudes = false,
+                     Frames frames = {})
 {
     constexpr std::int32_t kStereo = 2;
     constexpr std::int32_t kRunExecutions = 1024;
@@ -100,7 +114,7 @@ void runStereoFrames(benchmark::State& state, BlockTestRig<Block>& rig, double r
     std::vector<std::vector<double>> out(kStereo, std::vector<double>(static_cast<std::size_t>(executions)));
     for (auto& channel : in)
         for (double& x : channel)
-            x = gauss(random);
+            x = magnitudes ? std::abs(gauss(random)) : gauss(random);
     rig.Start();
     for (auto _ : state)
     {
@@ -108,12 +122,14 @@ void runStereoFrames(benchmark::State& state, BlockTestRig<Block>& rig, double r
         {
             const double* inputs[kStereo] = {in[0].data() + start, in[1].data() + start};
             double* outputs[kStereo] = {out[0].data() + start, out[1].data() + start};
-            rig.block.ExecuteFrames(inputs, outputs, std::min(kRunExecutions, executions - start));
+            frames(rig.block, inputs, outputs, std::min(kRunExecutions, executions - start));
         }
         benchmark::DoNotOptimize(out[0].back());
     }
     useBlockVectorPath(before);
     state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["nsPerValue"] = benchmark::Counter(1e-9 * kStereo * executions * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The engine's decimator from 96 kHz: the low-pass taps at a rate of two.
@@ -136,6 +152,17 @@ void truePeakFrames(benchmark::State& state)
     rig.block.SetDataParm("58959578", "None");
     rig.block.SetDataParm("09F17B40", 0.0);
     runStereoFrames(state, rig, kRateHz);
+}
+
+// The per-channel true-peak levels of a float run: the decibel block's
+// entry for float outputs on two moving channels of peak magnitudes.
+void singleLevelFrames(benchmark::State& state)
+{
+    BlockTestRig<SRD6EFF726> rig(2, kRateHz);
+    runStereoFrames(state, rig, kRateHz, true,
+                    [](SRD6EFF726& block, const double* const* inputs, double* const* outputs, std::int32_t executions) {
+                        block.ExecuteFramesForSingleOutputs(inputs, outputs, executions);
+                    });
 }
 
 // The squaring mapping of the five K-weighted channels.
@@ -233,6 +260,11 @@ BENCHMARK(decimatorFrames)
     ->Arg(static_cast<int>(BlockVectorPath::Avx2))
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(truePeakFrames)
+    ->ArgName("avx2")
+    ->Arg(static_cast<int>(BlockVectorPath::Baseline))
+    ->Arg(static_cast<int>(BlockVectorPath::Avx2))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(singleLevelFrames)
     ->ArgName("avx2")
     ->Arg(static_cast<int>(BlockVectorPath::Baseline))
     ->Arg(static_cast<int>(BlockVectorPath::Avx2))

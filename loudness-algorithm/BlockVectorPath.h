@@ -5,9 +5,12 @@
 // Every path gives the same results, bit for bit: each lane does the plain
 // loop's multiplies and adds in the plain loop's order, and no path fuses a
 // multiply with an add (the wide functions are compiled for "avx2" alone, never
-// "fma", so the compiler cannot contract them). The choice changes only the
-// speed: it is made once from what the processor offers and can be set, so
-// that the tests run every path on a processor that has them.
+// "fma", so the compiler cannot contract them). The one exception is the
+// float run's channel levels (SingleLevelAvx2.h), whose approximate doubles
+// are never handed out: only levels whose float is certain, the same float on
+// every path. The choice changes only the speed: it is made once from what the
+// processor offers and can be set, so that the tests run every path on a
+// processor that has them.
 //
 // (BKLoudnessProc has its own switch of the same kind: the engine and that
 // library are built and loaded apart, and neither depends on the other.)

@@ -1,8 +1,10 @@
 #include "DecibelBlockBase.h"
 
+#include "BlockVectorPath.h"
 #include "DoublePair.h"
 #include "ParameterValues.h"
 #include "SingleLevel.h"
+#include "SingleLevelAvx2.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +25,9 @@ constexpr const char* kUnequalChannelCounts = "E4C40828";
 constexpr const char* kNoNumber = "3A9B00F5";
 
 constexpr std::int32_t kMaxChannels = 1024;
+
+// The levels of a float run are formed and accepted this many at a time.
+constexpr std::size_t kSingleLevelGroup = 8;
 
 // True when each of the n values equals value (so never when either is NaN);
 // the values two at a time.
@@ -180,46 +185,64 @@ inline double DecibelBlockBase::singleLevel(double x, double t, double level, do
     return isPlainLogInput(t) && roundsToOneFloat(level, bound) ? level : convert(x);
 }
 
+void DecibelBlockBase::singleLevelGroup(const double* x, double* y, std::size_t count) const noexcept
+{
+    // The arithmetic of a group has no branch, so its four pairs overlap in
+    // the processor, and one test decides whether every level of the group is
+    // certain (all but a few groups in 10^4 on programme material); otherwise
+    // each one is settled on its own. A value that holds gives the same level
+    // again, so it needs no branch of its own.
+    //
+    // The group's inputs, read before any output is written (so outputs
+    // may take the place of the inputs); a short last group repeats its
+    // last input.
+    std::array<double, kSingleLevelGroup> in;
+    for (std::size_t i = 0; i < kSingleLevelGroup; ++i)
+        in[i] = x[std::min(i, count - 1)];
+    std::array<double, kSingleLevelGroup> t;
+    std::array<double, kSingleLevelGroup> level;
+    std::array<double, kSingleLevelGroup> bound;
+    CertainFloats certain;
+    for (std::size_t i = 0; i < kSingleLevelGroup; i += 2)
+    {
+        const DoublePair tPair = makePair(in[i], in[i + 1]) + kForwardBias;
+        const DoublePair scaled = log10Pair(tPair) * factor_;
+        const DoublePair levelPair = scaled + offset_;
+        const DoublePair boundPair = (absolute(scaled) + absolute(levelPair)) * kSingleLevelErrorBound;
+        certain.add(tPair, levelPair, boundPair);
+        for (std::size_t lane = 0; lane < 2; ++lane)
+        {
+            t[i + lane] = tPair[lane];
+            level[i + lane] = levelPair[lane];
+            bound[i + lane] = boundPair[lane];
+        }
+    }
+    const bool allCertain = certain.all();
+    for (std::size_t i = 0; i < count; ++i)
+        y[i] = allCertain ? level[i] : singleLevel(in[i], t[i], level[i], bound[i]);
+}
+
 void DecibelBlockBase::singleLevels(const double* x, double* y, std::int32_t executions) const noexcept
 {
-    // Eight executions at a time: the arithmetic of a group has no branch,
-    // so its four pairs overlap in the processor, and one test decides
-    // whether every level of the group is certain (all but a few groups in
-    // 10^4 on programme material); otherwise each one is settled on its own. A value that holds
-    // gives the same level again, so it needs no branch of its own.
-    constexpr std::size_t kGroup = 8;
-    for (std::int32_t k = 0; k < executions; k += static_cast<std::int32_t>(kGroup))
+    // Eight executions at a time. On the AVX2 path the wide function runs
+    // for as long as its groups are certain and hands a group that is not to
+    // singleLevelGroup, which settles each of its levels.
+#if LOUDNESS_BLOCKS_AVX2_PATH
+    const bool wide = blockVectorPath() == BlockVectorPath::Avx2 && singleLevelsAvx2Runs();
+#endif
+    for (std::int32_t k = 0; k < executions;)
     {
-        const auto count = std::min(kGroup, static_cast<std::size_t>(executions - k));
-        const double* from = x + k;
-        // The group's inputs, read before any output is written (so outputs
-        // may take the place of the inputs); a short last group repeats its
-        // last input.
-        std::array<double, kGroup> in;
-        for (std::size_t i = 0; i < kGroup; ++i)
-            in[i] = from[std::min(i, count - 1)];
-        std::array<double, kGroup> t;
-        std::array<double, kGroup> level;
-        std::array<double, kGroup> bound;
-        CertainFloats certain;
-        for (std::size_t i = 0; i < kGroup; i += 2)
+#if LOUDNESS_BLOCKS_AVX2_PATH
+        if (wide)
         {
-            const DoublePair tPair = makePair(in[i], in[i + 1]) + kForwardBias;
-            const DoublePair scaled = log10Pair(tPair) * factor_;
-            const DoublePair levelPair = scaled + offset_;
-            const DoublePair boundPair = (absolute(scaled) + absolute(levelPair)) * kSingleLevelErrorBound;
-            certain.add(tPair, levelPair, boundPair);
-            for (std::size_t lane = 0; lane < 2; ++lane)
-            {
-                t[i + lane] = tPair[lane];
-                level[i + lane] = levelPair[lane];
-                bound[i + lane] = boundPair[lane];
-            }
+            k += certainSingleLevelsAvx2(x + k, y + k, executions - k, kForwardBias, factor_, offset_);
+            if (k == executions)
+                break;
         }
-        double* to = y + k;
-        const bool allCertain = certain.all();
-        for (std::size_t i = 0; i < count; ++i)
-            to[i] = allCertain ? level[i] : singleLevel(in[i], t[i], level[i], bound[i]);
+#endif
+        const auto count = std::min(kSingleLevelGroup, static_cast<std::size_t>(executions - k));
+        singleLevelGroup(x + k, y + k, count);
+        k += static_cast<std::int32_t>(count);
     }
 }
 

@@ -92,6 +92,8 @@ private:
     // The forward level of x for a float output: the fast one where its
     // float is certain, else convert(x).
     double singleLevel(double x, double t, double level, double bound) const noexcept;
+    // The forward levels of count (1 to 8) inputs for a float output.
+    void singleLevelGroup(const double* x, double* y, std::size_t count) const noexcept;
     // The forward levels of a moving channel for a float output.
     void singleLevels(const double* x, double* y, std::int32_t executions) const noexcept;
     // A channel's held input, as ExecuteFrames finds it: true (with outputs

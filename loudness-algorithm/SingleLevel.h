@@ -13,6 +13,21 @@
 // float, the exact level (which lies within that bound) rounds to it too, as
 // rounding to nearest never reverses an order.
 
+// The constants of the fast logarithm's method (log10Pair and its four-lane form).
+namespace Log10Method
+{
+inline constexpr std::int64_t kMantissa = (std::int64_t{1} << 52) - 1;
+inline constexpr std::int64_t kExponentOfOne = std::int64_t{1023} << 52;
+// 2^52 + 2^51: an integer k with |k| < 2^51 added to its bits gives the
+// double 2^52 + 2^51 + k, from which k comes back exactly (neither SSE2 nor
+// AVX2 has a 64-bit integer to double conversion).
+inline constexpr std::int64_t kIntegerBits = 0x4338000000000000;
+inline constexpr double kIntegerOffset = 6755399441055744.0;
+inline constexpr double kSqrt2 = 1.4142135623730951;
+inline constexpr double kLn2 = 0.69314718055994531;
+inline constexpr double kInverseLn10 = 0.43429448190325182;
+} // namespace Log10Method
+
 // log10 of two values at once, for positive, normal, finite values; any other
 // value gives a meaningless result. Plain IEEE double arithmetic on the
 // pair; where a compiler fuses a multiplication and an addition (on a target
@@ -31,18 +46,8 @@
 // inside the bound that levels are accepted with (kSingleLevelErrorBound).
 inline DoublePair log10Pair(DoublePair t)
 {
+    using namespace Log10Method;
     using Bits = DoublePairMask;
-    constexpr std::int64_t kMantissa = (std::int64_t{1} << 52) - 1;
-    constexpr std::int64_t kExponentOfOne = std::int64_t{1023} << 52;
-    // 2^52 + 2^51: an integer k with |k| < 2^51 added to its bits gives the
-    // double 2^52 + 2^51 + k, from which k comes back exactly (SSE2 has no
-    // 64-bit integer to double conversion).
-    constexpr std::int64_t kIntegerBits = 0x4338000000000000;
-    constexpr double kIntegerOffset = 6755399441055744.0;
-    constexpr double kSqrt2 = 1.4142135623730951;
-    constexpr double kLn2 = 0.69314718055994531;
-    constexpr double kInverseLn10 = 0.43429448190325182;
-
     const Bits bits = std::bit_cast<Bits>(t);
     Bits exponent = (bits >> 52) - 1023;
     DoublePair m = std::bit_cast<DoublePair>((bits & kMantissa) | kExponentOfOne); // [1, 2)

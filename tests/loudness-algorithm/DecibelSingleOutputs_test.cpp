@@ -4,8 +4,10 @@
 // may stand in for the exact one.
 
 #include "BlockTestRig.h"
+#include "BlockVectorPathScope.h"
 #include "DecibelBlock.h"
 #include "SingleLevel.h"
+#include "SingleLevelAvx2.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,10 +39,50 @@ std::uint32_t floatBits(double value)
     return std::bit_cast<std::uint32_t>(static_cast<float>(value));
 }
 
-// log10Pair's error, against the long double logarithm, stays within what it
+// The fast logarithm of the path in use on values[0..n), n a multiple of
+// four: log10Pair, or its four-lane form on the AVX2 path.
+std::vector<double> fastLog10s([[maybe_unused]] BlockVectorPath path, const std::vector<double>& values)
+{
+    std::vector<double> logs(values.size());
+    for (std::size_t i = 0; i + 3 < values.size(); i += 4)
+    {
+#if LOUDNESS_BLOCKS_AVX2_PATH
+        if (path == BlockVectorPath::Avx2)
+        {
+            log10QuadAvx2(values.data() + i, logs.data() + i);
+            continue;
+        }
+#endif
+        for (std::size_t j = i; j < i + 4; j += 2)
+        {
+            const DoublePair pair = log10Pair(makePair(values[j], values[j + 1]));
+            logs[j] = pair[0];
+            logs[j + 1] = pair[1];
+        }
+    }
+    return logs;
+}
+
+// On every path the blocks have.
+class FastLog10 : public OnBlockVectorPath<BlockVectorPath>
+{
+protected:
+    FastLog10() : OnBlockVectorPath(GetParam()) {}
+
+    void SetUp() override
+    {
+        OnBlockVectorPath::SetUp();
+#if LOUDNESS_BLOCKS_AVX2_PATH
+        if (GetParam() == BlockVectorPath::Avx2 && !singleLevelsAvx2Runs())
+            GTEST_SKIP() << "the processor lacks fused multiply-add";
+#endif
+    }
+};
+
+// The fast logarithm's error, against the long double logarithm, stays within what it
 // promises, over the whole double range and where the range reduction
 // switches: at and around powers of two, around sqrt(2) times them and near 1.
-TEST(SingleLevel, Log10PairStaysWithinItsErrorBound)
+TEST_P(FastLog10, StaysWithinItsErrorBound)
 {
     std::vector<double> values;
     std::mt19937_64 random(63);
@@ -63,31 +106,33 @@ TEST(SingleLevel, Log10PairStaysWithinItsErrorBound)
     }
     for (double near1 : {1.0 + 1e-15, 1.0 - 1e-16, 1.0 + 0x1p-30, 1.0 - 0x1p-30, 0.999, 1.001, DBL_MIN, DBL_MAX})
         values.push_back(near1);
+    while (values.size() % 4 != 0)
+        values.push_back(1.0);
+    const std::vector<double> approximation = fastLog10s(GetParam(), values);
 
     double worst = 0.0;
     double worstAt = 0.0;
-    for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+    for (std::size_t i = 0; i < values.size(); ++i)
     {
-        const DoublePair approximation = log10Pair(makePair(values[i], values[i + 1]));
-        for (int lane = 0; lane < 2; ++lane)
+        const double t = values[i];
+        const long double exact = std::log10(static_cast<long double>(t));
+        if (exact == 0.0L)
         {
-            const double t = values[i + static_cast<std::size_t>(lane)];
-            const long double exact = std::log10(static_cast<long double>(t));
-            if (exact == 0.0L)
-            {
-                EXPECT_EQ(approximation[lane], 0.0) << t;
-                continue;
-            }
-            const double error = static_cast<double>(std::fabs((approximation[lane] - exact) / exact));
-            if (error > worst)
-            {
-                worst = error;
-                worstAt = t;
-            }
+            EXPECT_EQ(approximation[i], 0.0) << t;
+            continue;
+        }
+        const double error = static_cast<double>(std::fabs((approximation[i] - exact) / exact));
+        if (error > worst)
+        {
+            worst = error;
+            worstAt = t;
         }
     }
     EXPECT_LE(worst, kLog10PairRelativeError) << "worst at " << worstAt;
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FastLog10, ::testing::ValuesIn(kBlockVectorPaths),
+                         [](const auto& info) { return blockVectorPathName(info.param); });
 
 struct AcceptanceCase
 {
@@ -395,23 +440,35 @@ std::vector<EntryCase> entryCases()
     return cases;
 }
 
-class SingleOutputsEntry : public ::testing::TestWithParam<EntryCase>
+// On every path the blocks have.
+class SingleOutputsEntry : public OnBlockVectorPath<std::tuple<EntryCase, BlockVectorPath>>
 {
+protected:
+    SingleOutputsEntry() : OnBlockVectorPath(std::get<1>(GetParam())) {}
 };
 
 TEST_P(SingleOutputsEntry, GivesTheExactLevelsRoundedToFloat)
 {
-    const EntryCase& c = GetParam();
+    const EntryCase& c = std::get<0>(GetParam());
     const std::vector<double> inputs = c.inputs(c.settings);
     EXPECT_EQ(compareEntries(c.settings, inputs), 3 * static_cast<long>(inputs.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Decibel, SingleOutputsEntry, ::testing::ValuesIn(entryCases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Decibel, SingleOutputsEntry,
+                         ::testing::Combine(::testing::ValuesIn(entryCases()), ::testing::ValuesIn(kBlockVectorPaths)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" + blockVectorPathName(std::get<1>(info.param));
+                         });
 
 // The levels the float entry keeps for a held channel are approximate in
 // their last double bits: the exact entry, and a start, must not hand them out.
-TEST(SingleOutputsEntryConversions, ApproximateLevelsDoNotReachTheExactEntry)
+class SingleOutputsEntryConversions : public OnBlockVectorPath<BlockVectorPath>
+{
+protected:
+    SingleOutputsEntryConversions() : OnBlockVectorPath(GetParam()) {}
+};
+
+TEST_P(SingleOutputsEntryConversions, ApproximateLevelsDoNotReachTheExactEntry)
 {
     BlockTestRig<SRD6EFF726> rig(1, 48000.0);
     rig.Start();
@@ -439,4 +496,7 @@ TEST(SingleOutputsEntryConversions, ApproximateLevelsDoNotReachTheExactEntry)
         EXPECT_EQ(level, exactLevel(x, {"", 20.0, 0.0}));
     EXPECT_EQ(rig.block.ReadOutput(0), exactLevel(x, {"", 20.0, 0.0}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SingleOutputsEntryConversions, ::testing::ValuesIn(kBlockVectorPaths),
+                         [](const auto& info) { return blockVectorPathName(info.param); });
 } // namespace
