@@ -104,10 +104,10 @@ struct CoarseTops {
 };
 static_assert(TruePeakMeter::blockFrames == 32, "one bit per position of a block, whole vectors of positions");
 
-// Reads x[0 .. 32] and halves[0 .. 32] whatever n is. The half-sample points were just stored,
-// halves[32] alone and the others a vector at a time from halves[0]: each is read back exactly as
-// it was stored and halves[m + 1 ..] formed in registers, since a load that straddles two recent
-// stores waits until they reach the cache.
+// Reads x[0 .. 32] and halves[0 .. 32] whatever n is. The half-sample points were just stored, a
+// vector at a time from halves[0]: each is read back exactly as it was stored and halves[m + 1 ..]
+// formed in registers, since a load that straddles two recent stores waits until they reach the
+// cache.
 CoarseTops coarseTops(const float* x, const float* halves, int n, float window) noexcept
 {
     CoarseTops tops;
@@ -331,11 +331,12 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
     }
     const int n = static_cast<int>(end - first);
     const float* x = data + (first - dataBase);
-    // halves[m] is the coarse value half a sample after x[m - 1]; past the block's end (its last
-    // blocks, in read()) the points that do not count are set to 0.
-    float halves[blockFrames + 1];
-    coarse_.afterEach(x - 1, n + 1, halves);
-    std::fill(halves + n + 1, halves + blockFrames + 1, 0.0f);
+    // halves[m] is the coarse value half a sample after x[m - 1], for m = 0 .. 32 and, to fill
+    // whole vectors rather than work out the last point alone, up to 39 (not used). Past the
+    // block's end (its last blocks, in read()) the points do not count; the samples they read are
+    // there all the same.
+    float halves[blockFrames + 8];
+    coarse_.afterEach(x - 1, blockFrames + 8, halves);
     const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
     // Most points of the curve are no local maximum above the window: finding those that are with
     // compares over whole vectors leaves the loop below to visit only the candidates.
