@@ -140,8 +140,9 @@ void runCascades(Cascades& c, const float* const* inputs, int frames, double* su
 }
 
 // Two groups of channels in one pass, the first in the lanes of V, the second in those of W. Each
-// sample waits on the one before it for about twelve cycles and the processor has room for more
-// meanwhile: the second group's recursion runs in that time rather than in a pass of its own.
+// sample's recursion waits on the one before it for most of its time, and the processor has room
+// for more meanwhile: the second group's recursion runs in that time rather than in a pass of its
+// own.
 template <class V, class W>
 void runCascadesBeside(Cascades& c, const float* const* inputs, Cascades& d, const float* const* others, int frames,
                        double* sums, double* otherSums) noexcept
@@ -243,30 +244,24 @@ struct KWeightingFilter::Together {
     }
 
 #if BK_LOUDNESS_AVX2_PATH
-    // The same on the AVX2 path: four in one 256-bit vector, the rest beside them. Compiled for
-    // that path with the recursions inlined into it.
+    // The same on the AVX2 path: four in one 256-bit vector, the rest beside them; fewer than four
+    // as on the baseline path. Compiled for the AVX2 path with the recursions inlined into it.
     BK_LOUDNESS_AVX2_TARGET __attribute__((flatten)) static void processUpToSixAvx2(KWeightingFilter* const* filters,
                                                                                     const float* const* inputs, int count,
                                                                                     int frames, double* sums) noexcept
     {
         switch (count) {
-        case 1:
-            process<double>(filters, inputs, frames, sums);
-            return;
-        case 2:
-            process<TwoLanes>(filters, inputs, frames, sums);
-            return;
-        case 3:
-            process<TwoLanes, double>(filters, inputs, frames, sums);
-            return;
         case 4:
             process<FourLanes>(filters, inputs, frames, sums);
             return;
         case 5:
             process<FourLanes, double>(filters, inputs, frames, sums);
             return;
-        default:
+        case 6:
             process<FourLanes, TwoLanes>(filters, inputs, frames, sums);
+            return;
+        default:
+            processUpToSix(filters, inputs, count, frames, sums);
             return;
         }
     }
