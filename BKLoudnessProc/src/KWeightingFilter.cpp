@@ -89,22 +89,25 @@ BK_LOUDNESS_AVX2_TARGET inline FourLanes samplesAt(const float* const* inputs, i
 }
 #endif
 
-// Both sections over `frames` samples of each channel in the lanes of V (VectorLanes.h): the one
-// recursion every path runs. sums[k] is channel k's sum of squared outputs; the states stay in c.
+// Both sections of the filters in the lanes of V, their coefficients and states held in registers
+// for a stretch: the one recursion every path runs.
 template <class V>
-void runCascades(Cascades& c, const float* const* inputs, int frames, double* sums) noexcept
-{
-    const V lanes{};
-    const V sb0 = loadLanes(c.coefficients[0], lanes), sb1 = loadLanes(c.coefficients[1], lanes);
-    const V sb2 = loadLanes(c.coefficients[2], lanes), sa1 = loadLanes(c.coefficients[3], lanes);
-    const V sa2 = loadLanes(c.coefficients[4], lanes), hb0 = loadLanes(c.coefficients[5], lanes);
-    const V hb1 = loadLanes(c.coefficients[6], lanes), hb2 = loadLanes(c.coefficients[7], lanes);
-    const V ha1 = loadLanes(c.coefficients[8], lanes), ha2 = loadLanes(c.coefficients[9], lanes);
-    V s1 = loadLanes(c.states[0], lanes), s2 = loadLanes(c.states[1], lanes);
-    V h1 = loadLanes(c.states[2], lanes), h2 = loadLanes(c.states[3], lanes);
+struct LaneCascades {
+    V sb0, sb1, sb2, sa1, sa2, hb0, hb1, hb2, ha1, ha2;
+    V s1, s2, h1, h2;
     V sum{};
-    for (int i = 0; i < frames; ++i) {
-        const V x = samplesAt(inputs, i, lanes);
+
+    explicit LaneCascades(const Cascades& c) noexcept
+        : sb0(loadLanes(c.coefficients[0], V{})), sb1(loadLanes(c.coefficients[1], V{})), sb2(loadLanes(c.coefficients[2], V{})),
+          sa1(loadLanes(c.coefficients[3], V{})), sa2(loadLanes(c.coefficients[4], V{})), hb0(loadLanes(c.coefficients[5], V{})),
+          hb1(loadLanes(c.coefficients[6], V{})), hb2(loadLanes(c.coefficients[7], V{})), ha1(loadLanes(c.coefficients[8], V{})),
+          ha2(loadLanes(c.coefficients[9], V{})), s1(loadLanes(c.states[0], V{})), s2(loadLanes(c.states[1], V{})),
+          h1(loadLanes(c.states[2], V{})), h2(loadLanes(c.states[3], V{}))
+    {
+    }
+
+    void step(V x) noexcept
+    {
         const V y = sb0 * x + s1;
         s1 = sb1 * x - sa1 * y + s2;
         s2 = sb2 * x - sa2 * y;
@@ -113,22 +116,56 @@ void runCascades(Cascades& c, const float* const* inputs, int frames, double* su
         h2 = hb2 * y - ha2 * z;
         sum += z * z;
     }
-    storeLanes(c.states[0], s1);
-    storeLanes(c.states[1], s2);
-    storeLanes(c.states[2], h1);
-    storeLanes(c.states[3], h2);
-    storeLanes(sums, sum);
+
+    // The states back to c; sums[k] is lane k's sum of squared outputs.
+    void store(Cascades& c, double* sums) const noexcept
+    {
+        storeLanes(c.states[0], s1);
+        storeLanes(c.states[1], s2);
+        storeLanes(c.states[2], h1);
+        storeLanes(c.states[3], h2);
+        storeLanes(sums, sum);
+    }
+};
+
+// `frames` samples of each channel in the lanes of V (VectorLanes.h). sums[k] is channel k's sum
+// of squared outputs; the states stay in c.
+template <class V>
+void runCascades(Cascades& c, const float* const* inputs, int frames, double* sums) noexcept
+{
+    LaneCascades<V> lanes(c);
+    for (int i = 0; i < frames; ++i)
+        lanes.step(samplesAt(inputs, i, V{}));
+    lanes.store(c, sums);
 }
+
+// Two groups of channels in one pass, the first in the lanes of V, the second in those of W. Each
+// sample's recursion waits on the one before it for most of its time, and the processor has room
+// for more meanwhile: the second group's recursion runs in that time rather than in a pass of its
+// own.
+template <class V, class W>
+void runCascadesBeside(Cascades& c, const float* const* inputs, Cascades& d, const float* const* others, int frames,
+                       double* sums, double* otherSums) noexcept
+{
+    LaneCascades<V> lanes(c);
+    LaneCascades<W> otherLanes(d);
+    for (int i = 0; i < frames; ++i) {
+        lanes.step(samplesAt(inputs, i, V{}));
+        otherLanes.step(samplesAt(others, i, W{}));
+    }
+    lanes.store(c, sums);
+    otherLanes.store(d, otherSums);
+}
+
+template <class V>
+constexpr int laneCount = static_cast<int>(sizeof(V) / sizeof(double));
 
 } // namespace
 
 struct KWeightingFilter::Together {
-    // Runs count filters (the lanes of V) side by side; sums[k] is what filters[k]'s own
-    // processSumOfSquares would return, and each keeps the state that would leave it.
-    template <class V>
-    static void process(KWeightingFilter* const* filters, const float* const* inputs, int frames, double* sums) noexcept
+    // The coefficients and states of filters[0 .. count - 1] in lanes 0 .. count - 1.
+    static Cascades gather(KWeightingFilter* const* filters, int count) noexcept
     {
-        constexpr int count = static_cast<int>(sizeof(V) / sizeof(double));
         Cascades c;
         for (int k = 0; k < count; ++k) {
             const KWeightingFilter& f = *filters[k];
@@ -144,18 +181,89 @@ struct KWeightingFilter::Together {
             c.states[2][k] = f.highPassState1_;
             c.states[3][k] = f.highPassState2_;
         }
-        double raw[4];
-        runCascades<V>(c, inputs, frames, raw);
+        return c;
+    }
+
+    // Each filter keeps the state its own processSumOfSquares would leave; sums[k] is what that
+    // would return.
+    static void finish(KWeightingFilter* const* filters, int count, const Cascades& c, const double* raw, double* sums) noexcept
+    {
         for (int k = 0; k < count; ++k)
             sums[k] = filters[k]->finish(raw[k], c.states[0][k], c.states[1][k], c.states[2][k], c.states[3][k]);
     }
 
-#if BK_LOUDNESS_AVX2_PATH
-    // The four-lane form, compiled for the AVX2 path with the recursion inlined into it.
-    BK_LOUDNESS_AVX2_TARGET __attribute__((flatten)) static void processFour(KWeightingFilter* const* filters, const float* const* inputs,
-                                                                             int frames, double* sums) noexcept
+    // Runs the filters of the lanes of V side by side.
+    template <class V>
+    static void process(KWeightingFilter* const* filters, const float* const* inputs, int frames, double* sums) noexcept
     {
-        process<FourLanes>(filters, inputs, frames, sums);
+        Cascades c = gather(filters, laneCount<V>);
+        double raw[4];
+        runCascades<V>(c, inputs, frames, raw);
+        finish(filters, laneCount<V>, c, raw, sums);
+    }
+
+    // The same for the lanes of V and, beside them in the same pass, those of W.
+    template <class V, class W>
+    static void process(KWeightingFilter* const* filters, const float* const* inputs, int frames, double* sums) noexcept
+    {
+        constexpr int first = laneCount<V>, second = laneCount<W>;
+        Cascades c = gather(filters, first), d = gather(filters + first, second);
+        double raw[4], otherRaw[4];
+        runCascadesBeside<V, W>(c, inputs, d, inputs + first, frames, raw, otherRaw);
+        finish(filters, first, c, raw, sums);
+        finish(filters + first, second, d, otherRaw, sums + first);
+    }
+
+    // Up to six filters (at least one) in one pass on the baseline path: pairs in two-lane
+    // vectors where the target has them.
+    static void processUpToSix(KWeightingFilter* const* filters, const float* const* inputs, int count, int frames,
+                               double* sums) noexcept
+    {
+#if defined(__SSE2__)
+        switch (count) {
+        case 1:
+            process<double>(filters, inputs, frames, sums);
+            return;
+        case 2:
+            process<TwoLanes>(filters, inputs, frames, sums);
+            return;
+        case 3:
+            process<TwoLanes, double>(filters, inputs, frames, sums);
+            return;
+        default:
+            // Two pairs beside each other; the rest in a pass of its own.
+            process<TwoLanes, TwoLanes>(filters, inputs, frames, sums);
+            if (count > 4)
+                processUpToSix(filters + 4, inputs + 4, count - 4, frames, sums + 4);
+            return;
+        }
+#else
+        for (int k = 0; k < count; ++k)
+            process<double>(filters + k, inputs + k, frames, sums + k);
+#endif
+    }
+
+#if BK_LOUDNESS_AVX2_PATH
+    // The same on the AVX2 path: four in one 256-bit vector, the rest beside them; fewer than four
+    // as on the baseline path. Compiled for the AVX2 path with the recursions inlined into it.
+    BK_LOUDNESS_AVX2_TARGET __attribute__((flatten)) static void processUpToSixAvx2(KWeightingFilter* const* filters,
+                                                                                    const float* const* inputs, int count,
+                                                                                    int frames, double* sums) noexcept
+    {
+        switch (count) {
+        case 4:
+            process<FourLanes>(filters, inputs, frames, sums);
+            return;
+        case 5:
+            process<FourLanes, double>(filters, inputs, frames, sums);
+            return;
+        case 6:
+            process<FourLanes, TwoLanes>(filters, inputs, frames, sums);
+            return;
+        default:
+            processUpToSix(filters, inputs, count, frames, sums);
+            return;
+        }
     }
 #endif
 };
@@ -171,27 +279,30 @@ double KWeightingFilter::processSumOfSquares(const float* input, int frames) noe
 void KWeightingFilter::processPairSumOfSquares(KWeightingFilter& first, const float* firstInput, KWeightingFilter& second,
                                                const float* secondInput, int frames, double sums[2]) noexcept
 {
-#if defined(__SSE2__)
     KWeightingFilter* const filters[2] = {&first, &second};
     const float* const inputs[2] = {firstInput, secondInput};
-    Together::process<TwoLanes>(filters, inputs, frames, sums);
-#else
-    sums[0] = first.processSumOfSquares(firstInput, frames);
-    sums[1] = second.processSumOfSquares(secondInput, frames);
-#endif
+    processSumsOfSquares(filters, inputs, 2, frames, sums);
 }
 
 void KWeightingFilter::processFourSumOfSquares(KWeightingFilter* const filters[4], const float* const inputs[4], int frames,
                                                double sums[4]) noexcept
 {
+    processSumsOfSquares(filters, inputs, 4, frames, sums);
+}
+
+void KWeightingFilter::processSumsOfSquares(KWeightingFilter* const* filters, const float* const* inputs, int count, int frames,
+                                            double* sums) noexcept
+{
+    for (int k = 0; k < count; k += 6) {
+        const int group = count - k < 6 ? count - k : 6;
 #if BK_LOUDNESS_AVX2_PATH
-    if (vectorPath() == VectorPath::Avx2) {
-        Together::processFour(filters, inputs, frames, sums);
-        return;
-    }
+        if (vectorPath() == VectorPath::Avx2) {
+            Together::processUpToSixAvx2(filters + k, inputs + k, group, frames, sums + k);
+            continue;
+        }
 #endif
-    processPairSumOfSquares(*filters[0], inputs[0], *filters[1], inputs[1], frames, sums);
-    processPairSumOfSquares(*filters[2], inputs[2], *filters[3], inputs[3], frames, sums + 2);
+        Together::processUpToSix(filters + k, inputs + k, group, frames, sums + k);
+    }
 }
 
 double KWeightingFilter::finish(double sum, double s1, double s2, double h1, double h2) noexcept

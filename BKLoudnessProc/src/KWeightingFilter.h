@@ -36,10 +36,17 @@ public:
     static void processPairSumOfSquares(KWeightingFilter& first, const float* firstInput, KWeightingFilter& second,
                                         const float* secondInput, int frames, double sums[2]) noexcept;
 
-    // The same for four channels at once where the AVX2 path runs (VectorPath.h), otherwise two
-    // pairs: sums[k] and the state of *filters[k] are exactly what processSumOfSquares gives it.
+    // The same for four channels at once: in one 256-bit vector where the AVX2 path runs
+    // (VectorPath.h), otherwise two pairs beside each other. sums[k] and the state of *filters[k]
+    // are exactly what processSumOfSquares gives it.
     static void processFourSumOfSquares(KWeightingFilter* const filters[4], const float* const inputs[4], int frames,
                                         double sums[4]) noexcept;
+
+    // The same for `count` channels, filters[k] on inputs[k]: up to six in one pass, as many
+    // side by side in one vector as the path has lanes for and the rest beside them (a single
+    // recursion leaves the processor idle most of the time).
+    static void processSumsOfSquares(KWeightingFilter* const* filters, const float* const* inputs, int count, int frames,
+                                     double* sums) noexcept;
 
     static BiquadCoefficients designShelf(double sampleRateHz) noexcept;
     static BiquadCoefficients designHighPass(double sampleRateHz) noexcept;

@@ -61,30 +61,18 @@ void LoudnessMeter::process(const float* const* channels, int frames) noexcept
 {
     for (int offset = 0; offset < frames;) {
         const int n = std::min(frames - offset, subBlockFrames_ - subBlockFill_);
-        // Four channels at a time, then two, the last one of an odd count alone: the recursions
-        // wait on every sample's result, and channels side by side fill the time they wait.
-        int k = 0;
-        for (; k + 3 < weightedCount_; k += 4) {
-            KWeightingFilter* four[4];
-            const float* inputs[4];
-            for (int j = 0; j < 4; ++j) {
-                four[j] = &filters_[weighted_[k + j]];
-                inputs[j] = channels[weighted_[k + j]] + offset;
-            }
-            double sums[4];
-            KWeightingFilter::processFourSumOfSquares(four, inputs, n, sums);
-            for (int j = 0; j < 4; ++j)
-                subBlockEnergy_[weighted_[k + j]] += sums[j];
+        // All the weighted channels in one pass: the recursions wait on every sample's result,
+        // and channels side by side fill the time they wait.
+        KWeightingFilter* filters[maxChannels];
+        const float* inputs[maxChannels];
+        for (int k = 0; k < weightedCount_; ++k) {
+            filters[k] = &filters_[static_cast<size_t>(weighted_[k])];
+            inputs[k] = channels[weighted_[k]] + offset;
         }
-        for (; k + 1 < weightedCount_; k += 2) {
-            const int a = weighted_[k], b = weighted_[k + 1];
-            double sums[2];
-            KWeightingFilter::processPairSumOfSquares(filters_[a], channels[a] + offset, filters_[b], channels[b] + offset, n, sums);
-            subBlockEnergy_[a] += sums[0];
-            subBlockEnergy_[b] += sums[1];
-        }
-        if (k < weightedCount_)
-            subBlockEnergy_[weighted_[k]] += filters_[weighted_[k]].processSumOfSquares(channels[weighted_[k]] + offset, n);
+        double sums[maxChannels];
+        KWeightingFilter::processSumsOfSquares(filters, inputs, weightedCount_, n, sums);
+        for (int k = 0; k < weightedCount_; ++k)
+            subBlockEnergy_[weighted_[k]] += sums[k];
         if (record_ != nullptr)
             record_->append(channels, offset, n);
         offset += n;

@@ -32,8 +32,8 @@ constexpr int readAfter = 1;
 constexpr int maxCount = 64;
 
 #if BK_LOUDNESS_AVX2_PATH
-// Four blocks' samples, gathered once into one vector per position (rather than four loads at
-// every read).
+// Four blocks' samples, gathered once into one vector of doubles per position (rather than four
+// loads and a conversion at every read: the sums read each position several times).
 class FourBlocks {
 public:
     BK_LOUDNESS_AVX2_TARGET FourBlocks(const float* const* blocks, int count) noexcept
@@ -43,18 +43,18 @@ public:
             __m128 b0 = _mm_loadu_ps(blocks[0] + k), b1 = _mm_loadu_ps(blocks[1] + k);
             __m128 b2 = _mm_loadu_ps(blocks[2] + k), b3 = _mm_loadu_ps(blocks[3] + k);
             _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-            samples_[k + readBefore] = b0;
-            samples_[k + readBefore + 1] = b1;
-            samples_[k + readBefore + 2] = b2;
-            samples_[k + readBefore + 3] = b3;
+            samples_[k + readBefore] = _mm256_cvtps_pd(b0);
+            samples_[k + readBefore + 1] = _mm256_cvtps_pd(b1);
+            samples_[k + readBefore + 2] = _mm256_cvtps_pd(b2);
+            samples_[k + readBefore + 3] = _mm256_cvtps_pd(b3);
         }
         for (; k <= count + readAfter - 1; ++k)
-            samples_[k + readBefore] = _mm_set_ps(blocks[3][k], blocks[2][k], blocks[1][k], blocks[0][k]);
+            samples_[k + readBefore] = _mm256_cvtps_pd(_mm_set_ps(blocks[3][k], blocks[2][k], blocks[1][k], blocks[0][k]));
     }
-    BK_LOUDNESS_AVX2_TARGET FourLanes at(int k) const noexcept { return {_mm256_cvtps_pd(samples_[k + readBefore])}; }
+    BK_LOUDNESS_AVX2_TARGET FourLanes at(int k) const noexcept { return {samples_[k + readBefore]}; }
 
 private:
-    __m128 samples_[readBefore + maxCount + readAfter];
+    __m256d samples_[readBefore + maxCount + readAfter];
 };
 #endif
 

@@ -1,6 +1,7 @@
 #include "TruePeakMeter.h"
 
 #include "MagnitudeSearch.h"
+#include "VectorPath.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,6 +11,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if BK_LOUDNESS_AVX2_PATH
+#include <immintrin.h>
 #endif
 
 namespace bkloudness {
@@ -90,27 +94,93 @@ float errorBandFor(const ToneFit& before, const ToneFit& block, const ToneFit& a
     return share < highShareLimit ? cheapErrorBand : std::numeric_limits<float>::infinity();
 }
 
-// Bit m (m < n <= 32) is set where b[m] tops the window and is a local maximum between a[m] and
-// c[m]: b[m] >= a[m] and b[m] > c[m]. A NaN anywhere is no maximum.
-static_assert(TruePeakMeter::blockFrames <= 32, "one bit per position of a block");
-uint32_t localTops(const float* a, const float* b, const float* c, float window, int n) noexcept
+// The local maxima of a block's coarse curve that top the window, one bit per position m < n
+// (n <= 32): in `samples` where |x[m]| > window, |x[m]| >= |halves[m]| and |x[m]| > |halves[m + 1]|;
+// in `halves` where the half-sample point after x[m] does the same between its samples:
+// |halves[m + 1]| > window, >= |x[m]|, > |x[m + 1]|. A NaN anywhere is no maximum.
+struct CoarseTops {
+    uint32_t samples = 0;
+    uint32_t halves = 0;
+};
+static_assert(TruePeakMeter::blockFrames == 32, "one bit per position of a block, whole vectors of positions");
+
+// Reads x[0 .. 32] and halves[0 .. 32] whatever n is. The half-sample points were just stored, a
+// vector at a time from halves[0]: each is read back exactly as it was stored and halves[m + 1 ..]
+// formed in registers, since a load that straddles two recent stores waits until they reach the
+// cache.
+CoarseTops coarseTops(const float* x, const float* halves, int n, float window) noexcept
 {
-    uint32_t tops = 0;
-    int m = 0;
+    CoarseTops tops;
 #if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 w = _mm_set1_ps(window);
-    for (; m + 4 <= n; m += 4) {
-        const __m128 bm = _mm_loadu_ps(b + m);
-        const __m128 top = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(bm, w), _mm_cmpge_ps(bm, _mm_loadu_ps(a + m))),
-                                      _mm_cmpgt_ps(bm, _mm_loadu_ps(c + m)));
-        tops |= static_cast<uint32_t>(_mm_movemask_ps(top)) << m;
+    __m128 h = _mm_and_ps(_mm_loadu_ps(halves), magnitude);
+    for (int m = 0; m < TruePeakMeter::blockFrames; m += 4) {
+        const __m128 next = _mm_and_ps(m + 4 < TruePeakMeter::blockFrames ? _mm_loadu_ps(halves + m + 4) : _mm_load_ss(halves + m + 4), magnitude);
+        // halves[m + 1 .. m + 4]: the last three of h, then the first of next.
+        const __m128 hAfter = _mm_shuffle_ps(_mm_move_ss(h, next), _mm_move_ss(h, next), _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128 s = _mm_and_ps(_mm_loadu_ps(x + m), magnitude);
+        const __m128 sAfter = _mm_and_ps(_mm_loadu_ps(x + m + 1), magnitude);
+        const __m128 sampleTop = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(s, w), _mm_cmpge_ps(s, h)), _mm_cmpgt_ps(s, hAfter));
+        const __m128 halfTop = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(hAfter, w), _mm_cmpge_ps(hAfter, s)), _mm_cmpgt_ps(hAfter, sAfter));
+        tops.samples |= static_cast<uint32_t>(_mm_movemask_ps(sampleTop)) << m;
+        tops.halves |= static_cast<uint32_t>(_mm_movemask_ps(halfTop)) << m;
+        h = next;
+    }
+#else
+    for (int m = 0; m < TruePeakMeter::blockFrames; ++m) {
+        const float s = std::abs(x[m]), sAfter = std::abs(x[m + 1]);
+        const float h = std::abs(halves[m]), hAfter = std::abs(halves[m + 1]);
+        if (s > window && s >= h && s > hAfter)
+            tops.samples |= 1u << m;
+        if (hAfter > window && hAfter >= s && hAfter > sAfter)
+            tops.halves |= 1u << m;
     }
 #endif
-    for (; m < n; ++m) {
-        if (b[m] > window && b[m] >= a[m] && b[m] > c[m])
-            tops |= 1u << m;
-    }
+    const uint32_t kept = n < 32 ? (1u << n) - 1u : ~0u;
+    tops.samples &= kept;
+    tops.halves &= kept;
     return tops;
+}
+
+#if BK_LOUDNESS_AVX2_PATH
+// The same eight positions at a time.
+BK_LOUDNESS_AVX2_TARGET CoarseTops coarseTopsAvx2(const float* x, const float* halves, int n, float window) noexcept
+{
+    CoarseTops tops;
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 w = _mm256_set1_ps(window);
+    // Moves each lane to the one below it, lane 0 to the top.
+    const __m256i down = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
+    __m256 h = _mm256_and_ps(_mm256_loadu_ps(halves), magnitude);
+    for (int m = 0; m < TruePeakMeter::blockFrames; m += 8) {
+        const __m256 next = _mm256_and_ps(m + 8 < TruePeakMeter::blockFrames ? _mm256_loadu_ps(halves + m + 8) : _mm256_broadcast_ss(halves + m + 8), magnitude);
+        // halves[m + 1 .. m + 8]: the last seven of h, then the first of next.
+        const __m256 hAfter = _mm256_permutevar8x32_ps(_mm256_blend_ps(h, next, 0x01), down);
+        const __m256 s = _mm256_and_ps(_mm256_loadu_ps(x + m), magnitude);
+        const __m256 sAfter = _mm256_and_ps(_mm256_loadu_ps(x + m + 1), magnitude);
+        const __m256 sampleTop = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(s, w, _CMP_GT_OQ), _mm256_cmp_ps(s, h, _CMP_GE_OQ)),
+                                               _mm256_cmp_ps(s, hAfter, _CMP_GT_OQ));
+        const __m256 halfTop = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(hAfter, w, _CMP_GT_OQ), _mm256_cmp_ps(hAfter, s, _CMP_GE_OQ)),
+                                             _mm256_cmp_ps(hAfter, sAfter, _CMP_GT_OQ));
+        tops.samples |= static_cast<uint32_t>(_mm256_movemask_ps(sampleTop)) << m;
+        tops.halves |= static_cast<uint32_t>(_mm256_movemask_ps(halfTop)) << m;
+        h = next;
+    }
+    const uint32_t kept = n < 32 ? (1u << n) - 1u : ~0u;
+    tops.samples &= kept;
+    tops.halves &= kept;
+    return tops;
+}
+#endif
+
+CoarseTops findCoarseTops(const float* x, const float* halves, int n, float window) noexcept
+{
+#if BK_LOUDNESS_AVX2_PATH
+    if (vectorPath() == VectorPath::Avx2)
+        return coarseTopsAvx2(x, halves, n, window);
+#endif
+    return coarseTops(x, halves, n, window);
 }
 
 const PolyphaseKernel& longKernel()
@@ -261,22 +331,17 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
     }
     const int n = static_cast<int>(end - first);
     const float* x = data + (first - dataBase);
-    // halves[m] is the coarse value half a sample after x[m - 1].
-    float halves[blockFrames + 1];
-    coarse_.afterEach(x - 1, n + 1, halves);
+    // halves[m] is the coarse value half a sample after x[m - 1], for m = 0 .. 32 and, to fill
+    // whole vectors rather than work out the last point alone, up to 39 (not used). Past the
+    // block's end (its last blocks, in read()) the points do not count; the samples they read are
+    // there all the same.
+    float halves[blockFrames + 8];
+    coarse_.afterEach(x - 1, blockFrames + 8, halves);
     const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
-    // The coarse curve's magnitudes: samples[m] = |x[m]| for m = 0 .. n, halfPoints[m] = |halves[m]|.
-    float samples[blockFrames + 1], halfPoints[blockFrames + 1];
-    for (int m = 0; m <= n; ++m) {
-        samples[m] = std::abs(x[m]);
-        halfPoints[m] = std::abs(halves[m]);
-    }
-    // Bit m of sampleTops: the sample m is a local maximum of the curve above the window; of
-    // halfTops: the half-sample point after it is. Most points are neither: finding them with
+    // Most points of the curve are no local maximum above the window: finding those that are with
     // compares over whole vectors leaves the loop below to visit only the candidates.
-    const uint32_t sampleTops = localTops(halfPoints, samples, halfPoints + 1, window, n);
-    const uint32_t halfTops = localTops(samples, halfPoints + 1, samples + 1, window, n);
-    if ((sampleTops | halfTops) == 0)
+    const CoarseTops tops = findCoarseTops(x, halves, n, window);
+    if ((tops.samples | tops.halves) == 0)
         return;
 
     // Candidates: every local maximum of the coarse curve, at a sample or at a half-sample point.
@@ -300,13 +365,13 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
             refine(data, dataBase, lobe, sign, reading, work);
     };
     // In the curve's order: a sample, then the half-sample point after it.
-    for (uint32_t tops = sampleTops | halfTops; tops != 0; tops &= tops - 1) {
-        const int m = std::countr_zero(tops);
+    for (uint32_t candidates = tops.samples | tops.halves; candidates != 0; candidates &= candidates - 1) {
+        const int m = std::countr_zero(candidates);
         const auto k = static_cast<double>(first + m);
-        if ((sampleTops >> m) & 1u)
-            consider(halfPoints[m], samples[m], halfPoints[m + 1], k, x[m]);
-        if ((halfTops >> m) & 1u)
-            consider(samples[m], halfPoints[m + 1], samples[m + 1], k + 0.5, halves[m + 1]);
+        if ((tops.samples >> m) & 1u)
+            consider(std::abs(halves[m]), std::abs(x[m]), std::abs(halves[m + 1]), k, x[m]);
+        if ((tops.halves >> m) & 1u)
+            consider(std::abs(x[m]), std::abs(halves[m + 1]), std::abs(x[m + 1]), k + 0.5, halves[m + 1]);
     }
     if (steady && bestValue >= 0.0f) {
         ++work.cheapClimbs;

@@ -201,6 +201,44 @@ TEST_P(KernelsOnPath, FourKWeightedChannelsGiveEachExactlyItsOwnResult)
     }
 }
 
+// Any number of channels K-weighted in one pass (up to six in one loop: groups of lanes side by
+// side, and past six another pass) gives each exactly what it gets alone, stretch after stretch,
+// whatever lanes it lands in; a NaN in one starts that one afresh and leaves the others.
+TEST_P(KernelsOnPath, KWeightedChannelsInOnePassGiveEachExactlyItsOwnResult)
+{
+    constexpr int most = 8;
+    const int rates[most] = {48000, 44100, 96000, 48000, 88200, 48000, 192000, 44100};
+    std::vector<std::vector<float>> inputs;
+    for (uint32_t k = 0; k < most; ++k)
+        inputs.push_back(noise(15000, 40 + k, 0.1f + 0.1f * static_cast<float>(k)));
+    for (int count = 1; count <= most; ++count) {
+        // The NaN in the last channel: the one that runs beside the others' vector.
+        std::vector<std::vector<float>> signals(inputs.begin(), inputs.begin() + count);
+        signals[static_cast<size_t>(count - 1)][4999] = std::numeric_limits<float>::quiet_NaN();
+        bkloudness::KWeightingFilter together[most], alone[most];
+        KWeightingFilter* filters[most];
+        for (int k = 0; k < count; ++k) {
+            together[k].prepare(rates[k]);
+            alone[k].prepare(rates[k]);
+            filters[k] = &together[k];
+        }
+        int at = 0;
+        for (const int length : {1, 160, 4842, 147, 9600}) {
+            const float* stretch[most];
+            for (int k = 0; k < count; ++k)
+                stretch[k] = signals[static_cast<size_t>(k)].data() + at;
+            double sums[most];
+            KWeightingFilter::processSumsOfSquares(filters, stretch, count, length, sums);
+            for (int k = 0; k < count; ++k) {
+                const double own = alone[k].processSumOfSquares(stretch[k], length);
+                EXPECT_EQ(std::bit_cast<uint64_t>(sums[k]), std::bit_cast<uint64_t>(own))
+                    << count << " channels: channel " << k << " at " << at;
+            }
+            at += length;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, KernelsOnPath, testing::Values(VectorPath::Sse2, VectorPath::Avx2),
                          [](const testing::TestParamInfo<VectorPath>& info) { return pathName(info.param); });
 
