@@ -4,8 +4,9 @@
 // (squaring, channel weights, window integrators, per-channel decibels), and
 // the histogram blocks at their gating rate of 60 values per second; and the
 // frame loops of the rate-two decimator and the true-peak interpolator on a
-// stereo programme on each vector path the blocks have, and the decibel
-// block's levels for float outputs likewise. Run a Release build:
+// stereo programme on each vector path the blocks have, the K-weighting's on
+// one, two and five moving channels on each path, and the decibel block's
+// levels for float outputs likewise. Run a Release build:
 //   build-rel/bench/loudness_blocks_bench --benchmark_counters_tabular=true
 #include "BlockTestRig.h"
 #include "BlockVectorPath.h"
@@ -16,6 +17,7 @@
 #include "GliderRegistry.h"
 #include "HistogramBlock.h"
 #include "HistogramBlock2.h"
+#include "KWeightingBlock.h"
 #include "MappingBlock2.h"
 #include "TruePeakInterpolatorBlock.h"
 #include "WindowIntegratorBlock.h"
@@ -143,6 +145,49 @@ void decimatorFrames(benchmark::State& state)
     runStereoFrames(state, rig, kRateHz96);
 }
 
+// The engine's K-weighting, shelf and RLB sections, through ExecuteFrames in
+// runs of the engine's 1024 executions on state.range(0) moving channels of
+// seeded noise, on the vector path state.range(1) (a BlockVectorPath).
+void kWeightingFrames(benchmark::State& state)
+{
+    constexpr std::int32_t kRunExecutions = 1024;
+    const auto channels = static_cast<std::int32_t>(state.range(0));
+    const BlockVectorPath before = blockVectorPath();
+    if (!useBlockVectorPath(static_cast<BlockVectorPath>(state.range(1))))
+    {
+        state.SkipWithError("the processor lacks this vector path");
+        return;
+    }
+    const auto executions = static_cast<std::int32_t>(kRateHz);
+    BlockTestRig<SR7B382C00> rig(channels, kRateHz);
+    std::mt19937 random(1770);
+    std::normal_distribution<double> gauss(0.0, 0.1);
+    std::vector<std::vector<double>> in(static_cast<std::size_t>(channels),
+                                        std::vector<double>(static_cast<std::size_t>(executions)));
+    std::vector<std::vector<double>> out = in;
+    for (auto& channel : in)
+        for (double& x : channel)
+            x = gauss(random);
+    rig.Start();
+    std::vector<const double*> inputs(static_cast<std::size_t>(channels));
+    std::vector<double*> outputs(static_cast<std::size_t>(channels));
+    for (auto _ : state)
+    {
+        for (std::int32_t start = 0; start < executions; start += kRunExecutions)
+        {
+            for (std::size_t c = 0; c < inputs.size(); ++c)
+            {
+                inputs[c] = in[c].data() + start;
+                outputs[c] = out[c].data() + start;
+            }
+            rig.block.ExecuteFrames(inputs.data(), outputs.data(), std::min(kRunExecutions, executions - start));
+        }
+        benchmark::DoNotOptimize(out[0].back());
+    }
+    useBlockVectorPath(before);
+    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // The engine's true-peak interpolator: four allpass sections, direct form.
 void truePeakFrames(benchmark::State& state)
 {
@@ -258,6 +303,10 @@ BENCHMARK(decimatorFrames)
     ->ArgName("avx2")
     ->Arg(static_cast<int>(BlockVectorPath::Baseline))
     ->Arg(static_cast<int>(BlockVectorPath::Avx2))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(kWeightingFrames)
+    ->ArgNames({"channels", "avx2"})
+    ->ArgsProduct({{1, 2, 5}, {static_cast<int>(BlockVectorPath::Baseline), static_cast<int>(BlockVectorPath::Avx2)}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(truePeakFrames)
     ->ArgName("avx2")

@@ -1,5 +1,6 @@
 #include "KWeightingBlock.h"
 
+#include "BlockVectorPath.h"
 #include "DataParmFunctor.h"
 #include "DoublePair.h"
 #include "PositiveZero.h"
@@ -8,6 +9,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -30,6 +35,115 @@ DoublePair flushBelowNormal(DoublePair y)
     constexpr double kMin = std::numeric_limits<double>::min();
     return (y < kMin) & (y > -kMin) ? DoublePair{} : y;
 }
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+// Four channels side by side in the lanes of one register. Each lane steps
+// its section with runSection's operations in runSection's order, unfused,
+// and flushes its output as flushBelowNormal does (|y| < min gives +0.0, NaN
+// stays), so every lane computes what the scalar step computes.
+struct QuadSection
+{
+    __m256d b0, b1, b2, a1, a2;
+};
+
+LOUDNESS_BLOCKS_AVX2_TARGET inline QuadSection quadSection(const BiquadCoefficients& k) noexcept
+{
+    return {_mm256_set1_pd(k.b0), _mm256_set1_pd(k.b1), _mm256_set1_pd(k.b2), _mm256_set1_pd(k.a1),
+            _mm256_set1_pd(k.a2)};
+}
+
+// state: x[n-1], x[n-2], y[n-1], y[n-2] of four channels.
+LOUDNESS_BLOCKS_AVX2_TARGET inline __m256d quadStep(const QuadSection& k, __m256d* state, __m256d v) noexcept
+{
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.b0, v), _mm256_mul_pd(k.b1, state[0])),
+                                      _mm256_mul_pd(k.b2, state[1]));
+    const __m256d y = _mm256_sub_pd(_mm256_sub_pd(sum, _mm256_mul_pd(k.a1, state[2])), _mm256_mul_pd(k.a2, state[3]));
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    const __m256d belowNormal =
+        _mm256_cmp_pd(_mm256_andnot_pd(signBit, y), _mm256_set1_pd(std::numeric_limits<double>::min()), _CMP_LT_OQ);
+    state[1] = state[0];
+    state[0] = v;
+    state[3] = state[2];
+    state[2] = _mm256_andnot_pd(belowNormal, y);
+    return y;
+}
+
+// executions steps of kQuads quads of channels in one loop, channel
+// lanes[4q + l] in lane l of quad q (a channel may fill several lanes, each
+// with the same state: they compute the same values). shelf, rlb: whether
+// that section is in force, the shelf first. States: 4 values per channel.
+template <std::int32_t kQuads, bool kShelf, bool kRlb>
+LOUDNESS_BLOCKS_AVX2_TARGET void kWeightingQuadsAvx2(const BiquadCoefficients& shelfCoefficients,
+                                                     const BiquadCoefficients& rlbCoefficients, double* shelfStates,
+                                                     double* rlbStates, const double* const* inputs,
+                                                     double* const* outputs, const std::int32_t* lanes,
+                                                     std::int32_t executions) noexcept
+{
+    constexpr std::int32_t kLanes = 4 * kQuads;
+    constexpr std::size_t kValues = 4;
+    const QuadSection shelf = quadSection(shelfCoefficients);
+    const QuadSection rlb = quadSection(rlbCoefficients);
+    __m256d shelfState[kQuads][kValues];
+    __m256d rlbState[kQuads][kValues];
+    const double* x[kLanes];
+    double* y[kLanes];
+    for (std::int32_t q = 0; q < kQuads; ++q)
+    {
+        const auto at = [&](std::int32_t l) { return static_cast<std::size_t>(lanes[4 * q + l]) * kValues; };
+        for (std::size_t v = 0; v < kValues; ++v)
+        {
+            shelfState[q][v] = _mm256_setr_pd(shelfStates[at(0) + v], shelfStates[at(1) + v], shelfStates[at(2) + v],
+                                              shelfStates[at(3) + v]);
+            rlbState[q][v] =
+                _mm256_setr_pd(rlbStates[at(0) + v], rlbStates[at(1) + v], rlbStates[at(2) + v], rlbStates[at(3) + v]);
+        }
+    }
+    for (std::int32_t l = 0; l < kLanes; ++l)
+    {
+        x[l] = inputs[lanes[l]];
+        y[l] = outputs[lanes[l]];
+    }
+    for (std::int32_t k = 0; k < executions; ++k)
+    {
+        __m256d out[kQuads];
+        for (std::int32_t q = 0; q < kQuads; ++q)
+        {
+            __m256d v = _mm256_setr_pd(x[4 * q][k], x[4 * q + 1][k], x[4 * q + 2][k], x[4 * q + 3][k]);
+            if constexpr (kShelf)
+                v = quadStep(shelf, shelfState[q], v);
+            if constexpr (kRlb)
+                v = quadStep(rlb, rlbState[q], v);
+            out[q] = v;
+        }
+        for (std::int32_t q = 0; q < kQuads; ++q)
+        {
+            const __m128d low = _mm256_castpd256_pd128(out[q]);
+            const __m128d high = _mm256_extractf128_pd(out[q], 1);
+            _mm_storeh_pd(y[4 * q + 3] + k, high);
+            _mm_storel_pd(y[4 * q + 2] + k, high);
+            _mm_storeh_pd(y[4 * q + 1] + k, low);
+            _mm_storel_pd(y[4 * q] + k, low);
+        }
+    }
+    // The lowest lane last, so that a channel in several lanes keeps its first lane's state (the same values).
+    for (std::int32_t q = 0; q < kQuads; ++q)
+    {
+        for (std::size_t v = 0; v < kValues; ++v)
+        {
+            alignas(32) double shelfLanes[4];
+            alignas(32) double rlbLanes[4];
+            _mm256_store_pd(shelfLanes, shelfState[q][v]);
+            _mm256_store_pd(rlbLanes, rlbState[q][v]);
+            for (std::int32_t l = 3; l >= 0; --l)
+            {
+                const std::size_t c = static_cast<std::size_t>(lanes[4 * q + l]) * kValues;
+                shelfStates[c + v] = shelfLanes[l];
+                rlbStates[c + v] = rlbLanes[l];
+            }
+        }
+    }
+}
+#endif
 } // namespace
 
 SR7B382C00::SR7B382C00(const BlockConstructionRecord& record)
@@ -139,27 +253,6 @@ inline double SR7B382C00::filter(double* shelfState, double* rlbState, double x)
     }
 }
 
-template <class Value, class Load, class Store>
-inline void SR7B382C00::filterRun(Value* shelf, Value* rlb, Load load, Store store,
-                                  std::int32_t executions) const noexcept
-{
-    switch (filterType_)
-    {
-    case kTypeRlb:
-        for (std::int32_t k = 0; k < executions; ++k)
-            store(k, runSection(rlb_, rlb, load(k)));
-        break;
-    case kTypeHighShelf:
-        for (std::int32_t k = 0; k < executions; ++k)
-            store(k, runSection(shelf_, shelf, load(k)));
-        break;
-    default:
-        for (std::int32_t k = 0; k < executions; ++k)
-            store(k, runSection(rlb_, rlb, runSection(shelf_, shelf, load(k))));
-        break;
-    }
-}
-
 inline bool SR7B382C00::channelAtRest(std::int32_t c) const noexcept
 {
     const std::size_t offset = static_cast<std::size_t>(c) * kStateValuesPerChannel;
@@ -170,59 +263,191 @@ inline bool SR7B382C00::channelAtRest(std::int32_t c) const noexcept
     return shelfAtRest && rlbAtRest;
 }
 
+template <std::int32_t kPairs>
+void SR7B382C00::filterPairs(const double* const* inputs, double* const* outputs, const std::int32_t* lanes,
+                             std::int32_t executions) noexcept
+{
+    // Lane l of the run is channel lanes[l]; an odd channel out fills both
+    // lanes of its pair with the same channel and the same state, so the two
+    // lanes compute the same values and storing both is harmless.
+    DoublePair shelf[kPairs][kStateValuesPerChannel];
+    DoublePair rlb[kPairs][kStateValuesPerChannel];
+    const double* x[2 * kPairs];
+    double* y[2 * kPairs];
+    for (std::int32_t p = 0; p < kPairs; ++p)
+    {
+        const std::size_t a = static_cast<std::size_t>(lanes[2 * p]) * kStateValuesPerChannel;
+        const std::size_t b = static_cast<std::size_t>(lanes[2 * p + 1]) * kStateValuesPerChannel;
+        for (std::size_t v = 0; v < kStateValuesPerChannel; ++v)
+        {
+            shelf[p][v] = makePair(shelfState_[a + v], shelfState_[b + v]);
+            rlb[p][v] = makePair(rlbState_[a + v], rlbState_[b + v]);
+        }
+    }
+    for (std::int32_t l = 0; l < 2 * kPairs; ++l)
+    {
+        x[l] = inputs[lanes[l]];
+        y[l] = outputs[lanes[l]];
+    }
+    const auto step = [&](auto sections, std::int32_t k) {
+        DoublePair out[kPairs];
+        for (std::int32_t p = 0; p < kPairs; ++p)
+            out[p] = sections(shelf[p], rlb[p], makePair(x[2 * p][k], x[2 * p + 1][k]));
+        for (std::int32_t p = 0; p < kPairs; ++p)
+        {
+            y[2 * p + 1][k] = out[p][1];
+            y[2 * p][k] = out[p][0];
+        }
+    };
+    // The coefficients as locals: the output stores cannot change them, so
+    // they stay in registers instead of being read again after every store.
+    const BiquadCoefficients shelfCoefficients = shelf_;
+    const BiquadCoefficients rlbCoefficients = rlb_;
+    switch (filterType_)
+    {
+    case kTypeRlb:
+        for (std::int32_t k = 0; k < executions; ++k)
+            step([&](DoublePair*, DoublePair* r, DoublePair v) { return runSection(rlbCoefficients, r, v); }, k);
+        break;
+    case kTypeHighShelf:
+        for (std::int32_t k = 0; k < executions; ++k)
+            step([&](DoublePair* s, DoublePair*, DoublePair v) { return runSection(shelfCoefficients, s, v); }, k);
+        break;
+    default:
+        for (std::int32_t k = 0; k < executions; ++k)
+            step([&](DoublePair* s, DoublePair* r, DoublePair v) {
+                return runSection(rlbCoefficients, r, runSection(shelfCoefficients, s, v));
+            }, k);
+        break;
+    }
+    // Lane 0 last, so that a doubled channel keeps its own lane's state (the same values).
+    for (std::int32_t p = 0; p < kPairs; ++p)
+    {
+        for (std::int32_t lane = 1; lane >= 0; --lane)
+        {
+            const std::size_t c = static_cast<std::size_t>(lanes[2 * p + lane]) * kStateValuesPerChannel;
+            for (std::size_t v = 0; v < kStateValuesPerChannel; ++v)
+            {
+                shelfState_[c + v] = shelf[p][v][lane];
+                rlbState_[c + v] = rlb[p][v][lane];
+            }
+        }
+    }
+}
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+void SR7B382C00::quadFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                            const std::int32_t* moving, std::int32_t movingCount) noexcept
+{
+    // Up to two quads of channels in one loop, the last channel filling the
+    // lanes left over.
+    constexpr std::int32_t kMostLanes = 8;
+    const BiquadCoefficients shelf = shelf_;
+    const BiquadCoefficients rlb = rlb_;
+    for (std::int32_t i = 0; i < movingCount; i += kMostLanes)
+    {
+        const std::int32_t channels = std::min(kMostLanes, movingCount - i);
+        std::int32_t lanes[kMostLanes];
+        for (std::int32_t l = 0; l < kMostLanes; ++l)
+            lanes[l] = moving[i + std::min(l, channels - 1)];
+        const auto run = [&]<std::int32_t kQuads>() {
+            double* shelfStates = shelfState_.data();
+            double* rlbStates = rlbState_.data();
+            switch (filterType_)
+            {
+            case kTypeRlb:
+                kWeightingQuadsAvx2<kQuads, false, true>(shelf, rlb, shelfStates, rlbStates, inputs, outputs, lanes,
+                                                         executions);
+                break;
+            case kTypeHighShelf:
+                kWeightingQuadsAvx2<kQuads, true, false>(shelf, rlb, shelfStates, rlbStates, inputs, outputs, lanes,
+                                                         executions);
+                break;
+            default:
+                kWeightingQuadsAvx2<kQuads, true, true>(shelf, rlb, shelfStates, rlbStates, inputs, outputs, lanes,
+                                                        executions);
+                break;
+            }
+        };
+        if (channels <= 4)
+            run.template operator()<1>();
+        else
+            run.template operator()<2>();
+    }
+}
+#endif
+
+void SR7B382C00::filterOne(const double* input, double* output, std::int32_t channel,
+                           std::int32_t executions) noexcept
+{
+    const std::size_t at = static_cast<std::size_t>(channel) * kStateValuesPerChannel;
+    double shelf[kStateValuesPerChannel];
+    double rlb[kStateValuesPerChannel];
+    std::copy_n(shelfState_.data() + at, kStateValuesPerChannel, shelf);
+    std::copy_n(rlbState_.data() + at, kStateValuesPerChannel, rlb);
+    switch (filterType_)
+    {
+    case kTypeRlb:
+        for (std::int32_t k = 0; k < executions; ++k)
+            output[k] = runSection(rlb_, rlb, input[k]);
+        break;
+    case kTypeHighShelf:
+        for (std::int32_t k = 0; k < executions; ++k)
+            output[k] = runSection(shelf_, shelf, input[k]);
+        break;
+    default:
+        for (std::int32_t k = 0; k < executions; ++k)
+            output[k] = runSection(rlb_, rlb, runSection(shelf_, shelf, input[k]));
+        break;
+    }
+    std::copy_n(shelf, kStateValuesPerChannel, shelfState_.data() + at);
+    std::copy_n(rlb, kStateValuesPerChannel, rlbState_.data() + at);
+}
+
+void SR7B382C00::pairFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                            const std::int32_t* moving, std::int32_t movingCount) noexcept
+{
+    // Up to three pairs in one loop, the last channel filling the lane left over.
+    constexpr std::int32_t kMostLanes = 6;
+    for (std::int32_t i = 0; i < movingCount; i += kMostLanes)
+    {
+        const std::int32_t channels = std::min(kMostLanes, movingCount - i);
+        std::int32_t lanes[kMostLanes];
+        for (std::int32_t l = 0; l < kMostLanes; ++l)
+            lanes[l] = moving[i + std::min(l, channels - 1)];
+        switch ((channels + 1) / 2)
+        {
+        case 1:
+            filterPairs<1>(inputs, outputs, lanes, executions);
+            break;
+        case 2:
+            filterPairs<2>(inputs, outputs, lanes, executions);
+            break;
+        default:
+            filterPairs<3>(inputs, outputs, lanes, executions);
+            break;
+        }
+    }
+}
+
 void SR7B382C00::ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept
 {
-    // Channels at rest with silent input output +0.0; the others are filtered
-    // two at a time, each pair's state in registers for the whole run.
+    // Channels at rest with silent input output +0.0. A lone moving channel
+    // runs on its own; more run side by side in the lanes of vector
+    // registers, several registers in one loop, so that their recursions,
+    // which do not depend on each other, overlap in the processor. Every
+    // state stays in registers for the whole run.
     std::int32_t moving[kMaxChannels];
     const auto atRest = [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); };
     const std::int32_t movingCount = passOverSilentChannels(channelCount_, inputs, outputs, executions, atRest, moving);
-    std::int32_t i = 0;
-    for (; i + 1 < movingCount; i += 2)
-    {
-        const std::size_t a = static_cast<std::size_t>(moving[i]) * kStateValuesPerChannel;
-        const std::size_t b = static_cast<std::size_t>(moving[i + 1]) * kStateValuesPerChannel;
-        DoublePair shelf[kStateValuesPerChannel];
-        DoublePair rlb[kStateValuesPerChannel];
-        for (std::size_t v = 0; v < kStateValuesPerChannel; ++v)
-        {
-            shelf[v] = makePair(shelfState_[a + v], shelfState_[b + v]);
-            rlb[v] = makePair(rlbState_[a + v], rlbState_[b + v]);
-        }
-        const double* xa = inputs[moving[i]];
-        const double* xb = inputs[moving[i + 1]];
-        double* ya = outputs[moving[i]];
-        double* yb = outputs[moving[i + 1]];
-        filterRun(
-            shelf, rlb, [&](std::int32_t k) { return makePair(xa[k], xb[k]); },
-            [&](std::int32_t k, DoublePair y) {
-                ya[k] = y[0];
-                yb[k] = y[1];
-            },
-            executions);
-        for (std::size_t v = 0; v < kStateValuesPerChannel; ++v)
-        {
-            shelfState_[a + v] = shelf[v][0];
-            shelfState_[b + v] = shelf[v][1];
-            rlbState_[a + v] = rlb[v][0];
-            rlbState_[b + v] = rlb[v][1];
-        }
-    }
-    if (i < movingCount)
-    {
-        const std::size_t a = static_cast<std::size_t>(moving[i]) * kStateValuesPerChannel;
-        double shelf[kStateValuesPerChannel];
-        double rlb[kStateValuesPerChannel];
-        std::copy_n(shelfState_.data() + a, kStateValuesPerChannel, shelf);
-        std::copy_n(rlbState_.data() + a, kStateValuesPerChannel, rlb);
-        const double* x = inputs[moving[i]];
-        double* y = outputs[moving[i]];
-        filterRun(
-            shelf, rlb, [&](std::int32_t k) { return x[k]; }, [&](std::int32_t k, double value) { y[k] = value; },
-            executions);
-        std::copy_n(shelf, kStateValuesPerChannel, shelfState_.data() + a);
-        std::copy_n(rlb, kStateValuesPerChannel, rlbState_.data() + a);
-    }
+    if (movingCount == 1)
+        filterOne(inputs[moving[0]], outputs[moving[0]], moving[0], executions);
+#if LOUDNESS_BLOCKS_AVX2_PATH
+    else if (blockVectorPath() == BlockVectorPath::Avx2)
+        quadFrames(inputs, outputs, executions, moving, movingCount);
+#endif
+    else
+        pairFrames(inputs, outputs, executions, moving, movingCount);
     double* output = GetCurrentOutputFrame();
     for (std::int32_t c = 0; c < channelCount_; ++c)
         output[c] = outputs[c][executions - 1];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlgoBase.h"
+#include "BlockVectorPath.h"
 #include "KWeightingCoefficients.h"
 
 #include <cstdint>
@@ -72,10 +73,23 @@ private:
     static Value runSection(const BiquadCoefficients& k, Value* state, Value v) noexcept;
     // Runs the sections of the filter type on the state of one channel; returns the output.
     double filter(double* shelfState, double* rlbState, double x) const noexcept;
-    // executions steps of the sections of the filter type on one state, the
-    // inputs from load(k), the outputs to store(k, y).
-    template <class Value, class Load, class Store>
-    void filterRun(Value* shelf, Value* rlb, Load load, Store store, std::int32_t executions) const noexcept;
+    // executions steps of one channel.
+    void filterOne(const double* input, double* output, std::int32_t channel, std::int32_t executions) noexcept;
+    // ExecuteFrames for the moving channels two to a register: up to six
+    // channels in one loop.
+    void pairFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                    const std::int32_t* moving, std::int32_t movingCount) noexcept;
+    // executions steps of kPairs pairs of channels in one loop: lanes holds
+    // 2 kPairs channels, lane 2p and 2p + 1 forming pair p.
+    template <std::int32_t kPairs>
+    void filterPairs(const double* const* inputs, double* const* outputs, const std::int32_t* lanes,
+                     std::int32_t executions) noexcept;
+#if LOUDNESS_BLOCKS_AVX2_PATH
+    // ExecuteFrames on the AVX2 path for the moving channels, four to a
+    // register: up to eight channels in one loop.
+    void quadFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                    const std::int32_t* moving, std::int32_t movingCount) noexcept;
+#endif
     // True when the sections in use of channel c hold +0.0 in every state value.
     bool channelAtRest(std::int32_t c) const noexcept;
     void onTypeChanged(const DataParm& parm, const SRDataObject& value);

@@ -366,15 +366,16 @@ void SRE803A900::fourSectionFrames(const Sections& sections, const double* const
                                    std::int32_t executions, const std::int32_t* moving,
                                    std::int32_t movingCount) noexcept
 {
-    // Two channels at a time, so that their steps overlap; then the one left.
+    // Up to six channels in one loop, so that their steps overlap.
+    constexpr std::int32_t kMostTogether = 6;
     const bool direct = sections.mode == kModeDirect;
     for (std::int32_t i = 0; i < movingCount;)
     {
-        const std::int32_t together = std::min(2, movingCount - i);
-        const double* in[2];
-        double* out[2];
-        double* previous[2];
-        double* states[2];
+        const std::int32_t together = std::min(kMostTogether, movingCount - i);
+        const double* in[kMostTogether];
+        double* out[kMostTogether];
+        double* previous[kMostTogether];
+        double* states[kMostTogether];
         for (std::int32_t m = 0; m < together; ++m)
         {
             const auto c = static_cast<std::size_t>(moving[i + m]);
@@ -383,10 +384,31 @@ void SRE803A900::fourSectionFrames(const Sections& sections, const double* const
             previous[m] = &previousInputs_[c];
             states[m] = sectionStates_[c].data();
         }
-        if (together == 2)
-            fourSectionPeaks<2>(direct, sections.b0, sections.b1, sections.a1, in, out, executions, previous, states);
-        else
-            fourSectionPeaks<1>(direct, sections.b0, sections.b1, sections.a1, in, out, executions, previous, states);
+        const auto run = [&]<std::int32_t kChannels>() {
+            fourSectionPeaks<kChannels>(direct, sections.b0, sections.b1, sections.a1, in, out, executions, previous,
+                                        states);
+        };
+        switch (together)
+        {
+        case 1:
+            run.template operator()<1>();
+            break;
+        case 2:
+            run.template operator()<2>();
+            break;
+        case 3:
+            run.template operator()<3>();
+            break;
+        case 4:
+            run.template operator()<4>();
+            break;
+        case 5:
+            run.template operator()<5>();
+            break;
+        default:
+            run.template operator()<6>();
+            break;
+        }
         i += together;
     }
     writeLastPeaks(outputs, executions);

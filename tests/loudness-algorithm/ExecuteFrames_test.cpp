@@ -253,31 +253,68 @@ struct WeightingCase
 {
     const char* type;
     double rateHz;
+    // Channel 2 of the test signal stays at rest: one channel fewer moves.
+    std::int32_t channels;
 };
 
 void PrintTo(const WeightingCase& c, std::ostream* os)
 {
-    *os << c.type << " at " << c.rateHz;
+    *os << c.type << " at " << c.rateHz << " on " << c.channels << " channels";
 }
 
-class KWeightingFrames : public ::testing::TestWithParam<WeightingCase>
+// On every vector path the blocks have, with one moving channel, an odd and
+// an even number of them, and more than one loop takes.
+class KWeightingFrames : public OnBlockVectorPath<std::tuple<WeightingCase, BlockVectorPath>>
 {
+protected:
+    KWeightingFrames() : OnBlockVectorPath(std::get<1>(GetParam())) {}
+
+    void expectLikeExecute(const Signal& signal) const
+    {
+        const WeightingCase& c = std::get<0>(GetParam());
+        expectFramesLikeExecute<SR7B382C00>(
+            c.channels, c.channels, c.rateHz, [&](SR7B382C00& block) { block.SetDataParm("45333ECD", c.type); },
+            signal);
+    }
 };
 
 TEST_P(KWeightingFrames, MatchExecute)
 {
-    expectFramesLikeExecute<SR7B382C00>(
-        5, 5, GetParam().rateHz, [&](SR7B382C00& block) { block.SetDataParm("45333ECD", GetParam().type); },
-        testSignal(5, 3000));
+    expectLikeExecute(testSignal(std::get<0>(GetParam()).channels, 3000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, KWeightingFrames,
-                         ::testing::Values(WeightingCase{"RLB", 48000.0}, WeightingCase{"HIGH_SHELF", 48000.0},
-                                           WeightingCase{"RLB_PLUS_HIGH_SHELF", 44100.0}),
-                         [](const auto& info) {
-                             const int rateHz = static_cast<int>(info.param.rateHz);
-                             return std::string(info.param.type) + "_" + std::to_string(rateHz);
-                         });
+TEST_P(KWeightingFrames, MatchExecuteWithNaNAndInfinity)
+{
+    const std::int32_t channels = std::get<0>(GetParam()).channels;
+    Signal signal = testSignal(channels, 3000);
+    if (channels >= 6)
+    {
+        signal = withNaNAndInfinity(signal);
+    }
+    else
+    {
+        // Fewer channels: the NaN in the last, the infinities in the first.
+        signal.back()[123] = std::numeric_limits<double>::quiet_NaN();
+        signal.front()[457] = std::numeric_limits<double>::infinity();
+        signal.front()[611] = -std::numeric_limits<double>::infinity();
+    }
+    expectLikeExecute(signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, KWeightingFrames,
+    ::testing::Combine(::testing::Values(WeightingCase{"RLB", 48000.0, 5}, WeightingCase{"HIGH_SHELF", 48000.0, 5},
+                                         WeightingCase{"RLB_PLUS_HIGH_SHELF", 44100.0, 5},
+                                         WeightingCase{"RLB_PLUS_HIGH_SHELF", 48000.0, 1},
+                                         WeightingCase{"RLB_PLUS_HIGH_SHELF", 48000.0, 4},
+                                         WeightingCase{"RLB", 48000.0, 6},
+                                         WeightingCase{"RLB_PLUS_HIGH_SHELF", 48000.0, 10}),
+                       ::testing::ValuesIn(kBlockVectorPaths)),
+    [](const auto& info) {
+        const WeightingCase& c = std::get<0>(info.param);
+        return std::string(c.type) + "_" + std::to_string(static_cast<int>(c.rateHz)) + "_" +
+               std::to_string(c.channels) + "_" + blockVectorPathName(std::get<1>(info.param));
+    });
 
 // --- True peak ----------------------------------------------------------------------
 
@@ -321,6 +358,17 @@ TEST_P(TruePeakFrames, MatchExecute)
 TEST_P(TruePeakFrames, MatchExecuteWithNaNAndInfinityInOneChannel)
 {
     expectFramesLikeExecute<SRE803A900>(6, 6, 48000.0, settings(), withNaNAndInfinity(testSignal(6, 1500)));
+}
+
+// One moving channel up to more than one loop takes (channel 2 stays at
+// rest; eight channels at most).
+TEST_P(TruePeakFrames, MatchExecuteOnFewAndManyChannels)
+{
+    for (const std::int32_t channels : {1, 2, 4, 8})
+    {
+        SCOPED_TRACE(channels);
+        expectFramesLikeExecute<SRE803A900>(channels, channels, 48000.0, settings(), testSignal(channels, 700));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TruePeakFrames,
