@@ -1,16 +1,27 @@
 // The record the analysis pass keeps for planning: a segment's peak and where the readings first
-// reach its levels, and a programme longer than the record's capacity merged without losing time,
-// energy or its loudest peak.
+// reach its levels (by hand for clicks, and against a plain model of the readings for tones,
+// bursts, noise and several channels), and a programme longer than the record's capacity merged
+// without losing time, energy or its loudest peak.
+#include "NamedCase.h"
 #include "ProgrammeRecord.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
 
 using bkloudness::ProgrammeRecord;
+using Channels = std::vector<std::vector<float>>;
 
 // Feeds sub-blocks of given samples (one vector per channel, one sub-block long) and energies.
 class RecordFeeder {
@@ -107,5 +118,81 @@ TEST(ProgrammeRecord, AProgrammeLongerThanTheCapacityMergesSegmentsWithoutLosing
     const double place = ((clickAt % per) + 0.5) / per;
     EXPECT_NEAR(record.segment(loudestSegment).crossings.back(), place, 1.0 / 16);
 }
+
+// Feeds a whole programme a sub-block at a time, each with the given energy.
+void feedProgramme(RecordFeeder& feeder, const Channels& programme, const std::vector<double>& energies)
+{
+    const auto n = static_cast<size_t>(feeder.frames);
+    for (size_t b = 0; b < energies.size(); ++b) {
+        Channels subBlock;
+        for (const auto& channel : programme)
+            subBlock.emplace_back(channel.begin() + static_cast<std::ptrdiff_t>(b * n), channel.begin() + static_cast<std::ptrdiff_t>((b + 1) * n));
+        feeder.feed(subBlock, energies[b]);
+    }
+}
+
+// The 16th of a segment that holds the interval starting at its `frame` (its middle, frame + 0.5,
+// in whole 16ths).
+int sixteenthOf(int frame, int segmentFrames)
+{
+    return (2 * frame + 1) * 16 / (2 * segmentFrames);
+}
+
+// The 16th of its segment that a recorded crossing names (the record keeps the middle of it).
+double recordedSixteenth(double place)
+{
+    return place * 16.0 - 0.5;
+}
+
+struct ClickCase : mivotest::NamedCase {
+    int rate = 0;
+    int frame = 0;     // of the click, from the programme's start
+    float height = 0.0f;
+};
+
+class ClickInRecord : public testing::TestWithParam<ClickCase> {};
+
+// A click is read at its own height by the two intervals that end and start at it; every level is
+// first reached at the first of them. Frames are chosen where a reading one sample early or late
+// lands in another 16th or another segment.
+TEST_P(ClickInRecord, ReadsAtItsHeightInTheSixteenthOfItsFrame)
+{
+    const ClickCase& c = GetParam();
+    RecordFeeder feeder(c.rate, 1);
+    const int n = feeder.frames;
+    constexpr int subBlocks = 5;
+    Channels programme(1, std::vector<float>(static_cast<size_t>(subBlocks * n), 0.0f));
+    programme[0][static_cast<size_t>(c.frame)] = c.height;
+    feedProgramme(feeder, programme, std::vector<double>(subBlocks, 1.0));
+    ASSERT_EQ(feeder.record.segmentCount(), subBlocks - 1);
+
+    // The interval ending at the click, then (when the click starts a sub-block) the one starting at it.
+    std::vector<int> firstIntervals = {c.frame - 1};
+    if (c.frame % n == 0)
+        firstIntervals.push_back(c.frame);
+    for (int interval : firstIntervals) {
+        const ProgrammeRecord::Segment s = feeder.record.segment(interval / n);
+        SCOPED_TRACE("segment " + std::to_string(interval / n));
+        // The stored squared peak is rounded to 0.01 dB.
+        EXPECT_LE(std::abs(20.0 * std::log10(s.peak / c.height)), 0.005 + 1e-9) << "peak " << s.peak;
+        for (int k = 0; k < ProgrammeRecord::crossingCount; ++k)
+            EXPECT_EQ(recordedSixteenth(s.crossings[static_cast<size_t>(k)]), sixteenthOf(interval % n, n)) << "level " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgrammeRecord, ClickInRecord,
+                         testing::Values(
+                             // 160 frames a sub-block, 10 a 16th: interval 10 starts the second 16th.
+                             ClickCase{{"At48kHzStartOfASixteenth"}, 48000, 11, 0.9f},
+                             // Ends sub-block 0 and starts sub-block 1: both segments hold it.
+                             ClickCase{{"At48kHzFirstFrameOfASubBlock"}, 48000, 160, 0.5f},
+                             // Its first interval starts sub-block 2; a reading one sample early is in sub-block 1.
+                             ClickCase{{"At48kHzSecondFrameOfASubBlock"}, 48000, 321, 1.0f},
+                             ClickCase{{"At48kHzLastFrameOfASubBlock"}, 48000, 479, 0.25f},
+                             // 147 frames: interval 73 of sub-block 1 has its middle exactly half way.
+                             ClickCase{{"At44kHzMiddleOfASubBlock"}, 44100, 147 + 74, 0.7f},
+                             // 40 frames, 2.5 a 16th.
+                             ClickCase{{"At8kHzStartOfASixteenth"}, 8000, 40 + 3, 0.123f}),
+                         mivotest::CaseName());
 
 } // namespace
