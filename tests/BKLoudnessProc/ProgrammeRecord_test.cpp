@@ -195,6 +195,67 @@ INSTANTIATE_TEST_SUITE_P(ProgrammeRecord, ClickInRecord,
                              ClickCase{{"At8kHzStartOfASixteenth"}, 8000, 40 + 3, 0.123f}),
                          mivotest::CaseName());
 
+// Two sub-blocks merged into one segment: the loudest click's peak, and each level first reached
+// in the earlier sub-block where its own clicks reach it, else at the later click. Each case is
+// placed once among the segments merged when the record filled and once among those gathered two
+// sub-blocks at a time since; both must place the crossings alike.
+TEST(ProgrammeRecord, MergedSegmentsKeepTheLoudestPeakAndWhereEachLevelIsFirstReached)
+{
+    struct Click {
+        int frame;   // in the segment of two sub-blocks (40 frames each)
+        float height;
+    };
+    struct MergeCase {
+        const char* name;
+        std::vector<Click> clicks;
+        std::array<int, ProgrammeRecord::crossingCount> firstReachedAt;   // the click's frame, per level
+    };
+    // The clicks lie further apart than the detector reaches (16 frames): each reads at its own height.
+    const MergeCase cases[] = {
+        // 0.45 reaches -6 dB of 0.8 (0.40), not -3 dB (0.57).
+        {"a smaller click first", {{12, 0.45f}, {65, 0.8f}}, {12, 65, 65, 65}},
+        // 0.8 reaches -3 dB of 0.9 (0.64), not -1 dB (0.802).
+        {"a slightly smaller click first", {{30, 0.8f}, {52, 0.9f}}, {30, 30, 52, 52}},
+        {"the loudest click first", {{5, 0.9f}, {60, 0.5f}}, {5, 5, 5, 5}},
+        // Levels of 0.95 (0.48, 0.67, 0.85): the first reached by 0.5, the next by 0.7, both in
+        // the earlier sub-block at different places.
+        {"two rising clicks first", {{4, 0.5f}, {30, 0.7f}, {60, 0.95f}}, {4, 30, 60, 60}},
+    };
+    RecordFeeder feeder(8000, 1);
+    const int n = feeder.frames;
+    const int64_t merged = 2000, gathered = ProgrammeRecord::capacitySegments + 10;   // even: a segment's first sub-block
+    auto caseStart = [](int64_t region, size_t c) { return region + 10 * static_cast<int64_t>(c); };
+    auto subBlockAt = [&](int64_t k) {
+        auto subBlock = feeder.silence;
+        for (int64_t region : {merged, gathered})
+            for (size_t c = 0; c < std::size(cases); ++c)
+                for (const Click& click : cases[c].clicks)
+                    if (k == caseStart(region, c) + click.frame / n)
+                        subBlock[0][static_cast<size_t>(click.frame % n)] = click.height;
+        return subBlock;
+    };
+    for (int64_t k = 0; k < ProgrammeRecord::capacitySegments + 60; ++k) {
+        const bool holdsClicks = (k >= merged && k < caseStart(merged, std::size(cases))) || k >= gathered;
+        feeder.feed(holdsClicks ? subBlockAt(k) : feeder.silence, 0.0);
+    }
+    ASSERT_EQ(feeder.record.subBlocksPerSegment(), 2);
+
+    for (int64_t region : {merged, gathered}) {
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            const MergeCase& mc = cases[c];
+            SCOPED_TRACE(std::string(mc.name) + (region == merged ? ", merged" : ", gathered"));
+            const ProgrammeRecord::Segment s = feeder.record.segment(caseStart(region, c) / 2);
+            float loudest = 0.0f;
+            for (const Click& click : mc.clicks)
+                loudest = std::max(loudest, click.height);
+            EXPECT_LE(std::abs(20.0 * std::log10(s.peak / loudest)), 0.005 + 1e-9) << "peak " << s.peak;
+            // A click is first read by the interval that ends at it.
+            for (size_t k = 0; k < ProgrammeRecord::crossingCount; ++k)
+                EXPECT_EQ(recordedSixteenth(s.crossings[k]), sixteenthOf(mc.firstReachedAt[k] - 1, 2 * n)) << "level " << k;
+        }
+    }
+}
+
 // A plain model of the record's readings.
 //
 // The kernels are written out here from their documented shapes (Kaiser-windowed sincs normalised
