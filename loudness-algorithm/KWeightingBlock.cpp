@@ -68,6 +68,19 @@ LOUDNESS_BLOCKS_AVX2_TARGET inline __m256d quadStep(const QuadSection& k, __m256
     return y;
 }
 
+// A 4 x 4 block of doubles turned over: out[i][j] = in[j][i].
+LOUDNESS_BLOCKS_AVX2_TARGET inline void transpose4(const __m256d* in, __m256d* out) noexcept
+{
+    const __m256d low01 = _mm256_unpacklo_pd(in[0], in[1]);  // in0[0] in1[0] in0[2] in1[2]
+    const __m256d high01 = _mm256_unpackhi_pd(in[0], in[1]); // in0[1] in1[1] in0[3] in1[3]
+    const __m256d low23 = _mm256_unpacklo_pd(in[2], in[3]);
+    const __m256d high23 = _mm256_unpackhi_pd(in[2], in[3]);
+    out[0] = _mm256_permute2f128_pd(low01, low23, 0x20);
+    out[1] = _mm256_permute2f128_pd(high01, high23, 0x20);
+    out[2] = _mm256_permute2f128_pd(low01, low23, 0x31);
+    out[3] = _mm256_permute2f128_pd(high01, high23, 0x31);
+}
+
 // executions steps of kQuads quads of channels in one loop, channel
 // lanes[4q + l] in lane l of quad q (a channel may fill several lanes, each
 // with the same state: they compute the same values). shelf, rlb: whether
@@ -103,7 +116,38 @@ LOUDNESS_BLOCKS_AVX2_TARGET void kWeightingQuadsAvx2(const BiquadCoefficients& s
         x[l] = inputs[lanes[l]];
         y[l] = outputs[lanes[l]];
     }
-    for (std::int32_t k = 0; k < executions; ++k)
+    const auto filterQuad = [&](std::int32_t q, __m256d v) {
+        if constexpr (kShelf)
+            v = quadStep(shelf, shelfState[q], v);
+        if constexpr (kRlb)
+            v = quadStep(rlb, rlbState[q], v);
+        return v;
+    };
+    // Four executions at a time: each lane's four inputs are loaded at once
+    // and turned into four frames of the quad's lanes, and back for the outputs.
+    std::int32_t k = 0;
+    for (; k + 4 <= executions; k += 4)
+    {
+        __m256d frames[kQuads][4];
+        for (std::int32_t q = 0; q < kQuads; ++q)
+        {
+            __m256d in[4];
+            for (std::int32_t l = 0; l < 4; ++l)
+                in[l] = _mm256_loadu_pd(x[4 * q + l] + k);
+            transpose4(in, frames[q]);
+        }
+        for (std::int32_t f = 0; f < 4; ++f)
+            for (std::int32_t q = 0; q < kQuads; ++q)
+                frames[q][f] = filterQuad(q, frames[q][f]);
+        for (std::int32_t q = 0; q < kQuads; ++q)
+        {
+            __m256d out[4];
+            transpose4(frames[q], out);
+            for (std::int32_t l = 3; l >= 0; --l)
+                _mm256_storeu_pd(y[4 * q + l] + k, out[l]);
+        }
+    }
+    for (; k < executions; ++k)
     {
         __m256d out[kQuads];
         for (std::int32_t q = 0; q < kQuads; ++q)
