@@ -4,6 +4,7 @@
 #include "DataParmFunctor.h"
 #include "DoublePair.h"
 #include "PositiveZero.h"
+#include "Transpose4.h"
 
 #include <algorithm>
 #include <array>
@@ -68,10 +69,22 @@ LOUDNESS_BLOCKS_AVX2_TARGET inline __m256d quadStep(const QuadSection& k, __m256
     return y;
 }
 
+// The sections in force, the shelf first.
+template <bool kShelf, bool kRlb>
+LOUDNESS_BLOCKS_AVX2_TARGET inline __m256d quadFilter(const QuadSection& shelf, const QuadSection& rlb,
+                                                      __m256d* shelfState, __m256d* rlbState, __m256d v) noexcept
+{
+    if constexpr (kShelf)
+        v = quadStep(shelf, shelfState, v);
+    if constexpr (kRlb)
+        v = quadStep(rlb, rlbState, v);
+    return v;
+}
+
 // executions steps of kQuads quads of channels in one loop, channel
 // lanes[4q + l] in lane l of quad q (a channel may fill several lanes, each
-// with the same state: they compute the same values). shelf, rlb: whether
-// that section is in force, the shelf first. States: 4 values per channel.
+// with the same state: they compute the same values). kShelf, kRlb: whether
+// that section is in force. States: 4 values per channel.
 template <std::int32_t kQuads, bool kShelf, bool kRlb>
 LOUDNESS_BLOCKS_AVX2_TARGET void kWeightingQuadsAvx2(const BiquadCoefficients& shelfCoefficients,
                                                      const BiquadCoefficients& rlbCoefficients, double* shelfStates,
@@ -103,17 +116,37 @@ LOUDNESS_BLOCKS_AVX2_TARGET void kWeightingQuadsAvx2(const BiquadCoefficients& s
         x[l] = inputs[lanes[l]];
         y[l] = outputs[lanes[l]];
     }
-    for (std::int32_t k = 0; k < executions; ++k)
+    // Four executions at a time: each lane's four inputs are loaded at once
+    // and turned into four frames of the quad's lanes, and back for the outputs.
+    std::int32_t k = 0;
+    for (; k + 4 <= executions; k += 4)
+    {
+        __m256d frames[kQuads][4];
+        for (std::int32_t q = 0; q < kQuads; ++q)
+        {
+            __m256d in[4];
+            for (std::int32_t l = 0; l < 4; ++l)
+                in[l] = _mm256_loadu_pd(x[4 * q + l] + k);
+            transpose4(in, frames[q]);
+        }
+        for (std::int32_t f = 0; f < 4; ++f)
+            for (std::int32_t q = 0; q < kQuads; ++q)
+                frames[q][f] = quadFilter<kShelf, kRlb>(shelf, rlb, shelfState[q], rlbState[q], frames[q][f]);
+        for (std::int32_t q = 0; q < kQuads; ++q)
+        {
+            __m256d out[4];
+            transpose4(frames[q], out);
+            for (std::int32_t l = 3; l >= 0; --l)
+                _mm256_storeu_pd(y[4 * q + l] + k, out[l]);
+        }
+    }
+    for (; k < executions; ++k)
     {
         __m256d out[kQuads];
         for (std::int32_t q = 0; q < kQuads; ++q)
         {
-            __m256d v = _mm256_setr_pd(x[4 * q][k], x[4 * q + 1][k], x[4 * q + 2][k], x[4 * q + 3][k]);
-            if constexpr (kShelf)
-                v = quadStep(shelf, shelfState[q], v);
-            if constexpr (kRlb)
-                v = quadStep(rlb, rlbState[q], v);
-            out[q] = v;
+            const __m256d v = _mm256_setr_pd(x[4 * q][k], x[4 * q + 1][k], x[4 * q + 2][k], x[4 * q + 3][k]);
+            out[q] = quadFilter<kShelf, kRlb>(shelf, rlb, shelfState[q], rlbState[q], v);
         }
         for (std::int32_t q = 0; q < kQuads; ++q)
         {

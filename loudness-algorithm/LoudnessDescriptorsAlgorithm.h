@@ -3,6 +3,7 @@
 #include "AbsoluteValueBlock.h"
 #include "AlgorithmBase.h"
 #include "AlgorithmIOBlock.h"
+#include "BlockVectorPath.h"
 #include "DecibelBlock.h"
 #include "DecibelBlock2.h"
 #include "DecimatorBlock.h"
@@ -210,6 +211,21 @@ private:
     // service of those frames is the caller's.
     template <class Sample>
     void processSegment(const Sample* const* inputs, Sample* const* outputs, int start, int count) noexcept;
+    // The copies at a segment's edges, on the blocks' vector path (the same
+    // values on every path: they only widen, test and narrow):
+    // out[k] = finiteOrSilence(in[k]) for k < count;
+    template <class Sample>
+    static void stageFinite(const Sample* in, double* out, std::int32_t count) noexcept;
+    // the outputs of passes 0 to count - 1 of a segment into output[k]: per
+    // pass from perPass, or held where perPass is null.
+    template <class Sample>
+    static void writePasses(const double* perPass, double held, Sample* output, std::int32_t count) noexcept;
+#if LOUDNESS_BLOCKS_AVX2_PATH
+    template <class Sample>
+    static void stageFiniteAvx2(const Sample* in, double* out, std::int32_t count) noexcept;
+    template <class Sample>
+    static void writePassesAvx2(const double* perPass, double held, Sample* output, std::int32_t count) noexcept;
+#endif
     // The record for the next block member, with its channel counts.
     const BlockConstructionRecord& record(std::int32_t inputs, std::int32_t outputs);
     void placeBlocks();

@@ -95,8 +95,7 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
     for (std::int32_t c = 0; c < kHostChannels; ++c)
     {
         b.host[c][0] = io_.ReadOutput(c);
-        for (std::int32_t k = 1; k < passes; ++k)
-            b.host[c][k] = finiteOrSilence(inputs[c][start + k - 1]);
+        stageFinite(inputs[c] + start, b.host[c].data() + 1, passes - 1);
     }
 
     // The rate gates, pass by pass; every counter advances on every pass.
@@ -210,21 +209,12 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
     // passes before the last, in which only the true-peak outputs move.
     for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
     {
-        Sample* output = outputs[j] + start + 1;
         const double* perPass = nullptr;
         if (j == LoudnessOutputOverallTruePeak)
             perPass = b.overallPeak.data();
         else if (j >= LoudnessOutputChannelLevel1 && j <= LoudnessOutputChannelLevel6)
             perPass = b.levels[j - LoudnessOutputChannelLevel1].data();
-        if (perPass != nullptr)
-        {
-            for (std::int32_t k = 0; k < last; ++k)
-                output[k] = static_cast<Sample>(perPass[k]);
-        }
-        else
-        {
-            std::fill_n(output, last, static_cast<Sample>(held[j]));
-        }
+        writePasses(perPass, held[j], outputs[j] + start + 1, last);
     }
 
     // The last pass: the I/O block stores its descriptor values and loads
@@ -237,6 +227,71 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
         nextHostFrame[c] = finiteOrSilence(inputs[c][start + last]);
     io_.ExecuteWith(descriptors.data(), nextHostFrame.data());
 }
+
+template <class Sample>
+void LoudnessDescriptorsAlgorithm::stageFinite(const Sample* in, double* out, std::int32_t count) noexcept
+{
+#if LOUDNESS_BLOCKS_AVX2_PATH
+    if (blockVectorPath() == BlockVectorPath::Avx2)
+    {
+        stageFiniteAvx2(in, out, count);
+        return;
+    }
+#endif
+    for (std::int32_t k = 0; k < count; ++k)
+        out[k] = finiteOrSilence(in[k]);
+}
+
+template <class Sample>
+void LoudnessDescriptorsAlgorithm::writePasses(const double* perPass, double held, Sample* output,
+                                               std::int32_t count) noexcept
+{
+#if LOUDNESS_BLOCKS_AVX2_PATH
+    if (blockVectorPath() == BlockVectorPath::Avx2)
+    {
+        writePassesAvx2(perPass, held, output, count);
+        return;
+    }
+#endif
+    if (perPass != nullptr)
+    {
+        for (std::int32_t k = 0; k < count; ++k)
+            output[k] = static_cast<Sample>(perPass[k]);
+    }
+    else
+    {
+        std::fill_n(output, count, static_cast<Sample>(held));
+    }
+}
+
+#if LOUDNESS_BLOCKS_AVX2_PATH
+// The same loops, compiled for AVX2.
+template <class Sample>
+LOUDNESS_BLOCKS_AVX2_TARGET void LoudnessDescriptorsAlgorithm::stageFiniteAvx2(const Sample* in, double* out,
+                                                                              std::int32_t count) noexcept
+{
+    for (std::int32_t k = 0; k < count; ++k)
+        out[k] = finiteOrSilence(in[k]);
+}
+
+template <class Sample>
+LOUDNESS_BLOCKS_AVX2_TARGET void LoudnessDescriptorsAlgorithm::writePassesAvx2(const double* perPass, double held,
+                                                                              Sample* output,
+                                                                              std::int32_t count) noexcept
+{
+    if (perPass != nullptr)
+    {
+        for (std::int32_t k = 0; k < count; ++k)
+            output[k] = static_cast<Sample>(perPass[k]);
+    }
+    else
+    {
+        const Sample value = static_cast<Sample>(held);
+        for (std::int32_t k = 0; k < count; ++k)
+            output[k] = value;
+    }
+}
+#endif
 
 template void LoudnessDescriptorsAlgorithm::runSegments(const float* const*, float* const*, int);
 template void LoudnessDescriptorsAlgorithm::runSegments(const double* const*, double* const*, int);

@@ -5,6 +5,7 @@
 #include "DoublePair.h"
 #include "ParameterValues.h"
 #include "PositiveZero.h"
+#include "Transpose4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,19 +84,39 @@ LOUDNESS_BLOCKS_AVX2_TARGET void fourSectionPeaksAvx2(const double* b0, const do
         before[ch] = _mm256_set1_pd(*previous[ch]);
         state[ch] = _mm256_loadu_pd(states[ch]);
     }
-    for (std::int32_t k = 0; k < executions; ++k)
+    // One execution of a channel: the lanes' magnitudes to compare.
+    const auto step = [&](std::int32_t ch, std::int32_t k) LOUDNESS_BLOCKS_AVX2_TARGET {
+        const __m256d x = _mm256_broadcast_sd(inputs[ch] + k);
+        const __m256d y = kDirect ? _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(vb1, before[ch]), _mm256_mul_pd(vb0, x)),
+                                                  _mm256_mul_pd(va1, state[ch]))
+                                  : _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(x, state[ch]), negativeB0), before[ch]);
+        state[ch] = y;
+        before[ch] = x;
+        return _mm256_max_pd(_mm256_andnot_pd(signBit, y), _mm256_andnot_pd(signBit, x));
+    };
+    std::int32_t k = 0;
+    // Four executions at a time, the channels' steps overlapping, each one's
+    // state waiting on its last: each channel's four lanes of four executions
+    // are turned over, so that three comparisons give its four peaks.
+    for (; k + 4 <= executions; k += 4)
     {
-        // The channels' steps overlap, each one's state waiting on its last.
+        __m256d largest[kChannels][4];
+        for (std::int32_t f = 0; f < 4; ++f)
+            for (std::int32_t ch = 0; ch < kChannels; ++ch)
+                largest[ch][f] = step(ch, k + f);
         for (std::int32_t ch = 0; ch < kChannels; ++ch)
         {
-            const __m256d x = _mm256_broadcast_sd(inputs[ch] + k);
-            const __m256d y =
-                kDirect ? _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(vb1, before[ch]), _mm256_mul_pd(vb0, x)),
-                                        _mm256_mul_pd(va1, state[ch]))
-                        : _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(x, state[ch]), negativeB0), before[ch]);
-            state[ch] = y;
-            before[ch] = x;
-            const __m256d largest = _mm256_max_pd(_mm256_andnot_pd(signBit, y), _mm256_andnot_pd(signBit, x));
+            __m256d lanes[4];
+            transpose4(largest[ch], lanes);
+            _mm256_storeu_pd(peaks[ch] + k,
+                             _mm256_max_pd(_mm256_max_pd(lanes[0], lanes[1]), _mm256_max_pd(lanes[2], lanes[3])));
+        }
+    }
+    for (; k < executions; ++k)
+    {
+        for (std::int32_t ch = 0; ch < kChannels; ++ch)
+        {
+            const __m256d largest = step(ch, k);
             __m128d pair = _mm_max_pd(_mm256_castpd256_pd128(largest), _mm256_extractf128_pd(largest, 1));
             pair = _mm_max_sd(pair, _mm_unpackhi_pd(pair, pair));
             peaks[ch][k] = _mm_cvtsd_f64(pair);
