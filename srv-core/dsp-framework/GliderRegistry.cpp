@@ -39,10 +39,33 @@ void GliderRegistry::AdvanceFrame()
     }
 }
 
+namespace
+{
+// A countdown of 1 or more after `frames` frames of AdvanceFrame with an
+// interval of 1 or more: down by one a frame, back up to the interval on the
+// frame it reaches 0.
+std::int32_t countedDown(std::int32_t countdown, std::int32_t interval, std::int32_t frames)
+{
+    if (frames < countdown)
+        return countdown - frames;
+    return interval - (frames - countdown) % interval;
+}
+} // namespace
+
 void GliderRegistry::AdvanceFrames(std::int32_t frames)
 {
     while (frames > 0)
     {
+        // With no glider on its way, steps and clean-ups change nothing: only
+        // the countdowns move, which is worked out at once where they run in
+        // whole intervals (every countdown and interval 1 or more).
+        if (GetActiveCount() == 0 && stepIntervalFrames_ >= 1 && cleanUpIntervalFrames_ >= 1 &&
+            stepCountdownFrames_ >= 1 && cleanUpCountdownFrames_ >= 1)
+        {
+            stepCountdownFrames_ = countedDown(stepCountdownFrames_, stepIntervalFrames_, frames);
+            cleanUpCountdownFrames_ = countedDown(cleanUpCountdownFrames_, cleanUpIntervalFrames_, frames);
+            return;
+        }
         // The frames before the next one on which a step or clean-up falls
         // only count down (a countdown of 0 or less falls due on the next frame).
         const std::int32_t quiet =

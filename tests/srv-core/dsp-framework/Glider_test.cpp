@@ -739,4 +739,34 @@ TEST(GliderRegistryFrames, AdvanceFramesEqualsThatManyAdvanceFrameCalls)
         }
     }
 }
+// With nothing gliding, runs of frames only move the countdowns: from any
+// start (0, below 0, above the interval) and with every kind of interval.
+TEST(GliderRegistryFrames, IdleAdvanceFramesEqualsThatManyAdvanceFrameCalls)
+{
+    const std::pair<std::int32_t, std::int32_t> intervals[] = {{8, 1000}, {1, 1}, {3, 7}, {0, 5}, {8, 0}};
+    for (const auto& [stepInterval, cleanUpInterval] : intervals)
+    {
+        for (const std::int32_t start : {0, 1, 5, 20, -3})
+        {
+            GliderRegistry perFrame;
+            GliderRegistry inRuns;
+            for (GliderRegistry* registry : {&perFrame, &inRuns})
+            {
+                registry->SetUpdateIntervals(stepInterval, cleanUpInterval);
+                registry->SetStepCountdown(start);
+                registry->SetCleanUpCountdown(start + 2);
+            }
+            for (int frames : {1, 7, 8, 13, 0, 1000, 999, 3, 100003})
+            {
+                for (int frame = 0; frame < frames; ++frame)
+                    perFrame.AdvanceFrame();
+                inRuns.AdvanceFrames(frames);
+                SCOPED_TRACE(::testing::Message() << stepInterval << "/" << cleanUpInterval << " from " << start
+                                                  << " after " << frames);
+                EXPECT_EQ(inRuns.GetStepCountdown(), perFrame.GetStepCountdown());
+                EXPECT_EQ(inRuns.GetCleanUpCountdown(), perFrame.GetCleanUpCountdown());
+            }
+        }
+    }
+}
 } // namespace
