@@ -220,6 +220,13 @@ private:
     // pass from perPass, or held where perPass is null.
     template <class Sample>
     static void writePasses(const double* perPass, double held, Sample* output, std::int32_t count) noexcept;
+    // The loops of the two above, written once for every path.
+    template <class Sample>
+    [[gnu::always_inline]] static inline void stageFiniteLoop(const Sample* in, double* out,
+                                                              std::int32_t count) noexcept;
+    template <class Sample>
+    [[gnu::always_inline]] static inline void writePassesLoop(const double* perPass, double held, Sample* output,
+                                                              std::int32_t count) noexcept;
 #if LOUDNESS_BLOCKS_AVX2_PATH
     template <class Sample>
     static void stageFiniteAvx2(const Sample* in, double* out, std::int32_t count) noexcept;

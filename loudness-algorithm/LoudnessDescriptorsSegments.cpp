@@ -238,8 +238,7 @@ void LoudnessDescriptorsAlgorithm::stageFinite(const Sample* in, double* out, st
         return;
     }
 #endif
-    for (std::int32_t k = 0; k < count; ++k)
-        out[k] = finiteOrSilence(in[k]);
+    stageFiniteLoop(in, out, count);
 }
 
 template <class Sample>
@@ -253,6 +252,20 @@ void LoudnessDescriptorsAlgorithm::writePasses(const double* perPass, double hel
         return;
     }
 #endif
+    writePassesLoop(perPass, held, output, count);
+}
+
+template <class Sample>
+void LoudnessDescriptorsAlgorithm::stageFiniteLoop(const Sample* in, double* out, std::int32_t count) noexcept
+{
+    for (std::int32_t k = 0; k < count; ++k)
+        out[k] = finiteOrSilence(in[k]);
+}
+
+template <class Sample>
+void LoudnessDescriptorsAlgorithm::writePassesLoop(const double* perPass, double held, Sample* output,
+                                                   std::int32_t count) noexcept
+{
     if (perPass != nullptr)
     {
         for (std::int32_t k = 0; k < count; ++k)
@@ -265,13 +278,12 @@ void LoudnessDescriptorsAlgorithm::writePasses(const double* perPass, double hel
 }
 
 #if LOUDNESS_BLOCKS_AVX2_PATH
-// The same loops, compiled for AVX2.
+// The same loops, compiled for AVX2 (they are inlined here).
 template <class Sample>
 LOUDNESS_BLOCKS_AVX2_TARGET void LoudnessDescriptorsAlgorithm::stageFiniteAvx2(const Sample* in, double* out,
                                                                               std::int32_t count) noexcept
 {
-    for (std::int32_t k = 0; k < count; ++k)
-        out[k] = finiteOrSilence(in[k]);
+    stageFiniteLoop(in, out, count);
 }
 
 template <class Sample>
@@ -279,17 +291,7 @@ LOUDNESS_BLOCKS_AVX2_TARGET void LoudnessDescriptorsAlgorithm::writePassesAvx2(c
                                                                               Sample* output,
                                                                               std::int32_t count) noexcept
 {
-    if (perPass != nullptr)
-    {
-        for (std::int32_t k = 0; k < count; ++k)
-            output[k] = static_cast<Sample>(perPass[k]);
-    }
-    else
-    {
-        const Sample value = static_cast<Sample>(held);
-        for (std::int32_t k = 0; k < count; ++k)
-            output[k] = value;
-    }
+    writePassesLoop(perPass, held, output, count);
 }
 #endif
 
