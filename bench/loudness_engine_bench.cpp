@@ -1,12 +1,15 @@
 // The measurement engine (the whole loudness graph with true peak, the
 // fade-in and the radar feed) beside libebur128 measuring integrated
 // loudness, loudness range and true peak of the same programme, as multiples
-// of real time and their ratio; and the engine's heap. Run a Release build:
+// of real time and their ratio; the engine as the plug-in runs it, computing
+// only the radar's short-term loudness; and the engine's heap. Run a Release
+// build:
 //   build/release/bench/loudness_engine_bench --benchmark_counters_tabular=true
 //
 // The machine may be shared: each iteration of EngineBesideLibebur128 times
-// both on the same programme one after the other, so that a change of load
-// meets both, and reports both rates and ratio = engine rate / libebur128 rate.
+// all three on the same programme one after the other, so that a change of
+// load meets them all, and reports their rates and ratio = engine rate /
+// libebur128 rate (both measuring everything).
 #include "LoudnessEngine.h"
 #include "PinkNoiseProgramme.h"
 
@@ -40,9 +43,10 @@ const Programme& programmeFor(int rate, int channels)
 class Engine
 {
 public:
-    Engine(float rate, int channels)
+    // allOutputs: every output computed, or only the radar's.
+    Engine(float rate, int channels, bool allOutputs = true)
     {
-        CreateLoudnessEngine(&handle_);
+        CreateLoudnessEngine(&handle_)->engine->allOutputsRead = allOutputs;
         SetupLoudnessEngine(&handle_, 1, rate, channels);
     }
     ~Engine() { DestroyLoudnessEngine(&handle_); }
@@ -58,6 +62,7 @@ public:
             ProcessLoudnessEngine(&handle_, channels.data(), count);
         }
         benchmark::DoNotOptimize(handle_.engine->outputBuffers[4][0]);
+        benchmark::DoNotOptimize(handle_.engine->outputBuffers[1][0]);
     }
 
 private:
@@ -89,8 +94,10 @@ void EngineBesideLibebur128(benchmark::State& state)
     const auto rate = static_cast<int>(state.range(0));
     const Programme& programme = programmeFor(rate, static_cast<int>(state.range(1)));
     Engine engine(static_cast<float>(rate), programme.channels());
+    Engine radarEngine(static_cast<float>(rate), programme.channels(), false);
     double engineSeconds = 0.0;
     double libebur128Seconds = 0.0;
+    double radarSeconds = 0.0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -98,13 +105,16 @@ void EngineBesideLibebur128(benchmark::State& state)
         const auto middle = std::chrono::steady_clock::now();
         measureWithLibebur128(programme);
         const auto end = std::chrono::steady_clock::now();
+        radarEngine.feed(programme);
         engineSeconds += secondsOf(middle - start);
         libebur128Seconds += secondsOf(end - middle);
+        radarSeconds += secondsOf(std::chrono::steady_clock::now() - end);
     }
     const double audioSeconds = static_cast<double>(kProgrammeSeconds) * static_cast<double>(state.iterations());
     state.counters["engineXRealTime"] = audioSeconds / engineSeconds;
     state.counters["libebur128XRealTime"] = audioSeconds / libebur128Seconds;
     state.counters["ratio"] = libebur128Seconds / engineSeconds;
+    state.counters["radarOnlyXRealTime"] = audioSeconds / radarSeconds;
 }
 
 // Bytes in use on the heap, the blocks malloc maps on their own included.

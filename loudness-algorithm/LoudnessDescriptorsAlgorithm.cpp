@@ -266,7 +266,10 @@ void LoudnessDescriptorsAlgorithm::runFrame(const Sample* const* inputs, Sample*
         host[channel] = finiteOrSilence(inputs[channel][frame]);
     const double* descriptors = io_.DescriptorOutputFrame();
     for (std::int32_t output = 0; output < kDescriptorOutputs; ++output)
-        outputs[output][frame] = static_cast<Sample>(descriptors[output]);
+    {
+        if (outputs[output] != nullptr)
+            outputs[output][frame] = static_cast<Sample>(descriptors[output]);
+    }
 
     // Chunk size 1: the graph runs on every frame.
     if (++chunkPosition_ == 0)

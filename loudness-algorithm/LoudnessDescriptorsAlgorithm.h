@@ -109,8 +109,16 @@ public:
     int GetNumInputs() const override;
     int GetNumOutputs() const override;
     // Runs frames frames (0 or less does nothing) from six input buffers
-    // into 17 output buffers; every pointer must be valid for frames samples.
-    // A call of N frames equals N calls of one. Returns 0.
+    // into 17 output buffers; every pointer must be valid for frames samples,
+    // except that an output the caller does not read may be null. A call of
+    // N frames equals N calls of one. Returns 0.
+    //
+    // A null output is not written, and the fast step leaves idle the blocks
+    // that feed only unread outputs (OutputsRead): the outputs read are the
+    // same to the bit whatever else is read. An idle block keeps its state,
+    // so a caller reads the same outputs from a start or reset on: an output
+    // read again after being left null shows what its blocks made of the
+    // frames they were given.
     int RunDouble(const double* const* inputs, double* const* outputs, int frames) override;
     int RunFloat(const float* const* inputs, float* const* outputs, int frames) override;
 
@@ -160,6 +168,21 @@ private:
         std::array<std::int32_t, kSegmentFrames> loudnessPasses;
         std::array<std::int32_t, kSegmentFrames> windowPasses;
     };
+    // The side paths of the graph that a run's outputs need. The short-term
+    // loudness (output 1) and the gating chain behind outputs 0 and 4 to 8
+    // always run; the gating runs only 60 times per second.
+    struct OutputsRead
+    {
+        // The 0.4 s integrator: outputs 0, 4 and 5 (momentary and integrated loudness).
+        bool momentary = true;
+        // The long and short windows and their group: outputs 2 and 3.
+        bool windows = true;
+        // The true-peak interpolator, the low-frequency magnitude, the levels
+        // and their maximum: outputs 9 to 15.
+        bool peaks = true;
+    };
+    template <class Sample>
+    static OutputsRead outputsRead(const Sample* const* outputs) noexcept;
     // Frames between two runs of the half-rate groups (88.2 and 96 kHz).
     static constexpr std::int32_t kHalfRatePeriodFrames = 2;
 
@@ -211,6 +234,10 @@ private:
     // service of those frames is the caller's.
     template <class Sample>
     void processSegment(const Sample* const* inputs, Sample* const* outputs, int start, int count) noexcept;
+    // The true-peak path over a segment's passes, from the staged host
+    // channels into the peaks, levels and overall peak of b.
+    template <class Sample>
+    void processPeaks(SegmentBuffers& b, std::int32_t passes) noexcept;
     // The copies at a segment's edges, on the blocks' vector path (the same
     // values on every path: they only widen, test and narrow):
     // out[k] = finiteOrSilence(in[k]) for k < count;

@@ -53,6 +53,25 @@ std::int32_t LoudnessDescriptorsAlgorithm::segmentLength(std::int32_t remaining)
 }
 
 template <class Sample>
+LoudnessDescriptorsAlgorithm::OutputsRead LoudnessDescriptorsAlgorithm::outputsRead(
+    const Sample* const* outputs) noexcept
+{
+    const auto anyRead = [outputs](std::int32_t first, std::int32_t lastOutput) {
+        for (std::int32_t j = first; j <= lastOutput; ++j)
+        {
+            if (outputs[j] != nullptr)
+                return true;
+        }
+        return false;
+    };
+    OutputsRead read;
+    read.momentary = outputs[LoudnessOutputMomentary] != nullptr || anyRead(LoudnessOutputIntegrated, LoudnessOutputIntegratedSecondGate);
+    read.windows = anyRead(LoudnessOutputLongWindow, LoudnessOutputShortWindowMaximum);
+    read.peaks = anyRead(LoudnessOutputOverallTruePeak, LoudnessOutputChannelLevel6);
+    return read;
+}
+
+template <class Sample>
 void LoudnessDescriptorsAlgorithm::runSegments(const Sample* const* inputs, Sample* const* outputs, int frames)
 {
     int frame = 0;
@@ -80,6 +99,7 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
                                                   int count) noexcept
 {
     SegmentBuffers& b = *segment_;
+    const OutputsRead read = outputsRead(outputs);
     const std::int32_t passes = count;
     const std::int32_t last = passes - 1;
     const bool halfRate = rateClass_.halfRateLoudnessPath;
@@ -88,12 +108,18 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
     // Output frame start carries what the I/O block stored in the pass before the segment.
     const double* stored = io_.DescriptorOutputFrame();
     for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
-        outputs[j][start] = static_cast<Sample>(stored[j]);
+    {
+        if (outputs[j] != nullptr)
+            outputs[j][start] = static_cast<Sample>(stored[j]);
+    }
 
     // Each pass's input is the frame staged one frame earlier; the first pass
     // takes what the I/O block loaded in the pass before the segment.
     for (std::int32_t c = 0; c < kHostChannels; ++c)
     {
+        // The low-frequency channel feeds only its magnitude, a level.
+        if (c == kLowFrequencyHostChannel && !read.peaks)
+            continue;
         b.host[c][0] = io_.ReadOutput(c);
         stageFinite(inputs[c] + start, b.host[c].data() + 1, passes - 1);
     }
@@ -152,12 +178,13 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
         kWeighting_.ExecuteFrames(weightingInputs.data(), weighted.data(), loudnessRuns);
         squaring_.ExecuteFrames(weighted.data(), squared.data(), loudnessRuns);
         channelWeights_.ExecuteFrames(squared.data(), &summed, loudnessRuns);
-        momentaryWindow_.ExecuteFrames(summed, loudnessRuns);
+        if (read.momentary)
+            momentaryWindow_.ExecuteFrames(summed, loudnessRuns);
         shortTermWindow_.ExecuteFrames(summed, loudnessRuns);
     }
     if (momentaryGating)
         runMomentaryGatingGroup();
-    if (windowRuns > 0)
+    if (read.windows && windowRuns > 0)
     {
         const double* windowInput = b.summed.data();
         if (windowRuns != passes || loudnessRuns != passes)
@@ -175,13 +202,46 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
         longWindow_.ExecuteFrames(windowInput, windowRuns);
         shortWindow_.ExecuteFrames(windowInput, windowRuns);
     }
-    if (windowGating)
+    if (read.windows && windowGating)
         runWindowGatingGroup();
+    if (read.peaks)
+        processPeaks<Sample>(b, passes);
 
-    // True-peak path: peaks, the low-frequency magnitude, the six levels and their maximum.
+    // Output frames start + 1 ... start + last: the descriptor values of the
+    // passes before the last, in which only the true-peak outputs move.
+    for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
+    {
+        if (outputs[j] == nullptr)
+            continue;
+        const double* perPass = nullptr;
+        if (j == LoudnessOutputOverallTruePeak)
+            perPass = b.overallPeak.data();
+        else if (j >= LoudnessOutputChannelLevel1 && j <= LoudnessOutputChannelLevel6)
+            perPass = b.levels[j - LoudnessOutputChannelLevel1].data();
+        writePasses(perPass, held[j], outputs[j] + start + 1, last);
+    }
+
+    // The last pass: the I/O block stores its descriptor values and loads
+    // the frame the next pass reads.
+    std::array<double, kDescriptorOutputs> descriptors;
+    for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
+        descriptors[j] = io_.ReadInput(j);
+    std::array<double, kHostChannels> nextHostFrame;
+    for (std::int32_t c = 0; c < kHostChannels; ++c)
+        nextHostFrame[c] = finiteOrSilence(inputs[c][start + last]);
+    io_.ExecuteWith(descriptors.data(), nextHostFrame.data());
+}
+
+template <class Sample>
+void LoudnessDescriptorsAlgorithm::processPeaks(SegmentBuffers& b, std::int32_t passes) noexcept
+{
+    std::array<const double*, kPathChannels> pathInputs;
     std::array<double*, kPathChannels> peaks;
     for (std::int32_t c = 0; c < kPathChannels; ++c)
+    {
+        pathInputs[c] = b.host[kPathHostChannels[c]].data();
         peaks[c] = b.peaks[c].data();
+    }
     truePeak_.ExecuteFrames(pathInputs.data(), peaks.data(), passes);
     const double* lowFrequency = b.host[kLowFrequencyHostChannel].data();
     double* lowFrequencyMagnitude = b.lowFrequencyMagnitude.data();
@@ -204,28 +264,6 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
     for (std::int32_t c = 0; c < kPathChannels; ++c)
         levelsWithoutLowFrequency[c] = b.levels[kLevelOfPathChannel[c]].data();
     overallTruePeak_.ExecuteFrames(levelsWithoutLowFrequency.data(), b.overallPeak.data(), passes);
-
-    // Output frames start + 1 ... start + last: the descriptor values of the
-    // passes before the last, in which only the true-peak outputs move.
-    for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
-    {
-        const double* perPass = nullptr;
-        if (j == LoudnessOutputOverallTruePeak)
-            perPass = b.overallPeak.data();
-        else if (j >= LoudnessOutputChannelLevel1 && j <= LoudnessOutputChannelLevel6)
-            perPass = b.levels[j - LoudnessOutputChannelLevel1].data();
-        writePasses(perPass, held[j], outputs[j] + start + 1, last);
-    }
-
-    // The last pass: the I/O block stores its descriptor values and loads
-    // the frame the next pass reads.
-    std::array<double, kDescriptorOutputs> descriptors;
-    for (std::int32_t j = 0; j < kDescriptorOutputs; ++j)
-        descriptors[j] = io_.ReadInput(j);
-    std::array<double, kHostChannels> nextHostFrame;
-    for (std::int32_t c = 0; c < kHostChannels; ++c)
-        nextHostFrame[c] = finiteOrSilence(inputs[c][start + last]);
-    io_.ExecuteWith(descriptors.data(), nextHostFrame.data());
 }
 
 template <class Sample>

@@ -318,7 +318,14 @@ int ProcessLoudnessEngine(LoudnessEngineHandle* handle, const float* const* chan
         for (int c = 0; c < engine.channelCount; ++c)
             inputs[static_cast<std::size_t>(c)] = channels[c];
     }
-    engine.manager->ProcessFloat(inputs.data(), engine.outputBuffers.data(), frames);
+    // The radar reads output 1 alone; the algorithm leaves idle what only
+    // the unread outputs need.
+    std::array<float*, kEngineOutputChannels> outputs{};
+    if (engine.allOutputsRead)
+        outputs = engine.outputBuffers;
+    else
+        outputs[LoudnessOutputShortTerm] = engine.radarSource;
+    engine.manager->ProcessFloat(inputs.data(), outputs.data(), frames);
     feedRadar(engine, frames);
     return kLoudnessEngineOk;
 }

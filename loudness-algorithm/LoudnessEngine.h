@@ -77,9 +77,17 @@ struct RadarHistoryView
     int position;
 };
 
-// The engine record behind a handle. Callers touch none of its fields.
+// The engine record behind a handle. Callers touch none of its fields but
+// allOutputsRead.
 struct LoudnessEngine
 {
+    // False (the engine's own use): of the algorithm's outputs only output 1,
+    // the radar's source, is computed and written into its buffer. True: all
+    // 17 output buffers receive their outputs on every block, for a caller
+    // that reads them (the measurement's tests and benchmark). Set it before
+    // the set-up; outputs first read after a reset or set-up are exact from
+    // there on, and output 1 is the same either way.
+    bool allOutputsRead = false;
     std::array<RadarHistory, kRadarHistoryCount> radarHistories;
     float sampleRateHz = 0.0f;
     // Largest output-1 value since the last radar value was pushed; -120 after

@@ -45,7 +45,8 @@ inline double amplitudeOfDbfs(double dbfs)
 class EngineRig
 {
 public:
-    EngineRig() { CreateLoudnessEngine(&handle); }
+    // Every output is computed, so that the traces hold them all.
+    EngineRig() { CreateLoudnessEngine(&handle)->engine->allOutputsRead = true; }
     ~EngineRig() { DestroyLoudnessEngine(&handle); }
     EngineRig(const EngineRig&) = delete;
     EngineRig& operator=(const EngineRig&) = delete;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,108 @@ TEST(LoudnessEngine, ASetUpSilencesTheInputsBeyondItsChannels)
     for (int output = LoudnessOutputChannelLevel1 + 2; output <= LoudnessOutputChannelLevel6; ++output)
         EXPECT_EQ(trace[static_cast<std::size_t>(output)].back(), -300.0f) << output;
 }
+
+// --- What the algorithm computes --------------------------------------------
+
+struct OutputsReadCase
+{
+    float sampleRateHz;
+    int channels;
+};
+
+void PrintTo(const OutputsReadCase& c, std::ostream* os)
+{
+    *os << c.sampleRateHz << " Hz, " << c.channels << " channels";
+}
+
+// Equal to the bit, NaN and signed zero included.
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+class OutputsRead : public ::testing::TestWithParam<OutputsReadCase>
+{
+protected:
+    // Four seconds: a tone and noise on every channel, louder after 1.5 s,
+    // with a NaN and an infinite sample.
+    PlanarSignal Programme() const
+    {
+        const OutputsReadCase& c = GetParam();
+        const auto frames = static_cast<int>(4.0f * c.sampleRateHz);
+        PlanarSignal signal = silentSignal(c.channels, frames);
+        std::mt19937 noise(41);
+        std::uniform_real_distribution<float> uniform(-0.1f, 0.1f);
+        for (int channel = 0; channel < c.channels; ++channel)
+        {
+            addSineTo(signal, channel, 440.0 * (channel + 1), c.sampleRateHz, 0.1);
+            addSineTo(signal, channel, 1000.0, c.sampleRateHz, 0.4, static_cast<std::size_t>(1.5f * c.sampleRateHz));
+            for (float& sample : signal[static_cast<std::size_t>(channel)])
+                sample += uniform(noise);
+        }
+        signal[0][static_cast<std::size_t>(frames / 3)] = std::numeric_limits<float>::quiet_NaN();
+        signal.back()[static_cast<std::size_t>(frames / 2)] = std::numeric_limits<float>::infinity();
+        return signal;
+    }
+};
+
+// On its own the engine has the algorithm compute only output 1, the radar's
+// source: its short-term loudness and every radar history are those of a run
+// of all 17 outputs, to the bit.
+TEST_P(OutputsRead, TheRadarAloneGivesTheSameShortTermLoudnessAndHistories)
+{
+    const OutputsReadCase& c = GetParam();
+    const PlanarSignal signal = Programme();
+    EngineRig everyOutput;
+    everyOutput.SetUp(c.sampleRateHz, c.channels);
+    const EngineTrace expected = everyOutput.Run(signal, 1500);
+
+    EngineRig radarAlone;
+    radarAlone.Engine().allOutputsRead = false;
+    radarAlone.SetUp(c.sampleRateHz, c.channels);
+    const EngineTrace trace = radarAlone.Run(signal, 1500);
+    EXPECT_TRUE(sameBits(trace[LoudnessOutputShortTerm], expected[LoudnessOutputShortTerm]));
+    // The other buffers were not written.
+    EXPECT_EQ(std::count(trace[LoudnessOutputOverallTruePeak].begin(), trace[LoudnessOutputOverallTruePeak].end(), 0.0f),
+              static_cast<long>(trace[LoudnessOutputOverallTruePeak].size()));
+    for (int index = 0; index < kRadarHistoryCount; ++index)
+    {
+        const RadarRead read = readRadar(radarAlone, index);
+        const RadarRead reference = readRadar(everyOutput, index);
+        EXPECT_TRUE(sameBits(read.values, reference.values)) << index;
+        EXPECT_EQ(read.position, reference.position) << index;
+    }
+    EXPECT_GT(readRadar(radarAlone, 0).position, 0);
+}
+
+// A caller that reads every output from a reset on gets what a fresh engine
+// gives, though the blocks behind those outputs sat idle before the reset.
+TEST_P(OutputsRead, EveryOutputReadAfterAResetIsExact)
+{
+    const OutputsReadCase& c = GetParam();
+    const PlanarSignal signal = Programme();
+    EngineRig fresh;
+    fresh.SetUp(c.sampleRateHz, c.channels);
+    const EngineTrace expected = fresh.Run(signal, 1024);
+
+    EngineRig switched;
+    switched.Engine().allOutputsRead = false;
+    switched.SetUp(c.sampleRateHz, c.channels);
+    switched.Run(signal, 1024);
+    switched.Engine().allOutputsRead = true;
+    ASSERT_EQ(ResetLoudnessEngine(&switched.handle), kLoudnessEngineOk);
+    const EngineTrace trace = switched.Run(signal, 1024);
+    for (int output = 0; output < kEngineOutputChannels; ++output)
+        EXPECT_TRUE(sameBits(trace[static_cast<std::size_t>(output)], expected[static_cast<std::size_t>(output)])) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, OutputsRead,
+                         ::testing::Values(OutputsReadCase{44100.0f, 2}, OutputsReadCase{48000.0f, 6},
+                                           OutputsReadCase{88200.0f, 1}, OutputsReadCase{96000.0f, 6}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.sampleRateHz)) + "Hz" +
+                                    std::to_string(info.param.channels) + "Channels";
+                         });
 
 // --- After the framework refuses --------------------------------------------
 

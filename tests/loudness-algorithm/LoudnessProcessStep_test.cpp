@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <ostream>
@@ -123,10 +125,29 @@ void PrintTo(const StepCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// Runs the signal through a rig in calls of the case's sizes, making its changes on the way.
+// Outputs a caller reads, one bit per output (bit j: output j).
+using OutputMask = std::uint32_t;
+constexpr OutputMask kEveryOutput = (OutputMask{1} << kDescriptors) - 1;
+
+constexpr OutputMask outputBits(std::initializer_list<int> outputs)
+{
+    OutputMask mask = 0;
+    for (const int j : outputs)
+        mask |= OutputMask{1} << j;
+    return mask;
+}
+
+bool reads(OutputMask mask, int output)
+{
+    return (mask >> output & 1U) != 0;
+}
+
+// Runs the signal through a rig in calls of the case's sizes, making its
+// changes on the way; the outputs outside read are handed over as null and
+// stay 0 in the trace.
 template <class Sample>
 DescriptorTrace<Sample> runCase(const StepCase& c, const LoudnessVariant& variant, LoudnessProcessStep step,
-                                const HostSignal<Sample>& signal)
+                                const HostSignal<Sample>& signal, OutputMask read = kEveryOutput)
 {
     LoudnessGraphRig rig(variant, c.strategy, step);
     const int frames = static_cast<int>(signal[0].size());
@@ -147,7 +168,10 @@ DescriptorTrace<Sample> runCase(const StepCase& c, const LoudnessVariant& varian
         for (int ch = 0; ch < kHostChannels; ++ch)
             inputs[static_cast<std::size_t>(ch)] = signal[static_cast<std::size_t>(ch)].data() + start;
         for (int j = 0; j < kDescriptors; ++j)
-            outputs[static_cast<std::size_t>(j)] = trace[static_cast<std::size_t>(j)].data() + start;
+        {
+            if (reads(read, j))
+                outputs[static_cast<std::size_t>(j)] = trace[static_cast<std::size_t>(j)].data() + start;
+        }
         EXPECT_EQ(rig.Process(inputs.data(), outputs.data(), count), 0);
         start += count;
     }
@@ -155,11 +179,17 @@ DescriptorTrace<Sample> runCase(const StepCase& c, const LoudnessVariant& varian
 }
 
 template <class Sample>
-void expectSameTraces(const DescriptorTrace<Sample>& fast, const DescriptorTrace<Sample>& plain)
+void expectSameTraces(const DescriptorTrace<Sample>& fast, const DescriptorTrace<Sample>& plain,
+                      OutputMask read = kEveryOutput)
 {
     for (int j = 0; j < kDescriptors; ++j)
-        EXPECT_EQ(firstDifference(fast[static_cast<std::size_t>(j)], plain[static_cast<std::size_t>(j)]), -1)
-            << "output " << j;
+    {
+        if (reads(read, j))
+        {
+            EXPECT_EQ(firstDifference(fast[static_cast<std::size_t>(j)], plain[static_cast<std::size_t>(j)]), -1)
+                << "output " << j;
+        }
+    }
 }
 
 void setNumber(SRAlgorithmManager& manager, const char* block, const char* parameter, double value)
@@ -235,6 +265,25 @@ INSTANTIATE_TEST_SUITE_P(AllClasses, FastStep,
                              return std::string(std::get<0>(info.param).algorithmName).substr(33) + "_" +
                                     std::get<1>(info.param).name + "_" + blockVectorPathName(std::get<2>(info.param));
                          });
+
+// A caller that reads some outputs: those it reads are the plain step's, to
+// the bit, while the fast step leaves idle what feeds only the others. The
+// sets are the engine's (output 1, the radar's source) and one for each side
+// path the fast step can leave idle, alone and together.
+TEST_P(FastStep, GivesThePlainStepsOutputsToTheBitForTheOutputsRead)
+{
+    const auto& [variant, stepCase, path] = GetParam();
+    const HostSignal<float> signal = stepCase.signal(variant);
+    const DescriptorTrace<float> plain = runCase(stepCase, variant, LoudnessProcessStep::Plain, signal);
+    const OutputMask truePeakOutputs = outputBits({9, 10, 11, 12, 13, 14, 15});
+    for (const OutputMask read : {outputBits({1}), outputBits({0, 1, 4, 5}), outputBits({2}), outputBits({3}),
+                                  outputBits({1, 6, 7, 8, 16}), outputBits({9}), outputBits({13}),
+                                  kEveryOutput & ~truePeakOutputs, kEveryOutput & ~outputBits({2, 3})})
+    {
+        SCOPED_TRACE(testing::Message() << "outputs read 0x" << std::hex << read);
+        expectSameTraces(runCase(stepCase, variant, LoudnessProcessStep::Fast, signal, read), plain, read);
+    }
+}
 
 class FastStepInDouble : public OnBlockVectorPath<std::tuple<LoudnessVariant, BlockVectorPath>>
 {
