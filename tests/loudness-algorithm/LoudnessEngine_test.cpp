@@ -561,6 +561,13 @@ protected:
         signal.back()[static_cast<std::size_t>(frames / 2)] = std::numeric_limits<float>::infinity();
         return signal;
     }
+
+    // Sets the rig up for the case, computing every output or only the radar's.
+    void SetUp(EngineRig& rig, bool allOutputs) const
+    {
+        rig.Engine().allOutputsRead = allOutputs;
+        rig.SetUp(GetParam().sampleRateHz, GetParam().channels);
+    }
 };
 
 // On its own the engine has the algorithm compute only output 1, the radar's
@@ -568,15 +575,13 @@ protected:
 // of all 17 outputs, to the bit.
 TEST_P(OutputsRead, TheRadarAloneGivesTheSameShortTermLoudnessAndHistories)
 {
-    const OutputsReadCase& c = GetParam();
     const PlanarSignal signal = Programme();
     EngineRig everyOutput;
-    everyOutput.SetUp(c.sampleRateHz, c.channels);
+    SetUp(everyOutput, true);
     const EngineTrace expected = everyOutput.Run(signal, 1500);
 
     EngineRig radarAlone;
-    radarAlone.Engine().allOutputsRead = false;
-    radarAlone.SetUp(c.sampleRateHz, c.channels);
+    SetUp(radarAlone, false);
     const EngineTrace trace = radarAlone.Run(signal, 1500);
     EXPECT_TRUE(sameBits(trace[LoudnessOutputShortTerm], expected[LoudnessOutputShortTerm]));
     // The other buffers were not written.
@@ -596,15 +601,13 @@ TEST_P(OutputsRead, TheRadarAloneGivesTheSameShortTermLoudnessAndHistories)
 // gives, though the blocks behind those outputs sat idle before the reset.
 TEST_P(OutputsRead, EveryOutputReadAfterAResetIsExact)
 {
-    const OutputsReadCase& c = GetParam();
     const PlanarSignal signal = Programme();
     EngineRig fresh;
-    fresh.SetUp(c.sampleRateHz, c.channels);
+    SetUp(fresh, true);
     const EngineTrace expected = fresh.Run(signal, 1024);
 
     EngineRig switched;
-    switched.Engine().allOutputsRead = false;
-    switched.SetUp(c.sampleRateHz, c.channels);
+    SetUp(switched, false);
     switched.Run(signal, 1024);
     switched.Engine().allOutputsRead = true;
     ASSERT_EQ(ResetLoudnessEngine(&switched.handle), kLoudnessEngineOk);
