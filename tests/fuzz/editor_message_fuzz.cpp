@@ -2,7 +2,8 @@
 // and its editor (not opened): the input as a text the editor's controller sends to the plug-in,
 // then as a text the plug-in sends to the editor. Whatever the text, the parameters stay within 0
 // to 1, the zoom a usable factor and the current preset one the plug-in has; the preset lists the
-// editor reads carry the same names when written out again, numbered from the factory count.
+// editor reads carry the same names when written out again (unless a name holds a record mark,
+// which the format cannot carry), numbered from the factory count.
 //
 // One effect serves every input, its starting state restored before each (restoredVst2Effect).
 #include "CSRVGuiEditor.h"
@@ -15,6 +16,7 @@
 #include "ISRVSDKController.h"
 #include "PresetListMessage.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,8 +28,14 @@ void requireListsCarryNames(const std::string& text)
 {
     using fuzzsupport::require;
     const std::vector<std::string> names = PresetListMessage::parseNames(text);
+    // Leaving out an info part can join the text around it into "<CSRVPRESET>": a name holding
+    // it is one the format cannot carry, and reads back as two.
+    const bool carried = std::none_of(names.begin(), names.end(), [](const std::string& name) {
+        return name.find(editormessage::kPresetRecord) != std::string::npos;
+    });
     const std::string rewritten = PresetListMessage::build(editormessage::kSetUserPresets, names, {});
-    require(PresetListMessage::parseNames(rewritten) == names, "a preset list written out again has the same names");
+    require(!carried || PresetListMessage::parseNames(rewritten) == names,
+            "a preset list written out again has the same names");
     constexpr std::int32_t kFactoryCount = 10;
     for (const auto& [name, number] : PresetListMessage::parseUserPresets(text, kFactoryCount))
     {
