@@ -45,27 +45,54 @@ DoublePair flushBelowNormal(DoublePair y)
 struct QuadSection
 {
     __m256d b0, b1, b2, a1, a2;
+    // a1 * +0.0: the product with a flushed y[n-1].
+    __m256d a1TimesZero;
 };
 
 LOUDNESS_BLOCKS_AVX2_TARGET inline QuadSection quadSection(const BiquadCoefficients& k) noexcept
 {
-    return {_mm256_set1_pd(k.b0), _mm256_set1_pd(k.b1), _mm256_set1_pd(k.b2), _mm256_set1_pd(k.a1),
-            _mm256_set1_pd(k.a2)};
+    const __m256d a1 = _mm256_set1_pd(k.a1);
+    return {_mm256_set1_pd(k.b0), _mm256_set1_pd(k.b1), _mm256_set1_pd(k.b2), a1, _mm256_set1_pd(k.a2),
+            _mm256_mul_pd(a1, _mm256_setzero_pd())};
 }
 
-// state: x[n-1], x[n-2], y[n-1], y[n-2] of four channels.
+// Lanes where |y| < the smallest normal double (NaN is not).
+LOUDNESS_BLOCKS_AVX2_TARGET inline __m256d quadBelowNormal(__m256d y) noexcept
+{
+    return _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), y), _mm256_set1_pd(std::numeric_limits<double>::min()),
+                         _CMP_LT_OQ);
+}
+
+// The values of a section's state the quad loop keeps: the stored four
+// (x[n-1], x[n-2], y[n-1], y[n-2], y flushed) and, so that the recursion
+// does not wait for the flush, y[n-1] unflushed and where it was flushed.
+constexpr std::size_t kQuadStateValues = 6;
+
+// The two extra values from the stored state: the first step takes its
+// product from the stored y[n-1] itself, as the scalar step does.
+LOUDNESS_BLOCKS_AVX2_TARGET inline void quadStateLoaded(__m256d* state) noexcept
+{
+    state[4] = state[2];
+    state[5] = _mm256_setzero_pd();
+}
+
+// a1 * y[n-1] with y[n-1] flushed is a1 * y[n-1] where it was not flushed
+// and a1 * +0.0 where it was: the product is taken from the unflushed value
+// and chosen by the mask, beside the flush rather than after it, to the
+// same bits.
 LOUDNESS_BLOCKS_AVX2_TARGET inline __m256d quadStep(const QuadSection& k, __m256d* state, __m256d v) noexcept
 {
     const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.b0, v), _mm256_mul_pd(k.b1, state[0])),
                                       _mm256_mul_pd(k.b2, state[1]));
-    const __m256d y = _mm256_sub_pd(_mm256_sub_pd(sum, _mm256_mul_pd(k.a1, state[2])), _mm256_mul_pd(k.a2, state[3]));
-    const __m256d signBit = _mm256_set1_pd(-0.0);
-    const __m256d belowNormal =
-        _mm256_cmp_pd(_mm256_andnot_pd(signBit, y), _mm256_set1_pd(std::numeric_limits<double>::min()), _CMP_LT_OQ);
+    const __m256d a1y1 = _mm256_blendv_pd(_mm256_mul_pd(k.a1, state[4]), k.a1TimesZero, state[5]);
+    const __m256d y = _mm256_sub_pd(_mm256_sub_pd(sum, a1y1), _mm256_mul_pd(k.a2, state[3]));
+    const __m256d belowNormal = quadBelowNormal(y);
     state[1] = state[0];
     state[0] = v;
     state[3] = state[2];
     state[2] = _mm256_andnot_pd(belowNormal, y);
+    state[4] = y;
+    state[5] = belowNormal;
     return y;
 }
 
@@ -96,8 +123,8 @@ LOUDNESS_BLOCKS_AVX2_TARGET void kWeightingQuadsAvx2(const BiquadCoefficients& s
     constexpr std::size_t kValues = 4;
     const QuadSection shelf = quadSection(shelfCoefficients);
     const QuadSection rlb = quadSection(rlbCoefficients);
-    __m256d shelfState[kQuads][kValues];
-    __m256d rlbState[kQuads][kValues];
+    __m256d shelfState[kQuads][kQuadStateValues];
+    __m256d rlbState[kQuads][kQuadStateValues];
     const double* x[kLanes];
     double* y[kLanes];
     for (std::int32_t q = 0; q < kQuads; ++q)
@@ -110,6 +137,8 @@ LOUDNESS_BLOCKS_AVX2_TARGET void kWeightingQuadsAvx2(const BiquadCoefficients& s
             rlbState[q][v] =
                 _mm256_setr_pd(rlbStates[at(0) + v], rlbStates[at(1) + v], rlbStates[at(2) + v], rlbStates[at(3) + v]);
         }
+        quadStateLoaded(shelfState[q]);
+        quadStateLoaded(rlbState[q]);
     }
     for (std::int32_t l = 0; l < kLanes; ++l)
     {

@@ -301,6 +301,23 @@ TEST_P(KWeightingFrames, MatchExecuteWithNaNAndInfinity)
     expectLikeExecute(signal);
 }
 
+// Tiny impulses whose responses decay below the smallest normal double,
+// where the stored outputs are flushed to +0.0 while the recursion goes on,
+// and denormal input samples, whose outputs are flushed at once.
+TEST_P(KWeightingFrames, MatchExecuteAsTheOutputsDecayBelowNormal)
+{
+    const std::int32_t channels = std::get<0>(GetParam()).channels;
+    Signal signal(static_cast<std::size_t>(channels), std::vector<double>(4000, 0.0));
+    for (std::int32_t c = 0; c < channels; ++c)
+    {
+        std::vector<double>& samples = signal[static_cast<std::size_t>(c)];
+        samples[static_cast<std::size_t>(3 * c)] = 1e-305 * (c % 2 == 0 ? 1.0 : -3.0);
+        samples[static_cast<std::size_t>(2500 + 11 * c)] = 4e-310;
+        samples[static_cast<std::size_t>(2900 + 5 * c)] = -1e-300;
+    }
+    expectLikeExecute(signal);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Types, KWeightingFrames,
     ::testing::Combine(::testing::Values(WeightingCase{"RLB", 48000.0, 5}, WeightingCase{"HIGH_SHELF", 48000.0, 5},
