@@ -96,15 +96,29 @@ void SR3CAE437B::ExecuteFrames(const double* const* inputs, double* const* outpu
     {
         const Glider* row = gliders_.get() + static_cast<std::size_t>(o) * inputCount_;
         double* y = outputs[o];
-        // Input by input, so that each execution's sum adds its terms in
-        // ascending input order from 0.0, as Execute does.
-        std::fill_n(y, executions, 0.0);
-        for (std::int32_t i = 0; i < inputCount_; ++i)
+        // Each execution's sum adds its terms in ascending input order from
+        // 0.0, as Execute does: a tile of executions at a time, its sums
+        // in registers while every input passes.
+        constexpr std::int32_t kTile = 8;
+        std::int32_t k = 0;
+        for (; k + kTile <= executions; k += kTile)
         {
-            const double weight = row[i].GetValue();
-            const double* x = inputs[i];
-            for (std::int32_t k = 0; k < executions; ++k)
-                y[k] += x[k] * weight;
+            double sums[kTile] = {};
+            for (std::int32_t i = 0; i < inputCount_; ++i)
+            {
+                const double weight = row[i].GetValue();
+                const double* x = inputs[i] + k;
+                for (std::int32_t j = 0; j < kTile; ++j)
+                    sums[j] += x[j] * weight;
+            }
+            std::copy_n(sums, kTile, y + k);
+        }
+        for (; k < executions; ++k)
+        {
+            double sum = 0.0;
+            for (std::int32_t i = 0; i < inputCount_; ++i)
+                sum += inputs[i][k] * row[i].GetValue();
+            y[k] = sum;
         }
         WriteOutput(o, y[executions - 1]);
     }

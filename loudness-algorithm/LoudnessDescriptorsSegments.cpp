@@ -125,20 +125,30 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
     }
 
     // The rate gates, pass by pass; every counter advances on every pass.
+    // (Counted in locals: the pass lists' stores would otherwise make the
+    // compiler store and reload the members on every pass.)
     std::int32_t loudnessRuns = 0;
     std::int32_t windowRuns = 0;
     bool momentaryGating = false;
     bool windowGating = false;
+    std::int32_t loudnessPathGate = loudnessPathGate_;
+    std::int32_t momentaryGatingGate = momentaryGatingGate_;
+    std::int32_t windowPathGate = windowPathGate_;
+    std::int32_t windowGatingGate = windowGatingGate_;
     for (std::int32_t k = 0; k < passes; ++k)
     {
-        if (!halfRate || groupRuns(loudnessPathGate_, kHalfRatePeriodFrames))
+        if (!halfRate || groupRuns(loudnessPathGate, kHalfRatePeriodFrames))
             b.loudnessPasses[loudnessRuns++] = k;
-        momentaryGating = groupRuns(momentaryGatingGate_, gatingPeriod);
-        if (!halfRate || groupRuns(windowPathGate_, kHalfRatePeriodFrames))
+        momentaryGating = groupRuns(momentaryGatingGate, gatingPeriod);
+        if (!halfRate || groupRuns(windowPathGate, kHalfRatePeriodFrames))
             b.windowPasses[windowRuns++] = k;
-        windowGating = groupRuns(windowGatingGate_, gatingPeriod);
+        windowGating = groupRuns(windowGatingGate, gatingPeriod);
         assert((!momentaryGating && !windowGating) || k == last);
     }
+    loudnessPathGate_ = loudnessPathGate;
+    momentaryGatingGate_ = momentaryGatingGate;
+    windowPathGate_ = windowPathGate;
+    windowGatingGate_ = windowGatingGate;
 
     // The descriptor values as the I/O block reads them before the segment:
     // those of the 60-per-second groups stand so until the last pass.

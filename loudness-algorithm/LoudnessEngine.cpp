@@ -161,20 +161,27 @@ void fadeIn(LoudnessEngine& engine, const float* const* channels, int frames)
 // The largest output-1 value of every 1/6 s of audio into all nine histories.
 void feedRadar(LoudnessEngine& engine, int frames)
 {
+    // Maximum and counter in locals: the output buffer is floats too, so
+    // the compiler would otherwise store and reload the fields every frame.
     const float* shortTerm = engine.radarSource;
+    float maximum = engine.radarMaximumDb;
+    float counter = engine.radarCounterSamples;
+    const float period = engine.radarPeriodSamples;
     for (int frame = 0; frame < frames; ++frame)
     {
-        if (shortTerm[frame] > engine.radarMaximumDb)
-            engine.radarMaximumDb = shortTerm[frame];
-        engine.radarCounterSamples += 1.0f;
-        if (engine.radarCounterSamples >= engine.radarPeriodSamples)
+        if (shortTerm[frame] > maximum)
+            maximum = shortTerm[frame];
+        counter += 1.0f;
+        if (counter >= period)
         {
             for (RadarHistory& history : engine.radarHistories)
-                history.Push(&engine.radarMaximumDb, 1);
-            engine.radarMaximumDb = kRadarIdleDb;
-            engine.radarCounterSamples -= engine.radarPeriodSamples;
+                history.Push(&maximum, 1);
+            maximum = kRadarIdleDb;
+            counter -= period;
         }
     }
+    engine.radarMaximumDb = maximum;
+    engine.radarCounterSamples = counter;
 }
 } // namespace
 
