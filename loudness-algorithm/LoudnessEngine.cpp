@@ -158,30 +158,42 @@ void fadeIn(LoudnessEngine& engine, const float* const* channels, int frames)
     engine.fadeInCount += fadedFrames;
 }
 
+// The largest of values[0 .. count - 1] and start, as a frame-by-frame
+// comparison finds it: a value replaces the largest only when it is greater
+// (a NaN never does).
+float largestOf(const float* values, int count, float start)
+{
+    float largest = start;
+    for (int k = 0; k < count; ++k)
+    {
+        if (values[k] > largest)
+            largest = values[k];
+    }
+    return largest;
+}
+
 // The largest output-1 value of every 1/6 s of audio into all nine histories.
+// The counter and the period are whole numbers of samples (the period is a
+// sixth of one of the four rates), so the frames up to the next radar value
+// are counted in one addition and searched in one loop.
 void feedRadar(LoudnessEngine& engine, int frames)
 {
-    // Maximum and counter in locals: the output buffer is floats too, so
-    // the compiler would otherwise store and reload the fields every frame.
     const float* shortTerm = engine.radarSource;
-    float maximum = engine.radarMaximumDb;
-    float counter = engine.radarCounterSamples;
-    const float period = engine.radarPeriodSamples;
-    for (int frame = 0; frame < frames; ++frame)
+    for (int frame = 0; frame < frames;)
     {
-        if (shortTerm[frame] > maximum)
-            maximum = shortTerm[frame];
-        counter += 1.0f;
-        if (counter >= period)
+        const int due = static_cast<int>(engine.radarPeriodSamples - engine.radarCounterSamples);
+        const int run = std::min(std::max(due, 1), frames - frame);
+        engine.radarMaximumDb = largestOf(shortTerm + frame, run, engine.radarMaximumDb);
+        engine.radarCounterSamples += static_cast<float>(run);
+        frame += run;
+        if (engine.radarCounterSamples >= engine.radarPeriodSamples)
         {
             for (RadarHistory& history : engine.radarHistories)
-                history.Push(&maximum, 1);
-            maximum = kRadarIdleDb;
-            counter -= period;
+                history.Push(&engine.radarMaximumDb, 1);
+            engine.radarMaximumDb = kRadarIdleDb;
+            engine.radarCounterSamples -= engine.radarPeriodSamples;
         }
     }
-    engine.radarMaximumDb = maximum;
-    engine.radarCounterSamples = counter;
 }
 } // namespace
 
