@@ -124,31 +124,42 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
         stageFinite(inputs[c] + start, b.host[c].data() + 1, passes - 1);
     }
 
-    // The rate gates, pass by pass; every counter advances on every pass.
-    // (Counted in locals: the pass lists' stores would otherwise make the
-    // compiler store and reload the members on every pass.)
-    std::int32_t loudnessRuns = 0;
-    std::int32_t windowRuns = 0;
-    bool momentaryGating = false;
-    bool windowGating = false;
-    std::int32_t loudnessPathGate = loudnessPathGate_;
-    std::int32_t momentaryGatingGate = momentaryGatingGate_;
-    std::int32_t windowPathGate = windowPathGate_;
-    std::int32_t windowGatingGate = windowGatingGate_;
-    for (std::int32_t k = 0; k < passes; ++k)
+    // The rate gates; every counter advances on every pass. A 60-per-second
+    // group runs at most once in a segment, on its last pass (segmentLength),
+    // so its counter takes all passes in one step. The half-rate groups run
+    // on every second pass, listed pass by pass (counted in locals: the
+    // lists' stores would otherwise make the compiler store and reload the
+    // members on every pass); at full rate they run on every pass.
+    const auto advanceOnce = [passes](std::int32_t& counter, std::int32_t periodFrames) {
+        counter += passes;
+        if (counter > 0)
+        {
+            assert(counter == 1);
+            counter = -(periodFrames - 1);
+            return true;
+        }
+        return false;
+    };
+    std::int32_t loudnessRuns = passes;
+    std::int32_t windowRuns = passes;
+    if (halfRate)
     {
-        if (!halfRate || groupRuns(loudnessPathGate, kHalfRatePeriodFrames))
-            b.loudnessPasses[loudnessRuns++] = k;
-        momentaryGating = groupRuns(momentaryGatingGate, gatingPeriod);
-        if (!halfRate || groupRuns(windowPathGate, kHalfRatePeriodFrames))
-            b.windowPasses[windowRuns++] = k;
-        windowGating = groupRuns(windowGatingGate, gatingPeriod);
-        assert((!momentaryGating && !windowGating) || k == last);
+        loudnessRuns = 0;
+        windowRuns = 0;
+        std::int32_t loudnessPathGate = loudnessPathGate_;
+        std::int32_t windowPathGate = windowPathGate_;
+        for (std::int32_t k = 0; k < passes; ++k)
+        {
+            if (groupRuns(loudnessPathGate, kHalfRatePeriodFrames))
+                b.loudnessPasses[loudnessRuns++] = k;
+            if (groupRuns(windowPathGate, kHalfRatePeriodFrames))
+                b.windowPasses[windowRuns++] = k;
+        }
+        loudnessPathGate_ = loudnessPathGate;
+        windowPathGate_ = windowPathGate;
     }
-    loudnessPathGate_ = loudnessPathGate;
-    momentaryGatingGate_ = momentaryGatingGate;
-    windowPathGate_ = windowPathGate;
-    windowGatingGate_ = windowGatingGate;
+    const bool momentaryGating = advanceOnce(momentaryGatingGate_, gatingPeriod);
+    const bool windowGating = advanceOnce(windowGatingGate_, gatingPeriod);
 
     // The descriptor values as the I/O block reads them before the segment:
     // those of the 60-per-second groups stand so until the last pass.
