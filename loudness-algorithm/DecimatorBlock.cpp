@@ -324,15 +324,42 @@ void SR2E8897F0::ExecuteFrames(const double* const* inputs, double* const* outpu
         lineUpFrames(inputs, outputs, offset, std::min(kLineExecutions, executions - offset));
 }
 
-void SR2E8897F0::passThroughFrames(const double* const* inputs, double* const* outputs,
-                                   std::int32_t executions) noexcept
+bool SR2E8897F0::PassesSilenceThrough() const
+{
+    return coefficientCount_ == 1 && downsamplingRate_ == 1 && combinationType_ == kTypeNormal &&
+           std::isfinite(coefficients_[0]);
+}
+
+SilentChannels SR2E8897F0::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                         std::int32_t executions, SilentChannels silentInputs) noexcept
+{
+    if (!PassesSilenceThrough())
+    {
+        ExecuteFrames(inputs, outputs, executions);
+        return 0;
+    }
+    passThroughFrames(inputs, outputs, executions, silentInputs);
+    return silentInputs;
+}
+
+void SR2E8897F0::passThroughFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                                   SilentChannels silentInputs) noexcept
 {
     // Every execution outputs its own input times c0: as Execute forms it, the
     // sum 0.0 + c0 x (or the larger of the floor and c0 x), with the one-value
-    // history, the write position and the phase counter staying at 0.
+    // history, the write position and the phase counter staying at 0. A
+    // channel of silentInputs (only with PassesSilenceThrough) leaves +0.0
+    // everywhere without its buffers being touched.
     const double c0 = coefficients_[0];
     for (std::int32_t c = 0; c < channelCount_; ++c)
     {
+        if (isSilent(silentInputs, c))
+        {
+            history_[static_cast<std::size_t>(c)] = 0.0;
+            zeroRuns_[static_cast<std::size_t>(c)] = 1;
+            WriteOutput(c, 0.0);
+            continue;
+        }
         const double* x = inputs[c];
         double* y = outputs[c];
         if (combinationType_ == kTypeNormal)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlgoBase.h"
+#include "PositiveZero.h"
 
 #include <cstdint>
 #include <vector>
@@ -58,6 +59,15 @@ public:
     // coefficients) is +0.0 and is not formed, so the silent channels of a
     // stereo programme cost almost nothing. executions >= 1.
     void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
+    // The same, where the channels of silentInputs have only +0.0 inputs.
+    // Returns the channels whose outputs are all +0.0 and were not written:
+    // those of silentInputs while PassesSilenceThrough(), otherwise none.
+    SilentChannels ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                                 SilentChannels silentInputs) noexcept;
+    // True when a channel of +0.0 inputs outputs +0.0 in every execution and
+    // leaves the block's state as it found it: the "Normal" pass-through
+    // with a finite coefficient (0.0 + c0 x is +0.0 for x = +0.0).
+    bool PassesSilenceThrough() const;
 
     // Settings in force, for inspection.
     std::int32_t GetCoefficientCount() const { return coefficientCount_; }
@@ -72,7 +82,8 @@ private:
     // Channel c's output from its history: the sum or the largest of the products.
     double filterChannel(std::int32_t c) const noexcept;
     // ExecuteFrames with one coefficient and R = 1.
-    void passThroughFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
+    void passThroughFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                           SilentChannels silentInputs = 0) noexcept;
     // ExecuteFrames for executions offset ... offset + count - 1, count <= kLineExecutions.
     void lineUpFrames(const double* const* inputs, double* const* outputs, std::int32_t offset,
                       std::int32_t count) noexcept;

@@ -92,9 +92,23 @@ void SR3CAE437B::onWeightsChanged(const DataParm&, const SRDataObject& value)
 
 void SR3CAE437B::ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept
 {
+    ExecuteFrames(inputs, outputs, executions, 0);
+}
+
+void SR3CAE437B::ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                               SilentChannels silentInputs) noexcept
+{
     for (std::int32_t o = 0; o < outputCount_; ++o)
     {
         const Glider* row = gliders_.get() + static_cast<std::size_t>(o) * inputCount_;
+        // The inputs that add something, in ascending order.
+        std::int32_t terms[kMaxChannels];
+        std::int32_t termCount = 0;
+        for (std::int32_t i = 0; i < inputCount_; ++i)
+        {
+            if (!(isSilent(silentInputs, i) && 0.0 * row[i].GetValue() == 0.0))
+                terms[termCount++] = i;
+        }
         double* y = outputs[o];
         // Each execution's sum adds its terms in ascending input order from
         // 0.0, as Execute does: a tile of executions at a time, its sums
@@ -104,8 +118,9 @@ void SR3CAE437B::ExecuteFrames(const double* const* inputs, double* const* outpu
         for (; k + kTile <= executions; k += kTile)
         {
             double sums[kTile] = {};
-            for (std::int32_t i = 0; i < inputCount_; ++i)
+            for (std::int32_t t = 0; t < termCount; ++t)
             {
+                const std::int32_t i = terms[t];
                 const double weight = row[i].GetValue();
                 const double* x = inputs[i] + k;
                 for (std::int32_t j = 0; j < kTile; ++j)
@@ -116,8 +131,8 @@ void SR3CAE437B::ExecuteFrames(const double* const* inputs, double* const* outpu
         for (; k < executions; ++k)
         {
             double sum = 0.0;
-            for (std::int32_t i = 0; i < inputCount_; ++i)
-                sum += inputs[i][k] * row[i].GetValue();
+            for (std::int32_t t = 0; t < termCount; ++t)
+                sum += inputs[terms[t]][k] * row[terms[t]].GetValue();
             y[k] = sum;
         }
         WriteOutput(o, y[executions - 1]);

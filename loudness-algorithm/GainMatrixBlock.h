@@ -2,6 +2,7 @@
 
 #include "AlgoBase.h"
 #include "Glider.h"
+#include "PositiveZero.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,11 @@ public:
     // block's outputs hold the last ones. The weights must not move meanwhile
     // (no glider step between the executions). executions >= 1.
     void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
+    // The same, where the inputs of silentInputs are all +0.0: an input whose
+    // term is then a zero is left out of the sums unread (a sum from 0.0 is
+    // never -0.0, so adding a zero changes nothing).
+    void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                       SilentChannels silentInputs) noexcept;
 
     // The weight in use for input i in output o (0-based).
     double GetWeight(std::int32_t output, std::int32_t input) const

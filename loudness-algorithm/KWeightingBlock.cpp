@@ -494,6 +494,12 @@ void SR7B382C00::pairFrames(const double* const* inputs, double* const* outputs,
 
 void SR7B382C00::ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept
 {
+    ExecuteFrames(inputs, outputs, executions, 0);
+}
+
+SilentChannels SR7B382C00::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                         std::int32_t executions, SilentChannels silentInputs) noexcept
+{
     // Channels at rest with silent input output +0.0. A lone moving channel
     // runs on its own; more run side by side in the lanes of vector
     // registers, several registers in one loop, so that their recursions,
@@ -501,7 +507,9 @@ void SR7B382C00::ExecuteFrames(const double* const* inputs, double* const* outpu
     // state stays in registers for the whole run.
     std::int32_t moving[kMaxChannels];
     const auto atRest = [this](std::int32_t c) { return restIsSteady_ && channelAtRest(c); };
-    const std::int32_t movingCount = passOverSilentChannels(channelCount_, inputs, outputs, executions, atRest, moving);
+    SilentChannels skipped = 0;
+    const std::int32_t movingCount =
+        passOverSilentChannels(channelCount_, inputs, outputs, executions, atRest, moving, silentInputs, &skipped);
     if (movingCount == 1)
         filterOne(inputs[moving[0]], outputs[moving[0]], moving[0], executions);
 #if LOUDNESS_BLOCKS_AVX2_PATH
@@ -512,5 +520,6 @@ void SR7B382C00::ExecuteFrames(const double* const* inputs, double* const* outpu
         pairFrames(inputs, outputs, executions, moving, movingCount);
     double* output = GetCurrentOutputFrame();
     for (std::int32_t c = 0; c < channelCount_; ++c)
-        output[c] = outputs[c][executions - 1];
+        output[c] = isSilent(skipped, c) ? 0.0 : outputs[c][executions - 1];
+    return skipped;
 }

@@ -3,6 +3,7 @@
 #include "AlgoBase.h"
 #include "BlockVectorPath.h"
 #include "KWeightingCoefficients.h"
+#include "PositiveZero.h"
 
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,11 @@ public:
     // so the channels a stereo programme leaves silent cost almost nothing.
     // executions >= 1.
     void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
+    // The same, where the channels of silentInputs have only +0.0 inputs:
+    // those at rest are passed over without a look at their buffers. Returns
+    // them; their outputs are all +0.0 and were not written.
+    SilentChannels ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                                 SilentChannels silentInputs) noexcept;
 
     // 0 "RLB", 1 "HIGH_SHELF", 2 "RLB_PLUS_HIGH_SHELF".
     std::int32_t GetFilterType() const { return filterType_; }

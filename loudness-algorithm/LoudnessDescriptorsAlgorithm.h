@@ -164,6 +164,9 @@ private:
         Signal lowFrequencyMagnitude;
         std::array<Signal, kHostChannels> levels;
         Signal overallPeak;
+        // +0.0 throughout: what a block reads in place of a silent channel's
+        // signal that the block before it passed over.
+        Signal zeros{};
         // Passes of the segment on which the two half-rate groups run.
         std::array<std::int32_t, kSegmentFrames> loudnessPasses;
         std::array<std::int32_t, kSegmentFrames> windowPasses;

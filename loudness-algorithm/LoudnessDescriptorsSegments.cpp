@@ -113,12 +113,30 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
             outputs[j][start] = static_cast<Sample>(stored[j]);
     }
 
+    // Path channels silent throughout the segment (+0.0 in every pass): with
+    // no level read and a decimator that passes +0.0 through unchanged, they
+    // are not staged, and the loudness blocks pass over them as far as each
+    // can (SilentChannels); where a block reads one, it reads b.zeros.
+    SilentChannels silent = 0;
+    if (!read.peaks && decimator_.PassesSilenceThrough())
+    {
+        for (std::int32_t c = 0; c < kPathChannels; ++c)
+        {
+            const std::int32_t host = kPathHostChannels[c];
+            if (isPositiveZero(io_.ReadOutput(host)) && allPositiveZero(inputs[host] + start, passes - 1))
+                silent |= SilentChannels{1} << c;
+        }
+    }
+
     // Each pass's input is the frame staged one frame earlier; the first pass
     // takes what the I/O block loaded in the pass before the segment.
     for (std::int32_t c = 0; c < kHostChannels; ++c)
     {
         // The low-frequency channel feeds only its magnitude, a level.
         if (c == kLowFrequencyHostChannel && !read.peaks)
+            continue;
+        const auto path = std::find(kPathHostChannels.begin(), kPathHostChannels.end(), c);
+        if (path != kPathHostChannels.end() && isSilent(silent, static_cast<std::int32_t>(path - kPathHostChannels.begin())))
             continue;
         b.host[c][0] = io_.ReadOutput(c);
         stageFinite(inputs[c] + start, b.host[c].data() + 1, passes - 1);
@@ -176,29 +194,40 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
     std::array<double*, kPathChannels> squared;
     for (std::int32_t c = 0; c < kPathChannels; ++c)
     {
-        pathInputs[c] = b.host[kPathHostChannels[c]].data();
+        pathInputs[c] = isSilent(silent, c) ? b.zeros.data() : b.host[kPathHostChannels[c]].data();
         decimated[c] = b.decimated[c].data();
         weighted[c] = b.weighted[c].data();
         squared[c] = b.squared[c].data();
     }
-    decimator_.ExecuteFrames(pathInputs.data(), decimated.data(), passes);
+    // A block's unwritten silent outputs are read as b.zeros by the next.
+    const auto zerosWhereSilent = [&b](SilentChannels skipped, std::array<double*, kPathChannels>& signals) {
+        std::array<const double*, kPathChannels> read;
+        for (std::int32_t c = 0; c < kPathChannels; ++c)
+            read[c] = isSilent(skipped, c) ? b.zeros.data() : signals[c];
+        return read;
+    };
+    const SilentChannels silentDecimated = decimator_.ExecuteFrames(pathInputs.data(), decimated.data(), passes, silent);
     if (loudnessRuns > 0)
     {
-        std::array<const double*, kPathChannels> weightingInputs;
-        for (std::int32_t c = 0; c < kPathChannels; ++c)
+        std::array<const double*, kPathChannels> weightingInputs = zerosWhereSilent(silentDecimated, decimated);
+        if (loudnessRuns != passes)
         {
-            weightingInputs[c] = b.decimated[c].data();
-            if (loudnessRuns != passes)
+            for (std::int32_t c = 0; c < kPathChannels; ++c)
             {
+                if (isSilent(silentDecimated, c))
+                    continue;
                 for (std::int32_t i = 0; i < loudnessRuns; ++i)
                     b.decimatedAtLoudnessPasses[c][i] = b.decimated[c][b.loudnessPasses[i]];
                 weightingInputs[c] = b.decimatedAtLoudnessPasses[c].data();
             }
         }
         double* summed = b.summed.data();
-        kWeighting_.ExecuteFrames(weightingInputs.data(), weighted.data(), loudnessRuns);
-        squaring_.ExecuteFrames(weighted.data(), squared.data(), loudnessRuns);
-        channelWeights_.ExecuteFrames(squared.data(), &summed, loudnessRuns);
+        const SilentChannels silentWeighted =
+            kWeighting_.ExecuteFrames(weightingInputs.data(), weighted.data(), loudnessRuns, silentDecimated);
+        const SilentChannels silentSquared = squaring_.ExecuteFrames(
+            zerosWhereSilent(silentWeighted, weighted).data(), squared.data(), loudnessRuns, silentWeighted);
+        channelWeights_.ExecuteFrames(zerosWhereSilent(silentSquared, squared).data(), &summed, loudnessRuns,
+                                      silentSquared);
         if (read.momentary)
             momentaryWindow_.ExecuteFrames(summed, loudnessRuns);
         shortTermWindow_.ExecuteFrames(summed, loudnessRuns);

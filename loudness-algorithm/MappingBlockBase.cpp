@@ -231,29 +231,46 @@ void MappingBlockBase::onVectorChanged(const DataParm&, const SRDataObject& valu
 }
 
 template <class Transfer>
-inline void MappingBlockBase::mapDiagonal(Transfer transfer, const double* const* inputs, double* const* outputs,
-                                   std::int32_t executions) noexcept
+inline SilentChannels MappingBlockBase::mapDiagonal(Transfer transfer, const double* const* inputs,
+                                                    double* const* outputs, std::int32_t executions,
+                                                    SilentChannels silentInputs) noexcept
 {
+    SilentChannels skipped = 0;
     for (std::int32_t o = 0; o < outputCount_; ++o)
     {
         const double gain = matrixValues_[o];
         const double preOffset = preOffsetValues_[o];
         const double postOffset = postOffsetValues_[o];
         const double scale = scaleValues_[o];
+        const auto map = [&](double x) { return (transfer(x * gain + preOffset) + postOffset) * scale; };
+        // Every execution of a silent channel maps +0.0 alike.
+        if (isSilent(silentInputs, o) && isPositiveZero(map(0.0)))
+        {
+            skipped |= SilentChannels{1} << o;
+            WriteOutput(o, 0.0);
+            continue;
+        }
         const double* x = inputs[o];
         double* y = outputs[o];
         for (std::int32_t k = 0; k < executions; ++k)
-            y[k] = (transfer(x[k] * gain + preOffset) + postOffset) * scale;
+            y[k] = map(x[k]);
         WriteOutput(o, y[executions - 1]);
     }
+    return skipped;
 }
 
 void MappingBlockBase::ExecuteFrames(const double* const* inputs, double* const* outputs,
                                      std::int32_t executions) noexcept
 {
+    ExecuteFrames(inputs, outputs, executions, 0);
+}
+
+SilentChannels MappingBlockBase::ExecuteFrames(const double* const* inputs, double* const* outputs,
+                                               std::int32_t executions, SilentChannels silentInputs) noexcept
+{
     const std::int32_t kind = kinds_[0];
     if (kind == MappingKindSquare)
-        mapDiagonal([](double z) { return z * z; }, inputs, outputs, executions);
-    else
-        mapDiagonal([kind](double z) { return applyMappingKind(kind, z); }, inputs, outputs, executions);
+        return mapDiagonal([](double z) { return z * z; }, inputs, outputs, executions, silentInputs);
+    return mapDiagonal([kind](double z) { return applyMappingKind(kind, z); }, inputs, outputs, executions,
+                       silentInputs);
 }

@@ -2,6 +2,7 @@
 
 #include "AlgoBase.h"
 #include "DataParmFunctor.h"
+#include "PositiveZero.h"
 
 #include <cstdint>
 #include <vector>
@@ -73,6 +74,11 @@ public:
     // "X^2" (the squaring of the loudness graph) is written out.
     // executions >= 1.
     void ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions) noexcept;
+    // The same, where the channels of silentInputs have only +0.0 inputs.
+    // Returns those among them whose mapping of +0.0 is +0.0: their outputs
+    // are all +0.0 and were not written.
+    SilentChannels ExecuteFrames(const double* const* inputs, double* const* outputs, std::int32_t executions,
+                                 SilentChannels silentInputs) noexcept;
 
     // Settings in force, for inspection.
     const std::vector<std::int32_t>& GetKinds() const { return kinds_; }
@@ -96,8 +102,8 @@ protected:
 private:
     // y[o] = (transfer(x[o] * M[o] + B[o]) + C[o]) * S[o] for every output o and execution.
     template <class Transfer>
-    void mapDiagonal(Transfer transfer, const double* const* inputs, double* const* outputs,
-                     std::int32_t executions) noexcept;
+    SilentChannels mapDiagonal(Transfer transfer, const double* const* inputs, double* const* outputs,
+                               std::int32_t executions, SilentChannels silentInputs) noexcept;
     // vectorCallback serves the three offset and scale lists.
     void registerParameters(std::unique_ptr<DataParmFunctorBase> kindsCallback,
                             std::unique_ptr<DataParmFunctorBase> matrixCallback,
