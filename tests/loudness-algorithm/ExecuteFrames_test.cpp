@@ -30,6 +30,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -108,6 +109,36 @@ template <class Block>
 void runFramesOf(Block& block, const double* const* inputs, double* const* outputs, std::int32_t executions)
 {
     block.ExecuteFrames(inputs, outputs, executions);
+}
+
+// Runs ExecuteFrames as the segment step does over silence: the block is
+// told which of its channels have only +0.0 inputs in the run, and the
+// outputs it reports as passed over are read as +0.0.
+template <class Block>
+RunFrames<Block> overSilence(std::int32_t channels)
+{
+    return [channels](Block& block, const double* const* inputs, double* const* outputs, std::int32_t executions) {
+        SilentChannels silent = 0;
+        for (std::int32_t c = 0; c < channels; ++c)
+        {
+            if (allPositiveZero(inputs[c], executions))
+                silent |= SilentChannels{1} << c;
+        }
+        if constexpr (std::is_void_v<decltype(block.ExecuteFrames(inputs, outputs, executions, silent))>)
+        {
+            block.ExecuteFrames(inputs, outputs, executions, silent);
+        }
+        else
+        {
+            const SilentChannels skipped = block.ExecuteFrames(inputs, outputs, executions, silent);
+            EXPECT_EQ(skipped & ~silent, 0U) << "only channels told silent are passed over";
+            for (std::int32_t c = 0; c < channels; ++c)
+            {
+                if (isSilent(skipped, c))
+                    std::fill_n(outputs[c], executions, 0.0);
+            }
+        }
+    };
 }
 
 // The comparison itself. perExecution: ExecuteFrames hands out every
@@ -223,6 +254,11 @@ TEST_P(DecimatorFrames, MatchExecuteWithNaNAndInfinityInOneChannel)
     expectFramesLikeExecute<SR2E8897F0>(6, 6, 96000.0, settings(), withNaNAndInfinity(testSignal(6, 900)));
 }
 
+TEST_P(DecimatorFrames, MatchExecuteOverSilence)
+{
+    expectFramesLikeExecute<SR2E8897F0>(6, 6, 96000.0, settings(), testSignal(6, 900), overSilence<SR2E8897F0>(6));
+}
+
 std::vector<double> lowPassTaps()
 {
     const auto& taps = DecimatorLowPassTaps();
@@ -281,6 +317,16 @@ protected:
 TEST_P(KWeightingFrames, MatchExecute)
 {
     expectLikeExecute(testSignal(std::get<0>(GetParam()).channels, 3000));
+}
+
+// Told which channels are silent, the block passes over those at rest; a
+// silent one still ringing (after channel 4's impulse) is filtered.
+TEST_P(KWeightingFrames, MatchExecuteOverSilence)
+{
+    const WeightingCase& c = std::get<0>(GetParam());
+    expectFramesLikeExecute<SR7B382C00>(
+        c.channels, c.channels, c.rateHz, [&](SR7B382C00& block) { block.SetDataParm("45333ECD", c.type); },
+        testSignal(c.channels, 3000), overSilence<SR7B382C00>(c.channels));
 }
 
 TEST_P(KWeightingFrames, MatchExecuteWithNaNAndInfinity)
@@ -471,21 +517,40 @@ void PrintTo(const MappingCase& c, std::ostream* os)
 
 class MappingFrames : public ::testing::TestWithParam<MappingCase>
 {
+protected:
+    // Gains, offsets and scales that map +0.0 to +0.0 on some channels and
+    // not on others.
+    static void configure(SR5F198C63& block)
+    {
+        block.SetDataParm("1EE73345", GetParam().kind);
+        block.SetDataParm("7D3D5A0D", numberList({1.0, -2.0, 0.5, 3.0, 1.0}));
+        block.SetDataParm("18DB4931", numberList({0.0, 0.1, -0.2, 0.0, 1.0}));
+        block.SetDataParm("6A4C7B34", numberList({-0.5, 0.0, 0.25, 2.0, 0.0}));
+        block.SetDataParm("AE438A65", numberList({2.0, 1.0, -1.0, 0.5, 3.0}));
+        ASSERT_TRUE(block.CanExecuteFrames());
+    }
 };
 
 TEST_P(MappingFrames, MatchExecute)
 {
+    expectFramesLikeExecute<SR5F198C63>(5, 5, 48000.0, configure, testSignal(5, 600));
+}
+
+TEST_P(MappingFrames, MatchExecuteOverSilence)
+{
+    expectFramesLikeExecute<SR5F198C63>(5, 5, 48000.0, configure, testSignal(5, 600), overSilence<SR5F198C63>(5));
+    // Plain gains as in the graph's squaring: +0.0 maps to +0.0 on every channel.
     expectFramesLikeExecute<SR5F198C63>(
         5, 5, 48000.0,
-        [&](SR5F198C63& block) {
+        [](SR5F198C63& block) {
             block.SetDataParm("1EE73345", GetParam().kind);
-            block.SetDataParm("7D3D5A0D", numberList({1.0, -2.0, 0.5, 3.0, 1.0}));
-            block.SetDataParm("18DB4931", numberList({0.0, 0.1, -0.2, 0.0, 1.0}));
-            block.SetDataParm("6A4C7B34", numberList({-0.5, 0.0, 0.25, 2.0, 0.0}));
-            block.SetDataParm("AE438A65", numberList({2.0, 1.0, -1.0, 0.5, 3.0}));
+            block.SetDataParm("7D3D5A0D", numberList({1.0, 1.0, 1.0, 1.0, 1.0}));
+            block.SetDataParm("18DB4931", numberList({0.0, 0.0, 0.0, 0.0, 0.0}));
+            block.SetDataParm("6A4C7B34", numberList({0.0, 0.0, 0.0, 0.0, 0.0}));
+            block.SetDataParm("AE438A65", numberList({1.0, 1.0, 1.0, 1.0, 1.0}));
             ASSERT_TRUE(block.CanExecuteFrames());
         },
-        testSignal(5, 600));
+        testSignal(5, 600), overSilence<SR5F198C63>(5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MappingFrames,
@@ -516,6 +581,23 @@ TEST(OtherBlockFrames, GainMatrixAndAbsoluteValueMatchExecute)
         },
         testSignal(3, 700));
     expectFramesLikeExecute<SRD24602C6>(6, 6, 48000.0, [](SRD24602C6&) {}, testSignal(6, 300));
+}
+
+// A silent input whose term is a zero is left out; one whose weight makes
+// the term NaN (an infinite weight) is not. Channel 2 of the test signal is
+// silent throughout, channel 0 for a stretch.
+TEST(OtherBlockFrames, GainMatrixMatchesExecuteOverSilence)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const std::vector<double>& weights : {std::vector<double>{1.0, 1.0, 1.0, 1.41, 1.41},
+                                               std::vector<double>{-0.0, 2.0, -3.0, 1.0, 0.5},
+                                               std::vector<double>{1.0, 1.0, infinity, 1.0, 1.0},
+                                               std::vector<double>{-infinity, 1.0, 1.0, 1.0, 1.0}})
+    {
+        expectFramesLikeExecute<SR3CAE437B>(
+            5, 1, 48000.0, [&](SR3CAE437B& block) { block.SetDataParm("FF9F44F9", numberList(weights)); },
+            testSignal(5, 700), overSilence<SR3CAE437B>(5));
+    }
 }
 
 // --- Min/max ------------------------------------------------------------------------
