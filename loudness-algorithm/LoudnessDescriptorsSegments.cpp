@@ -65,7 +65,8 @@ LoudnessDescriptorsAlgorithm::OutputsRead LoudnessDescriptorsAlgorithm::outputsR
         return false;
     };
     OutputsRead read;
-    read.momentary = outputs[LoudnessOutputMomentary] != nullptr || anyRead(LoudnessOutputIntegrated, LoudnessOutputIntegratedSecondGate);
+    read.momentary = outputs[LoudnessOutputMomentary] != nullptr ||
+                     anyRead(LoudnessOutputIntegrated, LoudnessOutputIntegratedSecondGate);
     read.windows = anyRead(LoudnessOutputLongWindow, LoudnessOutputShortWindowMaximum);
     read.peaks = anyRead(LoudnessOutputOverallTruePeak, LoudnessOutputChannelLevel6);
     return read;
@@ -117,14 +118,18 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
     // no level read and a decimator that passes +0.0 through unchanged, they
     // are not staged, and the loudness blocks pass over them as far as each
     // can (SilentChannels); where a block reads one, it reads b.zeros.
-    SilentChannels silent = 0;
+    SilentChannels silent = 0;     // by path channel
+    SilentChannels silentHost = 0; // the same by host channel
     if (!read.peaks && decimator_.PassesSilenceThrough())
     {
         for (std::int32_t c = 0; c < kPathChannels; ++c)
         {
             const std::int32_t host = kPathHostChannels[c];
             if (isPositiveZero(io_.ReadOutput(host)) && allPositiveZero(inputs[host] + start, passes - 1))
+            {
                 silent |= SilentChannels{1} << c;
+                silentHost |= SilentChannels{1} << host;
+            }
         }
     }
 
@@ -133,10 +138,7 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
     for (std::int32_t c = 0; c < kHostChannels; ++c)
     {
         // The low-frequency channel feeds only its magnitude, a level.
-        if (c == kLowFrequencyHostChannel && !read.peaks)
-            continue;
-        const auto path = std::find(kPathHostChannels.begin(), kPathHostChannels.end(), c);
-        if (path != kPathHostChannels.end() && isSilent(silent, static_cast<std::int32_t>(path - kPathHostChannels.begin())))
+        if ((c == kLowFrequencyHostChannel && !read.peaks) || isSilent(silentHost, c))
             continue;
         b.host[c][0] = io_.ReadOutput(c);
         stageFinite(inputs[c] + start, b.host[c].data() + 1, passes - 1);
@@ -200,13 +202,14 @@ void LoudnessDescriptorsAlgorithm::processSegment(const Sample* const* inputs, S
         squared[c] = b.squared[c].data();
     }
     // A block's unwritten silent outputs are read as b.zeros by the next.
-    const auto zerosWhereSilent = [&b](SilentChannels skipped, std::array<double*, kPathChannels>& signals) {
+    const auto zerosWhereSilent = [&b](SilentChannels skipped, const std::array<double*, kPathChannels>& signals) {
         std::array<const double*, kPathChannels> read;
         for (std::int32_t c = 0; c < kPathChannels; ++c)
             read[c] = isSilent(skipped, c) ? b.zeros.data() : signals[c];
         return read;
     };
-    const SilentChannels silentDecimated = decimator_.ExecuteFrames(pathInputs.data(), decimated.data(), passes, silent);
+    const SilentChannels silentDecimated =
+        decimator_.ExecuteFrames(pathInputs.data(), decimated.data(), passes, silent);
     if (loudnessRuns > 0)
     {
         std::array<const double*, kPathChannels> weightingInputs = zerosWhereSilent(silentDecimated, decimated);

@@ -585,8 +585,8 @@ TEST_P(OutputsRead, TheRadarAloneGivesTheSameShortTermLoudnessAndHistories)
     const EngineTrace trace = radarAlone.Run(signal, 1500);
     EXPECT_TRUE(sameBits(trace[LoudnessOutputShortTerm], expected[LoudnessOutputShortTerm]));
     // The other buffers were not written.
-    EXPECT_EQ(std::count(trace[LoudnessOutputOverallTruePeak].begin(), trace[LoudnessOutputOverallTruePeak].end(), 0.0f),
-              static_cast<long>(trace[LoudnessOutputOverallTruePeak].size()));
+    const std::vector<float>& truePeak = trace[LoudnessOutputOverallTruePeak];
+    EXPECT_EQ(std::count(truePeak.begin(), truePeak.end(), 0.0f), static_cast<long>(truePeak.size()));
     for (int index = 0; index < kRadarHistoryCount; ++index)
     {
         const RadarRead read = readRadar(radarAlone, index);
@@ -613,7 +613,10 @@ TEST_P(OutputsRead, EveryOutputReadAfterAResetIsExact)
     ASSERT_EQ(ResetLoudnessEngine(&switched.handle), kLoudnessEngineOk);
     const EngineTrace trace = switched.Run(signal, 1024);
     for (int output = 0; output < kEngineOutputChannels; ++output)
-        EXPECT_TRUE(sameBits(trace[static_cast<std::size_t>(output)], expected[static_cast<std::size_t>(output)])) << output;
+    {
+        const auto j = static_cast<std::size_t>(output);
+        EXPECT_TRUE(sameBits(trace[j], expected[j])) << output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, OutputsRead,
