@@ -1,9 +1,10 @@
 // Whether the Temp and destination folders have room for a job's outputs, asked before the job
 // starts. A job writes a temporary copy of every input into the Temp folder and then one copy
 // into the destination folder, so on one file system it needs twice the outputs' size. A WAV
-// output is larger than its source by its metadata: estimated as the source's non-audio chunks
-// once more and 64 KiB; and its metadata is saved into a new copy of it in the Temp folder,
-// so on two file systems the Temp folder needs room for the largest WAV output on top.
+// output is larger than its source by its metadata, at most metadataGrowthBytes (the source's
+// chunks the transfer copies, and room for the new ones); and its metadata is saved into a new
+// copy of it in the Temp folder, so on two file systems the Temp folder needs room for the
+// largest WAV output on top.
 //
 // Threads: any thread. Never throws.
 #pragma once

@@ -2,8 +2,8 @@
 // dispatcher calls it makes, and the records of its private commands (MivoHostProtocol.h).
 //
 // Threads: hostCallback answers on any thread and keeps no state. The effect's dispatcher is
-// called from the GUI and processing threads without a lock; the job core keeps the commands of
-// the two threads apart.
+// called from the GUI, watch-folder and processing threads without a lock; the job core keeps
+// their commands apart (in watch mode it refuses the user's files, so the GUI thread sends none).
 #pragma once
 
 #include "AEffect.h"

@@ -7,7 +7,7 @@
 // stereo programme on each vector path the blocks have, the K-weighting's on
 // one, two and five moving channels on each path, and the decibel block's
 // levels for float outputs likewise. Run a Release build:
-//   build-rel/bench/loudness_blocks_bench --benchmark_counters_tabular=true
+//   build/release/bench/loudness_blocks_bench --benchmark_counters_tabular=true
 #include "BlockTestRig.h"
 #include "BlockVectorPath.h"
 #include "DecibelBlock.h"

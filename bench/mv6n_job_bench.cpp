@@ -3,7 +3,7 @@
 // running both passes over the same programme in one-second chunks, timed in the same run.
 // Counters: each side in multiples of real time, and how many times longer the job takes than
 // the processor alone. Run a Release build:
-//   build-release/bench/mv6n_job_bench --benchmark_counters_tabular=true
+//   build/release/bench/mv6n_job_bench --benchmark_counters_tabular=true
 #include "MivoHostJob.h"
 #include "PinkNoiseProgramme.h"
 

@@ -16,9 +16,9 @@ jobs=${MIVO_JOBS:-$(nproc)}
 # hand-over, the statistics timer.
 targets=(plugin-core-tests plugin-core-aax-tests mv6n-vst2-tests aax-tests hostapp-tests statistics-tests)
 suites=(
-  "BKMivoDSPConcurrency.*" "MivoPassRace.*" "*ThreadHandOver*"
+  "BKMivoDSPConcurrency.*" "MivoPassRace.*"
   "Mv6nCommandRace.*"
-  "RenderAllocation.*" "BundledRender.*" "AaxEditorSink*" "*RenderThread*"
+  "*Render*" "AaxEditorSink*"
   "CoreJob.*" "*/EscapeAbort.*" "*/LatencyCut.*" "*/PipelineOutput.*" "AudioBlockQueue.*"
   "*/CancelledQueue.*" "MessageBoxRequest.*" "AppEditorWorkerCalls.*" "AppEditorTexts.*"
   "TheExtraTimer.*"

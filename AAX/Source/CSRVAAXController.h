@@ -14,7 +14,7 @@ namespace Sorvin
 // the editor before the call returns. What it shares with the VST 2.4 controller is
 // CSRVSDKControllerBase.
 //
-// GUI thread only. The converter's look-ups take its mutex.
+// GUI thread only. The converter's table is read-only, so its look-ups take no lock.
 class CSRVAAXController : public CSRVSDKControllerBase<CSRVAudioPlugInAAX>
 {
 public:

@@ -43,8 +43,8 @@ public:
     mivoaax::Result GetViewSize(mivoaax::ViewSize* size) override;
     // The editor's idle: what other threads left in the sink, the marked values, the frame.
     mivoaax::Result TimerWakeup() override;
-    // A host parameter ("par1" to "par8") marks its index for the next idle; other identifiers
-    // ("MasterBypassID" among them) change nothing. kSuccess.
+    // An identifier of the converter's ("par1" to "par24") marks its index for the next idle;
+    // other identifiers ("MasterBypassID" among them) change nothing. kSuccess.
     mivoaax::Result ParameterUpdated(const char* id) override;
     // The control of the identifier's index, when it is a host-aware control, stores the
     // highlight; any other request is ignored. kSuccess.

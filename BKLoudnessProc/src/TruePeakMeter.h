@@ -59,7 +59,7 @@ public:
     double samplePeak() const noexcept { return samplePeak_; }
 
     // Counters of the work done so far, for benchmarks and tests of the cost: lobes climbed on the
-    // 48-tap and on the 512-tap reconstruction, and blocks left to the steady-tone fit.
+    // 48-tap and on the 2048-tap reconstruction, and blocks left to the steady-tone fit.
     struct Work {
         int64_t cheapClimbs = 0;
         int64_t longClimbs = 0;

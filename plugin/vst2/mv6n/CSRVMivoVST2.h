@@ -20,8 +20,9 @@ struct VstOfflineTask;
 // MivoHost runs its passes through a private command channel (offlinePrepare; codes, records and
 // answers in MivoHostProtocol.h), handled by the nine command handlers below.
 //
-// Threads: as the framework effect. Commands come from MivoHost's GUI thread (0, 1, 2, 8) and its
-// processing thread (the rest); 0, 1 and 2 may meet processReplacing on the processing thread. The
+// Threads: as the framework effect. Commands come from MivoHost's GUI thread (0, 1, 2, 8), its
+// watch-folder thread (0, 1, 2) and its processing thread (the rest); 0, 1 and 2 may meet
+// processReplacing on the processing thread. The
 // DSP object withdraws its processor and engines from the audio side before it replaces, resets or
 // rebuilds them, so such a meeting is memory-safe; what it does to a pass being fed is the
 // command's meaning (1 clears the results, 2 starts over).
@@ -70,7 +71,7 @@ public:
 
     CSRVMivoPlugInDSP& GetMivoDSP() const { return *dsp; }
 
-    // ---- Host command handlers, one per command (offlinePrepare) ----
+    // ---- Host command handlers (offlinePrepare); codes 7 and 8 share one ----
 
     // Code 0: refused (false) above the effect's inputs or outputs without asking further; else
     // setSpeakerArrangement with channels for input and output, whose answer it passes on.
