@@ -3,7 +3,8 @@
 //
 // Threads: hostCallback answers on any thread and keeps no state. The effect's dispatcher is
 // called from the GUI, watch-folder and processing threads without a lock; the job core keeps
-// their commands apart (in watch mode it refuses the user's files, so the GUI thread sends none).
+// their commands apart (in watch mode it refuses the user's files, so only the watch-folder
+// thread starts jobs).
 #pragma once
 
 #include "AEffect.h"
