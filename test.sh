@@ -15,11 +15,11 @@ export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 # LeakSanitizer's tracer (the thread that stops the others to scan for leaks) now and then crashes
-# at a process's exit on a loaded machine: a test process's after its cases passed, or a program's
-# that a GUI test started, which then exits with the crash's status. When every failed test shows
-# that crash, those tests run once more; any other failure stands.
+# at a test process's exit on a loaded machine, after every case has passed. When every failed test
+# shows exactly that (its summary with no failed case, then the crash), those tests run once more;
+# any other failure stands, a failed case above all, even with the crash after it.
 if [ "$status" -ne 0 ] && "$root/scripts/only-leak-tracer-crashes.sh" "$build"; then
-  echo "Every failed test shows LeakSanitizer's tracer crashing at a process's exit; those tests run once more."
+  echo "Only LeakSanitizer's tracer crashed, after every case had passed; those tests run once more."
   status=0
   ctest --test-dir "$build" --output-on-failure --rerun-failed || status=$?
 fi
