@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then runs the tests that race threads against each
-# other once more under ThreadSanitizer, and fuzzes every reader of outside input for a while.
+# UndefinedBehaviorSanitizer, runs every test, then runs the tests that start threads once more
+# under ThreadSanitizer, the whole correction table in an optimised build, and fuzzes every reader
+# of outside input for a while. After each step it prints the CPU time spent so far (user and
+# system of everything it ran).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
 build="$root/build/test"
 jobs=${MIVO_JOBS:-$(nproc)}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=ON
+spent() {
+  echo "CPU time after $1 (user system, then the same for everything it ran):"
+  times
+}
+
+# The benchmarks are run by hand, never by a test: not built here. -g1: the line tables and
+# functions that a sanitizer's report needs; the full debug information (variables) is for a
+# debugger, and writing and linking it took a large share of the build.
+"$root/scripts/configure-ninja.sh" "$build" "$root" -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=ON -DMIVO_BUILD_BENCH=OFF \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$build" -j "$jobs"
+spent "the build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
@@ -23,8 +35,15 @@ if [ "$status" -ne 0 ] && "$root/scripts/only-leak-tracer-crashes.sh" "$build"; 
   status=0
   ctest --test-dir "$build" --output-on-failure --rerun-failed || status=$?
 fi
+spent "the tests"
 [ "$status" -eq 0 ] || exit "$status"
-# The tests that run threads against each other, once more under ThreadSanitizer.
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+# The tests that start threads, once more under ThreadSanitizer.
 "$root/scripts/tsan-check.sh"
+spent "the ThreadSanitizer step"
+# The whole correction table, optimised.
+"$root/scripts/correction-table-check.sh"
+spent "the correction table"
 # Every reader of outside input, fuzzed for a bounded time.
 "$root/scripts/fuzz-check.sh"
+spent "the fuzz step"

@@ -46,6 +46,24 @@ function(mivo_sealed_test_environment out)
              "MIVOHOST_HOME=${seal}/home" PARENT_SCOPE)
 endfunction()
 
+# A test file that starts a thread of its own (std::thread, std::jthread, std::async,
+# pthread_create) runs under ThreadSanitizer, so it must be named in THREADED of its folder. Files
+# whose threads the code under test starts (timers, render threads) cannot be found this way and
+# are listed by hand. In a ThreadSanitizer tree a file that is missing stops the configuration.
+function(mivo_check_threaded_listed sources threaded)
+  foreach(source ${sources})
+    get_filename_component(file ${source} NAME)
+    if(file IN_LIST threaded)
+      continue()
+    endif()
+    file(STRINGS ${source} starts REGEX "std::(thread|jthread)([^:]|$)|std::async|pthread_create")
+    if(starts)
+      message(SEND_ERROR "${source} starts a thread but is not in THREADED of its mivo_add_test_dir: "
+                         "ThreadSanitizer would never run it")
+    endif()
+  endforeach()
+endfunction()
+
 # One GoogleTest executable from every *_test.cpp in the calling folder.
 #   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>]
 #                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>]
@@ -56,21 +74,26 @@ endfunction()
 # entries come after the seal and win over it. LAUNCHER runs each test process (the executable and
 # its arguments follow it), for tests that need something around them such as an X server; such
 # tests are always registered in shards, each shard one launcher run. LABELS and TIMEOUT become the
-# CTest properties of every entry. THREADED names the folder's test files whose tests run threads
-# against each other: a ThreadSanitizer build (MIVO_SANITIZE=thread) builds the executable from
-# those alone, as it runs no other test of the folder and the rest would only cost build time.
+# CTest properties of every entry. THREADED names the folder's test files whose tests start
+# threads: a ThreadSanitizer build (MIVO_SANITIZE=thread) builds the executable from those alone,
+# labels its entries `threaded`, and adds it to the target `threaded-tests`; it runs no other test
+# of the folder, and the rest would only cost build time.
 # EXCLUDE names test files of the folder that the executable does not compile (they come compiled
 # in one of LIBS).
 function(mivo_add_test_dir name)
   cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS;THREADED;EXCLUDE" ${ARGN})
-  if(ARG_THREADED AND MIVO_SANITIZE STREQUAL "thread")
-    list(TRANSFORM ARG_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
-  else()
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(ARG_EXCLUDE)
     list(TRANSFORM ARG_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
+  if(MIVO_SANITIZE STREQUAL "thread")
+    mivo_check_threaded_listed("${sources}" "${ARG_THREADED}")
+    if(ARG_THREADED)
+      list(TRANSFORM ARG_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+      set_property(GLOBAL APPEND PROPERTY MIVO_THREADED_TEST_TARGETS ${name})
+      list(APPEND ARG_LABELS threaded)
+    endif()
   endif()
   if(NOT sources)
     return()
@@ -113,27 +136,58 @@ function(mivo_add_test_dir name)
   endif()
 endfunction()
 
-# The fuzz build compiles every library again with clang, and most of that compile time went into
-# parsing the same headers again in every source file. There the libraries share one precompiled
-# header of the standard library and Boost headers instead (one for those that hide their symbols
-# and one for the others, as the compiler takes a precompiled header only with the visibility it
-# was built with), and each library is compiled as a few unity sources, so that its own headers
-# are parsed once a batch as well. Two libraries stay one source a file: their sources each define
-# file-local names of their own (kClassId in every block of the loudness algorithm, isDigit and
-# chunkHeaderBytes in the file handler), which one unity source cannot hold twice. Called once
-# every library is defined. The other builds keep each source file's own includes honest and use
-# neither.
-function(mivo_speed_up_fuzz_build)
-  set(headers <algorithm> <atomic> <charconv> <chrono> <cmath> <filesystem> <functional> <map>
-              <memory> <mutex> <optional> <span> <string> <thread> <vector>
+# Most of a build's compile time went into parsing the same headers again in every source file:
+# the standard library, Boost and, in the tests, GoogleTest and GoogleMock. Every target shares a
+# precompiled header of them instead: one for libraries that hide their symbols, one for the other
+# libraries, one for executables (the compiler takes a precompiled header only with the visibility
+# and the position-independence it was built with). A target compiled with other optimisation
+# (mivo_optimised_when_sanitized) builds its own, and a source with options of its own
+# (mivo_optimised_sources_when_sanitized) is compiled without one. Each library and program is
+# also compiled as a few unity sources, so that our own headers are parsed once a batch as well,
+# and the inline functions of every header are compiled once a batch, not once a file. A source
+# that defines a file-local name another source of its target defines too cannot share a unity
+# source with it: such a target stays one source a file (MIVO_SEPARATE_TARGETS), or the source is
+# compiled on its own (mivo_separate_sources). Targets of test files stay one source a file: most
+# test files define helpers and constants of their own under the same names (kRate, kNaN, a
+# fixture) in their anonymous namespaces. Called once every target is defined.
+#   kClassId in every block of the loudness algorithm; isDigit and chunkHeaderBytes in the file
+#   handler.
+set(MIVO_SEPARATE_TARGETS loudness-algorithm metadata)
+
+# Sources of the calling folder compiled on their own, outside the unity sources: they define a
+# file-local name that another source of their target defines too.
+function(mivo_separate_sources)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+function(mivo_speed_up_build)
+  set(headers <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstdint> <cstring> <deque>
+              <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <span> <sstream>
+              <string> <string_view> <thread> <unordered_map> <utility> <vector>
               <boost/property_tree/ptree.hpp>)
-  set(source ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzHeaders.cpp)
+  set(source ${PROJECT_SOURCE_DIR}/cmake/SharedHeaders.cpp)
   add_library(mivo-shared-headers OBJECT ${source})
   add_library(mivo-shared-headers-hidden OBJECT ${source})
   set_target_properties(mivo-shared-headers-hidden PROPERTIES CXX_VISIBILITY_PRESET hidden
                         VISIBILITY_INLINES_HIDDEN ON)
-  foreach(shared mivo-shared-headers mivo-shared-headers-hidden)
-    target_precompile_headers(${shared} PRIVATE ${headers})
+  # Executables are compiled position-independent (-fPIE), libraries -fPIC.
+  set(donors mivo-shared-headers mivo-shared-headers-hidden)
+  # The executables of a tree with tests (the fuzz targets are one source each).
+  if(MIVO_BUILD_TESTS)
+    add_library(mivo-shared-headers-executable OBJECT ${source})
+    set_target_properties(mivo-shared-headers-executable PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(mivo-shared-headers-executable PRIVATE -fPIE)
+    target_link_libraries(mivo-shared-headers-executable PRIVATE GTest::gtest GTest::gmock)
+    list(APPEND donors mivo-shared-headers-executable)
+  endif()
+  set(executable_headers ${headers} <gtest/gtest.h> <gmock/gmock.h>)
+  foreach(donor ${donors})
+    mivo_target_defaults(${donor})
+    if(donor STREQUAL "mivo-shared-headers-executable")
+      target_precompile_headers(${donor} PRIVATE ${executable_headers})
+    else()
+      target_precompile_headers(${donor} PRIVATE ${headers})
+    endif()
   endforeach()
 
   set(directories ${PROJECT_SOURCE_DIR})
@@ -144,16 +198,45 @@ function(mivo_speed_up_fuzz_build)
     get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
       get_target_property(type ${target} TYPE)
-      if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR target MATCHES "^mivo-shared-headers")
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+         OR target IN_LIST donors)
         continue()
       endif()
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.(cpp|cc)$")
+      if(NOT sources)
+        continue()
+      endif()
+      # Sources with options of their own take no shared header, and stay out of the unity sources.
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      foreach(file ${sources})
+        get_source_file_property(options ${file} DIRECTORY ${source_dir} COMPILE_OPTIONS)
+        if(options)
+          set_source_files_properties(${file} DIRECTORY ${source_dir} TARGET_DIRECTORY ${target}
+                                      PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+      get_target_property(options ${target} COMPILE_OPTIONS)
       get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
-      if(visibility STREQUAL "hidden")
+      if(options MATCHES "(^|;)-O")
+        if(type STREQUAL "EXECUTABLE")
+          target_precompile_headers(${target} PRIVATE ${executable_headers})
+        else()
+          target_precompile_headers(${target} PRIVATE ${headers})
+        endif()
+      elseif(type STREQUAL "EXECUTABLE")
+        if(NOT MIVO_BUILD_TESTS)
+          continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM mivo-shared-headers-executable)
+      elseif(visibility STREQUAL "hidden")
         target_precompile_headers(${target} REUSE_FROM mivo-shared-headers-hidden)
       else()
         target_precompile_headers(${target} REUSE_FROM mivo-shared-headers)
       endif()
-      if(NOT target MATCHES "^(loudness-algorithm|metadata)$")
+      set(test_files ${sources})
+      list(FILTER test_files INCLUDE REGEX "_test\\.cpp$")
+      if(NOT target IN_LIST MIVO_SEPARATE_TARGETS AND NOT test_files)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
       endif()
     endforeach()

@@ -15,13 +15,8 @@ seconds=${MIVO_FUZZ_SECONDS:-20}
 
 # -O1 with line tables (-g1), as libFuzzer's own examples build: every sanitizer check stays and the
 # reports keep their file and line; -O2 with full debug information took about a fifth more CPU
-# time to build, and -O0 no less than -O1. The step's budget is mostly build: Ninja spends a fifth
-# less CPU time on it than Make's recursive dependency checks. A tree configured by an earlier
-# version of this script with Make is configured afresh.
-if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt"; then
-  rm -rf "$build"
-fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+# time to build, and -O0 no less than -O1.
+"$root/scripts/configure-ninja.sh" "$build" "$root" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVO_FUZZ=ON \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
 cmake --build "$build" -j "$jobs" --target fuzz_all

@@ -91,12 +91,8 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     // Every pull and profile of a programme starts from the same source peak.
     static std::map<std::string, double> sourcePeaks;
     const std::string key = c.content->name + std::to_string(c.rate);
-    if (sourcePeaks.count(key) == 0) {
-        double peak = 0.0;
-        for (const auto& channel : programme.channels())
-            peak = std::max(peak, bktest::idealTruePeak(channel));
-        sourcePeaks[key] = amplitudeToDb(peak);
-    }
+    if (sourcePeaks.count(key) == 0)
+        sourcePeaks[key] = amplitudeToDb(bktest::idealTruePeak(programme.channels()));
     const LoudnessProcSettings settings = settingsForPull(programme, sourcePeaks[key], c.pullDb, c.profile);
 
     ProcessorDriver driver;
@@ -104,13 +100,14 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     const Channels corrected = driver.analyseAndCorrect(programme.channels(), c.rate, {4799, 48000, 13});
     const LoudnessSummary s = driver.summary();
     const double outputLufs = bktest::readWithEbur128(corrected, c.rate).integratedLufs;
-    double outputPeak = 0.0;
-    for (const auto& channel : corrected)
-        outputPeak = std::max(outputPeak, bktest::idealTruePeak(channel));
-    const double outputPeakDbtp = amplitudeToDb(outputPeak);
+    const double outputPeakDbtp = amplitudeToDb(bktest::idealTruePeak(corrected));
     const double target = settings.targetLoudnessLufs, threshold = settings.truePeakThresholdDbtp;
-    std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f)  limiter %6.2f dB\n", c.name.c_str(),
-                target, outputLufs, outputLufs - target, threshold, outputPeakDbtp, outputPeakDbtp - threshold, s.maxLimiterReductionDb);
+    // How far the planned gain takes the source's true peak over the threshold: what the limiter
+    // has to take off.
+    const double overshootDb = sourcePeaks[key] + s.correctionGainDb - threshold;
+    std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f)  limiter %6.2f dB of %6.2f\n",
+                c.name.c_str(), target, outputLufs, outputLufs - target, threshold, outputPeakDbtp, outputPeakDbtp - threshold,
+                s.maxLimiterReductionDb, overshootDb);
 
     EXPECT_NEAR(outputLufs, target, c.pullDb > 6.0 ? 0.2 : 0.1);
     EXPECT_LE(outputPeakDbtp, threshold + 1e-3);
@@ -120,8 +117,15 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     } else {
         // The gain is the lowest that reaches the target; where quiet passages rise above the
         // relative gate as the limiter works harder, that can take less limiting than the pull
-        // the target was set with.
+        // the target was set with. Whatever the gain, the limiter takes off what it puts over the
+        // ceiling (the threshold less the profile's margin: 0.1 dB, or 1 dB of headroom for a lossy
+        // decoder), less what the detector's reading of a peak may fall short of the ideal one,
+        // and no more than the programme's own margin adds for content near the Nyquist frequency
+        // (some 0.4 dB on full-band noise, 1.5 dB on clipped bursts).
         EXPECT_LT(s.maxLimiterReductionDb, 0.0f) << "the limiter should act";
+        const double ceilingDepthDb = overshootDb + (c.profile == 0 ? 0.1 : 1.0);
+        EXPECT_GE(-s.maxLimiterReductionDb, ceilingDepthDb - 0.1) << "the limiter leaves peaks over its ceiling";
+        EXPECT_LE(-s.maxLimiterReductionDb, ceilingDepthDb + 2.0) << "the limiter pulls deeper than its ceiling needs";
     }
     // The warnings say what the output shows.
     EXPECT_EQ(warningReasons(s) & LoudnessWarningOutputMissesTarget, 0u);
@@ -132,8 +136,8 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
 // Under the sanitizers a case costs some 20 s of CPU (mostly the 2048-tap true-peak refinements
 // of the two passes and the reference reconstructions), so there the table keeps every programme
 // at every pull with one rate and profile each, rotating so that each programme meets five of the
-// six rate-profile pairs; an optimised build (cmake -DCMAKE_BUILD_TYPE=Release, then ctest) runs
-// the whole table in a few minutes.
+// six rate-profile pairs; an optimised build runs the whole table (scripts/correction-table-check.sh,
+// a step of CI).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool wholeTable = false;
 #else

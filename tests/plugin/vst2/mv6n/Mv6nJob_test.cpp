@@ -120,8 +120,7 @@ TEST_P(Mv6nJob, BringsTheProgrammeToTheTargetAndReportsIt)
     const bktest::Ebur128Reading reading = bktest::readWithEbur128(result.output, c.rateHz);
     EXPECT_NEAR(reading.integratedLufs, -23.0, 0.1);
     EXPECT_LE(reading.truePeakDbtp, -1.0);
-    for (const std::vector<float>& channel : result.output)
-        EXPECT_LE(bktest::amplitudeToDb(bktest::idealTruePeak(channel)), -1.0 + 1e-3);
+    EXPECT_LE(bktest::amplitudeToDb(bktest::idealTruePeak(result.output)), -1.0 + 1e-3);
     EXPECT_EQ(bestLag(programme[0], result.output[0], c.rateHz, 2 * result.latencyFrames), 0);
 
     EXPECT_EQ(result.resultsAnswer, 1);

@@ -1,1 +1,0 @@
-// The source file that the fuzz build's shared precompiled header is built for; it holds nothing.
