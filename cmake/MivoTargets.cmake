@@ -151,8 +151,8 @@ endfunction()
 # test files define helpers and constants of their own under the same names (kRate, kNaN, a
 # fixture) in their anonymous namespaces. Called once every target is defined.
 #   kClassId in every block of the loudness algorithm; isDigit and chunkHeaderBytes in the file
-#   handler.
-set(MIVO_SEPARATE_TARGETS loudness-algorithm metadata)
+#   handler; require (with a message of its own) in both sources of the test HTTPS server.
+set(MIVO_SEPARATE_TARGETS loudness-algorithm metadata https-test-server)
 
 # Sources of the calling folder compiled on their own, outside the unity sources: they define a
 # file-local name that another source of their target defines too.

@@ -20,8 +20,11 @@ jobs=${MIVO_JOBS:-$(nproc)}
 TSAN_OPTIONS=report_bugs=0 cmake --build "$build" -j "$jobs" --target threaded-tests
 
 # halt_on_error: the first report ends the test process with a failure. tsan.supp names only what
-# system libraries built without ThreadSanitizer do among themselves.
+# system libraries built without ThreadSanitizer do on threads of their own. Mesa's software
+# rasteriser, which the OpenGL tests draw on, renders on the calling thread (LP_NUM_THREADS=0)
+# instead of threads of its own, whose hand-over ThreadSanitizer cannot see.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+export LP_NUM_THREADS=0
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -L '^threaded$' || status=$?
 # The step's cost in CPU time (user and system: the script itself, then everything it ran).
