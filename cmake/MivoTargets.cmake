@@ -139,8 +139,9 @@ endfunction()
 # Most of a build's compile time went into parsing the same headers again in every source file:
 # the standard library, Boost and, in the tests, GoogleTest and GoogleMock. Every target shares a
 # precompiled header of them instead: one for libraries that hide their symbols, one for the other
-# libraries, one for executables (the compiler takes a precompiled header only with the visibility
-# and the position-independence it was built with). A target compiled with other optimisation
+# libraries, one for test executables and one for other programs (the compiler takes a
+# precompiled header only with the visibility, the position-independence and the GoogleTest
+# settings it was built with). A target compiled with other optimisation
 # (mivo_optimised_when_sanitized) builds its own, and a source with options of its own
 # (mivo_optimised_sources_when_sanitized) is compiled without one. Each library and program is
 # also compiled as a few unity sources, so that our own headers are parsed once a batch as well,
@@ -172,19 +173,22 @@ function(mivo_speed_up_build)
                         VISIBILITY_INLINES_HIDDEN ON)
   # Executables are compiled position-independent (-fPIE), libraries -fPIC.
   set(donors mivo-shared-headers mivo-shared-headers-hidden)
-  # The executables of a tree with tests (the fuzz targets are one source each).
+  # The executables of a tree with tests (the fuzz targets are one source each): the test
+  # executables with GoogleTest and GoogleMock, the programs without.
+  set(test_headers ${headers} <gtest/gtest.h> <gmock/gmock.h>)
   if(MIVO_BUILD_TESTS)
-    add_library(mivo-shared-headers-executable OBJECT ${source})
-    set_target_properties(mivo-shared-headers-executable PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(mivo-shared-headers-executable PRIVATE -fPIE)
-    target_link_libraries(mivo-shared-headers-executable PRIVATE GTest::gtest GTest::gmock)
-    list(APPEND donors mivo-shared-headers-executable)
+    foreach(donor mivo-shared-headers-program mivo-shared-headers-test)
+      add_library(${donor} OBJECT ${source})
+      set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      target_compile_options(${donor} PRIVATE -fPIE)
+      list(APPEND donors ${donor})
+    endforeach()
+    target_link_libraries(mivo-shared-headers-test PRIVATE GTest::gtest GTest::gmock)
   endif()
-  set(executable_headers ${headers} <gtest/gtest.h> <gmock/gmock.h>)
   foreach(donor ${donors})
     mivo_target_defaults(${donor})
-    if(donor STREQUAL "mivo-shared-headers-executable")
-      target_precompile_headers(${donor} PRIVATE ${executable_headers})
+    if(donor STREQUAL "mivo-shared-headers-test")
+      target_precompile_headers(${donor} PRIVATE ${test_headers})
     else()
       target_precompile_headers(${donor} PRIVATE ${headers})
     endif()
@@ -218,17 +222,17 @@ function(mivo_speed_up_build)
       endforeach()
       get_target_property(options ${target} COMPILE_OPTIONS)
       get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+      get_target_property(links ${target} LINK_LIBRARIES)
       if(options MATCHES "(^|;)-O")
-        if(type STREQUAL "EXECUTABLE")
-          target_precompile_headers(${target} PRIVATE ${executable_headers})
-        else()
-          target_precompile_headers(${target} PRIVATE ${headers})
-        endif()
+        target_precompile_headers(${target} PRIVATE ${headers})
       elseif(type STREQUAL "EXECUTABLE")
         if(NOT MIVO_BUILD_TESTS)
           continue()
+        elseif("GTest::gtest" IN_LIST links)
+          target_precompile_headers(${target} REUSE_FROM mivo-shared-headers-test)
+        else()
+          target_precompile_headers(${target} REUSE_FROM mivo-shared-headers-program)
         endif()
-        target_precompile_headers(${target} REUSE_FROM mivo-shared-headers-executable)
       elseif(visibility STREQUAL "hidden")
         target_precompile_headers(${target} REUSE_FROM mivo-shared-headers-hidden)
       else()
