@@ -165,10 +165,10 @@ function(mivo_separate_sources)
 endfunction()
 
 function(mivo_speed_up_build)
-  set(headers <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstdint> <cstring> <deque>
-              <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <span> <sstream>
-              <string> <string_view> <thread> <unordered_map> <utility> <vector>
-              <boost/property_tree/ptree.hpp>)
+  set(std_headers <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstdint> <cstring> <deque>
+                  <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <span> <sstream>
+                  <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+  set(headers ${std_headers} <boost/property_tree/ptree.hpp>)
   set(source ${PROJECT_SOURCE_DIR}/cmake/SharedHeaders.cpp)
   add_library(mivo-shared-headers OBJECT ${source})
   add_library(mivo-shared-headers-hidden OBJECT ${source})
@@ -192,6 +192,10 @@ function(mivo_speed_up_build)
     mivo_target_defaults(${donor})
     if(donor STREQUAL "mivo-shared-headers-test")
       target_precompile_headers(${donor} PRIVATE ${test_headers})
+    elseif(donor STREQUAL "mivo-shared-headers-hidden")
+      # Without Boost: its classes that keep their type information visible (boost::any's
+      # placeholder) would be exported from every library that hides its symbols.
+      target_precompile_headers(${donor} PRIVATE ${std_headers})
     else()
       target_precompile_headers(${donor} PRIVATE ${headers})
     endif()
@@ -226,7 +230,9 @@ function(mivo_speed_up_build)
       get_target_property(options ${target} COMPILE_OPTIONS)
       get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
       get_target_property(links ${target} LINK_LIBRARIES)
-      if(options MATCHES "(^|;)-O")
+      if(options MATCHES "(^|;)-O" AND visibility STREQUAL "hidden")
+        target_precompile_headers(${target} PRIVATE ${std_headers})
+      elseif(options MATCHES "(^|;)-O")
         target_precompile_headers(${target} PRIVATE ${headers})
       elseif(type STREQUAL "EXECUTABLE")
         if(NOT MIVO_BUILD_TESTS)
