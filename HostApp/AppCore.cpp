@@ -166,6 +166,29 @@ void AppCore::clearBatch()
     batchList_.clear();
 }
 
+void AppCore::noteBatchRefusal(const std::string& refusal)
+{
+    std::lock_guard lock(batchMutex_);
+    batchRefusals_.push_back(refusal);
+}
+
+std::string AppCore::takeBatchRefusals()
+{
+    std::lock_guard lock(batchMutex_);
+    const std::string summary = batchRefusals_.empty() ? std::string() : refusedFilesSummary(batchSize_, batchRefusals_);
+    batchRefusals_.clear();
+    return summary;
+}
+
+std::string refusedFilesSummary(std::size_t fileCount, const std::vector<std::string>& refusals)
+{
+    std::string summary =
+        std::to_string(refusals.size()) + " of " + std::to_string(fileCount) + " files refused: ";
+    for (std::size_t index = 0; index < refusals.size(); ++index)
+        summary += (index == 0 ? "" : "; ") + refusals[index];
+    return summary;
+}
+
 void AppCore::setBusy(bool busy)
 {
     busy_ = busy;
