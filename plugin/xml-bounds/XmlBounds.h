@@ -19,9 +19,9 @@ enum class XmlBoundsResult
 };
 
 // Checks that text has at most maxBytes bytes and that its elements nest at most maxDepth
-// levels (a lone root element is one level), as the property tree's XML reader will see them.
-// Reads the text once, recursing nowhere; comments, processing instructions, declarations,
-// document types, CDATA sections and quoted attribute values are skipped as that reader skips
-// them. Malformed markup is not this check's to report: the scan ends where the reader will fail.
-// Returns Within, TooLong or TooDeep.
+// levels (a lone root element is one level, a self-closing element inside it a second), as the
+// property tree's XML reader will see them. Reads the text once, recursing nowhere; comments,
+// processing instructions, declarations, document types, CDATA sections and quoted attribute
+// values are skipped as that reader skips them. Malformed markup is not this check's to report:
+// the scan ends where the reader will fail. Returns Within, TooLong or TooDeep.
 XmlBoundsResult checkXmlBounds(std::string_view text, std::size_t maxBytes, int maxDepth) noexcept;
