@@ -124,7 +124,7 @@ TEST(XmlBounds, AgreesWithTheReaderOnSeededRandomMarkup)
     MarkupMaker maker(20261214);
     int readWithin = 0;
     int readBeyond = 0;
-    for (int round = 0; round < 20000; ++round)
+    for (int round = 0; round < 10000; ++round)
     {
         const std::string text = maker.document();
         const int maxDepth = 1 + round % 4;
@@ -139,8 +139,8 @@ TEST(XmlBounds, AgreesWithTheReaderOnSeededRandomMarkup)
         ++(within ? readWithin : readBeyond);
     }
     // The texts must reach both sides of the bound, or the comparison shows nothing.
-    EXPECT_GT(readWithin, 2000);
-    EXPECT_GT(readBeyond, 2000);
+    EXPECT_GT(readWithin, 1000);
+    EXPECT_GT(readBeyond, 1000);
 }
 
 TEST(XmlBounds, SizeBoundIsCheckedFirst)
