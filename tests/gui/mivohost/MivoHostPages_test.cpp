@@ -250,24 +250,50 @@ TEST_F(MivoHostPages, StopWatchingGivesSettingsBackAfterAProcessedFile)
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
 
-// A box closed by a key press sent to it alone (its release goes nowhere: the box is gone): the
-// next refused drop brings its box all the same, and so does the one after it.
+// A box closed at the press of Return, whose release never comes (the key stays down, as when its
+// release went to a window that took it, or nowhere): the server repeats the held key, and each
+// repeat must not answer the next box the moment it shows. Every refused drop brings its box, and
+// it stays until the user lets the key go and presses it again.
 TEST_F(MivoHostPages, BoxesKeepComingAfterOneClosedByAPressWithoutItsRelease)
 {
     ASSERT_NO_FATAL_FAILURE(startAndShow());
     fs::create_directories(sourceFolder);
     const std::string notSound = sourceFolder + "/Notes.wav";
     std::ofstream(notSound) << "These are notes, not sound.\n";
+    const auto waitForBox = [&] {
+        xcb_window_t box = XCB_WINDOW_NONE;
+        EXPECT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; })) << "no box";
+        return box;
+    };
+    const auto boxGone = [&] { return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }); };
+    // Whatever happens below, the server's keyboard is left with nothing down.
+    struct LetGo
+    {
+        ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
+    } letGo;
+
+    // The press and release sent to the box alone, as the command does.
+    EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
+    xcb_window_t box = waitForBox();
+    ASSERT_NE(box, XCB_WINDOW_NONE);
+    EXPECT_TRUE(guitest::xdotool({"key", "--window", std::to_string(box), "Return"}));
+    ASSERT_TRUE(boxGone()) << "the box did not close";
+
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
-        xcb_window_t box = XCB_WINDOW_NONE;
-        ASSERT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; })) << "no box";
-        // Sent to the box's window only; answered at the press.
-        EXPECT_TRUE(waitUntil([&] {
-            guitest::xdotool({"key", "--window", std::to_string(box), "Return"});
-            return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }, std::chrono::milliseconds(500));
-        })) << "the box did not close";
+        box = waitForBox();
+        ASSERT_NE(box, XCB_WINDOW_NONE);
+        if (round > 0) {
+            // Return is still down from the round before: past the server's repeat delay, the box
+            // is still there.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_EQ(findWindow(false), box) << "a repeat of the held key answered the box";
+            EXPECT_TRUE(guitest::xdotool({"keyup", "Return"}));
+        }
+        // Pressed and never let go.
+        EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
+        ASSERT_TRUE(boxGone()) << "the box did not close";
     }
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
