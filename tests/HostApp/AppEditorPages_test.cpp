@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using appeditortest::EditorHarness;
@@ -117,14 +116,15 @@ TEST_P(StrayClicks, ReachNothingThePageDoesNotShow)
         ASSERT_TRUE(h.ed().isSettingsShown());
     }
     Seen expected = seenIn(h);
-    // Twice: a second click must not undo or redo what a first one did.
-    h.platform().click(c.where);
-    h.platform().click(c.where);
-    h.ed().idle();
-    if (c.reveals) {
-        expected.revealed += 2;
+    // Looked at after each of two clicks: a second one would undo what a first one did.
+    for (int clicks = 1; clicks <= 2; ++clicks) {
+        h.platform().click(c.where);
+        h.ed().idle();
+        if (c.reveals) {
+            ++expected.revealed;
+        }
+        EXPECT_EQ(seenIn(h), expected) << "after click " << clicks;
     }
-    EXPECT_EQ(seenIn(h), expected);
     h.ed().setBusy(false);
 }
 
@@ -153,11 +153,10 @@ struct SettingsBackCase : mivotest::NamedCase
 void busy(EditorHarness& h) { h.ed().setBusy(true); }
 void idle(EditorHarness& h) { h.ed().setBusy(false); }
 void stopWatching(EditorHarness& h) { h.click(kTagStartWatching); }
-// The watch-folder thread stops watching after a failure, and the next idle step shows it.
-void watchingStopsOnAWorker(EditorHarness& h)
+// The core stops watching after a failure (as the watch-folder thread does), not the button.
+void watchingStopsInTheCore(EditorHarness& h)
 {
-    std::thread worker([&h] { h.ed().setWatching(false); });
-    worker.join();
+    h.core().setWatching(false);
     h.ed().idle();
 }
 
@@ -165,7 +164,7 @@ const SettingsBackCase kSettingsBackCases[] = {
     {{"StopAfterAJob"}, {busy, idle, stopWatching}, true},
     {{"StopDuringAJob"}, {busy, stopWatching}, false},
     {{"StopDuringAJobThenItEnds"}, {busy, stopWatching, idle}, true},
-    {{"AWorkerStopsAfterAJob"}, {busy, idle, watchingStopsOnAWorker}, true},
+    {{"TheCoreStopsAfterAJob"}, {busy, idle, watchingStopsInTheCore}, true},
     {{"StillWatchingAfterAJob"}, {busy, idle}, false},
     {{"StillWatching"}, {}, false},
 };

@@ -5,6 +5,7 @@
 // writes at its close, and a stand-in for the file manager.
 
 #include "MivoHostProgramFixture.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -151,9 +152,8 @@ protected:
     const std::string revealedFile = home / "revealed.txt";
 };
 
-struct ModeCase
+struct ModeCase : mivotest::NamedCase
 {
-    const char* name;
     bool watchMode;
     // Points of the main page over the hidden watch-folder switch and Back, each clicked once.
     std::vector<std::pair<int, int>> mainPoints;
@@ -161,9 +161,9 @@ struct ModeCase
 
 const ModeCase kModeCases[] = {
     // "Auto Analyze & Process" is greyed over the switch; the bare strip lies below it.
-    {"Manual", false, {{kWatchSwitchX, 58}, {kWatchSwitchX, 66}}},
+    {{"Manual"}, false, {{kWatchSwitchX, 58}, {kWatchSwitchX, 66}}},
     // While watching: Settings greyed over Back, the bare strip where the action buttons are not.
-    {"Watch", true, {{kSettingsX, kSettingsY}, {kWatchSwitchX, 58}, {kWatchSwitchX, 66}}},
+    {{"Watch"}, true, {{kSettingsX, kSettingsY}, {kWatchSwitchX, 58}, {kWatchSwitchX, 66}}},
 };
 
 class MivoHostStrayClicks : public MivoHostPages, public testing::WithParamInterface<ModeCase>
@@ -188,7 +188,7 @@ TEST_P(MivoHostStrayClicks, ReachOnlyThePageShown)
             ASSERT_NO_FATAL_FAILURE(setWatching(false));
         }
         ASSERT_NO_FATAL_FAILURE(openSettingsPage());
-        EXPECT_EQ(watchSwitchShownOn(std::string("MivoHost_stray_") + mode.name), mode.watchMode);
+        EXPECT_EQ(watchSwitchShownOn("MivoHost_stray_" + mode.name), mode.watchMode);
         ASSERT_NO_FATAL_FAILURE(leaveSettingsPage());
     }
 
@@ -210,8 +210,7 @@ TEST_P(MivoHostStrayClicks, ReachOnlyThePageShown)
     EXPECT_EQ(stored.watchMode, mode.watchMode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, MivoHostStrayClicks, testing::ValuesIn(kModeCases),
-                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, MivoHostStrayClicks, testing::ValuesIn(kModeCases), mivotest::CaseName());
 
 // A file processed in watch mode, then Stop Watching: Settings works again, leads out of watch
 // mode, and a dropped file is taken.
@@ -250,10 +249,11 @@ TEST_F(MivoHostPages, StopWatchingGivesSettingsBackAfterAProcessedFile)
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
 
-// A box closed at the press of Return, whose release never comes (the key stays down, as when its
-// release went to a window that took it, or nowhere): the server repeats the held key, and each
-// repeat must not answer the next box the moment it shows. Every refused drop brings its box, and
-// it stays until the user lets the key go and presses it again.
+// A box closed at the press of Return whose release never comes. `xdotool key --window <box>`
+// presses through the server (the box has the focus) and sends the release to the box's window,
+// which is gone by then: the server keeps the key down and repeats it, and each repeat must not
+// answer the next box the moment it shows. Every refused drop brings its box, and it stays until
+// the user lets the key go and presses it again.
 TEST_F(MivoHostPages, BoxesKeepComingAfterOneClosedByAPressWithoutItsRelease)
 {
     ASSERT_NO_FATAL_FAILURE(startAndShow());
@@ -272,11 +272,11 @@ TEST_F(MivoHostPages, BoxesKeepComingAfterOneClosedByAPressWithoutItsRelease)
         ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
     } letGo;
 
-    // The press and release sent to the box alone, as the command does.
+    // The command; xdotool fails on the release, whose window is gone.
     EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
     xcb_window_t box = waitForBox();
     ASSERT_NE(box, XCB_WINDOW_NONE);
-    EXPECT_TRUE(guitest::xdotool({"key", "--window", std::to_string(box), "Return"}));
+    guitest::xdotool({"key", "--window", std::to_string(box), "Return"});
     ASSERT_TRUE(boxGone()) << "the box did not close";
 
     for (int round = 0; round < 3; ++round) {
@@ -284,14 +284,12 @@ TEST_F(MivoHostPages, BoxesKeepComingAfterOneClosedByAPressWithoutItsRelease)
         EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
         box = waitForBox();
         ASSERT_NE(box, XCB_WINDOW_NONE);
-        if (round > 0) {
-            // Return is still down from the round before: past the server's repeat delay, the box
-            // is still there.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            EXPECT_EQ(findWindow(false), box) << "a repeat of the held key answered the box";
-            EXPECT_TRUE(guitest::xdotool({"keyup", "Return"}));
-        }
-        // Pressed and never let go.
+        // Return may still be down from the box before: past the server's repeat delay (660 ms),
+        // the box is still there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(findWindow(false), box) << "a repeat of the held key answered the box";
+        // Let go, pressed again, and held for the next round.
+        EXPECT_TRUE(guitest::xdotool({"keyup", "Return"}));
         EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
         ASSERT_TRUE(boxGone()) << "the box did not close";
     }
