@@ -9,6 +9,7 @@
 #include "IWatchFolderLoop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace JobMessages {
 const char* const kUnsupportedFile = "Unsupported audio file format or invalid file.";
@@ -172,20 +173,21 @@ void AppCore::noteBatchRefusal(const std::string& refusal)
     batchRefusals_.push_back(refusal);
 }
 
-std::string AppCore::takeBatchRefusals()
+std::vector<std::string> AppCore::takeBatchRefusals(std::size_t& fileCount)
 {
     std::lock_guard lock(batchMutex_);
-    const std::string summary = batchRefusals_.empty() ? std::string() : refusedFilesSummary(batchSize_, batchRefusals_);
-    batchRefusals_.clear();
-    return summary;
+    fileCount = batchSize_;
+    return std::exchange(batchRefusals_, {});
 }
 
-std::string refusedFilesSummary(std::size_t fileCount, const std::vector<std::string>& refusals)
+std::string refusedFilesSummary(std::size_t fileCount, const std::vector<std::string>& refusals,
+                                const std::string& separator)
 {
-    std::string summary =
-        std::to_string(refusals.size()) + " of " + std::to_string(fileCount) + " files refused: ";
+    const bool lines = separator == "\n";
+    std::string summary = std::to_string(refusals.size()) + " of " + std::to_string(fileCount) + " files refused" +
+                          (lines ? ":\n" : ": ");
     for (std::size_t index = 0; index < refusals.size(); ++index)
-        summary += (index == 0 ? "" : "; ") + refusals[index];
+        summary += (index == 0 ? "" : separator) + refusals[index];
     return summary;
 }
 

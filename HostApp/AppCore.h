@@ -92,9 +92,11 @@ struct JobFailure
     bool failed() const { return !reason.empty(); }
 };
 
-// What the file information says of the files a multi-file drop or a batch refused: "3 of 7 files
-// refused: " and the refusals ("name: why") joined by "; ".
-std::string refusedFilesSummary(std::size_t fileCount, const std::vector<std::string>& refusals);
+// What the user is told of the files a multi-file drop or a batch refused: "3 of 7 files refused"
+// and the refusals ("name: why"), after ": " joined by "; " (the file information), or each on a
+// line of its own after ":" (separator "\n", the warning box that lists them all).
+std::string refusedFilesSummary(std::size_t fileCount, const std::vector<std::string>& refusals,
+                                const std::string& separator = "; ");
 
 // The status values of ResetResults.
 inline constexpr float kResetAccepted = 1.0f;        // files accepted, a pass aborted, the mode changed
@@ -199,8 +201,8 @@ public:
     void clearBatch();
     // A file the batch refused ("name: why"), told when the batch ends.
     void noteBatchRefusal(const std::string& refusal);
-    // refusedFilesSummary of the batch's refusals over the files dropped, "" when none; clears them.
-    std::string takeBatchRefusals();
+    // The batch's refusals ("name: why"), and the files dropped for it; clears the refusals.
+    std::vector<std::string> takeBatchRefusals(std::size_t& fileCount);
 
     // --- Views, questions, events ---
     // busy, and the views follow.

@@ -171,12 +171,18 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
 
     showFileInfo(info, accepted);
 
+    // The refused files of a multi-file drop, each whole on a line of the box (the strip's two
+    // lines may not hold them all); a single file's refusal gives its one line.
+    const std::string why =
+        paths.size() > 1 && !refusals.empty() ? refusedFilesSummary(paths.size(), refusals, "\n") : explanation;
+    if (accepted && paths.size() > 1 && !refusals.empty()) {
+        askUser(kJobWarningCaption, std::string(JobMessages::kUnsupportedFile) + "\n" + why, kMessageBoxOk);
+    }
     if (!accepted) {
         sendResetResults(kResetRefused);
         fileGroup_->closeGroup();
         if (!settings.watchMode && !memberMissing) {
-            askUser(kJobWarningCaption, std::string(JobMessages::kUnsupportedFile) + "\n" + explanation,
-                    kMessageBoxOk);
+            askUser(kJobWarningCaption, std::string(JobMessages::kUnsupportedFile) + "\n" + why, kMessageBoxOk);
             // The reason alone: usage events carry no file names.
             reportUsageEvent(kUsageChosenDroppedFileRejected, reason);
         }
@@ -186,8 +192,8 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
     sendResetResults(kResetAccepted);
     if (!fileGroup_->openGroup(jobPaths)) {
         // Why, naming the file: a member of a pair may be the one at fault.
-        const std::string& why = fileGroup_->openFailure();
-        showFileInfo(why.empty() ? label : why, false);
+        const std::string& failure = fileGroup_->openFailure();
+        showFileInfo(failure.empty() ? label : failure, false);
         sendResetResults(kResetRefused);
         return;
     }

@@ -138,12 +138,19 @@ bool AudioFileGroup::openInput(std::int32_t member, const std::string& path, boo
         const InputFile& before = inputs_.at(member - 1);
         const SF_INFO& previous = before.info;
         const std::string other = groupBaseName(before.path, false);
+        // Short enough for the file information's two lines, and naming both files.
         if (info.frames != previous.frames)
-            return refuse(std::to_string(info.frames) + " frames, " + other + " " + std::to_string(previous.frames) +
-                          ": the members of a pair or group must be equally long");
+        {
+            openFailure_ = "lengths differ: " + other + " " + std::to_string(previous.frames) + " frames, " + name +
+                           " " + std::to_string(info.frames);
+            return false;
+        }
         if (info.samplerate != previous.samplerate)
-            return refuse(std::to_string(info.samplerate) + " Hz, " + other + " " +
-                          std::to_string(previous.samplerate) + " Hz: the members must share one rate");
+        {
+            openFailure_ = "rates differ: " + other + " " + std::to_string(previous.samplerate) + " Hz, " + name +
+                           " " + std::to_string(info.samplerate) + " Hz";
+            return false;
+        }
         if (info.channels != previous.channels)
             return false;
     }

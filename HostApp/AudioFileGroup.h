@@ -69,9 +69,9 @@ public:
     // a member differs from the one before it in frames, rate or channel count. An empty list
     // gives false and leaves the current group as it is. On success the block size is the rate.
     bool openGroup(const std::vector<std::string>& paths);
-    // After an openGroup that gave false: why, naming the file ("Mix.R.wav: 47999 frames,
-    // Mix.L.wav 48000: the members of a pair or group must be equally long"); "" when it cannot
-    // tell. Kept until the next openGroup or closeGroup.
+    // After an openGroup that gave false: why, naming the file or files ("lengths differ: Mix.L.wav
+    // 48000 frames, Mix.R.wav 47999", "Mix.C.wav: 2 channels: ..."); "" when it cannot tell. Kept
+    // until the next openGroup or closeGroup.
     const std::string& openFailure() const { return openFailure_; }
 
     // Closes every input. The buffers, the outputs and their temporary files are kept.

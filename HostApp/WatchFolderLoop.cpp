@@ -469,8 +469,13 @@ void WatchFolderLoop::batchCycle(AppCore& core, const HostJobSettings& settings)
     {
         core.showAbortButton(true);
         core.setBatchMode(false);
-        // Last, so the strip ends on it rather than on the last file's name.
-        if (const std::string refused = core.takeBatchRefusals(); !refused.empty())
-            core.showFileInfo(refused, false);
+        // Last, so the strip ends on it rather than on the last file's name; the box lists every
+        // refusal whole, which the strip's two lines may not hold.
+        std::size_t fileCount = 0;
+        if (const std::vector<std::string> refused = core.takeBatchRefusals(fileCount); !refused.empty())
+        {
+            core.showFileInfo(refusedFilesSummary(fileCount, refused), false);
+            core.askUser(kJobWarningCaption, refusedFilesSummary(fileCount, refused, "\n"), kMessageBoxOk);
+        }
     }
 }

@@ -83,6 +83,8 @@ TEST_F(CoreIntake, SeveralFilesWithAnalysisOnlyAnalyseTheFirstAcceptableOne)
     EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo A.wav | 1 of 3 files refused: notes.wav: not an audio "
                                                        "file valid",
                                                        "busy", "button 0 running", "idle", "button 0 idle"}));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kUnsupportedFile) +
+                                                      "\n1 of 3 files refused:\nnotes.wav: not an audio file"});
     EXPECT_FALSE(core->isBatchMode());
 }
 
@@ -205,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 ""}),
     mivotest::CaseName());
 
-// Every file of a multi-file drop is refused: the strip counts and names them, the box gives the
-// last one's reason.
+// Every file of a multi-file drop is refused: the strip counts and names them, the box lists each
+// with its reason.
 TEST_F(CoreIntake, SeveralRefusedFilesAreNamedWithTheirReasons)
 {
     startCore(kWhenAddedAnalyze);
@@ -218,7 +220,9 @@ TEST_F(CoreIntake, SeveralRefusedFilesAreNamedWithTheirReasons)
                                                       "phone.wav: Sample rate 8000 Hz is not supported (44100, 48000, "
                                                       "96000) invalid"});
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kUnsupportedFile) +
-                                                      "\nSample rate 8000 Hz is not supported (44100, 48000, 96000)"});
+                                                      "\n2 of 2 files refused:\nnotes.wav: not an audio file\n"
+                                                      "phone.wav: Sample rate 8000 Hz is not supported (44100, 48000, "
+                                                      "96000)"});
 }
 
 // The members of a pair must be equally long: the strip says which two lengths differ.
@@ -230,8 +234,8 @@ TEST_F(CoreIntake, PairOfDifferentLengthsNamesBothLengths)
     core->acceptFiles({folders.source("Mix.R.wav")}, FileOrigin::User);
 
     EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo Mix.L.wav valid",
-                                                       "fileInfo Mix.R.wav: 47999 frames, Mix.L.wav 48000: the members "
-                                                       "of a pair or group must be equally long invalid"}));
+                                                       "fileInfo lengths differ: Mix.L.wav 48000 frames, Mix.R.wav "
+                                                       "47999 invalid"}));
     EXPECT_FALSE(core->fileGroup().isOpen());
     EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
 }

@@ -631,7 +631,7 @@ TEST_F(Batch, DroppedMemberBringsItsGroupAndRefusalsAreNamedAtTheEnd)
     writeSettled("X.C.wav");
     startBatch({folders.source("notes.txt"), writeSettled("A.wav", 2), folders.source("Film Mix.Ls.wav"),
                 folders.source("X.C.wav")});
-    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode(); }));
+    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode() && !boxes.texts().empty(); }));
 
     film.push_back("A");
     EXPECT_EQ(filesIn(folders.destination()), outputNames(film));
@@ -644,17 +644,21 @@ TEST_F(Batch, DroppedMemberBringsItsGroupAndRefusalsAreNamedAtTheEnd)
     ASSERT_NE(lastInfo, calls.rend());
     EXPECT_EQ(*lastInfo, "fileInfo 2 of 4 files refused: notes.txt: not an audio file; X.C.wav: Some surround file is "
                          "missing: X.L.wav invalid");
-    EXPECT_TRUE(boxes.texts().empty());
+    // The box, once the batch has ended, lists them whole.
+    EXPECT_EQ(boxes.texts(), Names{"2 of 4 files refused:\nnotes.txt: not an audio file\nX.C.wav: Some surround file "
+                                   "is missing: X.L.wav"});
 }
 
-TEST_F(Batch, InvalidFilesLeaveTheBatchSilently)
+// Invalid files leave the batch without a usage event or a box of their own; the batch's end names
+// them.
+TEST_F(Batch, InvalidFilesLeaveTheBatchAndAreNamedAtItsEnd)
 {
     writeBytes(folders.source("notes.txt"), "not audio");
     startBatch({folders.source("notes.txt"), writeSettled("A.wav", 2)});
-    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode(); }));
+    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode() && !boxes.texts().empty(); }));
     EXPECT_EQ(filesIn(folders.destination()), outputNames({"A"}));
     EXPECT_TRUE(eventsOf(kUsageScannedFileRejected).empty());
-    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_EQ(boxes.texts(), Names{"1 of 2 files refused:\nnotes.txt: not an audio file"});
 }
 
 } // namespace
