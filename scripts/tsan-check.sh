@@ -16,7 +16,7 @@ jobs=${MIVO_JOBS:-$(nproc)}
 # hand-over, the statistics timer.
 targets=(plugin-core-tests plugin-core-aax-tests mv6n-vst2-tests aax-tests hostapp-tests statistics-tests)
 suites=(
-  "BKMivoDSPConcurrency.*" "MivoPassRace.*"
+  "BKMivoDSPConcurrency.*" "*/BKMivoDSPPlanning.*" "MivoPassRace.*"
   "Mv6nCommandRace.*"
   "*Render*" "AaxEditorSink*"
   "CoreJob.*" "*/EscapeAbort.*" "*/LatencyCut.*" "*/PipelineOutput.*" "AudioBlockQueue.*"
