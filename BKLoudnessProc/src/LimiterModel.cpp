@@ -11,6 +11,8 @@ namespace {
 
 // As TruePeakLimiter: below this distance from unity the released gain is unity.
 constexpr double unitySnap = 1e-7;
+// The start of a segment: its first quarter.
+constexpr double startPlaces = 0.25;
 
 // The gain of the modelled limiter: the lowest requirement met so far, held, then released.
 class ModelEnvelope {
@@ -29,8 +31,9 @@ public:
         holdLeft_ = holdFrames;
     }
 
-    // The sum of the squared gain over the next n frames; advances the state by them.
-    double advance(int n) noexcept
+    // The sum of the squared gain over the next n frames; advances the state by them. The release
+    // stops at `cap` (when it lies above the held gain).
+    double advance(int n, double cap = 1.0) noexcept
     {
         const int holding = std::min(holdLeft_, n);
         double sum = holding * held_ * held_;
@@ -40,12 +43,23 @@ public:
             return sum;
         if (held_ >= 1.0)
             return sum + n;
-        // Frame j of the release (1 .. n) has gain 1 - d rho^j.
+        // Frame j of the release (1 .. n) has gain 1 - d rho^j, until it reaches the cap.
         const double d = 1.0 - held_;
-        const double rhoN = powers_[static_cast<size_t>(n)];
+        int releasing = n;
+        if (cap < 1.0 && cap >= held_) {
+            // 1 - d rho^j <= cap while j <= log((1 - cap) / d) / log(rho).
+            const double belowCap = std::log((1.0 - cap) / d) / std::log(rho_);
+            releasing = static_cast<int>(std::min(static_cast<double>(n), std::floor(belowCap)));
+        }
+        const double rhoN = powers_[static_cast<size_t>(releasing)];
         const double s1 = firstSumFactor_ * (1.0 - rhoN);
         const double s2 = secondSumFactor_ * (1.0 - rhoN * rhoN);
-        sum += n - 2.0 * d * s1 + d * d * s2;
+        sum += releasing - 2.0 * d * s1 + d * d * s2;
+        if (releasing < n) {
+            sum += (n - releasing) * cap * cap;
+            held_ = cap;
+            return sum;
+        }
         held_ = 1.0 - d * rhoN;
         if (1.0 - held_ < unitySnap)
             held_ = 1.0;
@@ -96,12 +110,30 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     int chunkSubBlocks = 0;
     const int segmentFrames = record.subBlocksPerSegment() * record.subBlockFrames();
     const double inverseSegmentFrames = 1.0 / segmentFrames;
-    auto add = [&](const ProgrammeRecord::Segment& s) {
+    // The gain a segment's start asks for: the highest of its crossing levels that it reaches in
+    // its first 16th, gained, against the ceiling. Where a segment and the next both start above
+    // the ceiling, the readings between are taken to stay about as high (as on a tone, whose every
+    // cycle tops the ceiling, or dense music): within the segment the gain releases no higher
+    // than the less demanding of the two asks. Without that, the model released between the few
+    // places the record keeps, and a tone driven 20 dB into the limiter came out 2.4 LU louder
+    // than the limiter lets it (its limited loudness does not grow with the gain).
+    auto startRequirement = [&](const ProgrammeRecord::Segment& s) {
+        double level = 0.0;
+        for (size_t k = 0; k < s.crossings.size(); ++k)
+            if (s.crossings[k] < startPlaces)
+                level = std::max(level, k + 2 >= s.crossings.size() ? s.peak : ProgrammeRecord::crossingLevels[k] * s.peak);
+        const double reading = level * gain;
+        return reading > ceiling ? ceiling / reading : 1.0;
+    };
+    auto add = [&](const ProgrammeRecord::Segment& s, double nextStartRequirement) {
         const int frames = s.subBlocks * record.subBlockFrames();
         const double gained = s.peak * gain;
         double squareSum = 0.0;
         if (gained > ceiling) {
             result.limited = true;
+            const double cap = std::max(startRequirement(s), nextStartRequirement);
+            if (cap < envelope.held())
+                envelope.dip(cap, holdFrames);
             // From each crossing whose reading, gained, tops the ceiling, the gain asks for
             // ceiling / that reading; the lowest crossing that does is where the limiter starts.
             int done = 0;
@@ -110,13 +142,13 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
                 if (!(reading > ceiling))
                     continue;
                 const int at = std::clamp(static_cast<int>(s.crossings[k] * frames) - lead, done, frames);
-                squareSum += envelope.advance(at - done);
+                squareSum += envelope.advance(at - done, cap);
                 done = at;
                 const double requirement = ceiling / reading;
                 if (requirement < envelope.held())
                     envelope.dip(requirement, holdFrames);
             }
-            squareSum += envelope.advance(frames - done);
+            squareSum += envelope.advance(frames - done, cap);
         } else {
             squareSum = envelope.advance(frames);
         }
@@ -133,11 +165,18 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
         chunkSubBlocks = 0;
     };
     const int64_t count = record.segmentCount();
-    for (int64_t k = 0; k < count; ++k)
-        add(record.segment(k));
     const ProgrammeRecord::Segment tail = record.tail();
+    if (count > 0) {
+        ProgrammeRecord::Segment current = record.segment(0);
+        for (int64_t k = 1; k < count; ++k) {
+            ProgrammeRecord::Segment next = record.segment(k);
+            add(current, startRequirement(next));
+            current = next;
+        }
+        add(current, tail.subBlocks > 0 ? startRequirement(tail) : 1.0);
+    }
     if (tail.subBlocks > 0)
-        add(tail);
+        add(tail, 1.0);
     result.lufs = gating_.result().lufs;
     return result;
 }
