@@ -41,8 +41,9 @@
 // GetSummary never allocate, lock or block; Process runs in time proportional to its frame count
 // (amortised: once the record fills, after about 55 minutes at the product's rates, one call
 // halves its resolution); Begin of a correction pass, and the first read of the analysis
-// results after new audio, plan the gain in time proportional to the programme's length (some 15
-// runs of the model: up to about a second per hour of programme).
+// results after new audio, plan the gain in time proportional to the programme's length (10 to 25
+// runs of the model, up to 50 where Max Boost or the short-term ceiling cuts the search short:
+// up to about two seconds per hour of programme).
 // No exception leaves the library.
 #pragma once
 

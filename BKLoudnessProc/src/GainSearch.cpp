@@ -35,13 +35,31 @@ GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fro
     }
     result.bracketLowDb = gains[reached - 1];
     result.bracketHighDb = gains[reached];
+    // False position with the Illinois correction: the next gain where the straight line through
+    // the bracket's ends meets the aim, the end that stays put halving its weight when it stayed
+    // the last time too, so the bracket shrinks from both sides. On the smooth curves of the limited
+    // loudness it lands within outputResolutionLu above the aim in a few runs of the model, where
+    // halving the step takes ten.
     double low = result.bracketLowDb, high = result.bracketHighDb;
-    while (high - low > gainResolutionDb) {
-        const double middle = 0.5 * (low + high);
-        if (loudness.lufsAt(middle) < result.aimLufs)
-            low = middle;
-        else
-            high = middle;
+    double highOff = lufs[reached] - result.aimLufs;   // >= 0: the output at `high` above the aim
+    double lowWeight = lufs[reached - 1] - result.aimLufs, highWeight = highOff;
+    int lastMoved = 0;   // -1: low moved last, +1: high
+    while (high - low > gainResolutionDb && highOff > outputResolutionLu) {
+        const double gain = std::clamp(high - highWeight * (high - low) / (highWeight - lowWeight), low, high);
+        const double off = loudness.lufsAt(gain) - result.aimLufs;
+        if (off >= 0.0) {
+            high = gain;
+            highOff = highWeight = off;
+            if (lastMoved == 1)
+                lowWeight *= 0.5;
+            lastMoved = 1;
+        } else {
+            low = gain;
+            lowWeight = off;
+            if (lastMoved == -1)
+                highWeight *= 0.5;
+            lastMoved = -1;
+        }
     }
     result.gainDb = high;
     return result;

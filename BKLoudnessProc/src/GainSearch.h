@@ -18,8 +18,10 @@ inline constexpr double gainSearchStepDb = 1.0;
 // The widest range searched: beyond 20 dB above the gain that ignores the limiter, the limiter
 // would have to pull the peaks down by more than 20 dB more than that gain asks.
 inline constexpr double largestMakeUpDb = 20.0;
-// Bisection ends when the gain is known to this (far below what a meter resolves).
+// The search within a step ends when the gain is known to this, or its output lies within
+// outputResolutionLu above the aim (both far below what a meter resolves).
 inline constexpr double gainResolutionDb = 0.001;
+inline constexpr double outputResolutionLu = 0.001;
 // Near the loudest output the limiter can give, the search aims this far below it: the limited
 // loudness there grows by little for much more gain (a full-scale tone's not at all), so that gain
 // would only flatten the programme further for no loudness. Within the accuracy of the plan.
@@ -29,7 +31,7 @@ struct GainSearchResult {
     double gainDb = 0.0;          // the gain chosen
     double aimLufs = 0.0;         // what its output reaches: the goal, or the loudest less edgeToleranceLu
     double loudestLufs = 0.0;     // the loudest output over the steps evaluated (every step when the goal is not aimed at)
-    double bracketLowDb = 0.0;    // the step the bisection ran in: the last step below the aim ...
+    double bracketLowDb = 0.0;    // the step the search finished in: the last step below the aim ...
     double bracketHighDb = 0.0;   // ... and the first that reaches it (both fromDb when fromDb reaches it)
     bool aimsAtGoal = false;      // aimLufs is the goal: the range holds an output at least edgeToleranceLu louder
 };
@@ -41,8 +43,8 @@ struct GainSearchResult {
 // with the gain (as the limiter flattens the loud passages, quiet ones rise above the relative gate
 // and pull the integrated loudness down), so the gains are scanned upwards in gainSearchStepDb
 // steps for the first that reaches the aim (stopping early once one is edgeToleranceLu above the
-// goal), and bisection finishes within that step. fromLufs is the output at fromDb, which the
-// caller has already asked for.
+// goal), and a bracketed search finishes within that step. fromLufs is the output at fromDb, which
+// the caller has already asked for.
 GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fromLufs, double toDb, double goalLufs) noexcept;
 
 } // namespace bkloudness

@@ -95,11 +95,13 @@ TEST_P(GainSearchCases, FindsTheLeastGainReachingItsAimWithinTheRightStep)
     EXPECT_NEAR(r.aimLufs, c.expectedAimLufs, 1e-9);
     EXPECT_DOUBLE_EQ(r.bracketLowDb, c.expectedLowDb);
     EXPECT_DOUBLE_EQ(r.bracketHighDb, c.expectedHighDb);
-    EXPECT_NEAR(r.gainDb, c.expectedGainDb, bkloudness::gainResolutionDb);
-    // The gain reaches the aim and lies no more than the resolution above where it is first reached.
+    // The gain reaches the aim at or just above where it is first reached: its output no more
+    // than the resolution above the aim (where the curve is flat, up to some 0.03 dB higher).
     EXPECT_GE(curve(r.gainDb), r.aimLufs);
+    EXPECT_GE(r.gainDb, c.expectedGainDb - 1e-9);
+    EXPECT_NEAR(r.gainDb, c.expectedGainDb, 0.05);
     if (r.gainDb > c.fromDb) {
-        EXPECT_LT(curve(r.gainDb - bkloudness::gainResolutionDb), r.aimLufs);
+        EXPECT_LE(curve(r.gainDb), r.aimLufs + bkloudness::outputResolutionLu + 1e-12);
     }
 }
 
@@ -133,8 +135,19 @@ TEST(GainSearch, StopsScanningOnceAStepIsWellAboveTheGoal)
 {
     Curve curve(rising);
     search(curve, 0.0, 20.0, -17.8);
-    // Steps 1 to 3 (3 dB gives -17.6, 0.2 LU above the goal), then ten halvings of the 1 dB step.
-    EXPECT_EQ(curve.calls, 3 + 10);
+    // Steps 1 to 3 (3 dB gives -17.6, 0.2 LU above the goal), then on a straight line one run
+    // within the step lands on the goal.
+    EXPECT_EQ(curve.calls, 3 + 1);
+}
+
+// Within the step the search takes a few runs of the model where halving the step takes ten.
+TEST(GainSearch, FinishesWithinAStepInFewRuns)
+{
+    for (double goal : {-10.2, -10.5, -11.0, -12.0}) {
+        Curve curve(saturating);
+        search(curve, 0.0, 20.0, goal);
+        EXPECT_LE(curve.calls, 20 + 5) << "goal " << goal;
+    }
 }
 
 TEST(GainSearch, ScansTheWholeRangeForTheLoudestWhenTheGoalIsNotWellBelowIt)
