@@ -100,13 +100,18 @@ void LimiterModel::prepare(double sampleRateHz, int attackFrames, int holdRadius
     holdRadius_ = holdRadius;
     // A segment is at most 100 ms long.
     releasePowers_.assign(static_cast<size_t>(std::lround(sampleRateHz / 10.0)) + 1, 1.0);
+    releasePowersCoefficient_ = 0.0;
 }
 
 LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile) noexcept
 {
     const double releaseCoefficient = 1.0 - std::exp(-1.0 / (profile.releaseMs * 1e-3 * sampleRateHz_));
-    for (size_t n = 1; n < releasePowers_.size(); ++n)
-        releasePowers_[n] = releasePowers_[n - 1] * (1.0 - releaseCoefficient);
+    // The plan runs the model many times with one profile: the powers are worked out once.
+    if (releaseCoefficient != releasePowersCoefficient_) {
+        for (size_t n = 1; n < releasePowers_.size(); ++n)
+            releasePowers_[n] = releasePowers_[n - 1] * (1.0 - releaseCoefficient);
+        releasePowersCoefficient_ = releaseCoefficient;
+    }
     // A new lowest gain holds from holdRadius + attack / 2 frames before the peak (where the
     // attack ramp is half-way down) to holdRadius + attack / 2 after it, plus the profile's hold.
     const int lead = holdRadius_ + attackFrames_ / 2;

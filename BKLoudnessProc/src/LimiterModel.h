@@ -42,6 +42,7 @@ private:
     int attackFrames_ = 0;                 // the limiter's attack ramp
     int holdRadius_ = 0;                   // frames either side of a peak kept at its gain
     std::vector<double> releasePowers_;    // (1 - release coefficient)^n, n up to 100 ms of frames
+    double releasePowersCoefficient_ = 0.0; // the release coefficient releasePowers_ holds (0: none yet)
 };
 
 } // namespace bkloudness
