@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -339,8 +340,15 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
         else
             scanned_.push_back(std::move(file));
     }
-    // Sources that went away or were written again are forgotten.
+    // Sources that went away or were written again are forgotten, and so are their failures: a
+    // long watch must not collect every file that ever failed once.
     remembered_ = std::move(stillLeft);
+    const auto stillThere = [&](const FailedSource& failed) {
+        const auto same = [&](const ScannedFile& file) { return file.sameFile(failed.file); };
+        return std::any_of(scanned_.begin(), scanned_.end(), same) ||
+               std::any_of(remembered_.begin(), remembered_.end(), same);
+    };
+    failed_.erase(std::remove_if(failed_.begin(), failed_.end(), std::not_fn(stillThere)), failed_.end());
     std::vector<std::string> paths;
     for (const ScannedFile& file : scanned_)
         paths.push_back(file.path);

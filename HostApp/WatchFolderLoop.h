@@ -141,8 +141,8 @@ private:
     bool quit_ = false;
     std::vector<ScannedFile> scanned_;     // this cycle's files (stamps of the paths handed over)
     std::vector<ScannedFile> remembered_;  // sources left behind, not to be taken again
-    // Sources whose jobs failed, and how often; a file written anew starts afresh. Kept while the
-    // program runs, across periods of watching.
+    // Sources whose jobs failed, and how often; a file written anew starts afresh. Kept across
+    // periods of watching while the file stays in the folder.
     struct FailedSource
     {
         ScannedFile file;
