@@ -9,6 +9,7 @@
 #include "IWatchFolderLoop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace JobMessages {
 const char* const kUnsupportedFile = "Unsupported audio file format or invalid file.";
@@ -164,6 +165,30 @@ void AppCore::clearBatch()
 {
     std::lock_guard lock(batchMutex_);
     batchList_.clear();
+}
+
+void AppCore::noteBatchRefusal(const std::string& refusal)
+{
+    std::lock_guard lock(batchMutex_);
+    batchRefusals_.push_back(refusal);
+}
+
+std::vector<std::string> AppCore::takeBatchRefusals(std::size_t& fileCount)
+{
+    std::lock_guard lock(batchMutex_);
+    fileCount = batchSize_;
+    return std::exchange(batchRefusals_, {});
+}
+
+std::string refusedFilesSummary(std::size_t fileCount, const std::vector<std::string>& refusals,
+                                const std::string& separator)
+{
+    const bool lines = separator == "\n";
+    std::string summary = std::to_string(refusals.size()) + " of " + std::to_string(fileCount) + " files refused" +
+                          (lines ? ":\n" : ": ");
+    for (std::size_t index = 0; index < refusals.size(); ++index)
+        summary += (index == 0 ? "" : separator) + refusals[index];
+    return summary;
 }
 
 void AppCore::setBusy(bool busy)

@@ -80,6 +80,24 @@ extern const char* const kProgrammeTooLong;     // more frames than the plug-in 
 extern const char* const kSurroundMemberMissing; // the file-information text of an incomplete group
 } // namespace JobMessages
 
+// Why the last job failed after its files were taken: reason, short and fixed, for usage events
+// ("Source Read Failed", "Results Refused", "Destination Not Stored", "Temporary Not Stored");
+// message, the user's warning (its first line is the warning, a second may name the cause and
+// the file). Both empty when the job did not fail.
+struct JobFailure
+{
+    std::string reason;
+    std::string message;
+
+    bool failed() const { return !reason.empty(); }
+};
+
+// What the user is told of the files a multi-file drop or a batch refused: "3 of 7 files refused"
+// and the refusals ("name: why"), after ": " joined by "; " (the file information), or each on a
+// line of its own after ":" (separator "\n", the warning box that lists them all).
+std::string refusedFilesSummary(std::size_t fileCount, const std::vector<std::string>& refusals,
+                                const std::string& separator = "; ");
+
 // The status values of ResetResults.
 inline constexpr float kResetAccepted = 1.0f;        // files accepted, a pass aborted, the mode changed
 inline constexpr float kResetRefused = 0.6666667f;   // files refused or not opened
@@ -122,6 +140,12 @@ public:
     // The main window's form: fromWatch true is FileOrigin::WatchGroup, false FileOrigin::User.
     void acceptFiles(const std::vector<std::string>& paths, bool fromWatch);
     JobOutcome jobOutcome() const override { return jobOutcome_; }
+    // Why the job of the last acceptFiles (or startJob) failed; final, like the outcome, once the
+    // job's end has cleared watchJobBusy and busy. In watch mode the failure of a file's own job
+    // raises no box (it would stop the folder until someone answers it): the watch-folder thread
+    // tells it and sets the file aside; a temporary output that cannot be written stops watching
+    // and is asked. Any thread.
+    JobFailure lastJobFailure() const;
 
     // Starts a job on the open group: channel count, block size, rate and StartAnalysis to the
     // plug-in, busy, the running look (manual mode), then the analysis (and with withCorrection
@@ -175,6 +199,10 @@ public:
     // Takes the first entry equal to path out of the list.
     void removeFromBatch(const std::string& path);
     void clearBatch();
+    // A file the batch refused ("name: why"), told when the batch ends.
+    void noteBatchRefusal(const std::string& refusal);
+    // The batch's refusals ("name: why"), and the files dropped for it; clears the refusals.
+    std::vector<std::string> takeBatchRefusals(std::size_t& fileCount);
 
     // --- Views, questions, events ---
     // busy, and the views follow.
@@ -218,6 +246,8 @@ private:
         JobOutcome outcome = JobOutcome::NotStarted;
         bool aborted = false;           // the after-abort steps are due
         std::optional<std::string> message;  // a warning to show (OK box)
+        std::string failureReason;      // with message: JobFailure::reason
+        bool boxInWatchMode = false;    // the warning is shown in watch mode too
         std::optional<std::string> fileInfo; // what the file information must say of the outputs (shown as not valid)
         bool quit = false;              // the thread ends after this
     };
@@ -233,6 +263,9 @@ private:
     bool passAbortRequested(const Job& job) const;
     std::int32_t queryLatency();
     void finishJob(const Job& job, const JobEnd& end);
+    void setJobFailure(JobFailure failure);
+    // The warning of a pass that could not read its source, with the cause and the file.
+    std::string sourceReadFailedMessage() const;
     bool sendResetResultsNow(float status);
 
     // acceptFiles steps
@@ -271,6 +304,8 @@ private:
     std::atomic<bool> quitRequest_{false};
     std::atomic<bool> jobAborted_{false};
     std::atomic<JobOutcome> jobOutcome_{JobOutcome::NotStarted};
+    mutable std::mutex failureMutex_;
+    JobFailure lastJobFailure_;
 
     // Tells a pausing watch-folder thread that watchRun went off and quitRequest came.
     std::mutex watchPauseMutex_;
@@ -288,6 +323,8 @@ private:
 
     mutable std::mutex batchMutex_;
     std::vector<std::string> batchList_;
+    std::size_t batchSize_ = 0;                // the files dropped for the batch
+    std::vector<std::string> batchRefusals_;   // "name: why" of each the batch refused
 
     // The question a worker posted for the GUI thread (see askUser and idle).
     MessageBoxRequest messageBox_;

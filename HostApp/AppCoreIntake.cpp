@@ -8,6 +8,8 @@
 #include "HostUsageEvents.h"
 #include "HostedEffect.h"
 #include "IMessageBoxShower.h"
+#include "JobFileCheck.h"
+#include "OutputNaming.h"
 #include "VstOpcodes.h"
 
 #include <filesystem>
@@ -18,11 +20,6 @@ namespace {
 std::string fileName(const std::string& path)
 {
     return std::filesystem::path(path).filename().string();
-}
-
-std::string folderOf(const std::string& path)
-{
-    return std::filesystem::path(path).parent_path().string();
 }
 
 // Whether the group holds more frames than StartAnalysis can announce (a signed 32-bit count).
@@ -54,6 +51,7 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
         return;
     }
     jobOutcome_ = JobOutcome::NotStarted;
+    setJobFailure({});
     bool jobStarted = false;
     // Whatever the way out, a watch-folder thread waiting for this hand-over must not wait for a
     // job that never started.
@@ -76,6 +74,7 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
     std::string explanation;  // the user's line of why the files were refused
     bool accepted = false;
     bool memberMissing = false;
+    std::vector<std::string> refusals;  // "name: why" of each file a multi-file drop refused
 
     if (origin == FileOrigin::WatchGroup) {
         jobPaths = paths;
@@ -86,6 +85,8 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
         {
             std::lock_guard lock(batchMutex_);
             batchList_ = paths;
+            batchSize_ = paths.size();
+            batchRefusals_.clear();
         }
         batchMode_ = true;
         showAbortButton(false);
@@ -100,8 +101,20 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
                     jobPaths = members;
                     label = fileName(members.front());
                     accepted = true;
+                    for (const std::string& member : members) {
+                        AudioFileVerdict verdict = examineOutputName(member, settings);
+                        if (!verdict.accepted()) {
+                            jobPaths.clear();
+                            label = fileName(member);
+                            accepted = false;
+                            reason = std::move(verdict.reason);
+                            explanation = std::move(verdict.explanation);
+                            break;
+                        }
+                    }
                 } else {
-                    label = JobMessages::kSurroundMemberMissing;
+                    const std::string missing = firstRefusedMember(path);
+                    label = std::string(JobMessages::kSurroundMemberMissing) + (missing.empty() ? "" : ": " + missing);
                     memberMissing = true;
                 }
                 break;
@@ -111,21 +124,27 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
             // The first acceptable file is the job; the rest are ignored.
             for (const std::string& path : paths) {
                 label = fileName(path);
-                AudioFileVerdict verdict = examineAudioFile(path);
+                AudioFileVerdict verdict = examineJobFile(path, settings);
                 if (verdict.accepted()) {
                     jobPaths = {path};
                     accepted = true;
                     break;
                 }
+                refusals.push_back(label + ": " + verdict.explanation);
                 reason = std::move(verdict.reason);
                 explanation = std::move(verdict.explanation);
             }
         }
     }
+    // A multi-file drop names what it skipped: the strip shows the job's file and the refusals.
+    std::string info = label;
+    if (paths.size() > 1 && !refusals.empty()) {
+        const std::string summary = refusedFilesSummary(paths.size(), refusals);
+        info = accepted ? label + " | " + summary : summary;
+    }
 
     if (accepted) {
-        const std::string destFolder =
-            !settings.watchMode && settings.sameAsSource ? folderOf(jobPaths.front()) : settings.destFolder;
+        const std::string destFolder = outputFolderFor(jobPaths.front(), settings);
         std::string message;
         while (checkFreeSpace(jobPaths, settings.tempFolder, destFolder, message, services_.fileCalls) !=
                kFreeSpaceEnough) {
@@ -150,14 +169,20 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
         }
     }
 
-    showFileInfo(label, accepted);
+    showFileInfo(info, accepted);
 
+    // The refused files of a multi-file drop, each whole on a line of the box (the strip's two
+    // lines may not hold them all); a single file's refusal gives its one line.
+    const std::string why =
+        paths.size() > 1 && !refusals.empty() ? refusedFilesSummary(paths.size(), refusals, "\n") : explanation;
+    if (accepted && paths.size() > 1 && !refusals.empty()) {
+        askUser(kJobWarningCaption, std::string(JobMessages::kUnsupportedFile) + "\n" + why, kMessageBoxOk);
+    }
     if (!accepted) {
         sendResetResults(kResetRefused);
         fileGroup_->closeGroup();
         if (!settings.watchMode && !memberMissing) {
-            askUser(kJobWarningCaption, std::string(JobMessages::kUnsupportedFile) + "\n" + explanation,
-                    kMessageBoxOk);
+            askUser(kJobWarningCaption, std::string(JobMessages::kUnsupportedFile) + "\n" + why, kMessageBoxOk);
             // The reason alone: usage events carry no file names.
             reportUsageEvent(kUsageChosenDroppedFileRejected, reason);
         }
@@ -166,7 +191,9 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
 
     sendResetResults(kResetAccepted);
     if (!fileGroup_->openGroup(jobPaths)) {
-        showFileInfo(label, false);
+        // Why, naming the file: a member of a pair may be the one at fault.
+        const std::string& failure = fileGroup_->openFailure();
+        showFileInfo(failure.empty() ? label : failure, false);
         sendResetResults(kResetRefused);
         return;
     }
@@ -209,6 +236,7 @@ bool AppCore::startJob(bool withCorrection)
         jobActive_ = true;
     }
     jobOutcome_ = JobOutcome::Running;
+    setJobFailure({});
     const HostJobSettings settings = jobSettings();
     sendChannelCount(channels);
     sendStreamFormat(static_cast<std::int32_t>(frames), rate, block);

@@ -39,7 +39,10 @@ void AppCore::processingThread()
             showFileInfo(*end.fileInfo, false);
         }
         if (end.message) {
-            askUser(kJobWarningCaption, *end.message, kMessageBoxOk);
+            setJobFailure({end.failureReason, *end.message});
+            if (!job.settings.watchMode || end.boxInWatchMode) {
+                askUser(kJobWarningCaption, *end.message, kMessageBoxOk);
+            }
         }
         if (end.ended) {
             finishJob(job, end);
@@ -72,7 +75,8 @@ AppCore::JobEnd AppCore::runRequestedJob()
             end.aborted = true;
             end.outcome = JobOutcome::Aborted;
             if (pass == PassEnd::ReadFailed) {
-                end.message = JobMessages::kSourceReadFailed;
+                end.message = sourceReadFailedMessage();
+                end.failureReason = "Source Read Failed";
             }
         }
         if (quitRequest_) {
@@ -109,9 +113,13 @@ AppCore::JobEnd AppCore::runRequestedJob()
             end.aborted = true;
             end.outcome = JobOutcome::Aborted;
             if (pass == PassEnd::WriteFailed) {
+                // Watching has stopped: the Temp folder takes nothing more, whatever the file.
                 end.message = JobMessages::kTemporaryWriteFailed;
+                end.failureReason = "Temporary Not Stored";
+                end.boxInWatchMode = true;
             } else if (pass == PassEnd::ReadFailed) {
-                end.message = JobMessages::kSourceReadFailed;
+                end.message = sourceReadFailedMessage();
+                end.failureReason = "Source Read Failed";
             }
             end.quit = quitRequest_;
             return end;
@@ -126,6 +134,7 @@ AppCore::JobEnd AppCore::runRequestedJob()
             fileGroup_->abortOutputs();
             end.outcome = JobOutcome::Failed;
             end.message = JobMessages::kResultsRefused;
+            end.failureReason = "Results Refused";
             return end;
         }
         reportUsageEvent(kUsageFileProcessed, "");
@@ -142,7 +151,10 @@ AppCore::JobEnd AppCore::runRequestedJob()
         }
         end.outcome = placed ? JobOutcome::Placed : JobOutcome::Failed;
         if (!placed) {
-            end.message = JobMessages::kDestinationFailed;
+            const std::string cause =
+                services_.outputFinisher != nullptr ? services_.outputFinisher->failureCause() : std::string();
+            end.message = std::string(JobMessages::kDestinationFailed) + (cause.empty() ? "" : "\n" + cause);
+            end.failureReason = "Destination Not Stored";
         }
     }
     return end;
@@ -248,4 +260,22 @@ void AppCore::finishJob(const Job& job, const JobEnd& end)
     }
     // Last: the watch-folder thread may hand the next files over at once.
     watchJobBusy_ = false;
+}
+
+void AppCore::setJobFailure(JobFailure failure)
+{
+    std::lock_guard lock(failureMutex_);
+    lastJobFailure_ = std::move(failure);
+}
+
+JobFailure AppCore::lastJobFailure() const
+{
+    std::lock_guard lock(failureMutex_);
+    return lastJobFailure_;
+}
+
+std::string AppCore::sourceReadFailedMessage() const
+{
+    const std::string& cause = fileGroup_->readFailureCause();
+    return std::string(JobMessages::kSourceReadFailed) + (cause.empty() ? "" : "\n" + cause);
 }

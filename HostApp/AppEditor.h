@@ -210,6 +210,8 @@ private:
     void applyAbortButton(bool visible);
     void applyWatching(bool on);
     void applyFileInfo(const std::string& text, bool valid);
+    // Settings takes clicks exactly when no job runs and, in watch mode, watching is off.
+    void enableSettingsButton(bool watching, bool busy);
     void enableSettingsControls(bool busy);
     void updateActionLabels();
     void updateDestinationControls(bool sameAsSource);

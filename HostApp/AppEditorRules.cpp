@@ -35,13 +35,20 @@ void AppEditor::applyBusy(bool busy)
         windowsController_->enablePluginWindow(!busy);
     }
     enableSettingsControls(busy);
-    enableButton(kTagSettings, !((job.watchMode && core_->isWatching()) || busy));
-    if (CKickTextButton* settings = views_.findButton(kTagSettings)) {
-        settings->invalid();
-    }
+    enableSettingsButton(core_->isWatching(), busy);
     enableButton(kTagChooseFiles, !job.watchMode && !busy);
     enableButton(kTagAnalyze, !(busy || job.whenAddedAction != kWhenAddedShowOnly));
     enableButton(kTagAnalyzeAndProcess, !(busy || job.whenAddedAction == kWhenAddedAnalyzeAndProcess));
+}
+
+void AppEditor::enableSettingsButton(bool watching, bool busy)
+{
+    // Settings is the only way out of watch mode: whichever of watching and the job ends last
+    // gives it back.
+    enableButton(kTagSettings, !((core_->jobSettings().watchMode && watching) || busy));
+    if (CKickTextButton* settings = views_.findButton(kTagSettings)) {
+        settings->invalid();
+    }
 }
 
 void AppEditor::enableSettingsControls(bool busy)
@@ -149,6 +156,7 @@ void AppEditor::applyWatching(bool on)
         views_.watchingLabel->invalid();
     }
     enableButton(kTagChooseFiles, !on);
+    enableSettingsButton(on, core_->isBusy());
 }
 
 void AppEditor::applyFileInfo(const std::string& text, bool valid)

@@ -6,10 +6,11 @@
 #include "CKickTextButton.h"
 #include "COnOffButton.h"
 #include "COptionMenu.h"
-#include "CTextEdit.h"
 #include "CTextLabel.h"
 #include "DnDContainer.h"
+#include "FileInfoField.h"
 #include "MainWindowLayout.h"
+#include "OpaquePage.h"
 
 #include <initializer_list>
 #include <string>
@@ -29,15 +30,6 @@ constexpr const char* kFontFamily = "Arial";
 CRect rectAt(const CPoint& anchor, const CPoint& size)
 {
     return CRect(anchor, size);
-}
-
-// An opaque black container.
-CViewContainer* newPage(const CRect& rect)
-{
-    auto* container = new CViewContainer(rect);
-    container->setTransparency(false);
-    container->setBackgroundColor(kWindowBackground);
-    return container;
 }
 
 // The kit menu with its entries, in the shared font, centred.
@@ -114,7 +106,7 @@ bool AppEditorViews::open(void* parentWindow, const CRect& rect, IAppEditorState
 
 void AppEditorViews::buildMainStrip(const Bitmaps& bitmaps, double width)
 {
-    mainStrip = newPage(CRect(0, 0, width, kMainStripHeight));
+    mainStrip = new OpaquePage(CRect(0, 0, width, kMainStripHeight), kWindowBackground);
 
     addPushButton(*mainStrip, kTagChooseFiles, {220, 10}, kButtonSize, bitmaps.button, "Choose");
     // 5 pixels right of Choose.
@@ -147,8 +139,9 @@ void AppEditorViews::buildMainStrip(const Bitmaps& bitmaps, double width)
     addPushButton(*mainStrip, kTagAbort, {192, 40}, kAbortButtonSize, bitmaps.abortButton, "Abort")
         ->setVisible(false);
 
-    // Written by the program only: it takes no mouse input.
-    auto* fileInfo = new mivokit::CTextEdit(CRect(10, 10, 215, 31), listener_, kTagFileInfo, "");
+    // Written by the program only: it takes no mouse input. A long message wraps over two smaller
+    // lines rather than being cut.
+    auto* fileInfo = new FileInfoField(CRect(10, 10, 215, 31), listener_, kTagFileInfo);
     fileInfo->setMouseEnabled(false);
     fileInfo->setFont(font);
     fileInfo->setFontColor(kTextColor);
@@ -207,7 +200,7 @@ void AppEditorViews::buildSettingsPage(const Bitmaps& bitmaps, double width)
 
 void AppEditorViews::buildWhenAddedGroup(const Bitmaps& bitmaps, double width)
 {
-    whenAddedGroup = newPage(CRect(0, 80, width, 145));
+    whenAddedGroup = new OpaquePage(CRect(0, 80, width, 145), kWindowBackground);
     // Made like every other label, then moved into the group.
     CTextLabel* label = addLabel(CRect(50, 5, 250, 26), "When file is added:");
     dropContainer->removeView(label, false);

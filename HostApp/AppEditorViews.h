@@ -24,10 +24,11 @@ class DnDContainer;
 class IAppEditorState;
 
 // Drawing order (later over earlier): the frame; `dropContainer`, as large as the frame, holding
-// the settings page's views, then `whenAddedGroup`, then `mainStrip`. Both pages are opaque black,
-// so the strip (0, 0, W, 75) covers the settings page under it, and the plug-in editor's window,
-// which lies at (0, 75) over the frame, covers the rest; the settings page shows while both are
-// hidden. In manual mode `whenAddedGroup` (0, 80, W, 145) covers the source-folder rows.
+// the settings page's views, then `whenAddedGroup`, then `mainStrip`. Both pages are opaque black
+// OpaquePages, so the strip (0, 0, W, 75) covers the settings page under it, for the eye and the
+// mouse alike, and the plug-in editor's window, which lies at (0, 75) over the frame, covers the
+// rest; the settings page shows while both are hidden. In manual mode `whenAddedGroup`
+// (0, 80, W, 145) covers the source-folder rows in the same way.
 //
 // At creation Analyze and Analyze & Process are disabled; Start Watching, "Watching ..." and Abort
 // are hidden; every other view is visible and enabled. What shows, hides, enables and disables

@@ -1,5 +1,6 @@
 #include "AudioFileCheck.h"
 
+#include "AudioEncodingProbe.h"
 #include "WavDataChunk.h"
 
 #include <fcntl.h>
@@ -96,6 +97,17 @@ std::string openFailureExplanation(const std::string& path, int libsndfileError)
     }
 }
 
+// The user's line for a stream whose encoding a job cannot carry through: named by libsndfile,
+// with its read error when the audio did not decode.
+std::string encodingExplanation(int format, const std::string& readError)
+{
+    const std::string name = formatName(format & SF_FORMAT_SUBMASK);
+    std::string line = (name.empty() ? std::string("Its") : name) + " encoding is not supported";
+    if (!readError.empty())
+        line += " (" + readError + ")";
+    return line;
+}
+
 // The user's line for a truncated WAV.
 std::string truncationExplanation(const WavDataChunk& chunk)
 {
@@ -130,11 +142,22 @@ AudioFileVerdict examineAudioFile(const std::string& path)
         verdict.explanation = openFailureExplanation(path, error);
         return verdict;
     }
-    sf_close(file);
     verdict.reason = streamRefusalReason(info);
     if (!verdict.reason.empty())
     {
+        sf_close(file);
         verdict.explanation = streamRefusalExplanation(info);
+        return verdict;
+    }
+    // A stream that opens may still fail a job half-way: its audio may not decode, or its output
+    // could not be written back in the same encoding and length.
+    const bool readable = firstFramesRead(file, info);
+    const std::string cannotRead = readable ? std::string() : sf_strerror(file);
+    sf_close(file);
+    if (!readable || !encodingRoundTrips(info))
+    {
+        verdict.reason = "Unsupported Format: " + formatDescription(info.format);
+        verdict.explanation = encodingExplanation(info.format, cannotRead);
         return verdict;
     }
     if (!isRiffWave(info.format))

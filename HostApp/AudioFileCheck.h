@@ -1,8 +1,10 @@
 // Which audio files MivoHost takes, and the texts that name a file's format.
 //
 // Accepted: WAV (also Broadcast Wave), WAVE_FORMAT_EXTENSIBLE, W64 and AIFF files, with 1, 2 or 6
-// channels, at 44100, 48000 or 96000 Hz. RF64, FLAC, CAF and every other container are refused,
-// and so is a WAV file that is truncated: its data chunk declares more audio than the file holds,
+// channels, at 44100, 48000 or 96000 Hz, in an encoding that a job can read through and write
+// back with the source's length (AudioEncodingProbe.h): PCM, float, A-law and µ-law; MPEG Layer
+// III and the block-coded ADPCM and GSM encodings are refused. RF64, FLAC, CAF and every other
+// container are refused, and so is a WAV file that is truncated: its data chunk declares more audio than the file holds,
 // or its header still holds the placeholder sizes a writer leaves until it has finished.
 // Paths are UTF-8 byte strings.
 //
@@ -38,7 +40,8 @@ AudioFileVerdict examineAudioFile(const std::string& path);
 // emptied. Otherwise false with *reason set to the first that applies:
 // - "LIBSND: " and libsndfile's text for its error (the file does not open, is no audio file or
 //   is malformed);
-// - "Unsupported Format: " and formatDescription of the file's format;
+// - "Unsupported Format: " and formatDescription of the file's format (also for an encoding
+//   that a job cannot carry through: its explanation is "<name> encoding is not supported");
 // - "Unsupported Sample Rate: %d Hz" (also when the channel count is refused too);
 // - "Unsupported Channels Number: %d";
 // - "Truncated File".

@@ -3,6 +3,9 @@
 #include "AudioFileCheck.h"
 #include "AudioFileNames.h"
 #include "HostJobSettings.h"
+#include "OutputNaming.h"
+#include "SourceIdentity.h"
+#include "TemporaryFileRewrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,13 +16,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <system_error>
 
 namespace {
 
 // Attempts at a free temporary name before giving up. With 62^6 names per stem a clash is
 // already rare; many in a row mean the folder refuses new files for another reason.
 constexpr int kTemporaryNameAttempts = 100;
-constexpr int kRandomNameLength = 6;
+constexpr std::size_t kRandomNameLength = 6;
 
 std::string randomNamePart()
 {
@@ -77,12 +81,17 @@ bool AudioFileGroup::openGroup(const std::vector<std::string>& paths)
     closeGroup();
     const std::size_t count = paths.size();
     if (count != 1 && count != 2 && count != kMaxChannels)
+    {
+        openFailure_ = "a job takes one file, a pair or a group of six, not " + std::to_string(count) + " files";
         return false;
+    }
     for (std::size_t member = 0; member < count; ++member)
     {
         if (!openInput(static_cast<std::int32_t>(member), paths[member], count > 1))
         {
+            std::string failure = std::move(openFailure_);
             closeGroup();
+            openFailure_ = std::move(failure);
             return false;
         }
     }
@@ -92,32 +101,57 @@ bool AudioFileGroup::openGroup(const std::vector<std::string>& paths)
 
 bool AudioFileGroup::openInput(std::int32_t member, const std::string& path, bool monoMember)
 {
+    const std::string name = groupBaseName(path, false);
+    const auto refuse = [&](const std::string& why) {
+        openFailure_ = name + ": " + why;
+        return false;
+    };
     const int fd = calls_.openFile(path.c_str(), O_RDONLY);
     if (fd < 0)
-        return false;
+        return refuse(std::generic_category().message(errno));
     struct stat status{};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     {
         ::close(fd);
-        return false;
+        return refuse("not a file");
     }
+    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     SF_INFO info{};
     SNDFILE* handle = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd when it fails
     if (handle == nullptr)
-        return false;
+    {
+        if (kept >= 0)
+            ::close(kept);
+        return refuse(sf_strerror(nullptr));
+    }
     // Recorded at once so that closeGroup closes it whatever is refused below.
-    inputs_[member] = InputFile{handle, path, info, FileId{status.st_dev, status.st_ino}};
+    inputs_[member] =
+        InputFile{handle, path, info, FileId{status.st_dev, status.st_ino}, fileIdentityOf(status), kept};
 
-    if (!streamRefusalReason(info).empty())
-        return false;
+    if (const std::string reason = streamRefusalReason(info); !reason.empty())
+        return refuse(reason);
     // A pair or group is one channel per file; multichannel members would be read as mono.
     if (monoMember && info.channels != 1)
-        return false;
+        return refuse(std::to_string(info.channels) + " channels: the members of a pair or group are mono files");
     if (member > 0)
     {
-        const SF_INFO& previous = inputs_.at(member - 1).info;
-        if (info.frames != previous.frames || info.samplerate != previous.samplerate ||
-            info.channels != previous.channels)
+        const InputFile& before = inputs_.at(member - 1);
+        const SF_INFO& previous = before.info;
+        const std::string other = groupBaseName(before.path, false);
+        // Short enough for the file information's two lines, and naming both files.
+        if (info.frames != previous.frames)
+        {
+            openFailure_ = "lengths differ: " + other + " " + std::to_string(previous.frames) + " frames, " + name +
+                           " " + std::to_string(info.frames);
+            return false;
+        }
+        if (info.samplerate != previous.samplerate)
+        {
+            openFailure_ = "rates differ: " + other + " " + std::to_string(previous.samplerate) + " Hz, " + name +
+                           " " + std::to_string(info.samplerate) + " Hz";
+            return false;
+        }
+        if (info.channels != previous.channels)
             return false;
     }
     else
@@ -131,12 +165,18 @@ bool AudioFileGroup::openInput(std::int32_t member, const std::string& path, boo
 void AudioFileGroup::closeGroup()
 {
     for (auto& [member, input] : inputs_)
+    {
         sf_close(input.handle);
+        if (input.keptDescriptor >= 0)
+            ::close(input.keptDescriptor);
+    }
     inputs_.clear();
     info_ = SF_INFO{};
     isOpen_ = false;
     framesRead_ = 0;
     readFailed_ = false;
+    readFailureCause_.clear();
+    openFailure_.clear();
 }
 
 bool AudioFileGroup::getGroupInfo(std::int32_t& rate, std::int64_t& frames, std::int32_t& channels,
@@ -153,12 +193,18 @@ bool AudioFileGroup::endOfStream()
 {
     // libsndfile reports a file that ends early as a short read, not as an error.
     readFailed_ = framesRead_ < info_.frames;
+    if (readFailed_ && !inputs_.empty())
+        readFailureCause_ = "the file ended after " + std::to_string(framesRead_) + " of its " +
+                            std::to_string(info_.frames) + " frames: " + inputs_.begin()->second.path;
     return false;
 }
 
-bool AudioFileGroup::readFailure()
+bool AudioFileGroup::readFailure(const InputFile& input)
 {
     readFailed_ = true;
+    // Without an error of its own the member gave another count of frames than the one before it.
+    const bool reported = sf_error(input.handle) != SF_ERR_NO_ERROR;
+    readFailureCause_ = (reported ? std::string(sf_strerror(input.handle)) : "the members ran apart") + ": " + input.path;
     return false;
 }
 
@@ -171,6 +217,7 @@ bool AudioFileGroup::readBlockInto(float* const* buffers, std::int32_t& frames)
 {
     frames = 0;
     readFailed_ = false;
+    readFailureCause_.clear();
     if (!isOpen_)
         return false;
 
@@ -182,7 +229,7 @@ bool AudioFileGroup::readBlockInto(float* const* buffers, std::int32_t& frames)
         const sf_count_t wanted = static_cast<sf_count_t>(blockSize_) * channels;
         const sf_count_t samples = sf_read_float(input.handle, readInterleaveBuffer_.data(), wanted);
         if (sf_error(input.handle) != SF_ERR_NO_ERROR)
-            return readFailure();
+            return readFailure(input);
         if (samples <= 0)
             return endOfStream();
         framesInBlock = static_cast<std::int32_t>(samples / channels);
@@ -202,12 +249,12 @@ bool AudioFileGroup::readBlockInto(float* const* buffers, std::int32_t& frames)
             float* buffer = buffers[member];
             const sf_count_t samples = sf_read_float(input.handle, buffer, blockSize_);
             if (sf_error(input.handle) != SF_ERR_NO_ERROR)
-                return readFailure();
+                return readFailure(input);
             if (samples <= 0)
                 return endOfStream();
             // The members agree in length, so only a failing file can deliver a different count.
             if (member > 0 && samples != framesInBlock)
-                return readFailure();
+                return readFailure(input);
             framesInBlock = static_cast<std::int32_t>(samples);
             std::fill(buffer + framesInBlock, buffer + blockSize_, 0.0f);
         }
@@ -269,6 +316,7 @@ bool AudioFileGroup::rewindGroup()
     }
     framesRead_ = 0;
     readFailed_ = false;
+    readFailureCause_.clear();
     return rewound;
 }
 
@@ -294,6 +342,13 @@ bool AudioFileGroup::openOutput(std::int32_t member, const InputFile& input)
 {
     std::string stem, extension;
     splitFileName(input.path, stem, extension);
+    // The name is ours: a stem too long for it is shortened, so that any source gets one. Room
+    // is left for the name of the new copy that the metadata save may write beside it.
+    const std::size_t limit = fileNameLimitBytes(tempFolder_);
+    const std::size_t added = 1 + kRandomNameLength + extension.size() + temporaryRewriteNameExtraBytes;
+    if (added >= limit)
+        return false;
+    stem = utf8Prefix(stem, limit - added);
 
     // A new name, created exclusively: an existing file (a source in the Temp folder, a link
     // planted there) is never opened for writing. The extension stays, since later steps go by it.
@@ -397,4 +452,12 @@ bool AudioFileGroup::isGroupFile(dev_t device, ino_t inode) const
     const FileId id{device, inode};
     return std::any_of(inputs_.begin(), inputs_.end(), [&](const auto& entry) { return entry.second.id == id; }) ||
            std::any_of(outputs_.begin(), outputs_.end(), [&](const auto& entry) { return entry.second.id == id; });
+}
+
+std::vector<AudioFileGroup::Source> AudioFileGroup::sources() const
+{
+    std::vector<Source> sources;
+    for (const auto& [member, input] : inputs_)
+        sources.push_back(Source{input.path, input.identity});
+    return sources;
 }

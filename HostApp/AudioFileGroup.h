@@ -14,7 +14,9 @@
 // current stream's channel count keep old contents.
 //
 // Temporary outputs: openOutputs creates, for every member, a new file with a unique name in the
-// job's Temp folder (the source's stem, "-" and six random characters, the source's extension),
+// job's Temp folder (the source's stem, "-" and six random characters, the source's extension;
+// a stem too long for the folder's names is shortened, with room left for the metadata save's
+// copy beside it),
 // created exclusively, so no existing file, the sources least of all, is ever opened for
 // writing. The group records each temporary path until the output is aborted (the file is
 // removed) or finished by the caller.
@@ -30,6 +32,7 @@
 // while a job runs). No operation is real-time safe: all do file I/O.
 #pragma once
 
+#include "FileIdentity.h"
 #include "HostFileCalls.h"
 
 #include <sndfile.h>
@@ -66,6 +69,10 @@ public:
     // a member differs from the one before it in frames, rate or channel count. An empty list
     // gives false and leaves the current group as it is. On success the block size is the rate.
     bool openGroup(const std::vector<std::string>& paths);
+    // After an openGroup that gave false: why, naming the file or files ("lengths differ: Mix.L.wav
+    // 48000 frames, Mix.R.wav 47999", "Mix.C.wav: 2 channels: ..."); "" when it cannot tell. Kept
+    // until the next openGroup or closeGroup.
+    const std::string& openFailure() const { return openFailure_; }
 
     // Closes every input. The buffers, the outputs and their temporary files are kept.
     void closeGroup();
@@ -88,6 +95,10 @@ public:
     // stream: libsndfile reported an error, the members ran apart, or the stream ended before
     // the frame count that its header declares.
     bool readFailed() const { return readFailed_; }
+    // After a read failure: why, and which file, on one line ("Unsupported encoding: /path",
+    // "the file ended after 4800 of its 9600 frames: /path"); "" otherwise. Read it on the thread
+    // that read, or after that thread was joined.
+    const std::string& readFailureCause() const { return readFailureCause_; }
 
     // Writes frames - offset frames of the output buffers, from frame offset on, to the outputs
     // (one interleaved file, or one per member). offset skips the plug-in's latency in the first
@@ -122,6 +133,12 @@ public:
     // What finishOutputs did beyond placing outputs as complete results.
     struct FinishReport
     {
+        // Why the first output that could not be placed was not, and where: "Permission denied:
+        // /path/Mix_INT-23.0_LRA5.4.wav"; "" when every output was placed or kept.
+        std::string failure;
+        // Sources whose path names another file (or the same one changed) since the group
+        // opened: their outputs were made, and given metadata, from the file as it was read.
+        std::vector<std::string> changedSources;
         // Policy 2 kept an older file of an output's name; that output was dropped.
         bool keptExisting = false;
         // The metadata of an output could not be written: it was placed without it, under a
@@ -129,7 +146,8 @@ public:
         bool metadataMissing = false;
         // For the file information: what the user must know of the above, "" when nothing.
         // "Metadata could not be written: " and the transfer's reason; "Result not stored, the
-        // name exists: " and the output's name; several are joined by " | ".
+        // name exists: " and the output's name; "Source replaced during processing, the output
+        // is from the file read: " and the source's name; several are joined by " | ".
         std::string notice;
     };
 
@@ -169,6 +187,16 @@ public:
     // Whether device and inode are those of an open input or a recorded temporary output.
     bool isGroupFile(dev_t device, ino_t inode) const;
 
+    // A member's source as it was opened.
+    struct Source
+    {
+        std::string path;
+        FileIdentity identity;  // device, inode, size and last write when it was opened
+    };
+    // The open group's sources in member order: what a caller checks before it moves or deletes
+    // a source, since another file may have taken the name of one meanwhile.
+    std::vector<Source> sources() const;
+
     // The six planar buffers of blockSize floats, in member/channel order, as the plug-in's
     // processReplacing takes them (null before the first setBlockSize).
     float** inputBuffers() { return inputBuffers_.data(); }
@@ -187,6 +215,10 @@ private:
         std::string path;
         SF_INFO info{};  // this member's own format (members may differ in container and encoding)
         FileId id;
+        FileIdentity identity;  // the file as it was opened: device, inode, size, last write
+        // A second descriptor of the file (libsndfile's own is out of reach): its /proc/self/fd
+        // link reaches the file processed even when another file has taken its name. -1: none.
+        int keptDescriptor = -1;
     };
     struct OutputFile
     {
@@ -201,7 +233,8 @@ private:
     bool finishOutput(const InputFile& input, OutputFile& output, const float* summary,
                       const HostJobSettings& jobSettings, FinishReport& report);
     bool endOfStream();  // readBlock's result when no samples came
-    bool readFailure();  // readBlock's result on a read error
+    // readBlock's result on a read error: the cause is libsndfile's text for input's handle.
+    bool readFailure(const InputFile& input);
 
     HostFileCalls calls_;
     std::array<std::vector<float>, kMaxChannels> inputStorage_;
@@ -221,4 +254,6 @@ private:
     std::string tempFolder_;
     std::int64_t framesRead_ = 0;   // frames delivered since the open or the last rewind
     bool readFailed_ = false;
+    std::string readFailureCause_;
+    std::string openFailure_;
 };

@@ -7,9 +7,13 @@
 #include "MetadataTransfer.h"
 #include "OutputNaming.h"
 #include "OutputPlacement.h"
+#include "SourceIdentity.h"
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace {
 
@@ -94,20 +98,28 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
     }
     const std::string& temporary = output.temporaryPath;
 
+    // Another file may have taken the source's name during the job: the metadata then comes from
+    // the file processed, through the descriptor kept open since.
+    const bool sourceChanged = !pathStillNames(input.path, input.identity);
+    MetadataSource source{input.path, {}, input.identity};
+    if (sourceChanged && input.keptDescriptor >= 0)
+        source.openPath = descriptorPath(input.keptDescriptor);
     std::string metadataFailure;
     const bool metadataWritten =
         !carriesWaveMetadata(input.info.format) ||
-        transferMetadata(input.path, temporary, loudnessFieldsFromSummary(summary, jobSettings.updateBwf),
+        transferMetadata(source, temporary, loudnessFieldsFromSummary(summary, jobSettings.updateBwf),
                          &metadataFailure);
+    const auto fail = [&report](const std::string& cause) {
+        if (report.failure.empty())
+            report.failure = cause;
+        return false;
+    };
     if (!outputMatchesInput(temporary, input.info))
-        return false;
+        return fail("the output does not read back as its source's audio: " + temporary);
 
-    // Watch mode always writes to the destination folder: outputs beside the sources would be
-    // scanned as new sources.
-    const std::string folder =
-        !jobSettings.watchMode && jobSettings.sameAsSource ? folderOfPath(input.path) : jobSettings.destFolder;
+    const std::string folder = outputFolderFor(input.path, jobSettings);
     if (folder.empty())
-        return false;
+        return fail("no destination folder is set");
     std::string name = buildOutputName(input.path, summary, jobSettings.addDescriptors, jobSettings.addWarning);
     // An output without its source's metadata and loudness values is not a complete result, and
     // its name must not pass for one.
@@ -119,7 +131,17 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
         placeFile(temporary, destination, jobSettings.ifFileExists,
                   [this](dev_t device, ino_t inode) { return isGroupFile(device, inode); }, nullptr, calls_);
     if (outcome == PlacementOutcome::Failed)
-        return false;
+    {
+        const int error = errno;
+        return fail((error != 0 ? std::generic_category().message(error) : std::string("the copy failed")) + ": " +
+                    destination);
+    }
+    if (sourceChanged)
+    {
+        report.changedSources.push_back(input.path);
+        addNotice(report.notice,
+                  "Source replaced during processing, the output is from the file read: " + groupBaseName(input.path, false));
+    }
     if (outcome == PlacementOutcome::KeptExisting)
     {
         report.keptExisting = true;

@@ -101,3 +101,24 @@ std::vector<std::string> expandSurroundGroup(const std::string& path, bool check
     }
     return members;
 }
+
+std::string utf8Prefix(const std::string& text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t end = maxBytes;
+    // A continuation byte (10xxxxxx) at the cut belongs to the character before it.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+std::string firstRefusedMember(const std::string& path)
+{
+    for (const std::string& member : expandSurroundGroup(path, false))
+    {
+        if (!checkAudioFile(member, nullptr))
+            return groupBaseName(member, false);
+    }
+    return {};
+}

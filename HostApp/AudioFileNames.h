@@ -21,6 +21,9 @@ inline constexpr std::array<const char*, 6> kSurroundSuffixes = {".L", ".R", ".C
 // stem and extension are set either way.
 bool splitFileName(const std::string& path, std::string& stem, std::string& extension);
 
+// The longest start of text (UTF-8) of at most maxBytes bytes that does not cut a character.
+std::string utf8Prefix(const std::string& text, std::size_t maxBytes);
+
 // The folder part of path: everything before its last "/", "/" for a file in the root, "." for
 // a bare name.
 std::string folderOfPath(const std::string& path);
@@ -43,3 +46,8 @@ std::string groupBaseName(const std::string& path, bool stripSuffix);
 // every member must pass checkAudioFile, else the result is empty, except that a group whose
 // ".C" member is the first to fail gives the pair ".L", ".R".
 std::vector<std::string> expandSurroundGroup(const std::string& path, bool checkMembers);
+
+// The file name of the first member (in member order) of path's group that does not pass
+// checkAudioFile: the one an incomplete group misses. "" when every member passes, or path has no
+// group (see expandSurroundGroup).
+std::string firstRefusedMember(const std::string& path);

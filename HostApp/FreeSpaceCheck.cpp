@@ -1,6 +1,9 @@
 #include "FreeSpaceCheck.h"
 
+#include "HostFolders.h"
 #include "MetadataTransfer.h"
+
+#include <system_error>
 
 #include <algorithm>
 #include <limits>
@@ -43,6 +46,22 @@ std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::st
         calls.fileStatus(destFolder.c_str(), &destStatus) != 0)
         return kFreeSpaceAccessError;
     const bool oneVolume = tempStatus.st_dev == destStatus.st_dev;
+
+    // A folder that takes no new file fails the job only after both passes, however much room it
+    // has: it is named, with the cause, before they run.
+    const std::pair<const std::string*, const char*> writtenFolders[] = {
+        {&tempFolder, kTemporaryNotWritableText}, {&destFolder, kDestinationNotWritableText}};
+    for (const auto& [folder, text] : writtenFolders)
+    {
+        int error = 0;
+        if (probeFolderWritable(*folder, calls, &error) != kFolderWritable)
+        {
+            message = std::string(text) + "\n" +
+                      (error != 0 ? std::generic_category().message(error) : std::string("Not a folder")) + ": " +
+                      *folder;
+            return kFreeSpaceAccessError;
+        }
+    }
 
     // Each output: its source's size and what its metadata adds. A WAV output's metadata is saved
     // into a complete new copy beside it in the Temp folder, one output at a time, so the Temp

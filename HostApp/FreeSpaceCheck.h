@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The first line of checkFreeSpace's message for a folder that takes no new file.
+inline constexpr char kTemporaryNotWritableText[] = "Unable to store temporary file!";
+inline constexpr char kDestinationNotWritableText[] = "Unable to store the destination file!";
+
 // Results of checkFreeSpace.
 inline constexpr std::int32_t kFreeSpaceEnough = 0;
 inline constexpr std::int32_t kFreeSpaceAccessError = 254;  // a size, folder or volume could not be read
@@ -26,7 +30,10 @@ inline constexpr std::int32_t kFreeSpaceShort = 255;
 // user may still fill (f_bavail).
 // - kFreeSpaceEnough: message emptied.
 // - kFreeSpaceAccessError: message "Access error! Please check destination and temp folders
-//   accessibility.".
+//   accessibility." when a size, folder or volume cannot be read; when the Temp or destination
+//   folder takes no new file (a file is created there and removed again), its first line of
+//   kTemporaryNotWritableText or kDestinationNotWritableText, then the cause and the folder on a
+//   line of their own ("Permission denied: /path").
 // - kFreeSpaceShort: message "There is not enough free space to process file:\n" + the first file
 //   + ".\n\n", then on two volumes "Not enough free space to store the temp file.\n" and/or
 //   "Not enough free space to store the destination file.\n" for each that is short, then

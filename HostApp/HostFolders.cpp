@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -90,15 +91,21 @@ bool createFolder(const std::string& path, bool ownerOnly)
     return isFolder(path);
 }
 
-int probeFolderWritable(const std::string& folder, const HostFileCalls& calls)
+int probeFolderWritable(const std::string& folder, const HostFileCalls& calls, int* error)
 {
+    if (error != nullptr)
+        *error = 0;
     if (folder.empty() || !isFolder(folder))
         return kFolderMissing;
     std::string probe = folder;
     appendPathElement(probe, ".mivo-write-probe-XXXXXX");
     const int fd = calls.createUniqueFile(probe.data());
     if (fd < 0)
+    {
+        if (error != nullptr)
+            *error = errno;
         return kFolderNotWritable;
+    }
     ::close(fd);
     ::unlink(probe.c_str());
     return kFolderWritable;

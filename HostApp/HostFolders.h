@@ -40,4 +40,6 @@ inline constexpr int kFolderNotWritable = -2;  // a new file cannot be created i
 
 // Whether new files can be created in folder: creates a new, uniquely named file there and
 // removes it again, so no file of the user's is ever opened or replaced.
-int probeFolderWritable(const std::string& folder, const HostFileCalls& calls = systemFileCalls());
+// *error (when not null) gets the errno of a failed creation (kFolderNotWritable), else 0.
+int probeFolderWritable(const std::string& folder, const HostFileCalls& calls = systemFileCalls(),
+                        int* error = nullptr);

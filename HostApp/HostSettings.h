@@ -30,11 +30,11 @@ public:
 
     // Reads the settings file into the fields.
     // - No file: resetSettings first, then reads what it wrote.
-    // - A file that cannot be opened or parsed: every field but productName and settingsFile
-    //   takes the defaults of resetSettings (nothing is written now), and the file is renamed
-    //   aside to "settings.xml.bad" (or "settings.xml.bad2", ... when taken) so that the next
-    //   saveSettings does not overwrite it. When it cannot be renamed, saveSettings writes
-    //   nothing for the rest of the run. Returns false.
+    // - A file that cannot be opened or parsed, or is beyond readXmlFile's bounds: every field
+    //   but productName and settingsFile takes the defaults of resetSettings (nothing is written
+    //   now), and the file is renamed aside to "settings.xml.bad" (or "settings.xml.bad2", ...
+    //   when taken) so that the next saveSettings does not overwrite it. When it cannot be
+    //   renamed, saveSettings writes nothing for the rest of the run. Returns false.
     // - Type not "Settings" or ProductName not productName: resetSettings; returns false.
     // - Otherwise each key is read; a missing or unreadable key gives its default (folders:
     //   their default folder also when empty; WhenAddedAction 2 and IfFileExists 1 also when

@@ -25,4 +25,8 @@ public:
     // Processing thread, job mutex held; may do file I/O for as long as it needs.
     virtual bool finishOutputs(AudioFileGroup& group, const float* summary, std::int32_t count,
                                const HostJobSettings& jobSettings, std::string& notice) = 0;
+
+    // After a finishOutputs that gave false: why an output was not placed and where, on one line
+    // ("Permission denied: /path"), for the user's warning; "" when it cannot tell.
+    virtual std::string failureCause() const { return {}; }
 };

@@ -8,6 +8,7 @@ bool OutputFinisher::finishOutputs(AudioFileGroup& group, const float* summary, 
     AudioFileGroup::FinishReport report;
     const bool placed = group.finishOutputs(summary, count, jobSettings, &report);
     sourceStillNeeded_ = report.keptExisting || report.metadataMissing;
+    failureCause_ = std::move(report.failure);
     notice = std::move(report.notice);
     return placed;
 }

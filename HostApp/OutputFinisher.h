@@ -20,6 +20,10 @@ public:
     // complete copy of this result, so it must not be deleted.
     bool sourceStillNeeded() const { return sourceStillNeeded_; }
 
+    // Processing thread, after finishOutputs.
+    std::string failureCause() const override { return failureCause_; }
+
 private:
     std::atomic<bool> sourceStillNeeded_{false};
+    std::string failureCause_;
 };

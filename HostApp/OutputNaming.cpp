@@ -1,6 +1,10 @@
 #include "OutputNaming.h"
 
 #include "AudioFileNames.h"
+#include "HostJobSettings.h"
+
+#include <climits>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -8,6 +12,13 @@
 #include <cstring>
 
 namespace {
+
+// The widest descriptors a name carries: integrated loudness is gated at -70 LUFS, and a
+// loudness range stays well below 100 LU; one digit more of each is kept in reserve.
+constexpr std::size_t kWidestDescriptorsBytes = sizeof("_INT-100.0_LRA100.0") - 1;
+// The widest "(n)" a placement adds: the rename policy numbers a taken name, and every policy
+// numbers a name that is the source's own (OutputPlacement.cpp gives up after 100000).
+constexpr std::size_t kWidestNumberBytes = sizeof("(100000)") - 1;
 
 // "%2.1f" without the locale: one decimal, at least two characters (one decimal always gives
 // three, so the width never pads). Empty for a value that is not finite: "nan" or "inf" would
@@ -67,4 +78,23 @@ std::string buildOutputName(const std::string& sourcePath, const float* summary,
 std::string withWarningPrefix(const std::string& name)
 {
     return name.rfind(kWarningNamePrefix, 0) == 0 ? name : kWarningNamePrefix + name;
+}
+
+std::string outputFolderFor(const std::string& sourcePath, const HostJobSettings& settings)
+{
+    return !settings.watchMode && settings.sameAsSource ? folderOfPath(sourcePath) : settings.destFolder;
+}
+
+std::size_t fileNameLimitBytes(const std::string& folder)
+{
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : static_cast<std::size_t>(NAME_MAX);
+}
+
+std::size_t longestOutputNameBytes(const std::string& sourcePath, const HostJobSettings& settings)
+{
+    std::string stem, extension;
+    splitFileName(sourcePath, stem, extension);
+    return kWarningNamePrefix.size() + stem.size() + (settings.addDescriptors ? kWidestDescriptorsBytes : 0) +
+           kWidestNumberBytes + extension.size();
 }

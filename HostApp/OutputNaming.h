@@ -9,8 +9,11 @@
 
 #include "Bwf_Loudness_Fields.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+struct HostJobSettings;
 
 // What marks the name of an output that is not a plain, complete result.
 inline const std::string kWarningNamePrefix = "_warning_";
@@ -46,3 +49,18 @@ std::string buildOutputName(const std::string& sourcePath, const float* summary,
 // name with kWarningNamePrefix in front, unless it has it already: the name of an output that
 // lacks part of what a result carries (its metadata could not be written).
 std::string withWarningPrefix(const std::string& name);
+
+// The folder the output of sourcePath goes to: the destination folder; outside watch mode with
+// "Same as source file location", the source's own folder (in watch mode an output there would be
+// scanned as a new source).
+std::string outputFolderFor(const std::string& sourcePath, const HostJobSettings& settings);
+
+// The most bytes a file name may take in folder: the file system's own limit, NAME_MAX when it
+// cannot be asked.
+std::size_t fileNameLimitBytes(const std::string& folder);
+
+// The most bytes the output name of sourcePath can take under settings, whatever the measured
+// values: the warning prefix (an output without its metadata carries it whatever addWarning
+// says), the stem, with addDescriptors both descriptors at their widest, the widest "(n)" a
+// placement may add, and the extension.
+std::size_t longestOutputNameBytes(const std::string& sourcePath, const HostJobSettings& settings);

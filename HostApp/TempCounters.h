@@ -24,9 +24,10 @@ std::string tempCounterPath(const std::string& folder);
 // Counts one more meeting of key and reports whether it had reached limit. A new key is stored
 // with count 0 (false); a count below limit goes up by one (false); a count at or above limit
 // is removed (true), so counting starts again. A key so reports true on the (limit + 2)-th call.
-// The file is rewritten every time. A file that is missing, unreadable, malformed or of another
-// kind counts as empty; in it a missing, unreadable or negative Counter counts as 0, entries
-// with an empty FileName are skipped, and the first entry of a key wins.
+// The file is rewritten every time. A file that is missing, unreadable, malformed, beyond
+// readXmlFile's bounds or of another kind counts as empty; in it a missing, unreadable or
+// negative Counter counts as 0, entries with an empty FileName are skipped, and the first entry
+// of a key wins.
 bool checkTempCounter(const std::string& counterFile, const std::string& key, std::int32_t limit,
                       const HostFileCalls& calls = systemFileCalls());
 

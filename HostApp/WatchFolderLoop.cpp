@@ -6,14 +6,17 @@
 #include "HostFolders.h"
 #include "HostUsageEvents.h"
 #include "IMessageBoxShower.h"
+#include "JobFileCheck.h"
 #include "OutputFinisher.h"
 #include "OutputPlacement.h"
+#include "SourceIdentity.h"
 #include "TempCounters.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -25,6 +28,23 @@ constexpr std::chrono::milliseconds kPauseStep{20};
 // Ends the retry-counter key of a truncated file: its file name alone could be the key of a
 // surround group of that base name.
 constexpr char kIncompleteCounterSuffix[] = " (incomplete)";
+
+// A warning's lines as one line for the file information: every run of white space one space.
+std::string oneLine(const std::string& text)
+{
+    std::string line;
+    for (const char c : text)
+    {
+        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+        if (!space)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    if (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
 
 bool contains(const std::vector<std::string>& list, const std::string& path)
 {
@@ -83,6 +103,7 @@ bool WatchFolderLoop::waitForJob(AppCore& core) const
 
 WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path,
                                                          const std::vector<std::string>& listed,
+                                                         const HostJobSettings& settings,
                                                          const std::string& counterFile,
                                                          std::int32_t limit) const
 {
@@ -91,7 +112,8 @@ WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path
     // Members present, counted in suffix order up to the first one missing. A member that is
     // refused (a truncated one still being written, for one) is not there yet.
     std::size_t found = 0;
-    while (found < members.size() && contains(listed, members[found]) && checkAudioFile(members[found], nullptr))
+    while (found < members.size() && contains(listed, members[found]) &&
+           examineJobFile(members[found], settings).accepted())
         ++found;
     if (found == members.size())
     {
@@ -111,14 +133,43 @@ WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path
     return handOver;
 }
 
+WatchFolderLoop::HandOver WatchFolderLoop::droppedGroupHandOver(const std::string& path,
+                                                                const HostJobSettings& settings,
+                                                                AudioFileVerdict& refusal) const
+{
+    HandOver handOver;
+    const std::vector<std::string> members = expandSurroundGroup(path, true);
+    if (members.empty())
+    {
+        const std::string missing = firstRefusedMember(path);
+        refusal.reason = JobMessages::kSurroundMemberMissing;
+        refusal.explanation =
+            std::string(JobMessages::kSurroundMemberMissing) + (missing.empty() ? "" : ": " + missing);
+        return handOver;
+    }
+    for (const std::string& member : members)
+    {
+        refusal = examineOutputName(member, settings);
+        if (!refusal.accepted())
+            return handOver;
+    }
+    handOver.stopped = true;
+    handOver.paths = members;
+    // Every member leaves the batch with the job, the ones dropped beside it too: a member met
+    // later would bring the same group again.
+    handOver.givenUp = expandSurroundGroup(path, false);
+    return handOver;
+}
+
 WatchFolderLoop::SortedFiles WatchFolderLoop::sortFiles(const std::vector<std::string>& paths,
-                                                        const std::string& counterFile, std::int32_t limit,
+                                                        const HostJobSettings& settings,
+                                                        const std::string& counterFile, GroupRule rule,
                                                         const RefuseFile& refuse) const
 {
     SortedFiles sorted;
     for (const std::string& path : paths)
     {
-        const AudioFileVerdict verdict = examineAudioFile(path);
+        const AudioFileVerdict verdict = examineJobFile(path, settings);
         if (!verdict.accepted())
         {
             refuse(path, verdict);
@@ -126,7 +177,20 @@ WatchFolderLoop::SortedFiles WatchFolderLoop::sortFiles(const std::vector<std::s
         }
         if (surroundChannelIndex(path, nullptr))
         {
-            sorted.handOver = groupHandOver(path, paths, counterFile, limit);
+            if (rule == GroupRule::AsDropped)
+            {
+                AudioFileVerdict refusal;
+                sorted.handOver = droppedGroupHandOver(path, settings, refusal);
+                if (!refusal.accepted())
+                {
+                    refuse(path, refusal);
+                    continue;
+                }
+            }
+            else
+            {
+                sorted.handOver = groupHandOver(path, paths, settings, counterFile, kWatchRetryLimit);
+            }
             if (sorted.handOver.stopped)
                 break;
             continue;
@@ -165,25 +229,34 @@ void WatchFolderLoop::refuseScanned(AppCore& core, const std::string& path, cons
         !checkTempCounter(tempCounterPath(settings.tempFolder), groupBaseName(path, false) + kIncompleteCounterSuffix,
                           kWatchRetryLimit))
         return;
-    reject(core, path, verdict.reason, settings);
+    reject(core, path, verdict.reason, verdict.explanation, settings);
 }
 
 void WatchFolderLoop::reject(AppCore& core, const std::string& path, const std::string& reason,
-                             const HostJobSettings& settings)
+                             const std::string& explanation, const HostJobSettings& settings)
 {
     createFolder(settings.rejectedFolder, false);
-    if (!moveFileInto(path, settings.rejectedFolder))
+    if (moveFileInto(path, settings.rejectedFolder))
+        core.showFileInfo(kWatchRejectedText + groupBaseName(path, false) + ": " + explanation, false);
+    else
         remember(path);
     // The reason alone: usage events carry no file names.
     core.reportUsageEvent(kUsageScannedFileRejected, reason);
 }
 
 void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string>& paths,
+                                    const std::vector<AudioFileGroup::Source>& sources,
                                     const HostJobSettings& settings)
 {
     if (core.jobOutcome() != JobOutcome::Placed)
     {
-        // A failed or jobless hand-over: the sources are the user's only copy of this work.
+        const JobFailure failure = core.lastJobFailure();
+        if (failure.failed())
+        {
+            setFailedSourcesAside(core, paths, failure, settings);
+            return;
+        }
+        // A jobless or aborted hand-over: the sources are the user's only copy of this work.
         for (const std::string& path : paths)
             remember(path);
         core.showFileInfo(kWatchSourceLeftText + groupBaseName(paths.front(), false), false);
@@ -197,9 +270,49 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
         createFolder(settings.processedFolder, false);
     for (const std::string& path : paths)
     {
+        // Another file may have been moved onto the source's name during its job: that one is
+        // not processed yet, and waits in the folder for the next cycle.
+        const auto source = std::find_if(sources.begin(), sources.end(),
+                                         [&](const AudioFileGroup::Source& read) { return read.path == path; });
+        if (source == sources.end() || !pathStillNames(path, source->identity))
+        {
+            core.showFileInfo(kWatchSourceReplacedText + groupBaseName(path, false), false);
+            continue;
+        }
         const bool done = deleteSources ? ::unlink(path.c_str()) == 0 : moveFileInto(path, settings.processedFolder);
         if (!done)
             remember(path);
+    }
+}
+
+void WatchFolderLoop::setFailedSourcesAside(AppCore& core, const std::vector<std::string>& paths,
+                                            const JobFailure& failure, const HostJobSettings& settings)
+{
+    const std::string cause = oneLine(failure.message);
+    for (const std::string& path : paths)
+    {
+        const auto found = std::find_if(scanned_.begin(), scanned_.end(),
+                                        [&](const ScannedFile& file) { return file.path == path; });
+        std::int32_t failures = 1;
+        if (found != scanned_.end())
+        {
+            const auto known = std::find_if(failed_.begin(), failed_.end(),
+                                            [&](const FailedSource& source) { return source.file.sameFile(*found); });
+            if (known != failed_.end())
+                failures = ++known->failures;
+            else
+                failed_.push_back(FailedSource{*found, failures});
+        }
+        if (failures < kFailedJobAttempts)
+        {
+            remember(path);
+            core.showFileInfo(kWatchSourceLeftText + groupBaseName(path, false) + ": " + cause, false);
+            continue;
+        }
+        failed_.erase(std::remove_if(failed_.begin(), failed_.end(),
+                                     [&](const FailedSource& source) { return source.file.path == path; }),
+                      failed_.end());
+        reject(core, path, failure.reason, cause, settings);
     }
 }
 
@@ -227,14 +340,21 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
         else
             scanned_.push_back(std::move(file));
     }
-    // Sources that went away or were written again are forgotten.
+    // Sources that went away or were written again are forgotten, and so are their failures: a
+    // long watch must not collect every file that ever failed once.
     remembered_ = std::move(stillLeft);
+    const auto stillThere = [&](const FailedSource& failed) {
+        const auto same = [&](const ScannedFile& file) { return file.sameFile(failed.file); };
+        return std::any_of(scanned_.begin(), scanned_.end(), same) ||
+               std::any_of(remembered_.begin(), remembered_.end(), same);
+    };
+    failed_.erase(std::remove_if(failed_.begin(), failed_.end(), std::not_fn(stillThere)), failed_.end());
     std::vector<std::string> paths;
     for (const ScannedFile& file : scanned_)
         paths.push_back(file.path);
 
     const auto [singles, handOver] =
-        sortFiles(paths, counterFile, kWatchRetryLimit, [&](const std::string& path, const AudioFileVerdict& verdict) {
+        sortFiles(paths, settings, counterFile, GroupRule::WaitForMembers, [&](const std::string& path, const AudioFileVerdict& verdict) {
             refuseScanned(core, path, verdict, settings);
         });
 
@@ -249,15 +369,16 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
                 quit_ = true;
                 return;
             }
+            const std::vector<AudioFileGroup::Source> sources = core.fileGroup().sources();
             core.fileGroup().closeGroup();
             if (core.isWatching())
-                finishSources(core, handOver.paths, settings);
+                finishSources(core, handOver.paths, sources, settings);
         }
     }
 
     for (const std::string& path : singles)
     {
-        const AudioFileVerdict verdict = examineAudioFile(path);
+        const AudioFileVerdict verdict = examineJobFile(path, settings);
         if (!verdict.accepted())
         {
             refuseScanned(core, path, verdict, settings);
@@ -272,10 +393,11 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
             quit_ = true;
             return;
         }
+        const std::vector<AudioFileGroup::Source> sources = core.fileGroup().sources();
         core.fileGroup().closeGroup();
         if (!core.isWatching())
             return;
-        finishSources(core, {path}, settings);
+        finishSources(core, {path}, sources, settings);
     }
 }
 
@@ -283,13 +405,16 @@ void WatchFolderLoop::batchCycle(AppCore& core, const HostJobSettings& settings)
 {
     const std::string counterFile = tempCounterPath(settings.tempFolder);
     const std::vector<std::string> files = core.batchList();
-    const auto [singles, handOver] = sortFiles(
-        files, counterFile, kBatchRetryLimit, [&](const std::string& path, const AudioFileVerdict&) { core.removeFromBatch(path); });
+    const auto [singles, handOver] =
+        sortFiles(files, settings, counterFile, GroupRule::AsDropped,
+                  [&](const std::string& path, const AudioFileVerdict& verdict) {
+                      core.removeFromBatch(path);
+                      core.noteBatchRefusal(groupBaseName(path, false) + ": " + verdict.explanation);
+                  });
 
     bool workSingles = true;
     if (handOver.stopped)
     {
-        // A group that cannot be completed leaves the batch: it would wait in it for ever.
         for (const std::string& path : handOver.givenUp)
             core.removeFromBatch(path);
         if (!handOver.paths.empty())
@@ -321,7 +446,11 @@ void WatchFolderLoop::batchCycle(AppCore& core, const HostJobSettings& settings)
 
     for (const std::string& path : workSingles ? singles : std::vector<std::string>())
     {
-        if (checkAudioFile(path, nullptr))
+        if (const AudioFileVerdict verdict = examineJobFile(path, settings); !verdict.accepted())
+        {
+            core.noteBatchRefusal(groupBaseName(path, false) + ": " + verdict.explanation);
+        }
+        else
         {
             core.setWatchJobBusy(true);
             core.acceptFiles({path}, FileOrigin::WatchSingle);
@@ -348,5 +477,13 @@ void WatchFolderLoop::batchCycle(AppCore& core, const HostJobSettings& settings)
     {
         core.showAbortButton(true);
         core.setBatchMode(false);
+        // Last, so the strip ends on it rather than on the last file's name; the box lists every
+        // refusal whole, which the strip's two lines may not hold.
+        std::size_t fileCount = 0;
+        if (const std::vector<std::string> refused = core.takeBatchRefusals(fileCount); !refused.empty())
+        {
+            core.showFileInfo(refusedFilesSummary(fileCount, refused), false);
+            core.askUser(kJobWarningCaption, refusedFilesSummary(fileCount, refused, "\n"), kMessageBoxOk);
+        }
     }
 }

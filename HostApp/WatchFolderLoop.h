@@ -7,23 +7,32 @@
 // group, limit kWatchRetryLimit, in the Temp folder's counter file; a truncated WAV counts the
 // same way as a file still being written before it is rejected), hands a group or a single
 // file to the core and waits for its job. A source goes to "Processed" (or is deleted with
-// delAfterProcess) only when its job placed every output; when policy 2 kept an older output
-// instead of the new one, or an output lacks its metadata, the source is moved, never deleted. Sources of a failed or jobless
-// hand-over, and sources whose move failed, stay where they are and are remembered by device,
-// inode and last write, so they are not processed again every cycle (a new write, or switching
-// watching off and on, lets them in again). Watching stops, with a warning, when the Temp or
-// destination folder is the watched folder itself: the outputs would come back as sources.
+// delAfterProcess) only when its job placed every output and its path still names the file the
+// job read (another file moved onto the name meanwhile stays for the next cycle); when policy 2
+// kept an older output instead of the new one, or an output lacks its metadata, the source is
+// moved, never deleted. Sources of a jobless or aborted hand-over, and sources whose move failed,
+// stay where they are and are remembered by device, inode and last write, so they are not
+// processed again every cycle (a new write, or switching watching off and on, lets them in
+// again). A job that fails after the intake (a read error, an output that cannot be stored)
+// raises no box, which would stop the folder: its sources stay and are remembered the same way,
+// and at their kFailedJobAttempts-th failure go to "Rejected". The file information says what
+// became of each. Watching stops, with a warning, when the Temp or destination folder is the
+// watched folder itself: the outputs would come back as sources.
 //
-// Batches (the core's batchMode with a non-empty batch list): the same grouping with the limit
-// kBatchRetryLimit; nothing is moved or deleted; a group given up with three to five members
-// leaves the batch, so the batch ends.
+// Batches (the core's batchMode with a non-empty batch list): a surround member brings its group
+// from its folder as a single drop does (expandSurroundGroup with member checks), and the job
+// takes every member of it out of the batch; a member whose group cannot be gathered is refused.
+// Nothing is moved or deleted. Refused files leave the batch, and when it ends the file
+// information counts and names them ("2 of 7 files refused: ...").
 //
 // Every wait ends when the core's quitRequest is set; the loop then ends without touching files.
 //
 // Threads: run() on the watch-folder thread only; the object keeps its remembered sources there.
 #pragma once
 
+#include "AppCore.h"
 #include "AudioFileCheck.h"
+#include "AudioFileGroup.h"
 #include "IWatchFolderLoop.h"
 #include "WatchFolderScan.h"
 
@@ -36,15 +45,22 @@
 class OutputFinisher;
 struct HostJobSettings;
 
-// Retry limits of an incomplete surround group.
+// Retry limit of an incomplete surround group in the watched folder.
 inline constexpr std::int32_t kWatchRetryLimit = 10;
-inline constexpr std::int32_t kBatchRetryLimit = 5;
 
 // What the user reads when watching stops because a folder is the watched one.
 inline constexpr char kWatchFolderConflictText[] =
     "The Temp and Destination folders must not be the watched Source folder. Watching stopped.";
 // The file-information text for a watched source that was not processed and stays where it is.
 inline constexpr char kWatchSourceLeftText[] = "Not processed, left in the Source folder: ";
+// ... for a file moved to "Rejected", followed by its name, ": " and why.
+inline constexpr char kWatchRejectedText[] = "moved to Rejected: ";
+// ... for a source whose name another file took during its job; the new file waits for the next
+// cycle.
+inline constexpr char kWatchSourceReplacedText[] = "Source replaced during processing, the new file stays: ";
+// How many jobs of one source may fail (a read error, an output that cannot be stored) before it
+// goes to "Rejected". After a failure it waits until watching starts again, or it is written anew.
+inline constexpr std::int32_t kFailedJobAttempts = 2;
 
 struct WatchFolderTimings
 {
@@ -66,7 +82,8 @@ private:
     {
         bool stopped = false;             // a complete or given-up group ended the pass
         std::vector<std::string> paths;   // empty for a group given up with three to five members
-        std::vector<std::string> givenUp; // the members of such a group that were found
+        std::vector<std::string> givenUp; // paths that leave a batch with the hand-over: the members
+                                          // of a group given up, or of a dropped group's job
     };
 
     // One pass over listed files (scanned or batched), in order: the valid ones without a channel
@@ -77,14 +94,25 @@ private:
         HandOver handOver;
     };
     using RefuseFile = std::function<void(const std::string& path, const AudioFileVerdict& verdict)>;
+    // How a surround member finds its group.
+    enum class GroupRule
+    {
+        WaitForMembers,  // among the listed files, waiting for the rest up to kWatchRetryLimit
+        AsDropped,       // in its folder, as a single drop gathers it
+    };
 
     void watchCycle(AppCore& core, const HostJobSettings& settings);
     void batchCycle(AppCore& core, const HostJobSettings& settings);
-    // Files that fail checkAudioFile go to refuse; the others are sorted.
-    SortedFiles sortFiles(const std::vector<std::string>& paths, const std::string& counterFile, std::int32_t limit,
-                          const RefuseFile& refuse) const;
+    // Files that fail examineJobFile go to refuse; the others are sorted.
+    SortedFiles sortFiles(const std::vector<std::string>& paths, const HostJobSettings& settings,
+                          const std::string& counterFile, GroupRule rule, const RefuseFile& refuse) const;
+    // The group of a dropped member, gathered from its folder; not stopped, with refusal set, when
+    // it cannot be (a member missing, a member's output name too long).
+    HandOver droppedGroupHandOver(const std::string& path, const HostJobSettings& settings,
+                                  AudioFileVerdict& refusal) const;
     HandOver groupHandOver(const std::string& path, const std::vector<std::string>& listed,
-                           const std::string& counterFile, std::int32_t limit) const;
+                           const HostJobSettings& settings, const std::string& counterFile,
+                           std::int32_t limit) const;
     // Waits while the handed-over job runs; false when quitRequest ended the wait.
     bool waitForJob(AppCore& core) const;
     // Pauses for duration (AppCore::pauseWatching); false when watchRun went off or quitRequest came.
@@ -93,8 +121,17 @@ private:
     // counter is below the limit (it may still be being written).
     void refuseScanned(AppCore& core, const std::string& path, const AudioFileVerdict& verdict,
                        const HostJobSettings& settings);
-    void reject(AppCore& core, const std::string& path, const std::string& reason, const HostJobSettings& settings);
-    void finishSources(AppCore& core, const std::vector<std::string>& paths, const HostJobSettings& settings);
+    // Moves path into "Rejected" (the file information says so, with explanation) and sends usage
+    // event 13 with reason; a file that cannot be moved is remembered.
+    void reject(AppCore& core, const std::string& path, const std::string& reason, const std::string& explanation,
+                const HostJobSettings& settings);
+    // After a hand-over's job: sources moved or deleted when every output was placed and the path
+    // still names the file read (sources: as the group opened them); failed jobs counted.
+    void finishSources(AppCore& core, const std::vector<std::string>& paths,
+                       const std::vector<AudioFileGroup::Source>& sources, const HostJobSettings& settings);
+    // The sources of a job that failed: left and remembered, or at kFailedJobAttempts rejected.
+    void setFailedSourcesAside(AppCore& core, const std::vector<std::string>& paths, const JobFailure& failure,
+                               const HostJobSettings& settings);
     void remember(const std::string& path);
     bool isRemembered(const ScannedFile& file) const;
     bool watchFoldersConflict(const HostJobSettings& settings) const;
@@ -104,4 +141,12 @@ private:
     bool quit_ = false;
     std::vector<ScannedFile> scanned_;     // this cycle's files (stamps of the paths handed over)
     std::vector<ScannedFile> remembered_;  // sources left behind, not to be taken again
+    // Sources whose jobs failed, and how often; a file written anew starts afresh. Kept across
+    // periods of watching while the file stays in the folder.
+    struct FailedSource
+    {
+        ScannedFile file;
+        std::int32_t failures = 0;
+    };
+    std::vector<FailedSource> failed_;
 };

@@ -1,6 +1,7 @@
 #include "XmlFile.h"
 
 #include "FileReplacement.h"
+#include "XmlBounds.h"
 
 #include <boost/property_tree/xml_parser.hpp>
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <sstream>
@@ -25,20 +27,24 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-bool readWholeFile(int fd, std::string& bytes)
+// Reads fd to its end into bytes, or stops after maxBytes + 1 bytes: enough to tell a file
+// longer than maxBytes, however long it is or grows while it is read.
+bool readWholeFile(int fd, std::string& bytes, std::size_t maxBytes)
 {
     char buffer[16384];
-    for (;;)
+    while (bytes.size() <= maxBytes)
     {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const std::size_t wanted = std::min(sizeof buffer, maxBytes + 1 - bytes.size());
+        const ssize_t got = ::read(fd, buffer, wanted);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return false;
         if (got == 0)
-            return true;
+            break;
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
+    return true;
 }
 
 // XML has no character U+0000, not even as a reference, yet the parser turns "&#0;" or "&#x;"
@@ -65,9 +71,11 @@ bool readXmlFile(XmlTree& tree, const std::string& path, const HostFileCalls& ca
         return false;
     struct stat status{};
     std::string bytes;
-    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && readWholeFile(fd, bytes);
+    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                      static_cast<std::uintmax_t>(status.st_size) <= kMaxXmlFileBytes &&
+                      readWholeFile(fd, bytes, kMaxXmlFileBytes);
     ::close(fd);
-    if (!read)
+    if (!read || checkXmlBounds(bytes, kMaxXmlFileBytes, kMaxXmlFileDepth) != XmlBoundsResult::Within)
         return false;
 
     std::istringstream stream(std::move(bytes));

@@ -60,7 +60,7 @@ void copyFrames(const float* from, float* to, int frames) noexcept
 } // namespace
 
 // Takes the engines and the processor away from the audio side for the life of the object. The
-// caller holds engineMutex, so withdrawals never overlap; a nested one (Configure inside
+// caller holds controlMutex, so withdrawals never overlap; a nested one (Configure inside
 // BeginAnalysis) finds them withdrawn already and leaves the hand-back to the outer one.
 class BKMivoDSP::AudioWithdrawal
 {
@@ -138,12 +138,13 @@ int BKMivoDSP::SetChannels(int inputChannels, int outputChannels)
     {
         return 0;
     }
-    std::lock_guard lock(engineMutex);
+    std::lock_guard control(controlMutex);
     if (channels == channelCount.load())
     {
         return 0;
     }
     AudioWithdrawal withdrawal(*this);
+    std::lock_guard engines(engineMutex);
     channelCount = channels;
     LoudnessEngineConfig saved{};
     if (processedEngine.engine != nullptr)
@@ -163,7 +164,7 @@ int BKMivoDSP::GetNumChannels()
 
 void BKMivoDSP::Configure(bool rebuild)
 {
-    std::lock_guard lock(engineMutex);
+    std::lock_guard control(controlMutex);
     AudioWithdrawal withdrawal(*this);
 
     const CorrectionSettings settings = convertCorrectionSettings(*this);
@@ -171,6 +172,7 @@ void BKMivoDSP::Configure(bool rebuild)
 
     const LoudnessEngineConfig config{settings.targetLufs, 0, kLongWindowSeconds, kShortWindowSeconds,
                                       settings.truePeakThresholdDbtp};
+    std::unique_lock engines(engineMutex);
     LoudnessEngineConfig current{};
     bool configChanged = processedEngine.engine == nullptr ||
                          GetLoudnessEngineConfig(&processedEngine, &current) != kLoudnessEngineOk ||
@@ -205,6 +207,7 @@ void BKMivoDSP::Configure(bool rebuild)
         ConfigureLoudnessEngine(&processedEngine, &config);
         ConfigureLoudnessEngine(&sourceEngine, &config);
     }
+    engines.unlock();
 
     if (processor != nullptr)
     {
@@ -392,13 +395,16 @@ bool BKMivoDSP::IsSampleRateSupported()
 
 void BKMivoDSP::BeginAnalysis(int frames)
 {
-    std::lock_guard lock(engineMutex);
+    std::lock_guard control(controlMutex);
     AudioWithdrawal withdrawal(*this);
     correctionRunning = false;
     analysisDone = false;
     correctionDone = false;
-    resetEngine(processedEngine);
-    resetEngine(sourceEngine);
+    {
+        std::lock_guard engines(engineMutex);
+        resetEngine(processedEngine);
+        resetEngine(sourceEngine);
+    }
     if (processor != nullptr)
     {
         processorFactory.destroy(std::exchange(processor, nullptr));
@@ -418,7 +424,7 @@ void BKMivoDSP::BeginAnalysis(int frames)
 
 void BKMivoDSP::BeginCorrection()
 {
-    std::lock_guard lock(engineMutex);
+    std::lock_guard control(controlMutex);
     if (processor == nullptr)
     {
         return;
@@ -441,24 +447,35 @@ void BKMivoDSP::EndCorrection()
 void BKMivoDSP::finishPass(int mode, LoudnessResults& results, LoudnessSummary& summary,
                            std::atomic<bool>& running, std::atomic<bool>& done, std::atomic<float>& status)
 {
-    std::lock_guard lock(engineMutex);
+    std::lock_guard control(controlMutex);
     if (processor == nullptr)
     {
         return;
     }
     AudioWithdrawal withdrawal(*this);
     running = false;
-    processor->GetResults(mode, &results);
-    processor->GetSummary(&summary);
+    // The processor plans the correction when it is asked for its results, which takes about a
+    // second per hour of programme: the editor's radar reads go on meanwhile, as engineMutex is
+    // taken only to store what it answered.
+    LoudnessResults fetchedResults{};
+    LoudnessSummary fetchedSummary{};
+    processor->GetResults(mode, &fetchedResults);
+    processor->GetSummary(&fetchedSummary);
+    {
+        std::lock_guard engines(engineMutex);
+        results = fetchedResults;
+        summary = fetchedSummary;
+    }
     done = true;
     // Word 17 is a flag word: any bit set is a warning, also one that reads as a tiny float.
-    status = summary.warningBits != 0u ? kWarningStatus : 0.0f;
+    status = fetchedSummary.warningBits != 0u ? kWarningStatus : 0.0f;
 }
 
 void BKMivoDSP::ResetResults(bool correctionOnly)
 {
-    std::lock_guard lock(engineMutex);
+    std::lock_guard control(controlMutex);
     AudioWithdrawal withdrawal(*this);
+    std::lock_guard engines(engineMutex);
     correctionRunning = false;
     correctionDone = false;
     correctionStatus = 1.0f;
@@ -524,7 +541,7 @@ const float* BKMivoDSP::GetDataArray(int kind, int& count)
         // Word for word, the flag word 17 included, as the reader takes the summary.
         std::array<float, kSummaryWordCount>& copy = summaryCopies[static_cast<std::size_t>(kind - kAnalysisSummary)];
         std::memcpy(copy.data(), kind == kAnalysisSummary ? &analysisSummary : &correctionSummary, sizeof(LoudnessSummary));
-        count = GetDataArrayCount(kind);
+        count = dataArrayCount(kind);
         return count > 0 ? copy.data() : nullptr;
     }
     return nullptr;
@@ -548,13 +565,18 @@ const float* BKMivoDSP::readRadar(int kind, int& count)
     storedPosition = view.position;
     std::array<float, kRadarValueCount>& copy = radarCopies[static_cast<std::size_t>(kind)];
     std::copy_n(view.values, kRadarValueCount, copy.begin());
-    count = GetDataArrayCount(kind);
+    count = dataArrayCount(kind);
     return copy.data();
 }
 
 int BKMivoDSP::GetDataArrayCount(int kind)
 {
     std::lock_guard lock(engineMutex);
+    return dataArrayCount(kind);
+}
+
+int BKMivoDSP::dataArrayCount(int kind) const
+{
     if (processedEngine.engine == nullptr || sourceEngine.engine == nullptr)
     {
         return 0;

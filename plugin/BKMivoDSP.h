@@ -37,11 +37,15 @@ struct LoudnessProcessorFactory
 // Threads: Process runs on one audio thread at a time, takes no lock, is noexcept and allocates
 // nothing. Every other operation may run on any other thread. Operations that replace, reset or
 // reconfigure the processor or the engines (SetChannels, Configure, BeginAnalysis,
-// BeginCorrection, EndAnalysis, EndCorrection, ResetResults) take engineMutex and first withdraw
-// both from the audio side: blocks that start afterwards leave them alone, and the operation waits
-// until a block already inside them has left. Only these control operations wait, for at most one
-// block. Data arrays are copied into the object's own buffers under engineMutex, so the pointer a
-// reader gets stays valid (and unchanged) until that reader's next call for the same kind.
+// BeginCorrection, EndAnalysis, EndCorrection, ResetResults) run one at a time (controlMutex) and
+// first withdraw both from the audio side: blocks that start afterwards leave them alone, and the
+// operation waits until a block already inside them has left. Only these control operations wait,
+// for at most one block. They hold engineMutex only while they rebuild, reset or reconfigure an
+// engine or store a summary, never while the processor works: a data-array read (the editor's
+// radar, on the GUI thread) waits for no processor call, not even for the correction plan a
+// pass's finish has the processor make (about a second per hour of programme). Data arrays are
+// copied into the object's own buffers under engineMutex, so the pointer a reader gets stays valid
+// (and unchanged) until that reader's next call for the same kind.
 // Control operations may throw std::bad_alloc and the errors the measurement engines pass on;
 // the object then stays usable.
 class BKMivoDSP : public CSRVDSPAlgInterface
@@ -156,7 +160,9 @@ private:
     bool enginesSetUp();
     void finishPass(int mode, LoudnessResults& results, LoudnessSummary& summary, std::atomic<bool>& running,
                     std::atomic<bool>& done, std::atomic<float>& status);
+    // Both under engineMutex.
     const float* readRadar(int kind, int& count);
+    int dataArrayCount(int kind) const;
     ChannelPointers arrangeChannels(float** hostChannels, int channels, int order) const noexcept;
     void feedEngine(LoudnessEngineHandle& engine, const ChannelPointers& channels, int frames) noexcept;
     bool feedProcessor(const ChannelPointers& inputs, const ChannelPointers& outputs, int channels,
@@ -171,7 +177,7 @@ private:
 
     std::atomic<float> programmeSeconds{0.0f}; // s, set at analysis start
     std::atomic<std::int32_t> lengthClass{0};  // 0 to 8, set at analysis start
-    LoudnessSummary analysisSummary{};         // written under engineMutex
+    LoudnessSummary analysisSummary{};         // written and read under engineMutex
     LoudnessSummary correctionSummary{};
     LoudnessResults analysisResults{};
     LoudnessResults correctionResults{};
@@ -192,11 +198,14 @@ private:
     std::atomic<std::int32_t> channelOrder{0};  // "Surr. Ch. Order" at the last Configure
     LoudnessEngineHandle processedEngine;       // owned; empty only after a failed creation
     LoudnessEngineHandle sourceEngine;
-    BKLoudnessProc* processor = nullptr;        // owned; null until the first analysis start
-    // Guards the engines' and the processor's existence and state against each other's control
-    // operations and the radar reads. Recursive: BeginAnalysis runs Configure through its virtual
-    // slot while holding it.
-    std::recursive_mutex engineMutex;
+    BKLoudnessProc* processor = nullptr;        // owned; null until the first analysis start; under controlMutex
+    // Keeps the control operations from overlapping, and with them every use of the processor.
+    // Recursive: BeginAnalysis runs Configure through its virtual slot while holding it. Taken
+    // before engineMutex, never after it.
+    std::recursive_mutex controlMutex;
+    // Guards the engines' existence and state and the two summaries between the control
+    // operations and the data-array reads; held only for short steps, never around a processor call.
+    std::mutex engineMutex;
     std::atomic<float> analysisStatus{1.0f};
     std::atomic<float> correctionStatus{1.0f};
 

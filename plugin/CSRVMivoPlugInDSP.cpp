@@ -362,17 +362,22 @@ const unsigned char* CSRVMivoPlugInDSP::GetDSPChunk(int& size)
     return reinterpret_cast<const unsigned char*>(&dspChunk);
 }
 
-void CSRVMivoPlugInDSP::SetDSPChunk(const unsigned char* bytes, int size)
+bool CSRVMivoPlugInDSP::TakesDSPChunk(const unsigned char* bytes, int size)
 {
     if (bytes == nullptr || size != static_cast<int>(sizeof(DSPChunk)))
     {
-        return;
+        return false;
     }
     // As LoadPreset: a number that names no preset is refused (status 21 and the settings texts
     // would show a preset that does not exist).
     int local = 0;
     CSRVDSPAlgInterface* owner = FindPresetOwnerByOffset(bytes[0], local);
-    if (owner == nullptr || owner->GetPreset(local) == nullptr)
+    return owner != nullptr && owner->GetPreset(local) != nullptr;
+}
+
+void CSRVMivoPlugInDSP::SetDSPChunk(const unsigned char* bytes, int size)
+{
+    if (!TakesDSPChunk(bytes, size))
     {
         return;
     }
@@ -383,6 +388,21 @@ void CSRVMivoPlugInDSP::SetDSPChunk(const unsigned char* bytes, int size)
     NotifyStatus(StatusPresetModified, 0.0f);
     // A restored modified preset was announced in its own session already.
     modifiedNotified = dspChunk.chunkPresetModified != 0;
+}
+
+void CSRVMivoPlugInDSP::RestoreState(const std::function<void()>& setValues, const unsigned char* dspBytes,
+                                     int dspSize)
+{
+    if (!TakesDSPChunk(dspBytes, dspSize))
+    {
+        setValues();
+        return;
+    }
+    {
+        const StateValuesReading reading(*this);
+        setValues();
+    }
+    SetDSPChunk(dspBytes, dspSize);
 }
 
 int CSRVMivoPlugInDSP::GetSelectedPresetNumber()

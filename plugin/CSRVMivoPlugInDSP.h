@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,12 @@ public:
     // Only a size of 2 whose preset number names a preset is taken: preset number and modified
     // flag, as the next change's DPN rule sees them.
     void SetDSPChunk(const unsigned char* bytes, int size) override;
+    // Restores a stored state: setValues sets the parameter values (the binding's own way), then
+    // the DSP chunk (dspBytes, dspSize; null: none) is taken. When SetDSPChunk takes it, the values
+    // are the state's own and send no "DPN": the chunk says whether its preset was modified, and
+    // a "DPN" the editor already holds would show "-" over the restored preset's name. Without a
+    // chunk it takes, the values count as changes (the first one to another value sends "DPN").
+    void RestoreState(const std::function<void()>& setValues, const unsigned char* dspBytes, int dspSize);
     // Passes see audio only while playing (BKMivoDSP::SetActive). Answers true.
     bool SetTransportPlaying(bool playing) override;
     // The preset a restored DSP chunk names, so the editor's preset menu marks the preset a
@@ -174,6 +181,8 @@ private:
     static bool IsProductParameter(int index);
     // The first change of a parameter after a preset load or restore: "DPN" and the modified flag.
     void MarkPresetModified(int index);
+    // SetDSPChunk takes these bytes: two, naming a preset.
+    bool TakesDSPChunk(const unsigned char* bytes, int size);
     std::string BuildSettingsText(bool withChanges);
     void CountParameterChange(const std::string& text, std::size_t keyAt);
     void QueueStatisticsHit(const std::string& text);

@@ -215,6 +215,20 @@ public:
     const std::vector<std::string>& GetUserPresetOwners() const { return userPresetOwners; }
 
 protected:
+    // While one lives, the values set are a stored state's own (readingStateParameters): they
+    // modify no preset, as the state says itself whether its preset was modified.
+    class StateValuesReading
+    {
+    public:
+        explicit StateValuesReading(CSRVPlugInDSP& object) : flag(object.readingStateParameters) { flag = true; }
+        ~StateValuesReading() { flag = false; }
+        StateValuesReading(const StateValuesReading&) = delete;
+        StateValuesReading& operator=(const StateValuesReading&) = delete;
+
+    private:
+        bool& flag;
+    };
+
     // Writes the document, sets its Action and sends it to the editor; nothing without a sink.
     void SendStateToEditor(const std::string& action);
     // The PresetModified rule of SetParameter: only a parameter (an index with a descriptor) set to

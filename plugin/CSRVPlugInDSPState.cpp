@@ -159,12 +159,7 @@ void CSRVPlugInDSP::ReadParameters()
     const PluginStateDocument parameters = stateDocument.get_child(StateDocumentPath::kParameters);
     // The values restore the document's state; they do not modify its preset (its own
     // PresetModified was read in the step before).
-    struct ReadingFlag
-    {
-        bool& flag;
-        explicit ReadingFlag(bool& f) : flag(f) { flag = true; }
-        ~ReadingFlag() { flag = false; }
-    } reading(readingStateParameters);
+    const StateValuesReading reading(*this);
     const long long first = GetFirstParameterIndex();
     const long long last = first + GetParameterCount() - 1;
     for (const auto& [childName, child] : parameters)

@@ -26,8 +26,7 @@ public:
 };
 
 // Throws StateDocumentRefused when text is longer than kMaxStateDocumentBytes or its elements
-// nest deeper than kMaxStateDocumentDepth. Reads the text once, recursing nowhere; comments,
-// processing instructions, declarations, CDATA sections and quoted attribute values are skipped.
+// nest deeper than kMaxStateDocumentDepth (checkXmlBounds).
 void checkStateDocumentBounds(std::string_view text);
 
 // checkStateDocumentBounds, then the property tree's reader with flags

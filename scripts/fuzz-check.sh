@@ -46,6 +46,10 @@ for target in "${targets[@]}"; do
   fi
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
            -print_final_stats=1 -artifact_prefix="$artifacts/")
+  # The settings reader refuses files past 1 MiB unread: its inputs may grow one byte beyond that.
+  if [ "$name" = host_settings ]; then
+    options+=(-max_len=1048577)
+  fi
   if [ -f "$root/tests/fuzz/dict/$name.dict" ]; then
     options+=(-dict="$root/tests/fuzz/dict/$name.dict")
   fi

@@ -18,10 +18,13 @@
 // foresees from a compact record of the programme (every 3.3 ms at the product's rates its
 // K-weighted energy, its peak between samples and where the readings first come within 6, 3, 1
 // and 0 dB of that peak, 6 bytes each: about 6.5 MB per hour) over which a model of the limiter
-// is run. Where no gain up to 20 dB above that reaches the target (the limited loudness has
-// stopped growing, as on a programme whose loudness is all in its peaks), the gain stays the one
-// that ignores the limiter and the output's miss is reported. The gain is then lowered when a
-// short-term ceiling is set so that the source's maximum short-term loudness lands on it, and
+// is run, for gains up to 20 dB above the one that ignores the limiter and no higher than Max
+// Boost and the short-term ceiling allow. At the edge of what the limiter can give (a target
+// beyond the loudest output the model finds there, or within 0.1 LU of it), the gain is the least
+// that comes within 0.1 LU of that loudest output: more would only flatten the programme further
+// for no loudness (a full-scale tone gets none), and a louder target never gives a quieter
+// output; the output's miss is reported after the correction pass. The gain is then lowered when
+// a short-term ceiling is set so that the source's maximum short-term loudness lands on it, and
 // bounded by Max Boost and Max Reduction (which win over the ceiling). A correction the limiter
 // does not act on is the input times one gain, exactly. The limiter keeps the reconstructed
 // output at or below the true-peak threshold, as the analysis meter reads it. Its detector must
@@ -38,8 +41,9 @@
 // GetSummary never allocate, lock or block; Process runs in time proportional to its frame count
 // (amortised: once the record fills, after about 55 minutes at the product's rates, one call
 // halves its resolution); Begin of a correction pass, and the first read of the analysis
-// results after new audio, plan the gain in time proportional to the programme's length (some 15
-// runs of the model: up to about a second per hour of programme).
+// results after new audio, plan the gain in time proportional to the programme's length (10 to 25
+// runs of the model, up to 50 where Max Boost or the short-term ceiling cuts the search short:
+// up to about two seconds per hour of programme).
 // No exception leaves the library.
 #pragma once
 

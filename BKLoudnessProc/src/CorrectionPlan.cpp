@@ -1,6 +1,7 @@
 #include "CorrectionPlan.h"
 
 #include "BKLoudnessProc.h"
+#include "GainSearch.h"
 #include "LoudnessUnits.h"
 
 #include <algorithm>
@@ -19,53 +20,77 @@ constexpr double nearNyquistMarginDb = 1.6;
 constexpr double fullBandMarginDb = 9.0;
 constexpr double shortfallScale = 1.6;
 
-// The most loudness the plan makes up for the limiter, in steps: beyond 20 dB the limiter would
-// have to pull the peaks down by more than 20 dB more than the open-loop gain asks.
-constexpr double makeUpStepDb = 1.0;
-constexpr int largestMakeUpSteps = 20;
-// Bisection ends when the gain is known to this (far below what a meter resolves).
-constexpr double gainResolutionDb = 0.001;
 // The model's predicted loss below which the limiter counts as idle: the gain stays the
 // open-loop one, a pure gain where the limiter does not act.
 constexpr double negligibleLossLu = 1e-4;
 
-// The gain whose limited output reaches the loudness that `wantedDb` gives the unlimited one.
-double gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
-                       double wantedDb, LimiterForesight foresight) noexcept
-{
-    const LimiterProfile profile = limiterProfile(settings.profile);
-    auto limited = [&](double gainDb) {
-        const double ceiling = profileCeiling - programmeMarginDb(source, gainDb, profileCeiling);
-        return foresight.model->run(*foresight.record, gainDb, ceiling, profile);
-    };
-    // The record's own reading of the unlimited output, so that its rounding cancels out.
-    const double unlimited = foresight.model->run(*foresight.record, 0.0, std::numeric_limits<double>::infinity(), profile).lufs;
-    if (!std::isfinite(unlimited))
-        return wantedDb;
-    const double goal = unlimited + wantedDb;
-    const LimiterModel::Result atWanted = limited(wantedDb);
-    if (!atWanted.limited || !(goal - atWanted.lufs > negligibleLossLu))
-        return wantedDb;
-    // The limited loudness need not rise with the gain: as the limiter flattens the loud passages,
-    // quiet ones rise above the relative gate and pull the integrated loudness down. So the gains
-    // are scanned upwards in makeUpStepDb steps for the first that reaches the goal, and bisection
-    // finishes within it. Where none does, the target lies beyond what the limiter can give (a
-    // programme whose loudness is all in its peaks, as a full-scale tone): more gain would only
-    // flatten it further, so the gain stays the open-loop one and the output's miss is reported.
-    int reached = 1;
-    while (reached <= largestMakeUpSteps && limited(wantedDb + reached * makeUpStepDb).lufs < goal)
-        ++reached;
-    if (reached > largestMakeUpSteps)
-        return wantedDb;
-    double low = wantedDb + (reached - 1) * makeUpStepDb, high = wantedDb + reached * makeUpStepDb;
-    while (high - low > gainResolutionDb) {
-        const double middle = 0.5 * (low + high);
-        if (limited(middle).lufs < goal)
-            low = middle;
-        else
-            high = middle;
+// The limited loudness of the programme at a gain, with the ceiling the correction will use there.
+class ModelledLoudness final : public LimitedLoudness {
+public:
+    ModelledLoudness(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
+                     LimiterForesight foresight) noexcept
+        : source_(source), profile_(limiterProfile(settings.profile)), profileCeiling_(profileCeiling), foresight_(foresight)
+    {
     }
-    return high;
+
+    LimiterModel::Result run(double gainDb) noexcept
+    {
+        const double ceiling = profileCeiling_ - programmeMarginDb(source_, gainDb, profileCeiling_);
+        return foresight_.model->run(*foresight_.record, gainDb, ceiling, profile_);
+    }
+
+    // The record's own reading of the unlimited output, so that its rounding cancels out.
+    double unlimitedLufs() noexcept
+    {
+        return foresight_.model->run(*foresight_.record, 0.0, std::numeric_limits<double>::infinity(), profile_).lufs;
+    }
+
+    double lufsAt(double gainDb) noexcept override { return run(gainDb).lufs; }
+
+private:
+    const LoudnessMeasurement& source_;
+    LimiterProfile profile_;
+    double profileCeiling_;
+    LimiterForesight foresight_;
+};
+
+// The gain the plan applies before its bounds, and the gain that would reach the target (the
+// same, unless only a gain beyond the bounds would).
+struct LimitedGain {
+    double gainDb;
+    double reachingGainDb;
+};
+
+// The gain whose limited output reaches the loudness that `wantedDb` gives the unlimited one,
+// searched from wantedDb up to largestMakeUpDb above it and no higher than upperBoundDb (the
+// bounds that lower the gain afterwards: searching beyond them could pick a gain whose bounded
+// output is quieter than that of a lower target). Where the limiter cannot give that loudness
+// within the range, the least gain that comes within edgeToleranceLu of the loudest it gives.
+LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
+                            double wantedDb, double upperBoundDb, LimiterForesight foresight) noexcept
+{
+    ModelledLoudness model(source, settings, profileCeiling, foresight);
+    const double unlimited = model.unlimitedLufs();
+    if (!std::isfinite(unlimited))
+        return {wantedDb, wantedDb};
+    const double goal = unlimited + wantedDb;
+    const LimiterModel::Result atWanted = model.run(wantedDb);
+    if (!atWanted.limited || !(goal - atWanted.lufs > negligibleLossLu))
+        return {wantedDb, wantedDb};
+    const double reach = wantedDb + largestMakeUpDb;
+    const double upper = std::min(reach, upperBoundDb);
+    double gain = wantedDb;
+    if (upper > wantedDb) {
+        const GainSearchResult within = searchGain(model, wantedDb, atWanted.lufs, upper, goal);
+        if (within.aimsAtGoal || upper >= reach)
+            return {within.gainDb, within.gainDb};
+        gain = within.gainDb;
+    }
+    // The bounds cut the range short of the target: whether a gain beyond them would reach it
+    // decides the warning that the target is out of reach.
+    const double from = std::max(wantedDb, upper);
+    const GainSearchResult beyond = searchGain(model, from, from == wantedDb ? atWanted.lufs : model.lufsAt(from), reach, goal);
+    return {gain, beyond.aimsAtGoal ? beyond.gainDb : gain};
 }
 
 } // namespace
@@ -112,17 +137,19 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
         plan.warningBits = LoudnessWarningSourceNotMeasurable | LoudnessWarningTargetUnreachable;
         return plan;
     }
-    double wanted = settings.targetLufs - integrated;
-    if (foresight.record != nullptr && foresight.model != nullptr && !foresight.record->overflowed())
-        wanted = gainWithLimiter(*source, settings, profileCeiling, wanted, foresight);
-    double gain = wanted;
     std::optional<double> ceilingGain;
-    if (settings.shortTermMaxLufs && std::isfinite(source->maxShortTermLufs)) {
+    if (settings.shortTermMaxLufs && std::isfinite(source->maxShortTermLufs))
         ceilingGain = *settings.shortTermMaxLufs - source->maxShortTermLufs;
-        gain = std::min(gain, *ceilingGain);
-    }
+    double upperBound = std::numeric_limits<double>::infinity();
+    if (ceilingGain)
+        upperBound = *ceilingGain;
     if (settings.maxBoostDb)
-        gain = std::min(gain, *settings.maxBoostDb);
+        upperBound = std::min(upperBound, *settings.maxBoostDb);
+    LimitedGain planned{settings.targetLufs - integrated, settings.targetLufs - integrated};
+    if (foresight.record != nullptr && foresight.model != nullptr && !foresight.record->overflowed())
+        planned = gainWithLimiter(*source, settings, profileCeiling, planned.gainDb, upperBound, foresight);
+    const double wanted = planned.reachingGainDb;
+    double gain = std::min(planned.gainDb, upperBound);
     if (settings.maxReductionDb)
         gain = std::max(gain, *settings.maxReductionDb);
     plan.gainDb = gain;

@@ -32,12 +32,16 @@ struct LimiterForesight {
 };
 
 // The gain that brings the corrected output's integrated loudness to the target: the gain that
-// moves the source's loudness there, raised by as much as the limiter will take away (found by
-// bisection over the model of the limiter run on the record), or left as it is where no gain
-// within 20 dB more reaches the target (the limiter's output has stopped growing: the output
-// misses the target and says so). It is then lowered so that the source's maximum
-// short-term loudness lands on the ceiling when one is set, then bounded by Max Boost and Max
-// Reduction (those bounds win over the ceiling). `source` is none when no analysis ran.
+// moves the source's loudness there, raised by as much as the limiter will take away (searchGain
+// over the model of the limiter run on the record, up to 20 dB more and no higher than Max Boost
+// and the short-term ceiling allow). At the edge of what the limiter gives (the target beyond the
+// loudest output the model finds there, or within 0.1 LU of it), the least gain that comes within
+// 0.1 LU of that loudest output: the output misses the target and the correction pass says so,
+// and a louder target never gives a quieter output. Where only a gain beyond Max Boost or the
+// ceiling would reach the target, the plan warns that it is unreachable. The gain is then lowered
+// so that the source's maximum short-term loudness lands on the ceiling when one is set, then
+// bounded by Max Boost and Max Reduction (those bounds win over the ceiling). `source` is none
+// when no analysis ran.
 CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings,
                               LimiterForesight foresight = {}) noexcept;
 

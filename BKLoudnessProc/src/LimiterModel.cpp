@@ -11,12 +11,28 @@ namespace {
 
 // As TruePeakLimiter: below this distance from unity the released gain is unity.
 constexpr double unitySnap = 1e-7;
+// The start of a segment: its first quarter.
+constexpr double startPlaces = 0.25;
+
+// The level a segment surely reaches near its start (in its first quarter): the highest crossing
+// level first reached there, taking the -1 dB level as the peak (on a tone, every cycle reaches it).
+double startLevel(const ProgrammeRecord::Segment& s) noexcept
+{
+    static_assert(ProgrammeRecord::crossingCount == 4);
+    // A higher level is never first reached before a lower one, so the count of crossings in the
+    // first quarter names the highest (counted without branches: this runs for every limited
+    // segment of every run of the model).
+    static constexpr double levels[] = {0.0, ProgrammeRecord::crossingLevels[0], ProgrammeRecord::crossingLevels[1], 1.0, 1.0};
+    const int reached = static_cast<int>(s.crossings[0] < startPlaces) + static_cast<int>(s.crossings[1] < startPlaces)
+                        + static_cast<int>(s.crossings[2] < startPlaces) + static_cast<int>(s.crossings[3] < startPlaces);
+    return levels[reached] * s.peak;
+}
 
 // The gain of the modelled limiter: the lowest requirement met so far, held, then released.
 class ModelEnvelope {
 public:
     ModelEnvelope(double releaseCoefficient, const std::vector<double>& powers)
-        : rho_(1.0 - releaseCoefficient), firstSumFactor_(rho_ / (1.0 - rho_)),
+        : rho_(1.0 - releaseCoefficient), inverseLogRho_(1.0 / std::log(rho_)), firstSumFactor_(rho_ / (1.0 - rho_)),
           secondSumFactor_(rho_ * rho_ / (1.0 - rho_ * rho_)), powers_(powers)
     {
     }
@@ -29,8 +45,9 @@ public:
         holdLeft_ = holdFrames;
     }
 
-    // The sum of the squared gain over the next n frames; advances the state by them.
-    double advance(int n) noexcept
+    // The sum of the squared gain over the next n frames; advances the state by them. The release
+    // stops at `cap` (when it lies above the held gain).
+    double advance(int n, double cap = 1.0) noexcept
     {
         const int holding = std::min(holdLeft_, n);
         double sum = holding * held_ * held_;
@@ -40,12 +57,23 @@ public:
             return sum;
         if (held_ >= 1.0)
             return sum + n;
-        // Frame j of the release (1 .. n) has gain 1 - d rho^j.
+        // Frame j of the release (1 .. n) has gain 1 - d rho^j, until it reaches the cap.
         const double d = 1.0 - held_;
-        const double rhoN = powers_[static_cast<size_t>(n)];
+        int releasing = n;
+        if (cap == held_)
+            releasing = 0;
+        else if (cap > held_ && 1.0 - d * powers_[static_cast<size_t>(n)] > cap)
+            // 1 - d rho^j <= cap while j <= log((1 - cap) / d) / log(rho).
+            releasing = std::min(n, static_cast<int>(std::log((1.0 - cap) / d) * inverseLogRho_));
+        const double rhoN = powers_[static_cast<size_t>(releasing)];
         const double s1 = firstSumFactor_ * (1.0 - rhoN);
         const double s2 = secondSumFactor_ * (1.0 - rhoN * rhoN);
-        sum += n - 2.0 * d * s1 + d * d * s2;
+        sum += releasing - 2.0 * d * s1 + d * d * s2;
+        if (releasing < n) {
+            sum += (n - releasing) * cap * cap;
+            held_ = cap;
+            return sum;
+        }
         held_ = 1.0 - d * rhoN;
         if (1.0 - held_ < unitySnap)
             held_ = 1.0;
@@ -54,6 +82,7 @@ public:
 
 private:
     double rho_;
+    double inverseLogRho_;
     double firstSumFactor_;               // sum of rho^j over j >= 1 is firstSumFactor_ (1 - rho^n) up to n
     double secondSumFactor_;              // and of rho^2j, secondSumFactor_ (1 - rho^2n)
     const std::vector<double>& powers_;   // rho^n for n up to the longest segment
@@ -71,13 +100,18 @@ void LimiterModel::prepare(double sampleRateHz, int attackFrames, int holdRadius
     holdRadius_ = holdRadius;
     // A segment is at most 100 ms long.
     releasePowers_.assign(static_cast<size_t>(std::lround(sampleRateHz / 10.0)) + 1, 1.0);
+    releasePowersCoefficient_ = 0.0;
 }
 
 LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile) noexcept
 {
     const double releaseCoefficient = 1.0 - std::exp(-1.0 / (profile.releaseMs * 1e-3 * sampleRateHz_));
-    for (size_t n = 1; n < releasePowers_.size(); ++n)
-        releasePowers_[n] = releasePowers_[n - 1] * (1.0 - releaseCoefficient);
+    // The plan runs the model many times with one profile: the powers are worked out once.
+    if (releaseCoefficient != releasePowersCoefficient_) {
+        for (size_t n = 1; n < releasePowers_.size(); ++n)
+            releasePowers_[n] = releasePowers_[n - 1] * (1.0 - releaseCoefficient);
+        releasePowersCoefficient_ = releaseCoefficient;
+    }
     // A new lowest gain holds from holdRadius + attack / 2 frames before the peak (where the
     // attack ramp is half-way down) to holdRadius + attack / 2 after it, plus the profile's hold.
     const int lead = holdRadius_ + attackFrames_ / 2;
@@ -96,12 +130,37 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     int chunkSubBlocks = 0;
     const int segmentFrames = record.subBlocksPerSegment() * record.subBlockFrames();
     const double inverseSegmentFrames = 1.0 / segmentFrames;
-    auto add = [&](const ProgrammeRecord::Segment& s) {
+    // Where a segment and the next both start above the ceiling, the readings between are taken to
+    // stay about as high (as on a tone, whose every cycle tops the ceiling, or dense music): within
+    // the segment the gain comes down to, and releases no higher than, what the lower of the two
+    // starts asks. Without that, the model released between the few places the record keeps, and
+    // a tone driven 20 dB into the limiter came out 2.4 LU louder than the limiter lets it (its
+    // limited loudness does not grow with the gain).
+    const int64_t count = record.segmentCount();
+    const ProgrammeRecord::Segment tail = record.tail();
+    // The start level of the segment after segment k (0 after the last one). A limited segment
+    // decodes the next one; the loop below then takes it from here.
+    ProgrammeRecord::Segment decoded[2];   // segment k in slot k % 2, so that k and k + 1 are both kept
+    int64_t decodedIndex = -1;
+    auto nextStartLevel = [&](int64_t k) {
+        if (k + 1 < count) {
+            ProgrammeRecord::Segment& next = decoded[(k + 1) & 1];
+            next = record.segment(k + 1);
+            decodedIndex = k + 1;
+            return startLevel(next);
+        }
+        return k + 1 == count && tail.subBlocks > 0 ? startLevel(tail) : 0.0;
+    };
+    auto add = [&](const ProgrammeRecord::Segment& s, int64_t k) {
         const int frames = s.subBlocks * record.subBlockFrames();
         const double gained = s.peak * gain;
         double squareSum = 0.0;
         if (gained > ceiling) {
             result.limited = true;
+            const double boundaryReading = std::min(startLevel(s), nextStartLevel(k)) * gain;
+            const double cap = boundaryReading > ceiling ? ceiling / boundaryReading : 1.0;
+            if (cap < envelope.held())
+                envelope.dip(cap, holdFrames);
             // From each crossing whose reading, gained, tops the ceiling, the gain asks for
             // ceiling / that reading; the lowest crossing that does is where the limiter starts.
             int done = 0;
@@ -110,13 +169,13 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
                 if (!(reading > ceiling))
                     continue;
                 const int at = std::clamp(static_cast<int>(s.crossings[k] * frames) - lead, done, frames);
-                squareSum += envelope.advance(at - done);
+                squareSum += envelope.advance(at - done, cap);
                 done = at;
                 const double requirement = ceiling / reading;
                 if (requirement < envelope.held())
                     envelope.dip(requirement, holdFrames);
             }
-            squareSum += envelope.advance(frames - done);
+            squareSum += envelope.advance(frames - done, cap);
         } else {
             squareSum = envelope.advance(frames);
         }
@@ -132,12 +191,14 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
         chunk = 0.0;
         chunkSubBlocks = 0;
     };
-    const int64_t count = record.segmentCount();
-    for (int64_t k = 0; k < count; ++k)
-        add(record.segment(k));
-    const ProgrammeRecord::Segment tail = record.tail();
+    for (int64_t k = 0; k < count; ++k) {
+        if (decodedIndex == k)
+            add(decoded[k & 1], k);
+        else
+            add(record.segment(k), k);
+    }
     if (tail.subBlocks > 0)
-        add(tail);
+        add(tail, count);
     result.lufs = gating_.result().lufs;
     return result;
 }

@@ -18,7 +18,11 @@ namespace bkloudness {
 // segment's peak lies and stays there for the limiter's hold plus the span of its window and attack
 // (the limiter keeps the lowest requirement within holdRadius of a peak and ramps over the attack
 // ahead of it), then returns towards unity with the profile's release, per frame as the limiter
-// does. The segment's energy is scaled by the mean square of that gain over its frames.
+// does. Where a segment and the next both start above the ceiling (reach a crossing level in their
+// first quarter), the content between is taken to stay as loud: within the segment the gain comes
+// down to what the lower of the two starts asks and releases no higher (a tone stays limited
+// between its segments' peaks). The segment's energy is scaled by the mean square of that gain
+// over its frames.
 class LimiterModel {
 public:
     struct Result {
@@ -38,6 +42,7 @@ private:
     int attackFrames_ = 0;                 // the limiter's attack ramp
     int holdRadius_ = 0;                   // frames either side of a peak kept at its gain
     std::vector<double> releasePowers_;    // (1 - release coefficient)^n, n up to 100 ms of frames
+    double releasePowersCoefficient_ = 0.0; // the release coefficient releasePowers_ holds (0: none yet)
 };
 
 } // namespace bkloudness

@@ -11,13 +11,19 @@ void LoudnessHistogram::prepare()
 {
     counts_.assign(binCount, 0);
     powerSums_.assign(binCount, 0.0);
+    lowestUsed_ = binCount;
+    highestUsed_ = -1;
     reset();
 }
 
 void LoudnessHistogram::reset() noexcept
 {
-    std::fill(counts_.begin(), counts_.end(), 0u);
-    std::fill(powerSums_.begin(), powerSums_.end(), 0.0);
+    if (lowestUsed_ <= highestUsed_) {
+        std::fill(counts_.begin() + lowestUsed_, counts_.begin() + highestUsed_ + 1, 0u);
+        std::fill(powerSums_.begin() + lowestUsed_, powerSums_.begin() + highestUsed_ + 1, 0.0);
+    }
+    lowestUsed_ = binCount;
+    highestUsed_ = -1;
     absolute_ = {};
     offered_ = 0;
 }
@@ -32,6 +38,8 @@ void LoudnessHistogram::add(double power) noexcept
     const int bin = position >= binCount ? binCount - 1 : static_cast<int>(position);
     ++counts_[bin];
     powerSums_[bin] += power;
+    lowestUsed_ = std::min(lowestUsed_, bin);
+    highestUsed_ = std::max(highestUsed_, bin);
     absolute_.powerSum += power;
     ++absolute_.count;
 }
@@ -59,7 +67,8 @@ int LoudnessHistogram::firstBinAbove(double gateLufs) const noexcept
 LoudnessHistogram::Selection LoudnessHistogram::above(double gateLufs) const noexcept
 {
     Selection selection;
-    for (int bin = firstBinAbove(gateLufs); bin < binCount; ++bin) {
+    // The bins above the highest used are empty.
+    for (int bin = std::max(firstBinAbove(gateLufs), lowestUsed_); bin <= highestUsed_; ++bin) {
         selection.count += counts_[bin];
         selection.powerSum += powerSums_[bin];
     }

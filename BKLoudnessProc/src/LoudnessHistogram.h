@@ -50,6 +50,11 @@ private:
 
     std::vector<uint32_t> counts_;
     std::vector<double> powerSums_;
+    // The bins that hold blocks lie within [lowestUsed_, highestUsed_] (empty when lowestUsed_ >
+    // highestUsed_): resets clear and selections scan only those (the limiter model fills and
+    // clears a histogram for every gain the correction plan tries).
+    int lowestUsed_ = binCount;
+    int highestUsed_ = -1;
     Selection absolute_;
     uint64_t offered_ = 0;
 };

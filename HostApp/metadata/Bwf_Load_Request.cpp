@@ -48,7 +48,8 @@ void applyXmlRequest(Bwf_File& file, const std::string& key, const std::string& 
 
 bool loadChunkFile(const std::string& path, Bwf_Load_Request& request)
 {
-    if (!Plain_File::exists(path) || !hasWavExtension(path))
+    const std::string& opened = request.openPath.empty() ? path : request.openPath;
+    if (!Plain_File::exists(opened) || !hasWavExtension(path))
     {
         return false;
     }
@@ -56,7 +57,7 @@ bool loadChunkFile(const std::string& path, Bwf_Load_Request& request)
     Bwf_File& file = *request.file;
     file.generateDataMd5 = request.generateDataMd5;
     file.applyOptions();
-    if (!file.open(path))
+    if (!file.open(opened))
     {
         return false;
     }

@@ -14,6 +14,12 @@ struct Bwf_Load_Request
     // The handler loadChunkFile made; destroyed with the request.
     std::unique_ptr<Bwf_File> file;
 
+    // When not empty, the file is opened through this path in place of the one
+    // loadChunkFile is given, which still names it (its extension decides):
+    // the same file reached another way, such as an open descriptor's
+    // /proc/self/fd link once the name may stand for another file.
+    std::string openPath; // UTF-8
+
     // Values to set after loading, in key order (display names or keys).
     std::map<std::string, std::string> fieldValues;
     // Clear every bext and LIST/INFO field; only when fieldValues is empty.

@@ -58,24 +58,34 @@ std::string lastLine(const std::string& log, const std::string& fileName)
 bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,
                       const Bwf_Loudness_Fields& loudness, std::string* failure)
 {
+    return transferMetadata(MetadataSource{sourcePath, {}, std::nullopt}, destinationPath, loudness, failure);
+}
+
+bool transferMetadata(const MetadataSource& sourceFile, const std::string& destinationPath,
+                      const Bwf_Loudness_Fields& loudness, std::string* failure)
+{
     Bwf_Load_Request source;
+    source.openPath = sourceFile.openPath;
     Bwf_Load_Request destination;
-    bool sourceLoaded = loadChunkFile(sourcePath, source);
+    bool sourceLoaded = loadChunkFile(sourceFile.path, source);
     // A stored digest goes to the output only where it describes the output's
     // audio: that takes the digests of both files' audio, read only then.
     const bool sourceHasDigest = sourceLoaded && !source.file->get("MD5Stored").empty();
     if (sourceHasDigest)
     {
         source.generateDataMd5 = true;
-        sourceLoaded = loadChunkFile(sourcePath, source);
+        sourceLoaded = loadChunkFile(sourceFile.path, source);
     }
+    const bool sourceChanged = sourceLoaded && sourceFile.identity &&
+                               source.file->tree()->global().identityAsRead != sourceFile.identity;
     destination.generateDataMd5 = sourceHasDigest;
-    const bool destinationLoaded = loadChunkFile(destinationPath, destination);
-    if (!sourceLoaded || !destinationLoaded || isSameFile(*source.file, *destination.file))
+    const bool destinationLoaded = !sourceChanged && loadChunkFile(destinationPath, destination);
+    if (!sourceLoaded || sourceChanged || !destinationLoaded || isSameFile(*source.file, *destination.file))
     {
         if (failure != nullptr)
         {
             *failure = !sourceLoaded        ? "the source's metadata could not be read"
+                       : sourceChanged      ? "the source changed since it was processed"
                        : !destinationLoaded ? "the output could not be opened for its metadata"
                                             : "the source and the output are the same file";
         }

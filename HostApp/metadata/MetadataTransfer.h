@@ -1,9 +1,25 @@
 #pragma once
 
 #include "Bwf_Loudness_Fields.h"
+#include "FileIdentity.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+// The file whose metadata a transfer copies.
+struct MetadataSource
+{
+    // Names the source (UTF-8); its extension decides whether it is a WAV file.
+    std::string path;
+    // When not empty, the source is opened through this path: the same file reached another way,
+    // such as the /proc/self/fd link of a descriptor kept open since the file was processed, once
+    // path may name another file.
+    std::string openPath;
+    // When set, the file opened must be this one as it was (device, inode, size, last write);
+    // another file, or this one changed, gives no metadata.
+    std::optional<FileIdentity> identity;
+};
 
 // Gives a processed WAV file the metadata of the file it was made from, and
 // with loudness.update the measured loudness, then saves it.
@@ -30,6 +46,12 @@
 //
 // Runs on the caller's thread; shares nothing between calls.
 bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,
+                      const Bwf_Loudness_Fields& loudness, std::string* failure = nullptr);
+
+// The same from source as MetadataSource describes it. When the file opened is not
+// source.identity, nothing is written and *failure says "the source changed since it was
+// processed".
+bool transferMetadata(const MetadataSource& source, const std::string& destinationPath,
                       const Bwf_Loudness_Fields& loudness, std::string* failure = nullptr);
 
 // At most how many bytes transferMetadata(sourcePath, ...) adds to an output

@@ -28,14 +28,13 @@ constexpr unsigned privateFilePermissions = 0600;
 // Six characters from 62 give 5.7e10 names; a folder would need many thousand
 // stale temporary files before 100 tries in a row met taken names.
 constexpr int uniqueNameAttempts = 100;
-constexpr std::size_t uniqueSuffixCharacters = 6;
 
 std::string randomSuffix()
 {
     static constexpr char characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof characters - 2);
-    std::string suffix(uniqueSuffixCharacters, ' ');
+    std::string suffix(Plain_File::uniqueSuffixCharacters, ' ');
     for (char& character : suffix)
     {
         character = characters[pick(generator)];

@@ -23,6 +23,8 @@ class Plain_File
 public:
     // Position or size that is not known.
     static constexpr std::uint64_t unknown = ~std::uint64_t{0};
+    // The random characters createUnique adds to its prefix.
+    static constexpr std::size_t uniqueSuffixCharacters = 6;
 
     // Modes of open.
     static constexpr int readMode = 0;      // read; others may read and write

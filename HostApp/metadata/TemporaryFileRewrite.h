@@ -1,9 +1,15 @@
 #pragma once
 
 #include "Chunk_Global.h"
+#include "Plain_File.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
+
+// How many bytes the temporary file's name adds to the name of the file it
+// replaces: whoever names a file that may be rewritten leaves room for them.
+inline constexpr std::size_t temporaryRewriteNameExtraBytes = sizeof(".tmp.") - 1 + Plain_File::uniqueSuffixCharacters;
 
 // The finish of a save that cannot stay in place: a complete new file is
 // written beside the original and takes its place.

@@ -171,6 +171,15 @@ CCoord CDrawContext::getStringWidth(std::string_view utf8Text)
     return text_->getLogicalSize().x;
 }
 
+CCoord CDrawContext::getLineHeight()
+{
+    // Any glyph gives the font's line box; a capital with a descender shows it most plainly.
+    if (!text_->layOut(cairo_.get(), *font_, "Xg", true)) {
+        return 0;
+    }
+    return text_->getLogicalSize().y;
+}
+
 void CDrawContext::pushClip(const CRect& rect)
 {
     cairo_t* cairo = cairo_.get();

@@ -85,6 +85,9 @@ public:
 
     // The advance width of the text in the current font, in kit pixels (0 for an undrawable size).
     CCoord getStringWidth(std::string_view utf8Text);
+    // The height of one line (ascent plus descent) in the current font, in kit pixels (0 for an
+    // undrawable size): the pitch at which lines of it stand clear of each other.
+    CCoord getLineHeight();
 
     void pushClip(const CRect& rect);
     void popClip();

@@ -8,9 +8,12 @@
 #include "XcbWindowSurface.h"
 #include "XdndTarget.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace mivokit {
@@ -250,6 +253,16 @@ void XcbPlatformFrame::setTakesKeys(bool takesKeys)
     }
     const std::uint32_t mask = windowEventMask();
     xcb_change_window_attributes(connection_->get(), window_, XCB_CW_EVENT_MASK, &mask);
+    if (takesKeys_) {
+        // What is down now was pressed for some other window.
+        xcb_connection_t* c = connection_->get();
+        XcbReplyPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+        std::array<std::uint8_t, 32> keys{};
+        if (keymap != nullptr) {
+            std::copy(std::begin(keymap->keys), std::end(keymap->keys), keys.begin());
+        }
+        heldKeys_.setDown(keys);
+    }
     connection_->flush();
 }
 
@@ -534,6 +547,9 @@ void XcbPlatformFrame::onKey(const xcb_key_press_event_t& event, bool down)
 {
     // A key event selected before setTakesKeys(false) may still come after it.
     if (!takesKeys_ || event.event != window_) {
+        return;
+    }
+    if (!(down ? heldKeys_.passPress(event.detail, event.time) : heldKeys_.passRelease(event.detail, event.time))) {
         return;
     }
     const std::optional<VstKeyCode> key = keyboard_->translate(event.detail, event.state);

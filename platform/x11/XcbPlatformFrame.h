@@ -9,6 +9,7 @@
 #include "TimerQueue.h"
 #include "XcbConnection.h"
 #include "XcbEventSource.h"
+#include "XcbHeldKeys.h"
 #include "XcbMouseInput.h"
 #include "XcbWindowManagerHints.h"
 
@@ -40,7 +41,9 @@ class XdndTarget;
 // Input: presses, releases and moves of the pointer become the kit's mouse events with their
 // button-state bits (X buttons 4 and 5 are the wheel); keys come only while the owner asks for them
 // (setTakesKeys): until then the window selects no key events, and X passes key presses over it on
-// to the parent window. postKeyToParent sends a key press of its own to the parent window.
+// to the parent window. A key already down when the window begins to take keys reaches no view
+// until it has been let go (XcbHeldKeys). postKeyToParent sends a key press of its own to the
+// parent window.
 //
 // Popups (option menus) are override-redirect windows holding a pointer grab; a press outside the
 // list closes it (the press goes nowhere else), and input into the list and the dismissal are
@@ -184,6 +187,7 @@ private:
     // Shared, so that the queue outlives a timer callback that closes the frame.
     std::shared_ptr<TimerQueue> timers_;
     bool takesKeys_ = false;
+    XcbHeldKeys heldKeys_; // down when the window began to take keys
     bool mapped_ = false;
     bool fixedSize_ = false;
     bool ignoresInput_ = false;

@@ -132,7 +132,10 @@ TEST_P(TruePeakAgainstIdeal, SummaryOutputAndWarningAgreeWithTheReference)
     const double outputPeakDb = amplitudeToDb(bktest::idealTruePeak(corrected[0]));
     EXPECT_LE(outputPeakDb, threshold + 1e-3) << "threshold " << threshold;
     EXPECT_LT(s.maxLimiterReductionDb, -6.0f) << "the limiter should carry most of the drive";
-    EXPECT_NEAR(s.truePeakDbtp[0], outputPeakDb, 0.05) << "correction";
+    // The meter oversamples four times (BS.1770): behind 12 dB or more of limiting, the output of
+    // hard-clipped content keeps peaks between its oversampled points, up to about 0.08 dB above
+    // what it reads (still under the threshold, checked above by the ideal reconstruction).
+    EXPECT_NEAR(s.truePeakDbtp[0], outputPeakDb, 0.1) << "correction";
     const bool warned = ((s.warningBits & ~LoudnessWarningFlag) & LoudnessWarningTruePeakOverThreshold) != 0;
     if (outputPeakDb <= threshold - 0.05) {
         EXPECT_FALSE(warned);

@@ -79,8 +79,12 @@ TEST_F(CoreIntake, SeveralFilesWithAnalysisOnlyAnalyseTheFirstAcceptableOne)
                                                     "cmd3"}));
     EXPECT_EQ(core->jobOutcome(), JobOutcome::Analysed);
     EXPECT_EQ(core->fileGroup().memberPaths(), std::vector<std::string>{first});
-    EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo A.wav valid", "busy", "button 0 running", "idle",
-                                                       "button 0 idle"}));
+    // The file skipped on the way is named beside the job's.
+    EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo A.wav | 1 of 3 files refused: notes.wav: not an audio "
+                                                       "file valid",
+                                                       "busy", "button 0 running", "idle", "button 0 idle"}));
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kUnsupportedFile) +
+                                                      "\n1 of 3 files refused:\nnotes.wav: not an audio file"});
     EXPECT_FALSE(core->isBatchMode());
 }
 
@@ -110,7 +114,7 @@ struct RefusalCase
     const char* name;
     // Written into Source: "text:" files hold no audio, "empty:" files nothing, "cut:" files are
     // WAVs that lost their last 1000 bytes; "rate8000:" and "channels7:" WAVs have that stream;
-    // other names are mono WAVs.
+    // "ima:" WAVs hold IMA ADPCM; other names are mono WAVs.
     std::vector<std::string> files;
     std::string fileInfo;
     std::string why;  // the line below the unsupported-file sentence; "": no box and no usage event 12
@@ -133,6 +137,8 @@ protected:
             writeSource(name, 4800, 1, 8000);
         } else if (kind == "channels7") {
             writeSource(name, 4800, 7);
+        } else if (kind == "ima") {
+            writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000, 4800);
         } else {
             writeSource(name, 4800, 1);
             if (kind == "cut") {
@@ -183,11 +189,56 @@ INSTANTIATE_TEST_SUITE_P(
                                 "7 channels: only mono, stereo and 5.1"},
                     RefusalCase{"Truncated", {"cut:take.wav"}, "take.wav",
                                 "the file is truncated: it holds 13400 of the 14400 audio bytes its header declares"},
+                    RefusalCase{"ImaAdpcm", {"ima:voice.wav"}, "voice.wav", "IMA ADPCM encoding is not supported"},
+                    RefusalCase{"NameTooLong", {std::string(246, 'n') + ".wav"}, std::string(246, 'n') + ".wav",
+                                "the file name is too long: its output's name may need 286 bytes, the destination "
+                                "folder takes at most 255"},
+                    // The group's own name is short enough, its centre member's is not.
+                    RefusalCase{"GroupMemberNameTooLong",
+                                {std::string(212, 'g') + ".L.wav", std::string(212, 'g') + ".R.wav",
+                                 std::string(212, 'g') + ".C.wav", std::string(212, 'g') + ".LFE.wav",
+                                 std::string(212, 'g') + ".Ls.wav", std::string(212, 'g') + ".Rs.wav"},
+                                std::string(212, 'g') + ".LFE.wav",
+                                "the file name is too long: its output's name may need 256 bytes, the destination "
+                                "folder takes at most 255"},
                     RefusalCase{"SurroundMemberMissing",
                                 {"Mix.C.wav", "Mix.L.wav", "Mix.R.wav", "Mix.Ls.wav", "Mix.Rs.wav"},
-                                "Some surround file is missing",
+                                "Some surround file is missing: Mix.LFE.wav",
                                 ""}),
     mivotest::CaseName());
+
+// Every file of a multi-file drop is refused: the strip counts and names them, the box lists each
+// with its reason.
+TEST_F(CoreIntake, SeveralRefusedFilesAreNamedWithTheirReasons)
+{
+    startCore(kWhenAddedAnalyze);
+    writeBytes(folders.source("notes.wav"), "no audio here");
+    const std::string phone = writeSource("phone.wav", 4800, 1, 8000);
+    core->acceptFiles({folders.source("notes.wav"), phone}, FileOrigin::User);
+
+    EXPECT_EQ(views.calls(), std::vector<std::string>{"fileInfo 2 of 2 files refused: notes.wav: not an audio file; "
+                                                      "phone.wav: Sample rate 8000 Hz is not supported (44100, 48000, "
+                                                      "96000) invalid"});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kUnsupportedFile) +
+                                                      "\n2 of 2 files refused:\nnotes.wav: not an audio file\n"
+                                                      "phone.wav: Sample rate 8000 Hz is not supported (44100, 48000, "
+                                                      "96000)"});
+}
+
+// The members of a pair must be equally long: the strip says which two lengths differ.
+TEST_F(CoreIntake, PairOfDifferentLengthsNamesBothLengths)
+{
+    startCore(kWhenAddedAnalyze);
+    writeSource("Mix.L.wav", 48000, 1);
+    writeSource("Mix.R.wav", 47999, 1);
+    core->acceptFiles({folders.source("Mix.R.wav")}, FileOrigin::User);
+
+    EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo Mix.L.wav valid",
+                                                       "fileInfo lengths differ: Mix.L.wav 48000 frames, Mix.R.wav "
+                                                       "47999 invalid"}));
+    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
+}
 
 TEST_F(CoreIntake, DoNothingOnlyShowsTheFile)
 {
@@ -288,6 +339,42 @@ TEST_F(CoreIntake, CancelledSpaceQuestionShowsTheRefusedFileNotTheOneBefore)
     EXPECT_FALSE(core->fileGroup().isOpen());
     EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
 }
+
+// A destination (or Temp) folder that takes no new file is named, with the cause, before any pass
+// runs: the job would otherwise run in full and only then fail to store its output.
+struct UnwritableCase : mivotest::NamedCase
+{
+    bool temp;
+    std::string firstLine;
+};
+
+class UnwritableFolder : public CoreIntake, public testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableFolder, IsAskedAboutBeforeAnyPass)
+{
+    const std::string refused = GetParam().temp ? folders.temp() : folders.destination();
+    services.fileCalls.createUniqueFile = [refused](char* pathTemplate) {
+        if (std::string(pathTemplate).rfind(refused + "/", 0) == 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::mkostemp(pathTemplate, O_CLOEXEC);
+    };
+    startCore(kWhenAddedAnalyzeAndProcess);
+    boxes.answerNext(false);  // Cancel
+    core->acceptFiles({writeSource("Mix.wav", 48000)}, FileOrigin::User);
+
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, kMessageBoxRetryCancel);
+    EXPECT_EQ(boxes.texts()[0], GetParam().firstLine + "\nPermission denied: " + refused);
+    EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 0.6666667"}) << "no pass started";
+    EXPECT_FALSE(core->fileGroup().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnwritableFolder,
+                         testing::Values(UnwritableCase{{"Destination"}, false, "Unable to store the destination file!"},
+                                         UnwritableCase{{"Temp"}, true, "Unable to store temporary file!"}),
+                         mivotest::CaseName());
 
 // StartAnalysis announces the frame count as a signed 32-bit number: a longer programme is
 // refused with a message, never announced cut to its low 32 bits.

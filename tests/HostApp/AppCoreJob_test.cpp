@@ -302,6 +302,20 @@ TEST_F(CoreJob, TemporaryOutputThatCannotBeCreatedAbortsTheJobAndStopsWatching)
     EXPECT_FALSE(core->isWatching());
 }
 
+// The one box of a source that ended early: the warning, then why and which file on a line of
+// their own.
+void expectReadFailureBox(const std::vector<std::string>& texts, std::int64_t declaredFrames,
+                          const std::string& source)
+{
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string head = std::string(JobMessages::kSourceReadFailed) + "\nthe file ended after ";
+    const std::string tail = " of its " + std::to_string(declaredFrames) + " frames: " + source;
+    EXPECT_EQ(texts[0].rfind(head, 0), 0u) << texts[0];
+    EXPECT_TRUE(texts[0].size() > head.size() + tail.size() &&
+                texts[0].compare(texts[0].size() - tail.size(), tail.size(), tail) == 0)
+        << texts[0];
+}
+
 TEST_F(CoreJob, SourceCutShortDuringAnalysisAbortsThePass)
 {
     startCore();
@@ -319,7 +333,7 @@ TEST_F(CoreJob, SourceCutShortDuringAnalysisAbortsThePass)
     const std::vector<std::string> log = effect.log();
     EXPECT_EQ(std::find(log.begin(), log.end(), "cmd4"), log.end());
     EXPECT_EQ(effect.logAfter("cmd3"), std::vector<std::string>{"cmd1 1"});
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kSourceReadFailed});
+    expectReadFailureBox(boxes.texts(), 150000, source);
 }
 
 // The source read ahead of the plug-in: a source that ends early under the correction pass still
@@ -340,7 +354,7 @@ TEST_F(CoreJob, SourceCutShortDuringCorrectionAbortsThePassAndKeepsNoOutput)
 
     EXPECT_EQ(core->jobOutcome(), JobOutcome::Aborted);
     EXPECT_EQ(effect.logAfter("cmd5"), std::vector<std::string>{"cmd1 1"});
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kSourceReadFailed});
+    expectReadFailureBox(boxes.texts(), 250000, source);
     EXPECT_TRUE(folderFiles(folders.temp()).empty());
     EXPECT_TRUE(folderFiles(folders.out()).empty());
     EXPECT_TRUE(finisher.summaries().empty());

@@ -22,7 +22,8 @@ enum class Damage
 struct CheckCase
 {
     std::string name;
-    int format;  // 0: a text file instead of audio; -1: no file at all; -2: an empty file
+    int format;  // 0: a text file instead of audio; -1: no file at all; -2: an empty file;
+                 // -3: MPEG Layer III in a WAV
     int channels;
     int rate;
     std::string reason;       // "" when accepted
@@ -49,6 +50,8 @@ TEST_P(AudioFileCheck, AcceptsOrGivesTheReason)
         writeBytes(path, "RIFF is what this text is not about.\n");
     else if (c.format == -2)
         writeBytes(path, "");
+    else if (c.format == -3)
+        writeMp3InWav(path, c.channels, c.rate, 4800);
     else if (c.format > 0)
         writeSoundFile(path, c.format, c.channels, c.rate, 4800);
     if (c.damage == Damage::CutShort)
@@ -92,6 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "Sample rate 32000 Hz is not supported (44100, 48000, 96000)"},
         CheckCase{"Rate8kWithSevenChannels", kWav16, 7, 8000, "Unsupported Sample Rate: 8000 Hz",
                   "Sample rate 8000 Hz is not supported (44100, 48000, 96000)"},
+        // Encodings: those a job carries through with the source's length, and those it cannot
+        // (block-coded ones pad their last block; MPEG Layer III cannot be written in a WAV).
+        CheckCase{"WavUnsigned8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, 48000, "", ""},
+        CheckCase{"Wav16", kWav16, 1, 48000, "", ""},
+        CheckCase{"Wav32", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2, 44100, "", ""},
+        CheckCase{"WavFloat", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 6, 48000, "", ""},
+        CheckCase{"WavDouble", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, 96000, "", ""},
+        CheckCase{"WavALaw", SF_FORMAT_WAV | SF_FORMAT_ALAW, 2, 48000, "", ""},
+        CheckCase{"WavMuLaw", SF_FORMAT_WAV | SF_FORMAT_ULAW, 1, 44100, "", ""},
+        CheckCase{"AiffFloat", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, 48000, "", ""},
+        CheckCase{"WavImaAdpcm", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000,
+                  "Unsupported Format: WAV (Microsoft); IMA ADPCM; ", "IMA ADPCM encoding is not supported"},
+        CheckCase{"WavMsAdpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 44100,
+                  "Unsupported Format: WAV (Microsoft); Microsoft ADPCM; ",
+                  "Microsoft ADPCM encoding is not supported"},
+        CheckCase{"WavGsm610", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 48000,
+                  "Unsupported Format: WAV (Microsoft); GSM 6.10; ", "GSM 6.10 encoding is not supported"},
+        CheckCase{"WavMp3", -3, 2, 48000, "Unsupported Format: WAV (Microsoft); MPEG Layer III; ",
+                  "MPEG Layer III encoding is not supported"},
         CheckCase{"TextFile", 0, 0, 0, "LIBSND: Format not recognised.", "not an audio file"},
         CheckCase{"EmptyFile", -2, 0, 0, "LIBSND: Format not recognised.", "the file is empty"},
         CheckCase{"MissingFile", -1, 0, 0, "LIBSND: System error.",

@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -341,9 +344,79 @@ TEST_F(FinishedOutputs, MissingDestinationFolderKeepsTheTemporaryFile)
     job.destFolder = folder / "Gone";
     runPass({writeSource("Mix.wav")});
     const std::string temporary = group.temporaryPath(0);
-    EXPECT_FALSE(finish());
+    AudioFileGroup::FinishReport report;
+    EXPECT_FALSE(finish(measuredSummary(), &report));
     EXPECT_TRUE(std::filesystem::exists(temporary));
+    EXPECT_EQ(report.failure, "No such file or directory: " + folder / "Gone/Mix_INT-23.0_LRA5.4.wav");
 }
+
+// Another program puts a file in the source's place, or writes into the source, between the
+// pass and the finish: the output keeps the audio it was made from, and takes its metadata from
+// the same file (through the descriptor the group kept open), never from the file now at the name.
+enum class SourceChange
+{
+    RenamedOver,  // another file moved onto the name
+    Removed,      // the name gone
+    Rewritten,    // the same file written again in place
+};
+
+struct ChangeCase : mivotest::NamedCase
+{
+    SourceChange change;
+    std::string outputName;  // without the metadata the name carries the warning
+    std::string description; // the output's bext description, "" when none was written
+};
+
+class ChangedSource : public FinishedOutputs, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedSource, OutputKeepsTheProcessedFilesAudioAndMetadata)
+{
+    const std::string source = writeSource("Mix.wav");
+    const SoundFileContent processed = readSoundFile(source);
+    runPass({source});
+
+    switch (GetParam().change)
+    {
+    case SourceChange::RenamedOver: {
+        const std::string other = folder / "Source/Other.wav";
+        writeSoundFile(other, kWav24, 2, 48000, kFrames, channelConstant);
+        std::filesystem::rename(other, source);
+        break;
+    }
+    case SourceChange::Removed:
+        std::filesystem::remove(source);
+        break;
+    case SourceChange::Rewritten: {
+        // Written in place (same inode), a second later.
+        std::FILE* file = std::fopen(source.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        std::fseek(file, -6, SEEK_END);
+        std::fputs("edited", file);
+        std::fclose(file);
+        const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 1, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), later, 0), 0);
+        break;
+    }
+    }
+
+    AudioFileGroup::FinishReport report;
+    ASSERT_TRUE(finish(measuredSummary(), &report));
+    const std::string output = folder / ("Dest/" + GetParam().outputName);
+    ASSERT_TRUE(std::filesystem::exists(output)) << testing::PrintToString(entries("Dest"));
+    EXPECT_EQ(readSoundFile(output).samples, processed.samples);
+    EXPECT_STREQ(broadcastInfo(output).description, GetParam().description.c_str());
+    EXPECT_EQ(report.changedSources, Entries{source});
+    EXPECT_NE(report.notice.find("Source replaced during processing, the output is from the file read: Mix.wav"),
+              std::string::npos)
+        << report.notice;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedSource,
+    testing::Values(ChangeCase{{"RenamedOver"}, SourceChange::RenamedOver, "Mix_INT-23.0_LRA5.4.wav", "Evening news"},
+                    ChangeCase{{"Removed"}, SourceChange::Removed, "Mix_INT-23.0_LRA5.4.wav", "Evening news"},
+                    ChangeCase{{"Rewritten"}, SourceChange::Rewritten, "_warning_Mix_INT-23.0_LRA5.4.wav", ""}),
+    mivotest::CaseName());
 
 // A placement that fails at its last step: the rename, or the flush of the folder after it (the
 // output then has its name, but it is not known to be stored). Either way the job reports it and
@@ -377,8 +450,10 @@ TEST_P(FinishedOutputFaults, KeepEveryTemporaryFile)
     while (group.readBlock(frames))
         ASSERT_TRUE(group.writeBlock(frames, 0));
     const auto summary = measuredSummary();
-    EXPECT_FALSE(group.finishOutputs(summary.data(), 19, job));
+    AudioFileGroup::FinishReport report;
+    EXPECT_FALSE(group.finishOutputs(summary.data(), 19, job, &report));
     EXPECT_EQ(folderEntries(folder / "Dest").size(), GetParam().placedCount) << testing::PrintToString(folderEntries(folder / "Dest"));
+    EXPECT_EQ(report.failure, "Input/output error: " + folder / "Dest/Mix.L_INT-23.0_LRA5.4.wav");
     EXPECT_EQ(folderEntries(folder / "Temp").size(), 2u);
 }
 

@@ -1,8 +1,11 @@
 // The settings file: the first start, loading (defaults, conversions, other products), bad
-// files kept aside, and writes that fail without harming the file in place.
+// files kept aside (files beyond the reader's bounds among them), and writes that fail without
+// harming the file in place.
 #include "HostSettings.h"
 
 #include "HostHome.h"
+#include "NestedXml.h"
+#include "XmlFile.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,20 @@ const Keys kFullFile = {{"Type", "Settings"},
 const Options kFullFileOptions = {"AAECAw==", "/w/src", "/w/tmp", "/w/dst", true,  true, true,
                                   1,          2,        true,     false,    false, false};
 
+// Edits of kFullFile's ProductVersion, which is read but not used, to bring the file to the
+// reader's bounds.
+// The file's elements nest `levels` deep: SettingsXML, ProductVersion and levels - 2 more.
+Keys::value_type versionNestedTo(int levels)
+{
+    return {"ProductVersion", mivotest::nestedXml(levels - 2)};
+}
+
+// The file is `bytes` long: blanks in front of the number.
+Keys::value_type versionPaddedTo(std::size_t bytes)
+{
+    return {"ProductVersion", std::string(bytes - settingsText(kFullFile).size(), ' ') + "132"};
+}
+
 struct LoadCase
 {
     std::string name;
@@ -298,6 +315,9 @@ const LoadCase kLoadCases[] = {
      }},
     {"FolderTextTakenAsItStands", {{"WFMSrcFolder", " /w/a &amp; b "}},
      [](Options& o, const Options&) { o.sourceFolder = " /w/a & b "; }},
+    {"NestedOneLevelUnderTheDepthBound", {versionNestedTo(kMaxXmlFileDepth - 1)}, nullptr},
+    {"NestedAtTheDepthBound", {versionNestedTo(kMaxXmlFileDepth)}, nullptr},
+    {"AtTheSizeBound", {versionPaddedTo(kMaxXmlFileBytes)}, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsLoad, testing::ValuesIn(kLoadCases),
@@ -417,6 +437,13 @@ const BadFileCase kBadFiles[] = {
      "<?xml version=\"1.0\"?>\n<SettingsXML note=\"&#x0;\">\n  <Type>Settings</Type>\n"
      "  <ProductName>Mv6n Sonequal</ProductName>\n</SettingsXML>\n",
      false},
+    // Beyond the reader's bounds, refused before it parses them. Ten thousand levels overflowed its
+    // stack under the sanitizers, a hundred thousand without them.
+    {"NestedOneLevelOverTheDepthBound", settingsText(withEdits(kFullFile, {versionNestedTo(kMaxXmlFileDepth + 1)})),
+     false},
+    {"NestedTenThousandLevels", settingsText(withEdits(kFullFile, {versionNestedTo(10000)})), false},
+    {"NestedHundredThousandLevels", settingsText(withEdits(kFullFile, {versionNestedTo(100000)})), false},
+    {"OneByteOverTheSizeBound", settingsText(withEdits(kFullFile, {versionPaddedTo(kMaxXmlFileBytes + 1)})), false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile, testing::ValuesIn(kBadFiles),

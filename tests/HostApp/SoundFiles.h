@@ -122,3 +122,60 @@ inline void setWavSizeFields(const std::string& path, std::uint32_t riffSize, st
     put(static_cast<long>(data + 4), dataSize);
     std::fclose(file);
 }
+
+// Writes a WAV file whose data chunk holds an MPEG Layer III stream (format tag 0x0055), as some
+// programs write them: frames of a quiet sine, encoded by libsndfile, in a RIFF WAVE of its own.
+inline void writeMp3InWav(const std::string& path, int channels, int rate, std::int64_t frames)
+{
+    const std::string mp3Path = path + ".mp3";
+    writeSoundFile(mp3Path, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, channels, rate, frames,
+                   [](std::int64_t frame, int) { return 0.3f * std::sin(0.05f * static_cast<float>(frame)); });
+    std::string stream;
+    if (std::FILE* in = std::fopen(mp3Path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), in)) > 0;)
+            stream.append(buffer, got);
+        std::fclose(in);
+    }
+    ::unlink(mp3Path.c_str());
+    const auto le16 = [](std::string& out, std::uint32_t value) {
+        out += static_cast<char>(value & 0xFF);
+        out += static_cast<char>((value >> 8) & 0xFF);
+    };
+    const auto le32 = [&](std::string& out, std::uint32_t value) {
+        le16(out, value & 0xFFFF);
+        le16(out, value >> 16);
+    };
+    std::string format;  // MPEGLAYER3WAVEFORMAT
+    le16(format, 0x0055);
+    le16(format, static_cast<std::uint32_t>(channels));
+    le32(format, static_cast<std::uint32_t>(rate));
+    le32(format, 16000);  // bytes per second at 128 kbit/s
+    le16(format, 1);
+    le16(format, 0);
+    le16(format, 12);
+    le16(format, 1);     // MPEGLAYER3_ID_MPEG
+    le32(format, 2);     // MPEGLAYER3_FLAG_PADDING_OFF
+    le16(format, 1152);  // block size
+    le16(format, 1);
+    le16(format, 0);
+    std::string body = "WAVEfmt ";
+    le32(body, static_cast<std::uint32_t>(format.size()));
+    body += format;
+    body += "fact";
+    le32(body, 4);
+    le32(body, static_cast<std::uint32_t>(frames));
+    body += "data";
+    le32(body, static_cast<std::uint32_t>(stream.size()));
+    body += stream;
+    if (stream.size() % 2 != 0)
+        body += '\0';
+    std::string file = "RIFF";
+    le32(file, static_cast<std::uint32_t>(body.size()));
+    file += body;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size())
+        throw std::runtime_error("cannot write " + path);
+    std::fclose(out);
+}

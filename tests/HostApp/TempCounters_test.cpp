@@ -2,6 +2,8 @@
 #include "TempCounters.h"
 
 #include "HostHome.h"
+#include "NestedXml.h"
+#include "XmlFile.h"
 
 #include <boost/property_tree/xml_parser.hpp>
 #include <gtest/gtest.h>
@@ -53,6 +55,19 @@ std::string entryText(const std::string& element, const std::string& fileName, c
 {
     return "<" + element + "><FileName>" + fileName + "</FileName><Counter>" + counter + "</Counter></" + element +
            ">";
+}
+
+// text with blanks after its root element, so that it is `bytes` long.
+std::string paddedTo(const std::string& text, std::size_t bytes)
+{
+    return text + std::string(bytes - text.size(), ' ');
+}
+
+// A counter file with the entry k 5 whose elements nest `levels` deep: SettingsXML, Counters and,
+// beside the entry, an element that is no counter and holds levels - 3 more.
+std::string counterFileNestedTo(int levels)
+{
+    return counterFileText(entryText("File1", "k", "5") + mivotest::nestedXml(levels - 2));
 }
 
 class TempCounterFile : public HostHome
@@ -181,6 +196,17 @@ const CounterFileCase kCounterFiles[] = {
     {"OtherElementNamesAreSkipped", counterFileText(entryText("Entry", "k", "5") + entryText("MyFile", "z", "1")),
      false, {{"File1", "k", "0"}, {"File2", "z", "1"}}},
     {"EmptyFileNameIsSkipped", counterFileText(entryText("File1", "", "5")), false, {{"File1", "k", "0"}}},
+    {"NestedOneLevelUnderTheDepthBound", counterFileNestedTo(kMaxXmlFileDepth - 1), false, {{"File1", "k", "6"}}},
+    {"NestedAtTheDepthBound", counterFileNestedTo(kMaxXmlFileDepth), false, {{"File1", "k", "6"}}},
+    {"AtTheSizeBound", paddedTo(counterFileText(entryText("File1", "k", "5")), kMaxXmlFileBytes), false,
+     {{"File1", "k", "6"}}},
+    // Beyond the reader's bounds: refused before it parses them, and the counting starts afresh.
+    // Ten thousand levels overflowed its stack on the watch-folder thread.
+    {"NestedOneLevelOverTheDepthBound", counterFileNestedTo(kMaxXmlFileDepth + 1), false, {{"File1", "k", "0"}}},
+    {"NestedTenThousandLevels", counterFileNestedTo(10000), false, {{"File1", "k", "0"}}},
+    {"NestedHundredThousandLevels", counterFileNestedTo(100000), false, {{"File1", "k", "0"}}},
+    {"OneByteOverTheSizeBound", paddedTo(counterFileText(entryText("File1", "k", "5")), kMaxXmlFileBytes + 1), false,
+     {{"File1", "k", "0"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, CounterFileContent, testing::ValuesIn(kCounterFiles),

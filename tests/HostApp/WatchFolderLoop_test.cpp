@@ -295,6 +295,153 @@ TEST_F(WatchedFolder, FailedJobLeavesItsSourceAndDoesNotRetryItEveryCycle)
     EXPECT_TRUE(filesIn(folders.destination()).empty());
 }
 
+// A job that fails after the intake raises no box, which would stop the folder until someone
+// answers it: the file information says why, the next file is reached, and a file that fails
+// again (the next time watching starts) goes to Rejected.
+TEST_F(WatchedFolder, FailedJobsRaiseNoBoxAndGoToRejectedAtTheSecondFailure)
+{
+    effect.refuseResults = true;
+    writeSettled("A.wav", 2);
+    writeSettled("B.wav", 1);
+    startWatching();
+    const auto fileInfos = [&](const std::string& start) {
+        Names found;
+        for (const std::string& call : views.calls())
+            if (call.rfind("fileInfo " + start, 0) == 0)
+                found.push_back(call);
+        return found;
+    };
+    ASSERT_TRUE(waitUntil([&] { return fileInfos(kWatchSourceLeftText).size() == 2; }));
+    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_EQ(logCount("cmd6 19"), 2u) << "the second file was reached";
+    EXPECT_EQ(fileInfos(kWatchSourceLeftText)[0],
+              std::string("fileInfo ") + kWatchSourceLeftText +
+                  "A.wav: Unable to get the loudness results from the plugin! Processing aborted. No file was "
+                  "stored. invalid");
+    EXPECT_EQ(filesIn(folders.source()), (Names{"A.wav", "B.wav"}));
+
+    core->setWatching(false);
+    core->setWatching(true);
+    // The event follows the move.
+    ASSERT_TRUE(waitUntil([&] { return eventsOf(kUsageScannedFileRejected).size() == 2; }));
+    EXPECT_EQ(filesIn(settings.rejectedFolder), (Names{"A.wav", "B.wav"}));
+    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_TRUE(filesIn(folders.source()).empty());
+    EXPECT_EQ(eventsOf(kUsageScannedFileRejected), (Names{"Results Refused", "Results Refused"}));
+    const Names rejected = fileInfos(kWatchRejectedText);
+    ASSERT_EQ(rejected.size(), 2u);
+    EXPECT_EQ(rejected[0], std::string("fileInfo ") + kWatchRejectedText +
+                               "A.wav: Unable to get the loudness results from the plugin! Processing aborted. No "
+                               "file was stored. invalid");
+    EXPECT_EQ(logCount("cmd6 19"), 4u);
+}
+
+// Files that open but that no job could carry through, or whose output could not be named: each
+// goes to Rejected at once with its reason in the file information, and the file after it is
+// processed.
+struct RefusedCase : mivotest::NamedCase
+{
+    std::string fileName;
+    std::function<void(const std::string& path)> write;
+    std::string reason;       // usage event 13
+    std::string explanation;  // in the file information
+};
+
+class RefusedAtIntake : public WatchedFolder, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedAtIntake, GoesToRejectedWithItsReasonAndNoBox)
+{
+    const RefusedCase& c = GetParam();
+    const std::string path = folders.source(c.fileName);
+    c.write(path);
+    writtenAgo(path, 41);
+    writeSettled("Good.wav", 2);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder) == Names{"Good.wav"}; }));
+    EXPECT_EQ(filesIn(settings.rejectedFolder), Names{c.fileName});
+    EXPECT_EQ(eventsOf(kUsageScannedFileRejected), Names{c.reason});
+    EXPECT_TRUE(boxes.texts().empty());
+    const Names calls = views.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        std::string("fileInfo ") + kWatchRejectedText + c.fileName + ": " + c.explanation + " invalid"),
+              calls.end());
+    EXPECT_EQ(filesIn(folders.destination()), outputNames({"Good"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedAtIntake,
+    testing::Values(
+        RefusedCase{{"ImaAdpcm"},
+                    "Ima.wav",
+                    [](const std::string& path) {
+                        writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000, 4800);
+                    },
+                    "Unsupported Format: WAV (Microsoft); IMA ADPCM; ",
+                    "IMA ADPCM encoding is not supported"},
+        RefusedCase{{"Mp3InWav"},
+                    "Mp3.wav",
+                    [](const std::string& path) { writeMp3InWav(path, 2, 48000, 4800); },
+                    "Unsupported Format: WAV (Microsoft); MPEG Layer III; ",
+                    "MPEG Layer III encoding is not supported"},
+        RefusedCase{{"NameTooLong"},
+                    std::string(240, 'L') + ".wav",
+                    [](const std::string& path) { writeSoundFile(path, kWav24, 1, 48000, 4800); },
+                    "File Name Too Long",
+                    "the file name is too long: its output's name may need 280 bytes, the destination folder takes "
+                    "at most 255"}),
+    mivotest::CaseName());
+
+// Another file is moved onto the source's name while its job runs (a hook in the plug-in's
+// processing moves it there): the output holds the audio and the metadata of the file processed,
+// the new file is not moved or deleted unprocessed, and the next cycle takes it as a source of
+// its own.
+class ReplacedSource : public WatchedFolder, public testing::WithParamInterface<bool> {};
+
+TEST_P(ReplacedSource, StaysForTheNextCycleAndTheOutputIsFromTheFileRead)
+{
+    settings.delAfterProcess = GetParam();
+    const std::string source = folders.source("A.wav");
+    writeSoundFile(source, kWav24, 2, 48000, 4800, rampSample, {{SF_STR_TITLE, "Original"}});
+    writtenAgo(source, 41);
+    const std::string replacement = folders.root / "Replacement.wav";
+    writeSoundFile(replacement, kWav24, 2, 48000, 4800, channelConstant, {{SF_STR_TITLE, "Replacement"}});
+    writtenAgo(replacement, 41);
+    effect.onProcess = [&, moved = false]() mutable {
+        if (!moved)
+        {
+            moved = true;
+            std::filesystem::rename(replacement, source);
+        }
+    };
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.destination()).size() == 2 && filesIn(folders.source()).empty(); }));
+
+    const SoundFileContent first = readSoundFile(folders.destination() + "/A_INT-23.0_LRA5.0.wav");
+    const SoundFileContent second = readSoundFile(folders.destination() + "/A_INT-23.0_LRA5.0(1).wav");
+    EXPECT_FLOAT_EQ(first.samples[2], rampSample(1, 0));
+    EXPECT_EQ(first.strings.at(SF_STR_TITLE), "Original");
+    EXPECT_FLOAT_EQ(second.samples[2], channelConstant(1, 0));
+    EXPECT_EQ(second.strings.at(SF_STR_TITLE), "Replacement");
+    if (GetParam())
+    {
+        EXPECT_TRUE(filesIn(settings.processedFolder).empty());
+    }
+    else
+    {
+        ASSERT_EQ(filesIn(settings.processedFolder), Names{"A.wav"});
+        EXPECT_EQ(readSoundFile(settings.processedFolder + "/A.wav").strings.at(SF_STR_TITLE), "Replacement");
+    }
+    const Names calls = views.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("fileInfo ") + kWatchSourceReplacedText + "A.wav invalid"),
+              calls.end());
+    EXPECT_EQ(logCount("cmd0 2"), 2u) << "two jobs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ReplacedSource, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Deleted" : "MovedToProcessed";
+                         });
+
 TEST_F(WatchedFolder, KeptOlderOutputMovesTheSourceInsteadOfDeletingIt)
 {
     settings.delAfterProcess = true;
@@ -470,14 +617,48 @@ TEST_F(Batch, IncompleteGroupOfThreeLeavesTheBatchSoItEnds)
     EXPECT_EQ(logCount("cmd0 3"), 0u);
 }
 
-TEST_F(Batch, InvalidFilesLeaveTheBatchSilently)
+// A surround member dropped among other files brings its whole group from its folder, as it does
+// dropped alone; the files the batch refused are counted and named when it ends.
+TEST_F(Batch, DroppedMemberBringsItsGroupAndRefusalsAreNamedAtTheEnd)
+{
+    Names film;
+    for (const std::string& suffix : kSurroundSuffixNames)
+    {
+        writeSettled("Film Mix." + suffix + ".wav");
+        film.push_back("Film Mix." + suffix);
+    }
+    writeBytes(folders.source("notes.txt"), "not audio");
+    writeSettled("X.C.wav");
+    startBatch({folders.source("notes.txt"), writeSettled("A.wav", 2), folders.source("Film Mix.Ls.wav"),
+                folders.source("X.C.wav")});
+    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode() && !boxes.texts().empty(); }));
+
+    film.push_back("A");
+    EXPECT_EQ(filesIn(folders.destination()), outputNames(film));
+    EXPECT_EQ(logCount("cmd0 6"), 1u) << "the group as one job";
+    EXPECT_EQ(logCount("cmd0 1"), 0u) << "no member alone";
+    EXPECT_TRUE(core->isBatchEmpty());
+    const Names calls = views.calls();
+    const auto lastInfo = std::find_if(calls.rbegin(), calls.rend(),
+                                       [](const std::string& call) { return call.rfind("fileInfo ", 0) == 0; });
+    ASSERT_NE(lastInfo, calls.rend());
+    EXPECT_EQ(*lastInfo, "fileInfo 2 of 4 files refused: notes.txt: not an audio file; X.C.wav: Some surround file is "
+                         "missing: X.L.wav invalid");
+    // The box, once the batch has ended, lists them whole.
+    EXPECT_EQ(boxes.texts(), Names{"2 of 4 files refused:\nnotes.txt: not an audio file\nX.C.wav: Some surround file "
+                                   "is missing: X.L.wav"});
+}
+
+// Invalid files leave the batch without a usage event or a box of their own; the batch's end names
+// them.
+TEST_F(Batch, InvalidFilesLeaveTheBatchAndAreNamedAtItsEnd)
 {
     writeBytes(folders.source("notes.txt"), "not audio");
     startBatch({folders.source("notes.txt"), writeSettled("A.wav", 2)});
-    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode(); }));
+    ASSERT_TRUE(waitUntil([&] { return !core->isBatchMode() && !boxes.texts().empty(); }));
     EXPECT_EQ(filesIn(folders.destination()), outputNames({"A"}));
     EXPECT_TRUE(eventsOf(kUsageScannedFileRejected).empty());
-    EXPECT_TRUE(boxes.texts().empty());
+    EXPECT_EQ(boxes.texts(), Names{"1 of 2 files refused:\nnotes.txt: not an audio file"});
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 // Control operations on one thread while another processes audio through a pass. Run under
 // AddressSanitizer, a control operation that frees or resets an engine or processor the audio
-// thread is using shows up as a use after free or a crash.
+// thread is using shows up as a use after free or a crash. And the editor's data-array reads on a
+// thread of their own while a pass's finish has the processor plan the correction.
 #include "BKMivoDSP.h"
+#include "FakeLoudnessProcessor.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -63,4 +69,134 @@ TEST(BKMivoDSPConcurrency, ControlOperationsNeverPullEnginesOrProcessorFromUnder
     audio.join();
     EXPECT_GT(blocks.load(), 10);
 }
+
+// Where a thread stops until the test lets it on: the processor's planning, held open.
+class PlanningGate
+{
+public:
+    // On the planning thread: tells the test it is planning, then waits to be let on.
+    void plan()
+    {
+        std::unique_lock lock(mutex);
+        planning = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    // False when nothing planned within the bound (which only catches a hang).
+    bool waitForPlanning()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, kHangBound, [this] { return planning; });
+    }
+
+    static constexpr std::chrono::seconds kHangBound{20};
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool planning = false;
+    bool released = false;
+};
+
+// The editor's reads of one refresh, on a thread of their own; done() tells whether they came back.
+class EditorReads
+{
+public:
+    explicit EditorReads(BKMivoDSP& dsp, int summaryKind)
+        : thread([this, &dsp, summaryKind] {
+              int count = 0;
+              dsp.GetDataArray(BKMivoDSP::kSourceRadar, count);
+              dsp.GetDataArray(BKMivoDSP::kProcessedRadar, count);
+              const float* summary = dsp.GetDataArray(summaryKind, count);
+              std::lock_guard lock(mutex);
+              summaryCount = count;
+              firstWord = summary != nullptr ? summary[0] : 0.0f;
+              countAnswer = dsp.GetDataArrayCount(summaryKind);
+              finished = true;
+              changed.notify_all();
+          })
+    {
+    }
+    ~EditorReads() { thread.join(); }
+
+    // False when the reads did not come back within the bound.
+    bool waitUntilDone()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, PlanningGate::kHangBound, [this] { return finished; });
+    }
+    int summaryCount = 0;
+    float firstWord = 0.0f;
+    int countAnswer = 0;
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    std::thread thread;
+};
+
+struct FinishCase : mivotest::NamedCase
+{
+    bool correction = false;
+};
+
+class BKMivoDSPPlanning : public testing::TestWithParam<FinishCase>
+{
+};
+
+TEST_P(BKMivoDSPPlanning, DataArrayReadsDoNotWaitWhileTheProcessorPlans)
+{
+    const bool correction = GetParam().correction;
+    const int summaryKind = correction ? BKMivoDSP::kCorrectionSummary : BKMivoDSP::kAnalysisSummary;
+    FakeProcessorFactory processors;
+    processors.settingsForNext.summary.integratedLufs = -23.5f;
+    BKMivoDSP dsp(48000.0, 256, processors.factory());
+    dsp.SetActive(true);
+    dsp.BeginAnalysis(48000);
+    if (correction)
+    {
+        dsp.EndAnalysis();
+        dsp.BeginCorrection();
+    }
+
+    PlanningGate gate;
+    processors.last().whilePlanning = [&gate] { gate.plan(); };
+    std::thread finishing([&] { correction ? dsp.EndCorrection() : dsp.EndAnalysis(); });
+    const bool planning = gate.waitForPlanning();
+    EXPECT_TRUE(planning) << "the finish never asked the processor for its results";
+
+    bool readsCameBack = false;
+    {
+        EditorReads reads(dsp, summaryKind);
+        readsCameBack = planning && reads.waitUntilDone();
+        // Let the plan end in any case, so that reads held behind it come back and the test ends.
+        gate.release();
+        finishing.join();
+        ASSERT_TRUE(reads.waitUntilDone());
+        EXPECT_TRUE(readsCameBack) << "the editor's reads waited for the processor's plan";
+        if (readsCameBack)
+        {
+            EXPECT_EQ(reads.summaryCount, BKMivoDSP::kSummaryWordCount);
+            EXPECT_EQ(reads.countAnswer, BKMivoDSP::kSummaryWordCount);
+            EXPECT_EQ(reads.firstWord, 0.0f) << "the summary of before the finish";
+        }
+    }
+
+    int count = 0;
+    const float* summary = dsp.GetDataArray(summaryKind, count);
+    ASSERT_EQ(count, BKMivoDSP::kSummaryWordCount);
+    EXPECT_EQ(summary[0], -23.5f) << "the finish stored what the processor answered";
+    EXPECT_TRUE(correction ? dsp.IsCorrectionDone() : dsp.IsAnalysisDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Finishes, BKMivoDSPPlanning,
+                         testing::Values(FinishCase{{"Analysis"}, false}, FinishCase{{"Correction"}, true}),
+                         mivotest::CaseName());
 } // namespace

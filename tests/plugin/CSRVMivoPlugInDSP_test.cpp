@@ -493,6 +493,56 @@ TEST_F(MivoDSPTest, AStateDocumentRestoresItsPresetAsItWas)
     EXPECT_EQ(dsp.GetParameter(kChannelOrder), 0.5f);
 }
 
+// A stored state restored as a binding restores it: its values, then its DSP chunk. A chunk that
+// is taken says itself whether its preset was modified, so its values send the editor no DPN
+// (which the editor would apply after the restored name, showing "-" over it); without one, the
+// values are changes like any other.
+struct RestoreCase : mivotest::NamedCase
+{
+    std::vector<unsigned char> dspBytes; // empty: the values alone
+    int dpnTexts = 0;
+    float presetNumber = 0.0f;
+    float presetModified = 0.0f;
+};
+
+class MivoStateRestore : public MivoDSPTest, public testing::WithParamInterface<RestoreCase>
+{
+};
+
+TEST_P(MivoStateRestore, ValuesModifyThePresetOnlyWithoutAChunkThatNamesOne)
+{
+    const RestoreCase& row = GetParam();
+    // "CD Master": its Target and threshold differ from "Default", which the object holds.
+    TestMivoPlugInDSP saved;
+    saved.LoadPreset(6);
+    std::vector<float> values;
+    for (int position = 0; position < kProductParameterCount; ++position)
+        values.push_back(saved.GetParameter(kValueIndexBase + position));
+    sink.clear();
+
+    dsp.RestoreState(
+        [&] {
+            for (int position = 0; position < kProductParameterCount; ++position)
+                dsp.SetParameterValue(kValueIndexBase + position, values[static_cast<std::size_t>(position)]);
+        },
+        row.dspBytes.empty() ? nullptr : row.dspBytes.data(), static_cast<int>(row.dspBytes.size()));
+
+    EXPECT_EQ(countTexts(sink, "DSP2GUIString" "DPN"), row.dpnTexts);
+    expectStatus(dsp, {{StatusPresetNumber, row.presetNumber}, {StatusPresetModified, row.presetModified}});
+    EXPECT_FLOAT_EQ(dsp.GetParameterPlain(kTarget), -15.0f);
+    // A later change: DPN only when none was due from the restore.
+    dsp.SetParameterValue(kTarget, 0.5f);
+    EXPECT_EQ(countTexts(sink, "DSP2GUIString" "DPN"), row.presetModified == 0.0f ? 1 : row.dpnTexts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restores, MivoStateRestore,
+    testing::Values(RestoreCase{{"PresetAsChosen"}, {6, 0}, 0, 6.0f, 0.0f},
+                    RestoreCase{{"PresetModified"}, {6, 1}, 0, 6.0f, 1.0f},
+                    RestoreCase{{"ValuesAlone"}, {}, 1, 0.0f, 1.0f},
+                    RestoreCase{{"ChunkNamingNoPreset"}, {200, 0}, 1, 0.0f, 1.0f}),
+    mivotest::CaseName());
+
 TEST_F(MivoDSPTest, AaxHoldsDpnBackRightAfterAPresetLoad)
 {
     if (!kAax)

@@ -4,6 +4,7 @@
 #include "BKMivoDSP.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct FakeProcessorLog
     LoudnessSummary summary{};
     int extraCallbackFrames = 0;
     bool callsBack = true;
+    // Run on entry to GetResults and GetSummary, where the real processor plans the correction
+    // (it may run twice per finish); a test holds the finish there.
+    std::function<void()> whilePlanning;
 };
 
 class FakeLoudnessProcessor final : public BKLoudnessProc
@@ -77,12 +81,16 @@ public:
     }
     BKLoudnessProcResult GetResults(int32_t mode, LoudnessResults* results) override
     {
+        if (log_->whilePlanning)
+            log_->whilePlanning();
         log_->resultModes.push_back(mode);
         *results = LoudnessResults{};
         return BKLoudnessProcResult::Ok;
     }
     BKLoudnessProcResult GetSummary(LoudnessSummary* summary) override
     {
+        if (log_->whilePlanning)
+            log_->whilePlanning();
         *summary = log_->summary;
         return BKLoudnessProcResult::Ok;
     }

@@ -82,6 +82,29 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         BoundsCase{{"SiblingsAtTheBound"},
                    "<PluginState>" + repeated(mivotest::nestedXml(kMaxStateDocumentDepth - 1), 3) + "</PluginState>",
+                   false},
+        // A self-closing element is a level of its own.
+        BoundsCase{{"SelfClosingAtTheBound"},
+                   repeated("<a>", kMaxStateDocumentDepth - 1) + "<b/>" + repeated("</a>", kMaxStateDocumentDepth - 1),
+                   false},
+        BoundsCase{{"SelfClosingOneLevelDeeper"},
+                   repeated("<a>", kMaxStateDocumentDepth) + "<b/>" + repeated("</a>", kMaxStateDocumentDepth), true},
+        // The reader takes quotes and '=' as part of a name, and skips a document type's internal
+        // subset to its closing bracket: nesting behind them counts all the same. 30,000 levels
+        // (about 210 KB) overflow the reader's stack.
+        BoundsCase{{"QuoteInAnElementName"}, "<PluginState><a'>" + mivotest::nestedXml(30000) + "</a'></PluginState>",
+                   true},
+        BoundsCase{{"QuoteAfterEqualsInAnElementName"},
+                   "<PluginState><a='>" + mivotest::nestedXml(30000) + "</a='></PluginState>", true},
+        BoundsCase{{"QuoteInAClosingTag"}, "<PluginState><a></a'>" + mivotest::nestedXml(30000) + "</PluginState>",
+                   true},
+        BoundsCase{{"DoctypeWithAnInternalSubset"},
+                   "<!DOCTYPE PluginState [ <!ENTITY x \"> <a '\"> ]>" + mivotest::nestedXml(30000), true},
+        BoundsCase{{"QuoteInNamesAtTheBound"},
+                   "<PluginState><a'b>" + mivotest::nestedXml(kMaxStateDocumentDepth - 2) + "</a'b></PluginState>",
+                   false},
+        BoundsCase{{"DoctypeWithAnInternalSubsetAtTheBound"},
+                   "<!DOCTYPE PluginState [ <!ENTITY x \"> <a '\"> ]>" + mivotest::nestedXml(kMaxStateDocumentDepth),
                    false}),
     mivotest::CaseName());
 

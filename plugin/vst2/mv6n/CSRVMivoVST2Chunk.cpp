@@ -44,15 +44,16 @@ VstInt32 CSRVMivoVST2::setChunk(const void* data, VstInt32 byteSize, bool)
     {
         return 0;
     }
-    // setParameter clamps each value into 0..1.
-    for (std::size_t index = 0; index < valueCount; ++index)
-    {
-        setParameter(static_cast<VstInt32>(index), (*values)[index]);
-    }
     const std::size_t valueBytes = valueCount * BinaryStateChunk::kValueBytes;
-    if (dspSize > 0 && size == valueBytes + static_cast<std::size_t>(dspSize))
-    {
-        dsp->SetDSPChunk(static_cast<const unsigned char*>(data) + valueBytes, dspSize);
-    }
+    const bool withDspChunk = dspSize > 0 && size == valueBytes + static_cast<std::size_t>(dspSize);
+    dsp->RestoreState(
+        [this, &values, valueCount] {
+            // setParameter clamps each value into 0..1.
+            for (std::size_t index = 0; index < valueCount; ++index)
+            {
+                setParameter(static_cast<VstInt32>(index), (*values)[index]);
+            }
+        },
+        withDspChunk ? static_cast<const unsigned char*>(data) + valueBytes : nullptr, withDspChunk ? dspSize : 0);
     return 0;
 }

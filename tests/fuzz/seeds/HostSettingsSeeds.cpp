@@ -1,9 +1,11 @@
 // MivoHost's settings files as MivoHost itself writes them: the defaults, and one with every
-// option changed.
+// option changed; and the defaults with an element nested inside, past the reader's bounds.
 #include "SeedFolder.h"
 
 #include "HostSettings.h"
+#include "NestedXml.h"
 #include "ShellFolders.h"
+#include "XmlFile.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +30,13 @@ std::string settingsText(const std::filesystem::path& scratch, void (*change)(Ho
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// text, a settings file, with elements nested inside its root so that they are `levels` deep.
+std::string nestedIn(std::string text, int levels)
+{
+    text.insert(text.find("</SettingsXML>"), mivotest::nestedXml(levels - 1));
+    return text;
+}
+
 } // namespace
 
 void writeHostSettingsSeeds(const SeedFolder& seeds)
@@ -38,7 +47,8 @@ void writeHostSettingsSeeds(const SeedFolder& seeds)
     std::filesystem::create_directories(scratch);
     ::setenv(kMivoHomeVariable, scratch.c_str(), 1);
 
-    seeds.write("defaults.xml", settingsText(scratch, [](HostSettings&) {}));
+    const std::string defaults = settingsText(scratch, [](HostSettings&) {});
+    seeds.write("defaults.xml", defaults);
     seeds.write("every-option.xml", settingsText(scratch, [](HostSettings& s) {
                     s.plugState = "TWl2byBzdGF0ZQ==";
                     s.sourceFolder = "/srv/watch/in & out <news>";
@@ -52,5 +62,9 @@ void writeHostSettingsSeeds(const SeedFolder& seeds)
                     s.addWarning = false;
                     s.updateBwf = false;
                 }));
+    // One level past the depth bound, and ten thousand levels (about 70 KB), which overflow the
+    // recursive reader's stack.
+    seeds.write("nested-past-the-depth-bound.xml", nestedIn(defaults, kMaxXmlFileDepth + 1));
+    seeds.write("nested-ten-thousand-levels.xml", nestedIn(defaults, 10000));
     std::filesystem::remove_all(scratch);
 }

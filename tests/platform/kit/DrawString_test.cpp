@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 using mivokit::CColor;
 using mivokit::CDrawContext;
@@ -56,6 +57,27 @@ GlyphMetrics arialGlyph(char character)
         FT_Done_FreeType(library);
     }
     return metrics;
+}
+
+// The face's ascender and descender (as a positive depth), in em.
+std::pair<double, double> arialAscentAndDescent()
+{
+    const std::string file = fonttest::fontconfigFile("Arial");
+    std::pair<double, double> extent{0, 0};
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (!file.empty() && FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), 0, &face) == 0 &&
+        face->units_per_EM > 0) {
+        extent = {static_cast<double>(face->ascender) / face->units_per_EM,
+                  -static_cast<double>(face->descender) / face->units_per_EM};
+    }
+    if (face != nullptr) {
+        FT_Done_Face(face);
+    }
+    if (library != nullptr) {
+        FT_Done_FreeType(library);
+    }
+    return extent;
 }
 
 // A 200 x 40 image with a drawing context over it, the text colour and Arial at 11 px.
@@ -172,6 +194,19 @@ TEST_F(DrawStringTest, WidthIsTheFontsAdvanceInPixels)
     EXPECT_NEAR(context_.getStringWidth("0"), advance, 0.5);
     EXPECT_NEAR(context_.getStringWidth("0000"), 4 * advance, 2.0);
     EXPECT_EQ(context_.getStringWidth(""), 0);
+}
+
+// A line is the face's ascender and descender high, at every size; an undrawable size has none.
+TEST_F(DrawStringTest, LineHeightIsTheFontsAscentAndDescentInPixels)
+{
+    const auto [ascent, descent] = arialAscentAndDescent();
+    ASSERT_GT(ascent, 0);
+    for (const double pixels : {11.0, 9.0, 22.0}) {
+        setFontSize(pixels);
+        EXPECT_NEAR(context_.getLineHeight(), (ascent + descent) * pixels, 1.0) << pixels;
+    }
+    setFontSize(0);
+    EXPECT_EQ(context_.getLineHeight(), 0);
 }
 
 TEST_F(DrawStringTest, TextIsClippedToItsRect)

@@ -1,0 +1,74 @@
+// At the edge of what the limiter can give: targets in 0.5 LU steps from where the limiter still
+// reaches them to where it cannot, through the public interface with libebur128 reading the
+// corrected output. A louder target never gives a quieter output, and every miss is reported.
+#include "EdgeProgrammes.h"
+#include "Ebur128Reference.h"
+#include "NamedCase.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+using bktest::Channels;
+using bktest::ProcessorDriver;
+
+struct SweepCase : mivotest::NamedCase {
+    bktest::Programme (*build)(int rate);
+    int32_t profile;
+    double firstTargetLufs;   // reached; the limiter's edge lies within the sweep
+    double lastTargetLufs;
+};
+
+class CorrectionAtTheEdge : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(CorrectionAtTheEdge, LouderTargetNeverGivesAQuieterOutput)
+{
+    constexpr int rate = 48000;
+    const SweepCase& c = GetParam();
+    const bktest::Programme programme = c.build(rate);
+    double first = 0.0, previous = -std::numeric_limits<double>::infinity();
+    const int targets = static_cast<int>(std::lround((c.lastTargetLufs - c.firstTargetLufs) / 0.5)) + 1;
+    for (int k = 0; k < targets; ++k) {
+        LoudnessProcSettings settings = bktest::defaultSettings();
+        settings.targetLoudnessLufs = static_cast<float>(c.firstTargetLufs + 0.5 * k);
+        settings.limiterProfile = c.profile;
+        ProcessorDriver driver;
+        ASSERT_EQ(driver.configure(rate, 2, settings), BKLoudnessProcResult::Ok);
+        const Channels corrected = driver.analyseAndCorrect(programme.channels(), rate);
+        const LoudnessSummary s = driver.summary();
+        const double output = bktest::readWithEbur128(corrected, rate).integratedLufs;
+        std::printf("[ sweep ] %-24s target %6.2f gain %6.2f out %7.2f limiter %7.2f dB\n", c.name.c_str(), settings.targetLoudnessLufs,
+                    s.correctionGainDb, output, s.maxLimiterReductionDb);
+        // libebur128 and the output meter may differ by a few thousandths of an LU.
+        EXPECT_GE(output, previous - 0.01) << "target " << settings.targetLoudnessLufs;
+        if (k == 0) {
+            EXPECT_NEAR(output, settings.targetLoudnessLufs, 0.5) << "the sweep starts where the target is reached";
+            first = output;
+        }
+        const bool misses = std::abs(output - settings.targetLoudnessLufs) > 0.5 + 0.01;
+        if (misses) {
+            EXPECT_TRUE(s.warningBits & LoudnessWarningOutputMissesTarget) << "target " << settings.targetLoudnessLufs;
+        }
+        previous = output;
+    }
+    EXPECT_GT(previous, first) << "the last target's output is louder than the first";
+}
+
+// The edges, where the plan used to fall back to the gain that ignores the limiter and the output
+// came back 2 to 3 LU quieter: voiced speech -9.5 to -9 LUFS with the AC3 profile and -3 to -2.5
+// with LinearPcm; the 21 kHz bursts -9.5 to -9 and -4.5 to -4. With LinearPcm the outputs stop
+// growing well before the plan's edge (the model gives more than the limiter at 20 dB and more of
+// limiting), so those sweeps start lower.
+INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionAtTheEdge,
+                         testing::Values(SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, 1, -10.5, -8.0},
+                                         SweepCase{{"VoicedSpeech_LinearPcm"}, bktest::voicedSpeech, 0, -8.0, -2.0},
+                                         SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, 1, -10.5, -8.0},
+                                         SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, 0, -9.0, -3.5}),
+                         mivotest::CaseName());
+
+} // namespace

@@ -1,0 +1,299 @@
+// The whole MivoHost program under Xvfb, clicked where a person clicks by mistake or out of habit:
+// greyed buttons and bare ground over the hidden settings page, the when-added group over the
+// hidden source rows, Settings after watching, and warning boxes closed by a key whose release
+// never reaches them. What changed is read from the screenshots, the settings file the program
+// writes at its close, and a stand-in for the file manager.
+
+#include "MivoHostProgramFixture.h"
+#include "NamedCase.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace mivohosttest;
+
+// The middle of Start Watching (and Analyze) and the watch-folder switch on the settings page.
+constexpr int kStartWatchingX = 105;
+constexpr int kStartWatchingY = 50;
+constexpr int kWatchSwitchX = 328;
+constexpr int kWatchSwitchY = 60;
+constexpr int kSwitchLeft = 320;
+constexpr int kSwitchTop = 52;
+constexpr int kSwitchSize = 17;
+
+// Settings shows its bitmap without the grey overlay.
+bool settingsEnabled(cairo_surface_t* shot)
+{
+    return pixelprobe::pixelNear(shot, 335 + 3, 10 + 3, bitmapPixel(204, 3, 3), 2);
+}
+
+// A pixel of bitmap 206 as the page shows it, over its black ground.
+Rgba switchPixel(int x, int y)
+{
+    const Rgba c = bitmapPixel(206, x, y);
+    const auto over = [&c](int channel) { return (channel * c.a + 127) / 255; };
+    return {over(c.r), over(c.g), over(c.b), 255};
+}
+
+// The watch-folder switch, on the settings page, shows its "on" image (the lower of bitmap 206):
+// every pixel where the two images differ matches the on image.
+bool watchSwitchOn(cairo_surface_t* shot)
+{
+    int differing = 0;
+    for (int y = 0; y < kSwitchSize; ++y) {
+        for (int x = 0; x < kSwitchSize; ++x) {
+            const Rgba off = switchPixel(x, y);
+            const Rgba on = switchPixel(x, y + kSwitchSize);
+            if (pixelprobe::near(off, on, 30)) {
+                continue;
+            }
+            ++differing;
+            if (!pixelprobe::near(pixelprobe::pixelAt(shot, kSwitchLeft + x, kSwitchTop + y), on, 8)) {
+                return false;
+            }
+        }
+    }
+    return differing > 0;
+}
+
+class MivoHostPages : public MivoHostProgram
+{
+protected:
+    // Settings for the next start: watch mode or not, the when-added action, the watched folder.
+    void saveSettings(bool watchMode, std::int32_t whenAddedAction)
+    {
+        HostSettings settings;
+        settings.watchMode = watchMode;
+        settings.whenAddedAction = whenAddedAction;
+        settings.sourceFolder = watchedFolder;
+        ASSERT_TRUE(settings.saveSettings());
+    }
+
+    // Starts MivoHost with a file manager of the test's own first on its PATH, which notes each
+    // folder it is asked to show in `revealedFile`; waits until the plug-in editor shows.
+    void startWithFakeFileManager()
+    {
+        const fs::path bin = home / "bin";
+        fs::create_directories(bin);
+        const fs::path fake = bin / "xdg-open";
+        std::ofstream(fake) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << revealedFile << "'\n";
+        ::chmod(fake.c_str(), 0755);
+        programs.push_back(std::make_unique<guitest::ChildProcess>(
+            "sh", std::vector<std::string>{"-c", "PATH='" + bin.string() + "':\"$PATH\" exec '" + MIVOHOST + "'"}));
+        ASSERT_TRUE(programs.back()->isRunning());
+        ASSERT_NO_FATAL_FAILURE(findWindows());
+        const mivokit::CairoSurfacePtr shot = screenshotShowing(showsEditorBackground);
+        ASSERT_TRUE(shot != nullptr && showsEditorBackground(shot.get()));
+    }
+
+    std::vector<std::string> revealed() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(revealedFile);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // A click, and time for the program to act on it (its idle step is 20 ms).
+    void clickAndSettle(int x, int y)
+    {
+        ASSERT_TRUE(click(x, y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    void openSettingsPage()
+    {
+        ASSERT_TRUE(click(kSettingsX, kSettingsY));
+        ASSERT_TRUE(waitUntil([&] { return !isViewable(editorWindow); })) << "the settings page did not open";
+    }
+
+    void leaveSettingsPage()
+    {
+        ASSERT_TRUE(click(kSettingsX, kSettingsY));  // Back lies where Settings lies
+        ASSERT_TRUE(waitUntil([&] { return isViewable(editorWindow); })) << "the main page did not come back";
+    }
+
+    // The switch as the settings page shows it, the page open for the look.
+    bool watchSwitchShownOn(const std::string& name)
+    {
+        const mivokit::CairoSurfacePtr shot =
+            screenshotShowing([](cairo_surface_t* image) { return hasInk(image, 30, 145, 150, 166, 180); });
+        EXPECT_NE(shot, nullptr);
+        if (shot == nullptr) {
+            return false;
+        }
+        keep(shot.get(), name);
+        pixelprobe::PngOnFailure png(shot.get(), "_" + name);
+        return watchSwitchOn(shot.get());
+    }
+
+    void setWatching(bool on)
+    {
+        ASSERT_TRUE(click(kStartWatchingX, kStartWatchingY));
+        // Settings is greyed exactly while watching.
+        const mivokit::CairoSurfacePtr shot = screenshotShowing(
+            [on](cairo_surface_t* image) { return settingsEnabled(image) != on; });
+        ASSERT_TRUE(shot != nullptr && settingsEnabled(shot.get()) != on) << (on ? "watching" : "stopped");
+    }
+
+    const std::string watchedFolder = home / "watched";
+    const std::string revealedFile = home / "revealed.txt";
+};
+
+struct ModeCase : mivotest::NamedCase
+{
+    bool watchMode;
+    // Points of the main page over the hidden watch-folder switch and Back, each clicked once.
+    std::vector<std::pair<int, int>> mainPoints;
+};
+
+const ModeCase kModeCases[] = {
+    // "Auto Analyze & Process" is greyed over the switch; the bare strip lies below it.
+    {{"Manual"}, false, {{kWatchSwitchX, 58}, {kWatchSwitchX, 66}}},
+    // While watching: Settings greyed over Back, the bare strip where the action buttons are not.
+    {{"Watch"}, true, {{kSettingsX, kSettingsY}, {kWatchSwitchX, 58}, {kWatchSwitchX, 66}}},
+};
+
+class MivoHostStrayClicks : public MivoHostPages, public testing::WithParamInterface<ModeCase>
+{
+};
+
+TEST_P(MivoHostStrayClicks, ReachOnlyThePageShown)
+{
+    const ModeCase& mode = GetParam();
+    fs::create_directories(watchedFolder);
+    ASSERT_NO_FATAL_FAILURE(saveSettings(mode.watchMode, mode.watchMode ? kWhenAddedShowOnly : kWhenAddedAnalyzeAndProcess));
+    ASSERT_NO_FATAL_FAILURE(startWithFakeFileManager());
+
+    for (const auto& [x, y] : mode.mainPoints) {
+        SCOPED_TRACE("main page (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        if (mode.watchMode) {
+            ASSERT_NO_FATAL_FAILURE(setWatching(true));
+        }
+        ASSERT_NO_FATAL_FAILURE(clickAndSettle(x, y));
+        EXPECT_TRUE(isViewable(editorWindow)) << "still the main page";
+        if (mode.watchMode) {
+            ASSERT_NO_FATAL_FAILURE(setWatching(false));
+        }
+        ASSERT_NO_FATAL_FAILURE(openSettingsPage());
+        EXPECT_EQ(watchSwitchShownOn("MivoHost_stray_" + mode.name), mode.watchMode);
+        ASSERT_NO_FATAL_FAILURE(leaveSettingsPage());
+    }
+
+    // The settings page: right of the when-added menu, over the source row's Reveal button. In
+    // manual mode the group covers that row; in watch mode the row shows and Reveal works.
+    ASSERT_NO_FATAL_FAILURE(openSettingsPage());
+    ASSERT_NO_FATAL_FAILURE(clickAndSettle(400, 95));
+    if (mode.watchMode) {
+        EXPECT_TRUE(waitUntil([&] { return revealed() == std::vector<std::string>{watchedFolder}; }));
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(revealed().empty());
+    }
+    ASSERT_NO_FATAL_FAILURE(leaveSettingsPage());
+
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+    HostSettings stored;
+    ASSERT_TRUE(stored.loadSettings());
+    EXPECT_EQ(stored.watchMode, mode.watchMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MivoHostStrayClicks, testing::ValuesIn(kModeCases), mivotest::CaseName());
+
+// A file processed in watch mode, then Stop Watching: Settings works again, leads out of watch
+// mode, and a dropped file is taken.
+TEST_F(MivoHostPages, StopWatchingGivesSettingsBackAfterAProcessedFile)
+{
+    fs::create_directories(watchedFolder);
+    ASSERT_NO_FATAL_FAILURE(saveSettings(true, kWhenAddedShowOnly));
+    ASSERT_NO_FATAL_FAILURE(startWithFakeFileManager());
+    EXPECT_EQ(dropOnPlugIn(writeProgramme("Refused.wav", 2.0)), "refused") << "watch mode takes no drops";
+
+    ASSERT_NO_FATAL_FAILURE(setWatching(true));
+    writeProgramme("Watched.wav", 6.0, true, watchedFolder);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(watchedFolder + "/Processed/Watched.wav"); }, std::chrono::seconds(60)))
+        << "the watched file was not processed";
+    EXPECT_EQ(wavFiles(destinationFolder).size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return !isViewable(shieldWindow); })) << "the job did not end";
+    {
+        const mivokit::CairoSurfacePtr shot = guitest::screenshot(mainWindow);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_FALSE(settingsEnabled(shot.get())) << "greyed while watching";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(setWatching(false));
+    ASSERT_NO_FATAL_FAILURE(openSettingsPage());
+    ASSERT_TRUE(click(kWatchSwitchX, kWatchSwitchY));
+    EXPECT_TRUE(screenshotShowing([](cairo_surface_t* image) { return !watchSwitchOn(image); }) != nullptr);
+    ASSERT_NO_FATAL_FAILURE(leaveSettingsPage());
+
+    EXPECT_EQ(dropOnPlugIn(writeProgramme("Dropped.wav", 2.0)), "accepted");
+    const mivokit::CairoSurfacePtr shot = screenshotShowing(
+        [](cairo_surface_t* image) { return fileInfoHasInk(image) && analyzeAndProcessEnabled(image); });
+    ASSERT_NE(shot, nullptr);
+    keep(shot.get(), "MivoHost_after_watching");
+    pixelprobe::PngOnFailure png(shot.get(), "_after_watching");
+    EXPECT_TRUE(analyzeAndProcessEnabled(shot.get()));
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// A box closed at the press of Return whose release never comes. `xdotool key --window <box>`
+// presses through the server (the box has the focus) and sends the release to the box's window,
+// which is gone by then: the server keeps the key down and repeats it, and each repeat must not
+// answer the next box the moment it shows. Every refused drop brings its box, and it stays until
+// the user lets the key go and presses it again.
+TEST_F(MivoHostPages, BoxesKeepComingAfterOneClosedByAPressWithoutItsRelease)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    fs::create_directories(sourceFolder);
+    const std::string notSound = sourceFolder + "/Notes.wav";
+    std::ofstream(notSound) << "These are notes, not sound.\n";
+    const auto waitForBox = [&] {
+        xcb_window_t box = XCB_WINDOW_NONE;
+        EXPECT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; })) << "no box";
+        return box;
+    };
+    const auto boxGone = [&] { return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }); };
+    // Whatever happens below, the server's keyboard is left with nothing down.
+    struct LetGo
+    {
+        ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
+    } letGo;
+
+    // The command; xdotool fails on the release, whose window is gone.
+    EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
+    xcb_window_t box = waitForBox();
+    ASSERT_NE(box, XCB_WINDOW_NONE);
+    guitest::xdotool({"key", "--window", std::to_string(box), "Return"});
+    ASSERT_TRUE(boxGone()) << "the box did not close";
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
+        box = waitForBox();
+        ASSERT_NE(box, XCB_WINDOW_NONE);
+        // Return may still be down from the box before: past the server's repeat delay (660 ms),
+        // the box is still there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(findWindow(false), box) << "a repeat of the held key answered the box";
+        // Let go, pressed again, and held for the next round.
+        EXPECT_TRUE(guitest::xdotool({"keyup", "Return"}));
+        EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
+        ASSERT_TRUE(boxGone()) << "the box did not close";
+    }
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+} // namespace
