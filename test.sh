@@ -16,8 +16,12 @@ spent() {
 
 # The benchmarks are run by hand, never by a test: not built here. -g1: the line tables and
 # functions that a sanitizer's report needs; the full debug information (variables) is for a
-# debugger, and writing and linking it took a large share of the build.
-"$root/scripts/configure-ninja.sh" "$build" "$root" -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=ON -DMIVO_BUILD_BENCH=OFF \
+# debugger, and writing and linking it took a large share of the build. Clang: with the sanitizers
+# on it compiled the tree in a quarter of GCC's CPU time (its precompiled headers are read as
+# needed, and its unoptimised code generation is cheaper); the optimised correction table is
+# built with the default compiler, so both compilers build the libraries in every run.
+"$root/scripts/configure-ninja.sh" "$build" "$root" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=ON -DMIVO_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$build" -j "$jobs"
 spent "the build"

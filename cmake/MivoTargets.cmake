@@ -1,12 +1,18 @@
 # Compiler settings shared by every target of our own code.
+# Clang's -Wmissing-braces asks for the inner braces of every std::array initialiser; GCC's -Wall
+# left it out for that reason.
 function(mivo_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wno-missing-braces)
+  endif()
 endfunction()
 
-# The link option that makes a shared library name every symbol it needs at link time. A clang
-# sanitizer build (MIVO_FUZZ) leaves the sanitizer runtime's symbols in a shared library to the
-# executable that loads it, so there the option is left out.
-if(MIVO_FUZZ)
+# The link option that makes a shared library name every symbol it needs at link time. Clang links
+# a sanitizer's runtime into the executable alone and leaves its symbols in a shared library to the
+# executable that loads it, so in a clang sanitizer build (MIVO_FUZZ or MIVO_SANITIZE) the option
+# is left out.
+if(MIVO_FUZZ OR (MIVO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
   set(MIVO_NO_UNDEFINED_SYMBOLS "")
 else()
   set(MIVO_NO_UNDEFINED_SYMBOLS -Wl,--no-undefined)

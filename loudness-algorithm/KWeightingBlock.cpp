@@ -34,7 +34,7 @@ double flushBelowNormal(double y)
 DoublePair flushBelowNormal(DoublePair y)
 {
     constexpr double kMin = std::numeric_limits<double>::min();
-    return (y < kMin) & (y > -kMin) ? DoublePair{} : y;
+    return ((y < kMin) & (y > -kMin)) ? DoublePair{} : y;
 }
 
 #if LOUDNESS_BLOCKS_AVX2_PATH

@@ -2,11 +2,23 @@
 # Configures the build tree $1 from the source tree $2 with Ninja and the remaining arguments:
 #   scripts/configure-ninja.sh <build> <source> [cmake options...]
 # Ninja spends a fifth less CPU time on a build than Make's recursive dependency checks. A tree
-# configured with another generator before is configured afresh.
+# configured before with another generator, or with another compiler than a -DCMAKE_CXX_COMPILER
+# given here, is configured afresh (CMake cannot change either in place).
 set -euo pipefail
 build=$1 source=$2
 shift 2
-if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt"; then
-  rm -rf "$build"
+cache="$build/CMakeCache.txt"
+if [ -f "$cache" ]; then
+  fresh=false
+  grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$cache" || fresh=true
+  for option in "$@"; do
+    if [[ "$option" == -DCMAKE_CXX_COMPILER=* ]]; then
+      wanted=$(command -v "${option#-DCMAKE_CXX_COMPILER=}" || true)
+      grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$wanted\$" "$cache" || fresh=true
+    fi
+  done
+  if $fresh; then
+    rm -rf "$build"
+  fi
 fi
 exec cmake -S "$source" -B "$build" -G Ninja "$@"

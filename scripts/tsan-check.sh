@@ -12,8 +12,10 @@ jobs=${MIVO_JOBS:-$(nproc)}
 
 # -O1, as ThreadSanitizer is meant to be built: unoptimised, the threaded tests run several times
 # slower. -g1: the line tables and functions (inlined ones too) that a report's stacks need; the
-# full debug information took up to twice the compile time at -O1 (tracking the variables).
-"$root/scripts/configure-ninja.sh" "$build" "$root" -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=thread -DMIVO_BUILD_BENCH=OFF \
+# full debug information took up to twice the compile time at -O1 (tracking the variables). Clang,
+# as for the main build: a fraction of GCC's compile time.
+"$root/scripts/configure-ninja.sh" "$build" "$root" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=Debug -DMIVO_SANITIZE=thread -DMIVO_BUILD_BENCH=OFF \
       -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
 # The build runs tools of its own (the bitmap tables' generator), built with ThreadSanitizer too:
 # what it reports about them, inside system libraries built without it, is no finding of the tests.

@@ -362,7 +362,10 @@ TEST(DataParmFunctor, SameObjectAndMemberMakeTheSameCallback)
     EXPECT_TRUE(*a.Clone() == a);
     EXPECT_TRUE(a != DataParmFunctor<LoggingBlock>(&second, &LoggingBlock::OnA));
     EXPECT_TRUE(a != DataParmFunctor<LoggingBlock>(&first, &LoggingBlock::OnB));
-    EXPECT_TRUE(a != DataParmFunctor<AlgoBase>(&first, &AlgoBase::SampleRateChanged));
+    // Through the base, as the registry compares them: a callback of another class is another callback.
+    const DataParmFunctor<AlgoBase> ofBase(&first, &AlgoBase::SampleRateChanged);
+    const DataParmFunctorBase& otherClass = ofBase;
+    EXPECT_TRUE(a != otherClass);
 }
 
 struct PropertyErrorCase
