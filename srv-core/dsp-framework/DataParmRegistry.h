@@ -113,7 +113,7 @@ private:
     // Values replaced while a callback runs; kept alive until it returns,
     // since the running callback may still read the one it was given.
     std::vector<std::unique_ptr<SRDataObject>> retiredValues_;
-    void* context_;
+    [[maybe_unused]] void* context_; // the owner's, kept as given
     std::int32_t* updatePhase_;
     bool skipUnchanged_ = false;
     bool changedOnly_ = false;

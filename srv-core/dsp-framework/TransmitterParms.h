@@ -61,6 +61,6 @@ private:
     TransmitterCallback callback_ = nullptr;
     void* userData_ = nullptr;
     std::map<std::string, Entry, std::less<>> parms_; // byte-wise order
-    void* context_;
+    [[maybe_unused]] void* context_; // the owner's, kept as given
     std::int32_t* updatePhase_;
 };

@@ -19,7 +19,7 @@ struct ParameterMouseCall {
     bool operator==(const ParameterMouseCall&) const = default;
 };
 
-class FakeViewContainer : public mivoaax::IViewContainer {
+class FakeViewContainer final : public mivoaax::IViewContainer {
 public:
     FakeViewContainer(mivoaax::ViewContainerType type, void* window) : type_(type), window_(window) {}
 

@@ -82,7 +82,7 @@ TEST_F(AboutBox, BlackCoversAllButTheBottomFortyPixels)
     showAboutView(false);
     PngOnFailure dump(image());
     const auto isBlack = [](const Rgba& c) { return c == kBlack; };
-    const auto isUnderneath = [this](const Rgba& c) { return c == kUnderneath; };
+    const auto isUnderneath = [](const Rgba& c) { return c == kUnderneath; };
     EXPECT_EQ(pixelprobe::countPixels(image(), {0, 0, kEditorWidth, 335}, isBlack), kEditorWidth * 335);
     EXPECT_EQ(pixelprobe::countPixels(image(), {0, 335, kEditorWidth, kEditorHeight}, isUnderneath),
               kEditorWidth * 40)

@@ -563,7 +563,7 @@ protected:
     }
 
     // Sets the rig up for the case, computing every output or only the radar's.
-    void SetUp(EngineRig& rig, bool allOutputs) const
+    void SetUpRig(EngineRig& rig, bool allOutputs) const
     {
         rig.Engine().allOutputsRead = allOutputs;
         rig.SetUp(GetParam().sampleRateHz, GetParam().channels);
@@ -577,11 +577,11 @@ TEST_P(OutputsRead, TheRadarAloneGivesTheSameShortTermLoudnessAndHistories)
 {
     const PlanarSignal signal = Programme();
     EngineRig everyOutput;
-    SetUp(everyOutput, true);
+    SetUpRig(everyOutput, true);
     const EngineTrace expected = everyOutput.Run(signal, 1500);
 
     EngineRig radarAlone;
-    SetUp(radarAlone, false);
+    SetUpRig(radarAlone, false);
     const EngineTrace trace = radarAlone.Run(signal, 1500);
     EXPECT_TRUE(sameBits(trace[LoudnessOutputShortTerm], expected[LoudnessOutputShortTerm]));
     // The other buffers were not written.

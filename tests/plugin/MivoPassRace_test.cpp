@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr int kRateHz = 48000;
 constexpr int kBlockFrames = 4800;
 constexpr int kBlocks = 30; // 3 s
 constexpr int kChangeAtBlock = 10;

@@ -92,7 +92,8 @@ TEST(SharedPointer, AssignmentReleasesTheObjectHeldBefore)
     first = second;
     EXPECT_EQ(destroyedFirst, 1);
     EXPECT_EQ(second->getReferenceCount(), 2);
-    first = first; // self-assignment keeps the object
+    auto& sameOne = first;
+    first = sameOne; // self-assignment keeps the object
     EXPECT_EQ(second->getReferenceCount(), 2);
     first.reset();
     second.reset();

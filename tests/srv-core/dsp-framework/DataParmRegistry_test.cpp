@@ -355,17 +355,20 @@ TEST(DataParmFunctor, SameObjectAndMemberMakeTheSameCallback)
 {
     LoggingBlock first;
     LoggingBlock second;
-    const DataParmFunctor<LoggingBlock> a(&first, &LoggingBlock::OnA);
-    const DataParmFunctor<LoggingBlock> sameAsA(&first, &LoggingBlock::OnA);
+    // Compared through the base, as the registry compares them.
+    const DataParmFunctor<LoggingBlock> functorA(&first, &LoggingBlock::OnA);
+    const DataParmFunctor<LoggingBlock> functorSameAsA(&first, &LoggingBlock::OnA);
+    const DataParmFunctor<LoggingBlock> ofSecond(&second, &LoggingBlock::OnA);
+    const DataParmFunctor<LoggingBlock> otherMember(&first, &LoggingBlock::OnB);
+    const DataParmFunctor<AlgoBase> otherClass(&first, &AlgoBase::SampleRateChanged);
+    const DataParmFunctorBase& a = functorA;
+    const DataParmFunctorBase& sameAsA = functorSameAsA;
     EXPECT_TRUE(a == sameAsA);
     EXPECT_FALSE(a != sameAsA);
     EXPECT_TRUE(*a.Clone() == a);
-    EXPECT_TRUE(a != DataParmFunctor<LoggingBlock>(&second, &LoggingBlock::OnA));
-    EXPECT_TRUE(a != DataParmFunctor<LoggingBlock>(&first, &LoggingBlock::OnB));
-    // Through the base, as the registry compares them: a callback of another class is another callback.
-    const DataParmFunctor<AlgoBase> ofBase(&first, &AlgoBase::SampleRateChanged);
-    const DataParmFunctorBase& otherClass = ofBase;
-    EXPECT_TRUE(a != otherClass);
+    EXPECT_TRUE(a != static_cast<const DataParmFunctorBase&>(ofSecond));
+    EXPECT_TRUE(a != static_cast<const DataParmFunctorBase&>(otherMember));
+    EXPECT_TRUE(a != static_cast<const DataParmFunctorBase&>(otherClass));
 }
 
 struct PropertyErrorCase
