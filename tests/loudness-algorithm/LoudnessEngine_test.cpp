@@ -603,11 +603,11 @@ TEST_P(OutputsRead, EveryOutputReadAfterAResetIsExact)
 {
     const PlanarSignal signal = Programme();
     EngineRig fresh;
-    SetUp(fresh, true);
+    SetUpRig(fresh, true);
     const EngineTrace expected = fresh.Run(signal, 1024);
 
     EngineRig switched;
-    SetUp(switched, false);
+    SetUpRig(switched, false);
     switched.Run(signal, 1024);
     switched.Engine().allOutputsRead = true;
     ASSERT_EQ(ResetLoudnessEngine(&switched.handle), kLoudnessEngineOk);
