@@ -4,6 +4,7 @@
 #include "ContentTable.h"
 #include "Ebur128Reference.h"
 #include "IdealTruePeak.h"
+#include "SanitizerBuild.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
 // at every pull with one rate and profile each, rotating so that each programme meets five of the
 // six rate-profile pairs; an optimised build runs the whole table (scripts/correction-table-check.sh,
 // a step of CI).
-#if defined(__SANITIZE_ADDRESS__)
+#if MIVO_ADDRESS_SANITIZER
 constexpr bool wholeTable = false;
 #else
 constexpr bool wholeTable = true;

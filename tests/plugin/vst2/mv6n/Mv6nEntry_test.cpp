@@ -3,6 +3,7 @@
 #include "DynamicSymbols.h"
 #include "Mv6nTestSupport.h"
 #include "NamedCase.h"
+#include "SanitizerBuild.h"
 
 #include "AEffect.h"
 #include "VstOpcodes.h"
@@ -12,7 +13,7 @@
 #include <set>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if MIVO_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -26,7 +27,7 @@ using mivotest::Vst2TestHost;
 // Unreachable blocks in the process now; 0 where there is no leak checker.
 int leakedBlocks()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if MIVO_ADDRESS_SANITIZER
     return __lsan_do_recoverable_leak_check();
 #else
     return 0;
