@@ -4,6 +4,12 @@
 // library's included), for tests that check that a real-time path allocates
 // nothing. This header defines the replacements of the global operator new
 // and delete: include it in exactly one source file of a test executable.
+// Under ThreadSanitizer it counts through the sanitizer allocator's hook
+// instead, which sees operator new and malloc alike: clang links that
+// runtime's own operator new into the executable whole, so a replacement
+// there is a second definition.
+
+#include "SanitizerBuild.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -18,6 +24,18 @@ inline std::atomic<long> allocationCount{0};
 // its own thread, whatever other threads (timers, the host's) allocate meanwhile.
 inline thread_local long threadAllocationCount = 0;
 
+#if MIVO_THREAD_SANITIZER
+#include <sanitizer/allocator_interface.h>
+
+inline void countSanitizerAllocation(const volatile void*, std::size_t)
+{
+    ++allocationCount;
+    ++threadAllocationCount;
+}
+inline void ignoreSanitizerFree(const volatile void*) {}
+inline const int sanitizerHooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(countSanitizerAllocation, ignoreSanitizerFree);
+#else
 void* operator new(std::size_t size)
 {
     ++allocationCount;
@@ -56,3 +74,4 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif
