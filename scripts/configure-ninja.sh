@@ -13,8 +13,10 @@ if [ -f "$cache" ]; then
   grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$cache" || fresh=true
   for option in "$@"; do
     if [[ "$option" == -DCMAKE_CXX_COMPILER=* ]]; then
+      # The cache keeps the name as given or the path CMake found for it.
       wanted=$(command -v "${option#-DCMAKE_CXX_COMPILER=}" || true)
-      grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$wanted\$" "$cache" || fresh=true
+      cached=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+      [ -n "$wanted" ] && [ "$(command -v "$cached" || true)" = "$wanted" ] || fresh=true
     fi
   done
   if $fresh; then
