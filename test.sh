@@ -31,9 +31,11 @@ export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 # LeakSanitizer's tracer (the thread that stops the others to scan for leaks) now and then crashes
-# at a test process's exit on a loaded machine, after every case has passed. When every failed test
-# shows exactly that (its summary with no failed case, then the crash), those tests run once more;
-# any other failure stands, a failed case above all, even with the crash after it.
+# on a loaded machine: in the leak check at a test process's exit, or in one a test asks for while
+# it runs. When every failed test shows exactly that and no failed case (its summary with none
+# failed, then the crash; or the crash as the last thing a GoogleTest process wrote, with no
+# failure before it), those tests run once more, every case of them; any other failure stands, a
+# failed case above all, even with the crash after it.
 if [ "$status" -ne 0 ] && "$root/scripts/only-leak-tracer-crashes.sh" "$build"; then
   echo "Only LeakSanitizer's tracer crashed, after every case had passed; those tests run once more."
   status=0

@@ -32,9 +32,16 @@ Expected equality of these values:
   0
 [  FAILED  ] MivoHostProgram.ClosesOnTheCloseButton (2210 ms)"
 
-# One test of the log: its name, its output, Passed or Failed.
+# A crash of the tracer in a leak check a test asks for while it runs: the process dies there,
+# before its summary, and its buffered lines are lost; the sanitizer's hints follow.
+hints='==735==HINT: For debugging, try setting environment variable LSAN_OPTIONS=verbosity=1:log_threads=1
+==735==HINT: LeakSanitizer does not work under ptrace (strace, gdb, etc)'
+
+# One test of the log: its name, its output, Passed or Failed, and its command (a GoogleTest
+# executable run as CTest runs ours, unless given).
 entry() {
-  printf '%s/9 Testing: %s\n%s/9 Test: %s\nCommand: "%s"\nOutput:\n' "$((++count))" "$1" "$count" "$1" "$1"
+  local command=${4:-"\"/build/tests/${1%%:*}\" \"--gtest_brief=1\""}
+  printf '%s/9 Testing: %s\n%s/9 Test: %s\nCommand: %s\nOutput:\n' "$((++count))" "$1" "$count" "$1" "$command"
   printf -- '----------------------------------------------------------\n%s\n<end of output>\n' "$2"
   printf 'Test time =   1.00 sec\n----------------------------------------------------------\n'
   printf 'Test %s.\n"%s" end time: Dec 14 06:13 UTC\n\n' "$3" "$1"
@@ -83,7 +90,9 @@ check gui-program-exit-status 1 "$(entry 'mivohost-gui-tests:2/4' "$programExit
 $ran
 $failedSummary" Failed)"
 check tracer-before-summary 1 "$(entry 'hostapp-tests:1/4' "$tracer
-$fatal" Failed)"
+$fatal
+$ran
+$passed" Failed)"
 check failure-line-without-failed-mark 1 "$(entry 'hostapp-tests:1/4' "/src/tests/HostApp/CoreJob_test.cpp:211: Failure
 $ran
 $passed
@@ -97,7 +106,22 @@ $(entry 'hostapp-tests:2/4' "$failure
 $ran
 $failedSummary" Failed)"
 check not-googletest 1 "$(entry 'fuzz-seeds-current' "$tracer
-$fatal" Failed)"
+$fatal" Failed '"/src/tests/fuzz/check-seeds.sh" "current"')"
+check tracer-while-running 0 "$other
+$(entry 'mv6n-vst2-tests:2/4' "$tracer
+$fatal
+$hints" Failed)"
+check failure-then-tracer-while-running 1 "$(entry 'mv6n-vst2-tests:2/4' "$failure
+$tracer
+$fatal
+$hints" Failed)"
+check tracer-while-running-then-more-output 1 "$(entry 'mv6n-vst2-tests:2/4' "$tracer
+$fatal
+$hints
+AddressSanitizer: SEGV on unknown address 0x000000000010" Failed)"
+check tracer-while-running-not-googletest 1 "$(entry 'fuzz-seeds-current' "$tracer
+$fatal
+$hints" Failed '"/src/tests/fuzz/check-seeds.sh" "current"')"
 check one-of-the-two-lines 1 "$(entry 'hostapp-tests:1/4' "$ran
 $passed
 $tracer" Failed)"
