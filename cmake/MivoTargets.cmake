@@ -157,12 +157,12 @@ endfunction()
 # compiled on its own (mivo_separate_sources). Targets of test files stay one source a file: most
 # test files define helpers and constants of their own under the same names (kRate, kNaN, a
 # fixture) in their anonymous namespaces. Called once every target is defined.
-#   kClassId in every block of the loudness algorithm; isDigit and chunkHeaderBytes in the file
-#   handler; require (with a message of its own) in both sources of the test HTTPS server.
+#   kClassId in every block of the loudness algorithm; require (with a message of its own) in both
+#   sources of the test HTTPS server.
 # A static library whose programs take only some of its members stays one source a file as well:
 # one unity object would bring every member's needs into each of them (the window tests' helper
 # programs link the GUI test support without GoogleTest, which only its window fixture needs).
-set(MIVO_SEPARATE_TARGETS loudness-algorithm metadata https-test-server gui-test-support)
+set(MIVO_SEPARATE_TARGETS loudness-algorithm https-test-server gui-test-support)
 
 # Sources of the calling folder compiled on their own, outside the unity sources: they define a
 # file-local name that another source of their target defines too.

@@ -13,6 +13,9 @@
 #include <type_traits>
 #include <vector>
 
+// Bytes of a chunk's header: its id and its 32-bit size.
+constexpr std::uint64_t chunkHeaderBytes = 8;
+
 // One chunk header as parsed, handed from the parent that read it to the node
 // that takes it over (Riff_Base::readChunk), and back with the node's flags.
 struct ChunkHeader

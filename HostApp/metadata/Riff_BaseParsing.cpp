@@ -11,7 +11,6 @@ namespace
 // A 32-bit size field that defers to the ds64 chunk of an RF64 file.
 constexpr std::uint32_t sizeFromDs64 = 0xFFFFFFFF;
 
-constexpr std::uint64_t chunkHeaderBytes = 8;      // id and 32-bit size
 constexpr std::uint64_t containerHeaderBytes = 12; // id, size and list type
 constexpr std::uint64_t listTypeBytes = 4;
 

@@ -21,7 +21,6 @@ constexpr std::uint64_t largestSizeField = 0xFFFFFFFF;
 // filler's 8-byte header and the data chunk's 8-byte header. A filler of
 // D - sum - 28 bytes keeps the audio at offset D.
 constexpr std::uint64_t fillerToAudioBytes = 12 + 8 + 8;
-constexpr std::uint64_t chunkHeaderBytes = 8;
 
 // The filler left before the audio when the chunks before it outgrew the
 // audio's offset and the file is rewritten anyway: room for the next edits

@@ -13,11 +13,6 @@ constexpr std::size_t timeCharacters = 12;
 constexpr double twoToThe63 = 9223372036854775808.0;
 constexpr double twoToThe64 = 18446744073709551616.0;
 
-bool isDigit(char16_t character)
-{
-    return character >= u'0' && character <= u'9';
-}
-
 bool isTimeSeparator(char16_t character)
 {
     return character == u'-' || character == u'_' || character == u':' || character == u' ' || character == u'.';
@@ -41,9 +36,9 @@ bool TimeReferenceText::endsWithTime(std::u16string_view text)
         return false;
     }
     const std::u16string_view time = text.substr(text.size() - timeCharacters);
-    return isDigit(time[0]) && isDigit(time[1]) && isTimeSeparator(time[2]) && isSixtiesDigit(time[3]) &&
-           isDigit(time[4]) && isTimeSeparator(time[5]) && isSixtiesDigit(time[6]) && isDigit(time[7]) &&
-           isTimeSeparator(time[8]) && isDigit(time[9]) && isDigit(time[10]) && isDigit(time[11]);
+    return isAsciiDigit(time[0]) && isAsciiDigit(time[1]) && isTimeSeparator(time[2]) && isSixtiesDigit(time[3]) &&
+           isAsciiDigit(time[4]) && isTimeSeparator(time[5]) && isSixtiesDigit(time[6]) && isAsciiDigit(time[7]) &&
+           isTimeSeparator(time[8]) && isAsciiDigit(time[9]) && isAsciiDigit(time[10]) && isAsciiDigit(time[11]);
 }
 
 TimeReferenceText::Samples TimeReferenceText::toSamples(std::u16string_view text, std::uint32_t sampleRate)
@@ -63,7 +58,7 @@ TimeReferenceText::Samples TimeReferenceText::toSamples(std::u16string_view text
     std::uint64_t hours = 0;
     for (const char16_t character : hoursText)
     {
-        if (!isDigit(character))
+        if (!isAsciiDigit(character))
         {
             result.outcome = Samples::Outcome::hoursNotDigits;
             return result;

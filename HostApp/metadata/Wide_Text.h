@@ -131,6 +131,12 @@ private:
 // NaN gives 0; values beyond the 64-bit range give its nearest end.
 std::int64_t roundHalfUp(double value);
 
+// Whether a code unit is an ASCII digit, 0 to 9.
+constexpr bool isAsciiDigit(char16_t unit)
+{
+    return unit >= u'0' && unit <= u'9';
+}
+
 template <std::integral Integer>
 std::u16string Wide_Text::fromNumber(Integer value, int base)
 {

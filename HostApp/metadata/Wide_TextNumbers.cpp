@@ -11,11 +11,6 @@ bool isBlank(char16_t unit)
     return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
 }
 
-bool isDigit(char16_t unit)
-{
-    return unit >= u'0' && unit <= u'9';
-}
-
 // Index of the first character after leading blanks and one '+'.
 std::size_t numberStart(std::u16string_view text)
 {
@@ -75,7 +70,7 @@ std::uint64_t Wide_Text::toUInt64(std::u16string_view text)
     constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
     std::size_t index = numberStart(text);
     std::uint64_t value = 0;
-    for (; index < text.size() && isDigit(text[index]); ++index)
+    for (; index < text.size() && isAsciiDigit(text[index]); ++index)
     {
         const unsigned digit = text[index] - u'0';
         value = value > (largest - digit) / 10 ? largest : value * 10 + digit;
