@@ -26,7 +26,8 @@ awk '
   ran && /^\[  PASSED  \] [0-9]+ tests?\.$/ { passed = 1 }
   passed && /Tracer caught signal/ { tracer = 1 }
   passed && /LeakSanitizer has encountered a fatal error/ { fatal = 1 }
-  # The crash of a test process that never reached its summary: the lines after its report.
+  # Within the output of a test, the crash of a process that never reached its summary, and whether
+  # anything but the hints of the sanitizer follows its report.
   /^Output:$/ { output = 1 }
   /^<end of output>$/ { output = 0 }
   output && !ran && /Tracer caught signal/ { early = 1; afterCrash = 0; next }
