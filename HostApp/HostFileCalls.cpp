@@ -47,6 +47,7 @@ HostFileCalls::HostFileCalls()
       renameNoReplace(renameWithoutReplacing),
       fileStatus([](const char* path, struct stat* status) { return ::stat(path, status); }),
       volumeStatus([](const char* path, struct statvfs* status) { return ::statvfs(path, status); }),
+      removeFile([](const char* path) { return ::unlink(path); }),
       syncFolder(syncFolderEntries)
 {
 }

@@ -35,6 +35,8 @@ struct HostFileCalls
     std::function<int(const char* path, struct stat* status)> fileStatus;
     // statvfs(path, status): the file system that holds path.
     std::function<int(const char* path, struct statvfs* status)> volumeStatus;
+    // unlink(path).
+    std::function<int(const char* path)> removeFile;
     // open(folder, O_RDONLY | O_DIRECTORY), fsync, close: flushes the folder's entries.
     std::function<int(const char* folder)> syncFolder;
 

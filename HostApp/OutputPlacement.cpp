@@ -2,6 +2,7 @@
 
 #include "AudioFileNames.h"
 #include "HostOptionValues.h"
+#include "OutputNaming.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,14 +24,23 @@ bool nameIsFree(const std::string& path)
     return ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
 }
 
+// path's name with "(number)" before its extension. A name that cannot take the number within the
+// folder's limit loses the end of its stem (whole characters) instead: a source of the longest
+// name the file system allows must still find a free name beside an older file of that name.
 std::string numberedName(const std::string& path, std::int32_t number)
 {
     std::string stem, extension;
     splitFileName(path, stem, extension);
-    return joinPath(folderOfPath(path), stem + "(" + std::to_string(number) + ")" + extension);
+    const std::string folder = folderOfPath(path);
+    const std::string suffix = "(" + std::to_string(number) + ")" + extension;
+    const std::size_t limit = fileNameLimitBytes(folder);
+    if (stem.size() + suffix.size() > limit && suffix.size() < limit)
+        stem = utf8Prefix(stem, limit - suffix.size());
+    return joinPath(folder, stem + suffix);
 }
 
-// The first free "(n)" name of path with n >= from, and its n; 0 when none is free.
+} // namespace
+
 std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name)
 {
     for (std::int32_t number = from; number <= kMaxNameNumber; ++number)
@@ -42,8 +52,11 @@ std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::str
     return 0;
 }
 
-// Copies the open source into a new hidden file in folder, with mode's permission bits, flushed
-// to the disk. The new file's path, or "" (nothing left behind) when a step failed.
+namespace {
+
+// Copies the whole content of the open source (from its start, whatever its position) into a new
+// hidden file in folder, with mode's permission bits, flushed to the disk. The new file's path, or
+// "" (nothing left behind) when a step failed.
 std::string copyToHiddenFile(int sourceFd, mode_t mode, const std::string& folder, const HostFileCalls& calls)
 {
     // Short and fixed, so that a long destination name cannot make it too long for the folder.
@@ -53,9 +66,10 @@ std::string copyToHiddenFile(int sourceFd, mode_t mode, const std::string& folde
         return {};
     std::vector<char> buffer(kCopyChunkBytes);
     bool copied = true;
+    off_t offset = 0;
     while (copied)
     {
-        const ssize_t got = ::read(sourceFd, buffer.data(), buffer.size());
+        const ssize_t got = ::pread(sourceFd, buffer.data(), buffer.size(), offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -63,6 +77,7 @@ std::string copyToHiddenFile(int sourceFd, mode_t mode, const std::string& folde
             copied = got == 0;
             break;
         }
+        offset += got;
         copied = writeAllBytes(fd, buffer.data(), static_cast<std::size_t>(got), calls);
     }
     copied = copied && ::fchmod(fd, mode & 07777) == 0 && ::fsync(fd) == 0;
@@ -88,8 +103,22 @@ enum class RenameMode
 PlacementOutcome placeFile(const std::string& source, const std::string& destination, std::int32_t policy,
                            const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls)
 {
+    // Opened first: what is copied is the file whose status decides, whatever takes its name.
+    const int sourceFd = calls.openFile(source.c_str(), O_RDONLY);
+    if (sourceFd < 0)
+        return PlacementOutcome::Failed;
+    const PlacementOutcome outcome = placeOpenFile(sourceFd, destination, policy, isProtected, placedAt, calls);
+    const int error = errno;
+    ::close(sourceFd);
+    errno = error;
+    return outcome;
+}
+
+PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std::int32_t policy,
+                               const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls)
+{
     struct stat sourceStatus{};
-    if (calls.fileStatus(source.c_str(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode))
+    if (::fstat(sourceFd, &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode))
         return PlacementOutcome::Failed;
     const auto isProtectedFile = [&](const struct stat& status) {
         return (status.st_dev == sourceStatus.st_dev && status.st_ino == sourceStatus.st_ino) ||
@@ -134,12 +163,8 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
     if (keepExisting)
         return PlacementOutcome::KeptExisting;
 
-    const int sourceFd = calls.openFile(source.c_str(), O_RDONLY);
-    if (sourceFd < 0)
-        return PlacementOutcome::Failed;
     const std::string folder = folderOfPath(destination);
     const std::string hidden = copyToHiddenFile(sourceFd, sourceStatus.st_mode, folder, calls);
-    ::close(sourceFd);
     if (hidden.empty())
         return PlacementOutcome::Failed;
 
@@ -208,50 +233,4 @@ std::string uniqueFileName(const std::string& path)
         return {};
     std::string name;
     return nextFreeNumber(path, 1, name) == 0 ? std::string() : name;
-}
-
-bool moveFileInto(const std::string& path, const std::string& folder, std::string* movedTo,
-                  const HostFileCalls& calls)
-{
-    struct stat sourceStatus{};
-    struct stat folderStatus{};
-    if (calls.fileStatus(path.c_str(), &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode) ||
-        calls.fileStatus(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
-        return false;
-    const std::string destination = joinPath(folder, groupBaseName(path, false));
-    std::string target = destination;
-
-    if (sourceStatus.st_dev == folderStatus.st_dev)
-    {
-        std::int32_t number = 0;
-        bool renamed = false;
-        while (!(renamed = calls.renameNoReplace(path.c_str(), target.c_str()) == 0))
-        {
-            if (errno == EXDEV)
-                break;  // one device seen through two mounts: copy as across devices
-            if (errno != EEXIST)
-                return false;
-            number = nextFreeNumber(destination, number + 1, target);
-            if (number == 0)
-                return false;
-        }
-        if (renamed)
-        {
-            // The rename is atomic: after a power failure the file is under one of its names.
-            // Reported all the same: the move is not known to be stored.
-            if (!syncFolder(folder, calls))
-                return false;
-            if (movedTo != nullptr)
-                *movedTo = target;
-            return true;
-        }
-    }
-
-    target = destination;
-    if (placeFile(path, destination, kIfFileExistsRename, {}, &target, calls) != PlacementOutcome::Placed)
-        return false;
-    ::unlink(path.c_str());
-    if (movedTo != nullptr)
-        *movedTo = target;
-    return true;
 }

@@ -1,5 +1,5 @@
-// Placing a finished file at its destination under the if-file-exists policy, and moving watched
-// sources into the "Processed" and "Rejected" folders.
+// Placing a finished file at its destination under the if-file-exists policy; moving watched
+// sources (SourceMoves.h) copies through it across devices.
 //
 // A placement never leaves a partial file under the destination's name: the content is copied to
 // a new hidden file in the destination folder, flushed to the disk, and renamed into place. Only
@@ -44,6 +44,12 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
                            const ProtectedFile& isProtected, std::string* placedAt = nullptr,
                            const HostFileCalls& calls = systemFileCalls());
 
+// placeFile from a descriptor open for reading: the content placed is that of the file it reads
+// (from its start), whatever has the file's name by now. The descriptor is not closed.
+PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std::int32_t policy,
+                               const ProtectedFile& isProtected, std::string* placedAt = nullptr,
+                               const HostFileCalls& calls = systemFileCalls());
+
 // placeFile without protected files: true when placed or kept.
 bool placeOutputFile(const std::string& source, const std::string& destination, std::int32_t policy,
                      const HostFileCalls& calls = systemFileCalls());
@@ -52,10 +58,7 @@ bool placeOutputFile(const std::string& source, const std::string& destination, 
 // stem(1)ext, stem(2)ext, ... in path's folder at which nothing exists ("" after 100000 names).
 std::string uniqueFileName(const std::string& path);
 
-// Moves path into folder under its own name, or its first free "(n)" name; an existing file is
-// never replaced. On one device this is a rename; across devices a placement with policy 1, then
-// the source is removed (a failed removal is ignored: the copy is safe). True when moved and the
-// folder was flushed; a flush that fails after the rename gives false with the file at its new
-// name. The destination of a successful move is stored in *movedTo when it is not null.
-bool moveFileInto(const std::string& path, const std::string& folder, std::string* movedTo = nullptr,
-                  const HostFileCalls& calls = systemFileCalls());
+// The first "(n)" name of path with n >= from at which nothing exists, in *name, and its n; 0 when
+// none is free up to 100000. A name that cannot take "(n)" within its folder's name limit
+// (fileNameLimitBytes) has its stem shortened at a character boundary to fit.
+std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name);

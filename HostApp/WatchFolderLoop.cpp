@@ -13,9 +13,9 @@
 #include "TempCounters.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -61,8 +61,8 @@ bool sameFolder(const std::string& one, const std::string& other)
 
 } // namespace
 
-WatchFolderLoop::WatchFolderLoop(const OutputFinisher* finisher, WatchFolderTimings timings)
-    : finisher_(finisher), timings_(timings)
+WatchFolderLoop::WatchFolderLoop(const OutputFinisher* finisher, WatchFolderTimings timings, HostFileCalls calls)
+    : finisher_(finisher), timings_(timings), calls_(std::move(calls))
 {
 }
 
@@ -74,15 +74,19 @@ void WatchFolderLoop::run(AppCore& core)
         if (core.guiReady())
         {
             const HostJobSettings settings = core.jobSettings();
-            if (settings.watchMode && core.isWatching())
+            const bool watching = settings.watchMode && core.isWatching();
+            if (!watching)
+                folderLock_.release();
+            if (watching)
                 watchCycle(core, settings);
             else if (core.isBatchMode() && !core.isBatchEmpty())
                 batchCycle(core, settings);
             if (quit_)
-                return;
+                break;
         }
         pause(core, timings_.cyclePause);
     }
+    folderLock_.release();
 }
 
 bool WatchFolderLoop::pause(AppCore& core, std::chrono::milliseconds duration) const
@@ -105,10 +109,11 @@ WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path
                                                          const std::vector<std::string>& listed,
                                                          const HostJobSettings& settings,
                                                          const std::string& counterFile,
-                                                         std::int32_t limit) const
+                                                         std::int32_t limit)
 {
     HandOver handOver;
     const std::vector<std::string> members = expandSurroundGroup(path, false);
+    const std::string group = joinPath(folderOfPath(path), groupBaseName(path, true));
     // Members present, counted in suffix order up to the first one missing. A member that is
     // refused (a truncated one still being written, for one) is not there yet.
     std::size_t found = 0;
@@ -117,10 +122,17 @@ WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path
         ++found;
     if (found == members.size())
     {
+        groupsFirstSeen_.erase(group);
         handOver.stopped = true;
         handOver.paths = members;
         return handOver;
     }
+    // The retry counter counts cycles, which may be far shorter than the time the rest of a group
+    // takes to arrive: it starts only once the group has waited as long as a slow writer may need.
+    const auto now = std::chrono::steady_clock::now();
+    const auto firstSeen = groupsFirstSeen_.try_emplace(group, now).first->second;
+    if (now - firstSeen < timings_.groupMemberWait)
+        return handOver;
     if (!checkTempCounter(counterFile, groupBaseName(path, true), limit))
         return handOver;
     handOver.stopped = true;
@@ -128,6 +140,8 @@ WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path
         handOver.paths = {path};
     else if (found == 2)
         handOver.paths = {members[0], members[1]};
+    if (!handOver.paths.empty())
+        groupsFirstSeen_.erase(group);
     else
         handOver.givenUp.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(found));
     return handOver;
@@ -164,7 +178,7 @@ WatchFolderLoop::HandOver WatchFolderLoop::droppedGroupHandOver(const std::strin
 WatchFolderLoop::SortedFiles WatchFolderLoop::sortFiles(const std::vector<std::string>& paths,
                                                         const HostJobSettings& settings,
                                                         const std::string& counterFile, GroupRule rule,
-                                                        const RefuseFile& refuse) const
+                                                        const RefuseFile& refuse)
 {
     SortedFiles sorted;
     for (const std::string& path : paths)
@@ -220,6 +234,15 @@ bool WatchFolderLoop::isRemembered(const ScannedFile& file) const
                        [&](const ScannedFile& known) { return known.sameFile(file); });
 }
 
+ExpectedFile WatchFolderLoop::scannedFile(const std::string& path) const
+{
+    const auto found =
+        std::find_if(scanned_.begin(), scanned_.end(), [&](const ScannedFile& file) { return file.path == path; });
+    if (found == scanned_.end())
+        return [](const struct stat&) { return false; };
+    return expectedIdentity(found->identity);
+}
+
 void WatchFolderLoop::refuseScanned(AppCore& core, const std::string& path, const AudioFileVerdict& verdict,
                                     const HostJobSettings& settings)
 {
@@ -229,17 +252,44 @@ void WatchFolderLoop::refuseScanned(AppCore& core, const std::string& path, cons
         !checkTempCounter(tempCounterPath(settings.tempFolder), groupBaseName(path, false) + kIncompleteCounterSuffix,
                           kWatchRetryLimit))
         return;
-    reject(core, path, verdict.reason, verdict.explanation, settings);
+    reject(core, path, scannedFile(path), verdict.reason, verdict.explanation, settings);
 }
 
-void WatchFolderLoop::reject(AppCore& core, const std::string& path, const std::string& reason,
-                             const std::string& explanation, const HostJobSettings& settings)
+void WatchFolderLoop::reportSourceLeft(AppCore& core, const std::string& path, const SourceAct& act)
+{
+    if (act.outcome == SourceActOutcome::NotExpected)
+    {
+        // Another file has the name: not the one processed or examined, so it waits for the next
+        // cycle as a file of its own.
+        std::string text = kWatchSourceReplacedText + groupBaseName(path, false);
+        if (!act.at.empty() && act.at != path)
+            text += " (now " + groupBaseName(act.at, false) + ")";
+        core.showFileInfo(text, false);
+        return;
+    }
+    remember(path);
+    std::string text = kWatchSourceNotMovedText + groupBaseName(path, false) + ": " +
+                       (act.error != 0 ? std::strerror(act.error) : "the move failed");
+    if (!act.at.empty() && act.at != path)
+        text += " (now " + act.at + ")";
+    core.showFileInfo(text, false);
+}
+
+void WatchFolderLoop::reject(AppCore& core, const std::string& path, const ExpectedFile& expected,
+                             const std::string& reason, const std::string& explanation,
+                             const HostJobSettings& settings)
 {
     createFolder(settings.rejectedFolder, false);
-    if (moveFileInto(path, settings.rejectedFolder))
+    const SourceAct act = moveSourceInto(path, settings.rejectedFolder, expected, calls_);
+    if (act.outcome == SourceActOutcome::NotExpected)
+    {
+        reportSourceLeft(core, path, act);
+        return;
+    }
+    if (act.outcome == SourceActOutcome::Done)
         core.showFileInfo(kWatchRejectedText + groupBaseName(path, false) + ": " + explanation, false);
     else
-        remember(path);
+        reportSourceLeft(core, path, act);
     // The reason alone: usage events carry no file names.
     core.reportUsageEvent(kUsageScannedFileRejected, reason);
 }
@@ -253,7 +303,7 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
         const JobFailure failure = core.lastJobFailure();
         if (failure.failed())
         {
-            setFailedSourcesAside(core, paths, failure, settings);
+            setFailedSourcesAside(core, paths, sources, failure, settings);
             return;
         }
         // A jobless or aborted hand-over: the sources are the user's only copy of this work.
@@ -270,22 +320,25 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
         createFolder(settings.processedFolder, false);
     for (const std::string& path : paths)
     {
-        // Another file may have been moved onto the source's name during its job: that one is
-        // not processed yet, and waits in the folder for the next cycle.
+        // Only the file the job read leaves the folder: another file moved onto the source's name
+        // during its job, or during this very move, is not processed yet.
         const auto source = std::find_if(sources.begin(), sources.end(),
                                          [&](const AudioFileGroup::Source& read) { return read.path == path; });
-        if (source == sources.end() || !pathStillNames(path, source->identity))
+        if (source == sources.end())
         {
-            core.showFileInfo(kWatchSourceReplacedText + groupBaseName(path, false), false);
+            reportSourceLeft(core, path, SourceAct{SourceActOutcome::NotExpected, path, 0});
             continue;
         }
-        const bool done = deleteSources ? ::unlink(path.c_str()) == 0 : moveFileInto(path, settings.processedFolder);
-        if (!done)
-            remember(path);
+        const ExpectedFile expected = expectedIdentity(source->identity);
+        const SourceAct act = deleteSources ? deleteSource(path, expected, calls_)
+                                            : moveSourceInto(path, settings.processedFolder, expected, calls_);
+        if (act.outcome != SourceActOutcome::Done)
+            reportSourceLeft(core, path, act);
     }
 }
 
 void WatchFolderLoop::setFailedSourcesAside(AppCore& core, const std::vector<std::string>& paths,
+                                            const std::vector<AudioFileGroup::Source>& sources,
                                             const JobFailure& failure, const HostJobSettings& settings)
 {
     const std::string cause = oneLine(failure.message);
@@ -312,8 +365,28 @@ void WatchFolderLoop::setFailedSourcesAside(AppCore& core, const std::vector<std
         failed_.erase(std::remove_if(failed_.begin(), failed_.end(),
                                      [&](const FailedSource& source) { return source.file.path == path; }),
                       failed_.end());
-        reject(core, path, failure.reason, cause, settings);
+        // The file that failed is the one the job read; a file put in its place meanwhile has not
+        // failed at all.
+        const auto source = std::find_if(sources.begin(), sources.end(),
+                                         [&](const AudioFileGroup::Source& read) { return read.path == path; });
+        reject(core, path, source != sources.end() ? expectedIdentity(source->identity) : scannedFile(path),
+               failure.reason, cause, settings);
     }
+}
+
+bool WatchFolderLoop::claimWatchedFolder(AppCore& core, const HostJobSettings& settings)
+{
+    const WatchFolderLock::Result claimed = folderLock_.acquire(settings.sourceFolder);
+    if (claimed == WatchFolderLock::Result::Acquired)
+        return true;
+    const std::string text =
+        claimed == WatchFolderLock::Result::HeldElsewhere
+            ? std::string(kWatchFolderHeldText) + " (" +
+                  (folderLock_.holder().empty() ? std::string("starting") : folderLock_.holder()) + ")"
+            : std::string(kWatchFolderUnclaimedText) + " (" + std::strerror(folderLock_.error()) + ")";
+    core.setWatching(false);
+    core.askUser(kJobWarningCaption, text + ": " + settings.sourceFolder + kWatchStoppedText, kMessageBoxOk);
+    return false;
 }
 
 void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
@@ -324,11 +397,14 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
         core.askUser(kJobWarningCaption, kWatchFolderConflictText, kMessageBoxOk);
         return;
     }
+    if (!claimWatchedFolder(core, settings))
+        return;
     const std::string counterFile = tempCounterPath(settings.tempFolder);
     if (core.takeResetCounters())
     {
         saveTempCounters(counterFile, {});
         remembered_.clear();
+        groupsFirstSeen_.clear();
     }
 
     scanned_.clear();
@@ -352,6 +428,15 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
     std::vector<std::string> paths;
     for (const ScannedFile& file : scanned_)
         paths.push_back(file.path);
+    // A group none of whose members is in the folder any more starts afresh when one comes back.
+    for (auto group = groupsFirstSeen_.begin(); group != groupsFirstSeen_.end();)
+    {
+        const bool shown = std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+            return surroundChannelIndex(path, nullptr) &&
+                   joinPath(folderOfPath(path), groupBaseName(path, true)) == group->first;
+        });
+        group = shown ? std::next(group) : groupsFirstSeen_.erase(group);
+    }
 
     const auto [singles, handOver] =
         sortFiles(paths, settings, counterFile, GroupRule::WaitForMembers, [&](const std::string& path, const AudioFileVerdict& verdict) {

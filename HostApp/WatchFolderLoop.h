@@ -1,22 +1,25 @@
 // The watch-folder thread: works off the watched folder in watch mode and the batch of a
 // multi-file drop, handing each file, pair or group to the job core and waiting for its job.
 //
-// Watch mode (the job settings' watchMode and the core's watching): once a cycle it scans the
-// source folder (scanWatchedFiles), moves files that cannot be processed into "Rejected" (usage
-// event 13 with the reason alone), waits for surround groups to complete (a retry counter per
-// group, limit kWatchRetryLimit, in the Temp folder's counter file; a truncated WAV counts the
-// same way as a file still being written before it is rejected), hands a group or a single
-// file to the core and waits for its job. A source goes to "Processed" (or is deleted with
-// delAfterProcess) only when its job placed every output and its path still names the file the
-// job read (another file moved onto the name meanwhile stays for the next cycle); when policy 2
-// kept an older output instead of the new one, or an output lacks its metadata, the source is
-// moved, never deleted. Sources of a jobless or aborted hand-over, and sources whose move failed,
-// stay where they are and are remembered by device, inode and last write, so they are not
-// processed again every cycle (a new write, or switching watching off and on, lets them in
-// again). A job that fails after the intake (a read error, an output that cannot be stored)
-// raises no box, which would stop the folder: its sources stay and are remembered the same way,
-// and at their kFailedJobAttempts-th failure go to "Rejected". The file information says what
-// became of each. Watching stops, with a warning, when the Temp or destination folder is the
+// Watch mode (the job settings' watchMode and the core's watching): while watching, the thread
+// claims the source folder (WatchFolderLock: a second watcher of the same folder, on this machine
+// or another, says who holds it and stops watching). Once a cycle it scans the source folder
+// (scanWatchedFiles), moves files that cannot be processed into "Rejected" (usage event 13 with the
+// reason alone), waits for surround groups to complete (at least groupMemberWait from the cycle
+// that first showed a member, then a retry counter per group, limit kWatchRetryLimit, in the Temp
+// folder's counter file; a truncated WAV counts the same way as a file still being written before
+// it is rejected), hands a group or a single file to the core and waits for its job. A source goes
+// to "Processed" (or is deleted with delAfterProcess) only when its job placed every output; when
+// policy 2 kept an older output instead of the new one, or an output lacks its metadata, the
+// source is moved, never deleted. Every move or delete is checked at the moment of the act
+// (SourceMoves.h): only the file the job read (or the scan found) leaves the folder, and another
+// file moved onto its name stays for the next cycle. Sources of a jobless or aborted hand-over,
+// and sources whose move failed, stay where they are and are remembered by device, inode and last
+// write, so they are not processed again every cycle (a new write, or switching watching off and
+// on, lets them in again). A job that fails after the intake (a read error, an output that cannot
+// be stored) raises no box, which would stop the folder: its sources stay and are remembered the
+// same way, and at their kFailedJobAttempts-th failure go to "Rejected". The file information says
+// what became of each. Watching stops, with a warning, when the Temp or destination folder is the
 // watched folder itself: the outputs would come back as sources.
 //
 // Batches (the core's batchMode with a non-empty batch list): a surround member brings its group
@@ -33,12 +36,16 @@
 #include "AppCore.h"
 #include "AudioFileCheck.h"
 #include "AudioFileGroup.h"
+#include "HostFileCalls.h"
 #include "IWatchFolderLoop.h"
+#include "SourceMoves.h"
+#include "WatchFolderLock.h"
 #include "WatchFolderScan.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,13 +58,22 @@ inline constexpr std::int32_t kWatchRetryLimit = 10;
 // What the user reads when watching stops because a folder is the watched one.
 inline constexpr char kWatchFolderConflictText[] =
     "The Temp and Destination folders must not be the watched Source folder. Watching stopped.";
+// ... because another MivoHost watches the Source folder: followed by its holder in parentheses,
+// ": ", the folder and kWatchStoppedText.
+inline constexpr char kWatchFolderHeldText[] = "The Source folder is watched by another MivoHost";
+// ... because the Source folder cannot be claimed: followed by the cause in parentheses, ": ",
+// the folder and kWatchStoppedText.
+inline constexpr char kWatchFolderUnclaimedText[] = "The Source folder cannot be claimed for watching";
+inline constexpr char kWatchStoppedText[] = ". Watching stopped.";
 // The file-information text for a watched source that was not processed and stays where it is.
 inline constexpr char kWatchSourceLeftText[] = "Not processed, left in the Source folder: ";
 // ... for a file moved to "Rejected", followed by its name, ": " and why.
 inline constexpr char kWatchRejectedText[] = "moved to Rejected: ";
 // ... for a source whose name another file took during its job; the new file waits for the next
-// cycle.
+// cycle. Followed by the name, and by " (now <name>)" when its name was taken again meanwhile.
 inline constexpr char kWatchSourceReplacedText[] = "Source replaced during processing, the new file stays: ";
+// ... for a source that could not be moved or deleted: followed by its name, ": " and why.
+inline constexpr char kWatchSourceNotMovedText[] = "Not moved, left in the Source folder: ";
 // How many jobs of one source may fail (a read error, an output that cannot be stored) before it
 // goes to "Rejected". After a failure it waits until watching starts again, or it is written anew.
 inline constexpr std::int32_t kFailedJobAttempts = 2;
@@ -66,13 +82,20 @@ struct WatchFolderTimings
 {
     std::chrono::milliseconds cyclePause{1000};  // after every cycle, and while the GUI is not ready
     std::chrono::milliseconds jobPoll{500};      // while a handed-over job runs
+    // The least time an incomplete surround group waits for its missing members, from the cycle
+    // that first showed one of its members, before its retry counter counts: members moved in
+    // keep their old last writes, and a slow writer may bring the rest as late as a file written
+    // one takes to settle.
+    std::chrono::milliseconds groupMemberWait{std::chrono::seconds(kWatchSettleSeconds)};
 };
 
 class WatchFolderLoop : public IWatchFolderLoop
 {
 public:
     // finisher: the core's output finisher, asked whether a source is still needed (null: never).
-    explicit WatchFolderLoop(const OutputFinisher* finisher, WatchFolderTimings timings = {});
+    // calls: the file system through which sources are moved and deleted.
+    explicit WatchFolderLoop(const OutputFinisher* finisher, WatchFolderTimings timings = {},
+                             HostFileCalls calls = {});
 
     void run(AppCore& core) override;
 
@@ -105,14 +128,14 @@ private:
     void batchCycle(AppCore& core, const HostJobSettings& settings);
     // Files that fail examineJobFile go to refuse; the others are sorted.
     SortedFiles sortFiles(const std::vector<std::string>& paths, const HostJobSettings& settings,
-                          const std::string& counterFile, GroupRule rule, const RefuseFile& refuse) const;
+                          const std::string& counterFile, GroupRule rule, const RefuseFile& refuse);
     // The group of a dropped member, gathered from its folder; not stopped, with refusal set, when
     // it cannot be (a member missing, a member's output name too long).
     HandOver droppedGroupHandOver(const std::string& path, const HostJobSettings& settings,
                                   AudioFileVerdict& refusal) const;
     HandOver groupHandOver(const std::string& path, const std::vector<std::string>& listed,
                            const HostJobSettings& settings, const std::string& counterFile,
-                           std::int32_t limit) const;
+                           std::int32_t limit);
     // Waits while the handed-over job runs; false when quitRequest ended the wait.
     bool waitForJob(AppCore& core) const;
     // Pauses for duration (AppCore::pauseWatching); false when watchRun went off or quitRequest came.
@@ -121,23 +144,38 @@ private:
     // counter is below the limit (it may still be being written).
     void refuseScanned(AppCore& core, const std::string& path, const AudioFileVerdict& verdict,
                        const HostJobSettings& settings);
-    // Moves path into "Rejected" (the file information says so, with explanation) and sends usage
-    // event 13 with reason; a file that cannot be moved is remembered.
-    void reject(AppCore& core, const std::string& path, const std::string& reason, const std::string& explanation,
-                const HostJobSettings& settings);
-    // After a hand-over's job: sources moved or deleted when every output was placed and the path
-    // still names the file read (sources: as the group opened them); failed jobs counted.
+    // Moves path into "Rejected" when it still names the file expected (the file information says
+    // so, with explanation) and sends usage event 13 with reason; a file that cannot be moved is
+    // remembered; another file at the name stays for the next cycle.
+    void reject(AppCore& core, const std::string& path, const ExpectedFile& expected, const std::string& reason,
+                const std::string& explanation, const HostJobSettings& settings);
+    // After a hand-over's job: sources moved or deleted when every output was placed, each only
+    // while its path still names the file read (sources: as the group opened them); failed jobs
+    // counted.
     void finishSources(AppCore& core, const std::vector<std::string>& paths,
                        const std::vector<AudioFileGroup::Source>& sources, const HostJobSettings& settings);
-    // The sources of a job that failed: left and remembered, or at kFailedJobAttempts rejected.
-    void setFailedSourcesAside(AppCore& core, const std::vector<std::string>& paths, const JobFailure& failure,
+    // The sources of a job that failed: left and remembered, or at kFailedJobAttempts rejected
+    // (only the file read: sources).
+    void setFailedSourcesAside(AppCore& core, const std::vector<std::string>& paths,
+                               const std::vector<AudioFileGroup::Source>& sources, const JobFailure& failure,
                                const HostJobSettings& settings);
+    // What a move or delete of path met when it did not happen, in the file information.
+    void reportSourceLeft(AppCore& core, const std::string& path, const SourceAct& act);
+    // The file of this cycle's scan at path, or a file no status matches.
+    ExpectedFile scannedFile(const std::string& path) const;
+    // Claims the watched folder for this watcher; when another holds it or it cannot be claimed,
+    // watching stops with a box that says why (false).
+    bool claimWatchedFolder(AppCore& core, const HostJobSettings& settings);
     void remember(const std::string& path);
     bool isRemembered(const ScannedFile& file) const;
     bool watchFoldersConflict(const HostJobSettings& settings) const;
 
     const OutputFinisher* finisher_;
     WatchFolderTimings timings_;
+    HostFileCalls calls_;
+    WatchFolderLock folderLock_;
+    // When a cycle first showed a member of each incomplete group (by its folder and base name).
+    std::map<std::string, std::chrono::steady_clock::time_point> groupsFirstSeen_;
     bool quit_ = false;
     std::vector<ScannedFile> scanned_;     // this cycle's files (stamps of the paths handed over)
     std::vector<ScannedFile> remembered_;  // sources left behind, not to be taken again

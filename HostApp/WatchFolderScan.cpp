@@ -1,6 +1,7 @@
 #include "WatchFolderScan.h"
 
 #include "AudioFileNames.h"
+#include "SourceIdentity.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,7 +17,8 @@ std::vector<ScannedFile> scanWatchedFiles(const std::string& folder)
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(listing))
     {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
+            std::strcmp(entry->d_name, kWatchFolderLockFileName) == 0)
             continue;
         const std::string path = joinPath(folder, entry->d_name);
         struct stat status{};
@@ -24,7 +26,7 @@ std::vector<ScannedFile> scanWatchedFiles(const std::string& folder)
             continue;
         if (now - status.st_mtime <= kWatchSettleSeconds)
             continue;
-        found.push_back(ScannedFile{path, status.st_dev, status.st_ino, status.st_mtime});
+        found.push_back(ScannedFile{path, status.st_dev, status.st_ino, status.st_mtime, fileIdentityOf(status)});
     }
     ::closedir(listing);
     return found;

@@ -3,6 +3,8 @@
 // Paths are UTF-8 byte strings. Threads: any thread; nothing is shared.
 #pragma once
 
+#include "FileIdentity.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -14,6 +16,9 @@
 // into the folder is written to all the time.
 inline constexpr std::int64_t kWatchSettleSeconds = 40;
 
+// The file a watcher keeps in the watched folder to claim it (WatchFolderLock.h); never a source.
+inline constexpr char kWatchFolderLockFileName[] = ".mivohost-watch.lock";
+
 // A scanned file and what tells it apart from a later file of the same name.
 struct ScannedFile
 {
@@ -21,6 +26,7 @@ struct ScannedFile
     dev_t device = 0;
     ino_t inode = 0;
     std::time_t modified = 0;  // last write, whole seconds
+    FileIdentity identity;     // device, inode, size and last write to the nanosecond, when scanned
 
     bool sameFile(const ScannedFile& other) const
     {
@@ -30,7 +36,7 @@ struct ScannedFile
 
 // Every entry directly in folder (sub-folders are not entered) whose status (links followed) is a
 // regular file written more than kWatchSettleSeconds ago (whole seconds), in the order the folder
-// lists them. An error while listing ends the scan with what was found so far.
+// lists them, but for the watch lock file. An error while listing ends the scan with what was found so far.
 std::vector<ScannedFile> scanWatchedFiles(const std::string& folder);
 
 // The paths of scanWatchedFiles(folder) in paths (replaced); true when at least one was found.

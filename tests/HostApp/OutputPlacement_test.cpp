@@ -1,5 +1,5 @@
-// Placing finished files under the if-file-exists policy, and moving sources into folders: no
-// placement loses a file, whatever fails or appears meanwhile.
+// Placing finished files under the if-file-exists policy: no placement loses a file, whatever
+// fails or appears meanwhile.
 #include "OutputPlacement.h"
 
 #include "HostOptionValues.h"
@@ -342,103 +342,6 @@ TEST(UniqueFileName, IsEmptyForAFreeNameElseTheFirstFreeNumber)
     EXPECT_EQ(uniqueFileName(folder / "Mix.L.wav"), folder / "Mix.L(1).wav");
     writeBytes(folder / "Notes", "");
     EXPECT_EQ(uniqueFileName(folder / "Notes"), folder / "Notes(1)");
-}
-
-// ---------------------------------------------------------------------------
-// Moving sources
-
-class MoveInto : public testing::Test
-{
-protected:
-    // Calls that see the source and the folder on two devices: a rename of the source fails.
-    HostFileCalls callsAcrossDevices() const
-    {
-        HostFileCalls calls;
-        calls.renameNoReplace = [real = calls.renameNoReplace, source = source](const char* from, const char* to) {
-            if (source == from)
-            {
-                errno = EXDEV;
-                return -1;
-            }
-            return real(from, to);
-        };
-        return calls;
-    }
-
-    MoveInto()
-    {
-        writeBytes(source, "source audio");
-        std::filesystem::create_directories(processed);
-    }
-
-    ino_t inodeOf(const std::string& path) const
-    {
-        struct stat status{};
-        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-    }
-
-    TempFolder folder;
-    const std::string source = folder / "X.wav";
-    const std::string processed = folder / "Processed";
-};
-
-TEST_F(MoveInto, OnOneDeviceRenamesAndNeverReplaces)
-{
-    const ino_t inode = inodeOf(source);
-    writeBytes(processed + "/X.wav", "older");
-    std::string movedTo;
-    ASSERT_TRUE(moveFileInto(source, processed, &movedTo));
-    EXPECT_EQ(movedTo, processed + "/X(1).wav");
-    EXPECT_EQ(inodeOf(movedTo), inode) << "a rename, not a copy";
-    EXPECT_EQ(fileBytes(processed + "/X.wav"), "older");
-    EXPECT_FALSE(std::filesystem::exists(source));
-}
-
-TEST_F(MoveInto, AcrossDevicesCopiesThenRemovesTheSource)
-{
-    HostFileCalls calls = callsAcrossDevices();
-    std::string movedTo;
-    ASSERT_TRUE(moveFileInto(source, processed, &movedTo, calls));
-    EXPECT_EQ(movedTo, processed + "/X.wav");
-    EXPECT_EQ(fileBytes(movedTo), "source audio");
-    EXPECT_FALSE(std::filesystem::exists(source));
-}
-
-TEST_F(MoveInto, FailedFolderSyncIsReported)
-{
-    for (const bool acrossDevices : {false, true})
-    {
-        SCOPED_TRACE(acrossDevices ? "across devices" : "on one device");
-        writeBytes(source, "source audio");
-        HostFileCalls calls = acrossDevices ? callsAcrossDevices() : HostFileCalls();
-        Entries synced;
-        calls.syncFolder = [&](const char* folder) {
-            synced.emplace_back(folder);
-            errno = EIO;
-            return -1;
-        };
-        EXPECT_FALSE(moveFileInto(source, processed, nullptr, calls));
-        EXPECT_EQ(synced, Entries{processed});
-        // Renamed on one device (the rename itself is atomic); across devices the source stays.
-        EXPECT_EQ(std::filesystem::exists(source), acrossDevices);
-        std::filesystem::remove_all(processed);
-        std::filesystem::create_directories(processed);
-    }
-}
-
-TEST_F(MoveInto, FailedCopyKeepsTheSource)
-{
-    HostFileCalls calls = callsAcrossDevices();
-    calls.writeFile = [](int, const void*, std::size_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-    };
-    EXPECT_FALSE(moveFileInto(source, processed, nullptr, calls));
-    EXPECT_EQ(fileBytes(source), "source audio");
-    EXPECT_TRUE(folderEntries(processed).empty());
-    EXPECT_FALSE(moveFileInto(folder / "none.wav", processed));
-    EXPECT_FALSE(moveFileInto(source, folder / "Missing"));
-    EXPECT_EQ(fileBytes(source), "source audio");
 }
 
 } // namespace

@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -38,14 +41,15 @@ void writtenAgo(const std::string& path, std::time_t secondsAgo)
     ASSERT_EQ(::utimes(path.c_str(), times), 0);
 }
 
-// The files (not folders) of a folder, sorted; none when it does not exist.
+// The files (not folders) of a folder, sorted, but for the lock a watcher keeps there; none when
+// it does not exist.
 Names filesIn(const std::string& folder)
 {
     Names names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     {
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != kWatchFolderLockFileName)
             names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -120,7 +124,10 @@ protected:
 
     HostJobSettings settings;
     OutputFinisher outputs;
-    WatchFolderLoop loop{&outputs, WatchFolderTimings{std::chrono::milliseconds(30), std::chrono::milliseconds(10)}};
+    // Groups wait for their members by the retry counter alone, unless a test says otherwise.
+    static constexpr WatchFolderTimings kTimings{std::chrono::milliseconds(30), std::chrono::milliseconds(10),
+                                                 std::chrono::milliseconds(0)};
+    WatchFolderLoop loop{&outputs, kTimings};
 };
 
 // ---------------------------------------------------------------------------
@@ -555,6 +562,265 @@ TEST_P(WatchFolderConflict, StopsWatchingBeforeAnythingIsTaken)
 INSTANTIATE_TEST_SUITE_P(Folders, WatchFolderConflict,
                          testing::Values(ConflictCase{{"Temp"}, true}, ConflictCase{{"Destination"}, false}),
                          mivotest::CaseName());
+
+// ---------------------------------------------------------------------------
+// Every move or delete is of the file that was read, at the moment of the act
+
+// A loop over the fixture's core whose moves and deletes go through calls of the test's own.
+class ActingWatch : public WatchedFolder
+{
+protected:
+    void startWatchingThrough(HostFileCalls calls)
+    {
+        actingLoop = std::make_unique<WatchFolderLoop>(&outputs, kTimings, std::move(calls));
+        services.watchFolderLoop = actingLoop.get();
+        startWatching();
+    }
+    ~ActingWatch() override
+    {
+        if (core)
+            core->close();
+    }
+
+    // A second source for the name of path, settled, outside the watched folder.
+    std::string writeNewcomer(const std::string& name)
+    {
+        const std::string path = folders.root / ("Incoming/" + name);
+        std::filesystem::create_directories(folders.root / "Incoming");
+        writeSoundFile(path, kWav24, 2, 48000, 4800, channelConstant, {{SF_STR_TITLE, "Newcomer"}});
+        writtenAgo(path, 41);
+        return path;
+    }
+
+    bool fileInfoShown(const std::string& text) const
+    {
+        const Names calls = views.calls();
+        return std::find(calls.begin(), calls.end(), "fileInfo " + text + " invalid") != calls.end();
+    }
+
+    std::unique_ptr<WatchFolderLoop> actingLoop;
+};
+
+// Deleting after processing: another program renames a new file onto the source's name at the
+// moment of the delete. Only the file processed goes; the new one is processed in its turn.
+TEST_F(ActingWatch, DeleteAfterProcessingTakesOnlyTheFileProcessed)
+{
+    settings.delAfterProcess = true;
+    const std::string source = folders.source("A.wav");
+    writeSoundFile(source, kWav24, 2, 48000, 4800, rampSample, {{SF_STR_TITLE, "Original"}});
+    writtenAgo(source, 41);
+    const std::string newcomer = writeNewcomer("A.wav");
+    HostFileCalls calls;
+    calls.removeFile = [real = calls.removeFile, &newcomer, &source](const char* path) {
+        if (std::filesystem::exists(newcomer))
+            std::filesystem::rename(newcomer, source);
+        return real(path);
+    };
+    startWatchingThrough(calls);
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.destination()).size() == 2 && filesIn(folders.source()).empty(); }));
+    EXPECT_EQ(readSoundFile(folders.destination() + "/A_INT-23.0_LRA5.0.wav").strings.at(SF_STR_TITLE), "Original");
+    EXPECT_EQ(readSoundFile(folders.destination() + "/A_INT-23.0_LRA5.0(1).wav").strings.at(SF_STR_TITLE), "Newcomer");
+    EXPECT_EQ(logCount("cmd0 2"), 2u) << "two jobs";
+}
+
+// A file that fails a second time goes to Rejected; a file put in its place during that second
+// job has not failed at all, and stays.
+TEST_F(ActingWatch, SecondFailureRejectsOnlyTheFileThatFailed)
+{
+    effect.refuseResults = true;
+    const std::string source = folders.source("A.wav");
+    writeSoundFile(source, kWav24, 2, 48000, 4800, rampSample, {{SF_STR_TITLE, "Original"}});
+    writtenAgo(source, 41);
+    const std::string newcomer = writeNewcomer("A.wav");
+    startWatchingThrough({});
+    ASSERT_TRUE(waitUntil([&] { return fileInfoShown(std::string(kWatchSourceLeftText) +
+                                                     "A.wav: Unable to get the loudness results from the plugin! "
+                                                     "Processing aborted. No file was stored."); }));
+    // The second job: the newcomer takes the name while it runs.
+    effect.onProcess = [&, moved = false]() mutable {
+        if (!std::exchange(moved, true))
+            std::filesystem::rename(newcomer, source);
+    };
+    core->setWatching(false);
+    core->setWatching(true);
+    ASSERT_TRUE(waitUntil([&] { return fileInfoShown(std::string(kWatchSourceReplacedText) + "A.wav"); }));
+    EXPECT_TRUE(filesIn(settings.rejectedFolder).empty());
+    EXPECT_TRUE(eventsOf(kUsageScannedFileRejected).empty());
+    EXPECT_EQ(readSoundFile(source).strings.at(SF_STR_TITLE), "Newcomer");
+}
+
+// The moves into Processed and Rejected are of the file the scan found: a refused file replaced
+// by an acceptable one just before its move stays, and is processed.
+TEST_F(ActingWatch, RejectionTakesOnlyTheFileRefused)
+{
+    writeBytes(folders.source("A.wav"), "not audio");
+    writtenAgo(folders.source("A.wav"), 41);
+    const std::string newcomer = writeNewcomer("A.wav");
+    // Before the first rename that takes a file out of its name, whichever way it goes.
+    HostFileCalls calls;
+    const auto arrive = [&newcomer, this] {
+        if (std::filesystem::exists(newcomer))
+            std::filesystem::rename(newcomer, folders.source("A.wav"));
+    };
+    calls.renameFile = [real = calls.renameFile, arrive](const char* from, const char* to) {
+        arrive();
+        return real(from, to);
+    };
+    calls.renameNoReplace = [real = calls.renameNoReplace, arrive](const char* from, const char* to) {
+        arrive();
+        return real(from, to);
+    };
+    startWatchingThrough(calls);
+    ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder) == Names{"A.wav"}; }));
+    EXPECT_TRUE(filesIn(settings.rejectedFolder).empty());
+    EXPECT_EQ(readSoundFile(settings.processedFolder + "/A.wav").strings.at(SF_STR_TITLE), "Newcomer");
+    EXPECT_TRUE(eventsOf(kUsageScannedFileRejected).empty()) << "nothing was rejected";
+}
+
+// "Processed" on another file system: the source is copied there and removed. A new file renamed
+// onto the source's name during that copy is neither deleted nor lost: it is processed next.
+class ProcessedOnAnotherFileSystem : public ActingWatch
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(settings.processedFolder);
+        if (::mount("tmpfs", settings.processedFolder.c_str(), "tmpfs", 0, "size=16m") != 0)
+            GTEST_SKIP() << "a tmpfs cannot be mounted here (" << std::strerror(errno)
+                         << "): the move across file systems is covered by SourceMoves with an injected EXDEV";
+        mounted = true;
+    }
+    ~ProcessedOnAnotherFileSystem() override
+    {
+        if (core)
+            core->close();
+        if (mounted)
+            ::umount2(settings.processedFolder.c_str(), MNT_DETACH);
+    }
+
+    bool mounted = false;
+};
+
+TEST_F(ProcessedOnAnotherFileSystem, NewFileRenamedInDuringTheCopyIsProcessedNext)
+{
+    const std::string source = folders.source("A.wav");
+    writeSoundFile(source, kWav24, 2, 48000, 4800, rampSample, {{SF_STR_TITLE, "Original"}});
+    writtenAgo(source, 41);
+    const std::string newcomer = writeNewcomer("A.wav");
+    HostFileCalls calls;
+    calls.writeFile = [real = calls.writeFile, &newcomer, &source](int fd, const void* bytes, std::size_t count) {
+        if (std::filesystem::exists(newcomer))
+            std::filesystem::rename(newcomer, source);
+        return real(fd, bytes, count);
+    };
+    startWatchingThrough(calls);
+    ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder).size() == 2 && filesIn(folders.source()).empty(); }));
+    EXPECT_EQ(readSoundFile(settings.processedFolder + "/A.wav").strings.at(SF_STR_TITLE), "Original");
+    EXPECT_EQ(readSoundFile(settings.processedFolder + "/A(1).wav").strings.at(SF_STR_TITLE), "Newcomer");
+    EXPECT_EQ(filesIn(folders.destination()), (Names{"A_INT-23.0_LRA5.0(1).wav", "A_INT-23.0_LRA5.0.wav"}));
+    EXPECT_EQ(logCount("cmd0 2"), 2u) << "two jobs";
+}
+
+// A refused file whose name is already in Rejected takes "(1)" there, even at the longest name
+// the folder allows (its stem is shortened to fit): it never stays in the Source folder for ever.
+TEST_F(WatchedFolder, RefusedFileOfTheLongestNamesGoesBesideItsNameInRejected)
+{
+    Names names;
+    for (const std::size_t nameBytes : {250u, 251u, 253u, 255u})
+    {
+        const std::string name = std::string(nameBytes - 4, 'n') + ".wav";
+        writeBytes(folders.source(name), "not audio");
+        writtenAgo(folders.source(name), 41);
+        writeBytes(settings.rejectedFolder + "/" + name, "older");
+        names.push_back(name);
+    }
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
+    const Names rejected = filesIn(settings.rejectedFolder);
+    EXPECT_EQ(rejected.size(), 8u);
+    for (const std::string& name : rejected)
+        EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(eventsOf(kUsageScannedFileRejected).size(), 4u);
+}
+
+// ---------------------------------------------------------------------------
+// Groups whose members arrive in more than one move
+
+// Members moved in keep their old last writes: the first ones are there at once, the rest come
+// ten seconds later. The group waits for them, counted from when the folder first showed one.
+TEST_F(WatchedFolder, GroupMovedInInTwoPartsIsOneJob)
+{
+    WatchFolderLoop waitingLoop{&outputs, WatchFolderTimings{std::chrono::milliseconds(30),
+                                                             std::chrono::milliseconds(10),
+                                                             std::chrono::milliseconds(1500)}};
+    services.watchFolderLoop = &waitingLoop;
+    const std::string incoming = folders.root / "Incoming";
+    std::filesystem::create_directories(incoming);
+    const auto writeMember = [&](const std::string& suffix) {
+        const std::string path = incoming + "/Slow51." + suffix + ".wav";
+        writeSoundFile(path, kWav24, 1, 48000, 4800);
+        writtenAgo(path, 3600);
+        return path;
+    };
+    for (const std::string suffix : {"L", "R"})
+        std::filesystem::rename(writeMember(suffix), folders.source("Slow51." + suffix + ".wav"));
+    startWatching();
+    // Far more cycles than the retry limit pass before the rest arrive.
+    const auto restArrive = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    ASSERT_TRUE(waitUntil([&] { return std::chrono::steady_clock::now() > restArrive; }));
+    EXPECT_EQ(logCount("cmd0 2"), 0u) << "not given up as a pair after the retry limit alone";
+    for (const std::string suffix : {"C", "LFE", "Ls", "Rs"})
+        std::filesystem::rename(writeMember(suffix), folders.source("Slow51." + suffix + ".wav"));
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
+    EXPECT_EQ(logCount("cmd0 6"), 1u);
+    EXPECT_EQ(logCount("cmd0 2"), 0u);
+    EXPECT_EQ(logCount("cmd0 1"), 0u);
+    EXPECT_EQ(eventsOf(kUsageFileScanned), Names{"6"});
+}
+
+// Without the rest, a group still waits for them that long, then the retry counter decides.
+TEST_F(WatchedFolder, IncompleteGroupWaitsBeforeItsCounterCounts)
+{
+    WatchFolderLoop waitingLoop{&outputs, WatchFolderTimings{std::chrono::milliseconds(30),
+                                                             std::chrono::milliseconds(10),
+                                                             std::chrono::milliseconds(1500)}};
+    services.watchFolderLoop = &waitingLoop;
+    writeSettled("X.L.wav");
+    writeSettled("X.R.wav");
+    const auto started = std::chrono::steady_clock::now();
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+    EXPECT_EQ(logCount("cmd0 2"), 1u) << "then a pair";
+}
+
+// ---------------------------------------------------------------------------
+// One watcher a folder
+
+// Another MivoHost (on this machine or another that shares the folder) watches the folder: this
+// one says who, stops watching and takes nothing.
+TEST_F(WatchedFolder, FolderWatchedElsewhereIsNotWatchedTwice)
+{
+    WatchFolderLock other;
+    ASSERT_EQ(other.acquire(folders.source()), WatchFolderLock::Result::Acquired);
+    writeSettled("A.wav", 2);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }));
+    EXPECT_FALSE(core->isWatching());
+    EXPECT_EQ(boxes.texts(), Names{std::string(kWatchFolderHeldText) + " (" + watchLockHolderText() +
+                                   "): " + folders.source() + kWatchStoppedText});
+    EXPECT_EQ(filesIn(folders.source()), Names{"A.wav"});
+    EXPECT_TRUE(eventsOf(kUsageFileScanned).empty());
+
+    // Once the other watcher lets go, watching takes the folder, and gives it up when it stops.
+    other.release();
+    core->setWatching(true);
+    ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder) == Names{"A.wav"}; }));
+    EXPECT_TRUE(std::filesystem::exists(folders.source(kWatchFolderLockFileName)));
+    core->setWatching(false);
+    ASSERT_TRUE(waitUntil([&] { return !std::filesystem::exists(folders.source(kWatchFolderLockFileName)); }));
+    EXPECT_EQ(other.acquire(folders.source()), WatchFolderLock::Result::Acquired);
+}
 
 // ---------------------------------------------------------------------------
 // Batches
