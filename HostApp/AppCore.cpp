@@ -17,6 +17,8 @@ const char* const kTemporaryWriteFailed =
     "Unable to store temporary file! Processing aborted.\nPlease check there is enough free space on your HDD";
 const char* const kDestinationFailed =
     "Unable to store the destination file! \n\n Temporary file is kept in the Temp folder.";
+const char* const kDestinationFailedWatched =
+    "Unable to store the destination file! The temporary file was removed: the source stays to be processed again.";
 const char* const kResultsRefused =
     "Unable to get the loudness results from the plugin! Processing aborted.\nNo file was stored.";
 const char* const kSourceReadFailed = "Unable to read the source file! Processing aborted.";

@@ -74,6 +74,7 @@ namespace JobMessages {
 extern const char* const kUnsupportedFile;      // a refused file outside watch mode
 extern const char* const kTemporaryWriteFailed; // the temporary output cannot be written
 extern const char* const kDestinationFailed;    // the finished output cannot be placed
+extern const char* const kDestinationFailedWatched; // ... in watch mode, where it is not kept
 extern const char* const kResultsRefused;       // the plug-in did not hand out the results
 extern const char* const kSourceReadFailed;     // the source cannot be read to its end
 extern const char* const kProgrammeTooLong;     // more frames than the plug-in can be told
@@ -266,6 +267,9 @@ private:
     void setJobFailure(JobFailure failure);
     // The warning of a pass that could not read its source, with the cause and the file.
     std::string sourceReadFailedMessage() const;
+    // The warning of outputs that could not be placed: the cause and the file, and outside watch
+    // mode the temporary files kept in their stead, one a line.
+    std::string destinationFailedMessage(bool watchMode) const;
     bool sendResetResultsNow(float status);
 
     // acceptFiles steps

@@ -151,9 +151,7 @@ AppCore::JobEnd AppCore::runRequestedJob()
         }
         end.outcome = placed ? JobOutcome::Placed : JobOutcome::Failed;
         if (!placed) {
-            const std::string cause =
-                services_.outputFinisher != nullptr ? services_.outputFinisher->failureCause() : std::string();
-            end.message = std::string(JobMessages::kDestinationFailed) + (cause.empty() ? "" : "\n" + cause);
+            end.message = destinationFailedMessage(job.settings.watchMode);
             end.failureReason = "Destination Not Stored";
         }
     }
@@ -278,4 +276,20 @@ std::string AppCore::sourceReadFailedMessage() const
 {
     const std::string& cause = fileGroup_->readFailureCause();
     return std::string(JobMessages::kSourceReadFailed) + (cause.empty() ? "" : "\n" + cause);
+}
+
+std::string AppCore::destinationFailedMessage(bool watchMode) const
+{
+    const IOutputFinisher* finisher = services_.outputFinisher;
+    const std::string cause = finisher != nullptr ? finisher->failureCause() : std::string();
+    std::string message = watchMode ? JobMessages::kDestinationFailedWatched : JobMessages::kDestinationFailed;
+    if (!cause.empty()) {
+        message += "\n" + cause;
+    }
+    if (!watchMode && finisher != nullptr) {
+        for (const std::string& kept : finisher->keptTemporaries()) {
+            message += "\nKept: " + kept;
+        }
+    }
+    return message;
 }

@@ -136,6 +136,9 @@ public:
         // Why the first output that could not be placed was not, and where: "Permission denied:
         // /path/Mix_INT-23.0_LRA5.4.wav"; "" when every output was placed or kept.
         std::string failure;
+        // The temporary outputs that stay in the Temp folder in place of a result (outside watch
+        // mode; in watch mode a failed job's are removed, its sources staying for another try).
+        std::vector<std::string> keptTemporaries;
         // Sources whose path names another file (or the same one changed) since the group
         // opened: their outputs were made, and given metadata, from the file as it was read.
         std::vector<std::string> changedSources;
@@ -159,7 +162,10 @@ public:
     // warning prefix whatever addWarning says when its metadata could not be written) and places
     // it (placeFile, policy ifFileExists) in destFolder, or outside watch mode with sameAsSource
     // in the source's folder. An output that is placed, or dropped because policy 2 kept an
-    // older file, has its temporary file removed; any other keeps it in the Temp folder. No
+    // older file, has its temporary file removed. When an output is not placed, outside watch
+    // mode every temporary output that is no result yet stays in the Temp folder (listed in the
+    // report), where it is the user's only copy of the work; in watch mode they are all removed,
+    // as the sources stay in the watched folder to be processed again. No
     // placement replaces or keeps in its stead a file of the group (inputs, temporary outputs):
     // such a destination takes its "(n)" name whatever the policy. The output list is empty
     // afterwards. summary: the LoudnessSummary, count floats; count must be kSummaryValueCount,

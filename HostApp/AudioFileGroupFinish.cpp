@@ -63,23 +63,36 @@ bool AudioFileGroup::finishOutputs(const float* summary, std::int32_t count, con
 {
     bool placed = summary != nullptr && count == kSummaryValueCount;
     FinishReport finished;
+    std::vector<std::string> unplaced;
     for (auto& [member, output] : outputs_)
     {
         const auto input = inputs_.find(member);
         if (!placed || input == inputs_.end())
         {
-            // Nothing to name it by: the output stays in the Temp folder, closed.
+            // Nothing to name it by.
             if (output.handle != nullptr)
                 sf_close(output.handle);
             output.handle = nullptr;
-            keepTemporary(output.temporaryPath);
+            unplaced.push_back(output.temporaryPath);
             placed = false;
             continue;
         }
         if (!finishOutput(input->second, output, summary, jobSettings, finished))
         {
-            keepTemporary(output.temporaryPath);
+            unplaced.push_back(output.temporaryPath);
             placed = false;
+        }
+    }
+    for (const std::string& temporary : unplaced)
+    {
+        if (jobSettings.watchMode)
+        {
+            ::unlink(temporary.c_str());
+        }
+        else
+        {
+            keepTemporary(temporary);
+            finished.keptTemporaries.push_back(temporary);
         }
     }
     outputs_.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AudioFileGroup;
 struct HostJobSettings;
@@ -29,4 +30,7 @@ public:
     // After a finishOutputs that gave false: why an output was not placed and where, on one line
     // ("Permission denied: /path"), for the user's warning; "" when it cannot tell.
     virtual std::string failureCause() const { return {}; }
+    // After a finishOutputs that gave false: the temporary outputs it left in the Temp folder in
+    // place of results, for the warning to name them.
+    virtual std::vector<std::string> keptTemporaries() const { return {}; }
 };

@@ -9,6 +9,7 @@ bool OutputFinisher::finishOutputs(AudioFileGroup& group, const float* summary, 
     const bool placed = group.finishOutputs(summary, count, jobSettings, &report);
     sourceStillNeeded_ = report.keptExisting || report.metadataMissing;
     failureCause_ = std::move(report.failure);
+    keptTemporaries_ = std::move(report.keptTemporaries);
     notice = std::move(report.notice);
     return placed;
 }

@@ -22,8 +22,10 @@ public:
 
     // Processing thread, after finishOutputs.
     std::string failureCause() const override { return failureCause_; }
+    std::vector<std::string> keptTemporaries() const override { return keptTemporaries_; }
 
 private:
     std::atomic<bool> sourceStillNeeded_{false};
     std::string failureCause_;
+    std::vector<std::string> keptTemporaries_;
 };

@@ -6,6 +6,7 @@
 #include "FakeMv6nEffect.h"
 #include "HostUsageEvents.h"
 #include "NamedCase.h"
+#include "OutputFinisher.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,34 @@ TEST_F(CoreJob, UnplacedOutputsAreReported)
 
     EXPECT_EQ(core->jobOutcome(), JobOutcome::Failed);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kDestinationFailed});
+}
+
+// An output that cannot be stored stays in the Temp folder, the user's only copy of the work: the
+// warning says where, so that it can be found and is not left there unknown.
+TEST_F(CoreJob, UnplacedOutputIsKeptAndTheWarningNamesIt)
+{
+    OutputFinisher realFinisher;
+    services.outputFinisher = &realFinisher;
+    services.fileCalls.renameNoReplace = [real = services.fileCalls.renameNoReplace, this](const char* from,
+                                                                                           const char* to) {
+        if (std::string(to).rfind(folders.destination() + "/", 0) == 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return real(from, to);
+    };
+    startCore();
+    core->acceptFiles({writeSource("Mix.wav", 50000)}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Failed);
+    const std::vector<std::string> kept = folderFiles(folders.temp());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kDestinationFailed) +
+                                                      "\nPermission denied: " + folders.destination() +
+                                                      "/Mix_INT-23.0_LRA5.0.wav\nKept: " + folders.temp() + "/" +
+                                                      kept[0]});
+    EXPECT_EQ(readSoundFile(folders.temp() + "/" + kept[0]).info.frames, 50000);
 }
 
 // An output kept out by policy 2 or placed without its metadata: the job is done, and the file

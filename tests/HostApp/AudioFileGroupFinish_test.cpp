@@ -419,8 +419,10 @@ INSTANTIATE_TEST_SUITE_P(
     mivotest::CaseName());
 
 // A placement that fails at its last step: the rename, or the flush of the folder after it (the
-// output then has its name, but it is not known to be stored). Either way the job reports it and
-// every temporary file stays.
+// output then has its name, but it is not known to be stored). Either way the job reports it.
+// Outside watch mode every temporary file stays, the user's only copy of the work, and the report
+// names them; in watch mode the sources stay to be processed again, and no temporary file is left
+// to pile up in the Temp folder.
 struct PlacementFault : mivotest::NamedCase
 {
     std::function<void(HostFileCalls&)> breakCalls;
@@ -431,30 +433,38 @@ struct PlacementFault : mivotest::NamedCase
 
 class FinishedOutputFaults : public testing::TestWithParam<PlacementFault> {};
 
-TEST_P(FinishedOutputFaults, KeepEveryTemporaryFile)
+TEST_P(FinishedOutputFaults, KeepEveryTemporaryFileOutsideWatchModeOnly)
 {
-    HostFileCalls calls;
-    GetParam().breakCalls(calls);
-    TempFolder folder;
-    for (const char* name : {"Temp", "Dest"})
-        std::filesystem::create_directories(folder / name);
-    writeSoundFile(folder / "Mix.L.wav", kWav24, 1, 48000, 4800);
-    writeSoundFile(folder / "Mix.R.wav", kWav24, 1, 48000, 4800);
-    HostJobSettings job;
-    job.tempFolder = folder / "Temp";
-    job.destFolder = folder / "Dest";
-    AudioFileGroup group(calls);
-    ASSERT_TRUE(group.openGroup({folder / "Mix.L.wav", folder / "Mix.R.wav"}));
-    ASSERT_TRUE(group.openOutputs(job));
-    std::int32_t frames = 0;
-    while (group.readBlock(frames))
-        ASSERT_TRUE(group.writeBlock(frames, 0));
-    const auto summary = measuredSummary();
-    AudioFileGroup::FinishReport report;
-    EXPECT_FALSE(group.finishOutputs(summary.data(), 19, job, &report));
-    EXPECT_EQ(folderEntries(folder / "Dest").size(), GetParam().placedCount) << testing::PrintToString(folderEntries(folder / "Dest"));
-    EXPECT_EQ(report.failure, "Input/output error: " + folder / "Dest/Mix.L_INT-23.0_LRA5.4.wav");
-    EXPECT_EQ(folderEntries(folder / "Temp").size(), 2u);
+    for (const bool watchMode : {false, true})
+    {
+        SCOPED_TRACE(watchMode ? "watch mode" : "outside watch mode");
+        HostFileCalls calls;
+        GetParam().breakCalls(calls);
+        TempFolder folder;
+        for (const char* name : {"Temp", "Dest"})
+            std::filesystem::create_directories(folder / name);
+        writeSoundFile(folder / "Mix.L.wav", kWav24, 1, 48000, 4800);
+        writeSoundFile(folder / "Mix.R.wav", kWav24, 1, 48000, 4800);
+        HostJobSettings job;
+        job.tempFolder = folder / "Temp";
+        job.destFolder = folder / "Dest";
+        job.watchMode = watchMode;
+        AudioFileGroup group(calls);
+        ASSERT_TRUE(group.openGroup({folder / "Mix.L.wav", folder / "Mix.R.wav"}));
+        ASSERT_TRUE(group.openOutputs(job));
+        const Entries temporaries{group.temporaryPath(0), group.temporaryPath(1)};
+        std::int32_t frames = 0;
+        while (group.readBlock(frames))
+            ASSERT_TRUE(group.writeBlock(frames, 0));
+        const auto summary = measuredSummary();
+        AudioFileGroup::FinishReport report;
+        EXPECT_FALSE(group.finishOutputs(summary.data(), 19, job, &report));
+        EXPECT_EQ(folderEntries(folder / "Dest").size(), GetParam().placedCount)
+            << testing::PrintToString(folderEntries(folder / "Dest"));
+        EXPECT_EQ(report.failure, "Input/output error: " + folder / "Dest/Mix.L_INT-23.0_LRA5.4.wav");
+        EXPECT_EQ(folderEntries(folder / "Temp").size(), watchMode ? 0u : 2u);
+        EXPECT_EQ(report.keptTemporaries, watchMode ? Entries{} : temporaries);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

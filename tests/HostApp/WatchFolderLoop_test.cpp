@@ -823,6 +823,42 @@ TEST_F(WatchedFolder, FolderWatchedElsewhereIsNotWatchedTwice)
 }
 
 // ---------------------------------------------------------------------------
+// Temporary outputs of failed jobs
+
+// An output that cannot be placed in watch mode: the source stays to be processed again, so its
+// temporary output is not left behind in the Temp folder to pile up.
+TEST_F(WatchedFolder, FailedPlacementLeavesNoTemporaryOutput)
+{
+    services.fileCalls.renameNoReplace = [real = services.fileCalls.renameNoReplace, this](const char* from,
+                                                                                           const char* to) {
+        if (std::string(to).rfind(folders.destination() + "/", 0) == 0)
+        {
+            errno = EACCES;
+            return -1;
+        }
+        return real(from, to);
+    };
+    writeSettled("A.wav", 2);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] {
+        const Names calls = views.calls();
+        return std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind(std::string("fileInfo ") + kWatchSourceLeftText + "A.wav: ", 0) == 0;
+        });
+    }));
+    Names audioInTemp;
+    for (const std::string& name : filesIn(folders.temp()))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0)
+            audioInTemp.push_back(name);
+    EXPECT_EQ(audioInTemp, Names{});
+    EXPECT_EQ(filesIn(folders.source()), Names{"A.wav"});
+    const JobFailure failure = core->lastJobFailure();
+    EXPECT_EQ(failure.message, std::string(JobMessages::kDestinationFailedWatched) + "\nPermission denied: " +
+                                   folders.destination() + "/A_INT-23.0_LRA5.0.wav");
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+// ---------------------------------------------------------------------------
 // Batches
 
 class Batch : public WatchedFolder
