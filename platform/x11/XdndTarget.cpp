@@ -226,7 +226,7 @@ DragEventData XdndTarget::eventData(bool withPointer)
 bool XdndTarget::answerPosition(bool refuse)
 {
     if (refuse) {
-        sendStatus(DragOperation::None);
+        sendStatus(false);
         return true;
     }
     const DragEventData data = eventData(true);
@@ -237,7 +237,7 @@ bool XdndTarget::answerPosition(bool refuse)
         return false;
     }
     lastAnswer_ = answer;
-    sendStatus(answer);
+    sendStatus(answer != DragOperation::None);
     return true;
 }
 
@@ -282,16 +282,13 @@ void XdndTarget::sendToSource(xcb_atom_t type, const std::uint32_t (&data)[5])
     connection_.flush();
 }
 
-void XdndTarget::sendStatus(DragOperation answer)
+void XdndTarget::sendStatus(bool accepted)
 {
-    xcb_atom_t action = XCB_ATOM_NONE;
-    if (answer == DragOperation::Copy) {
-        action = connection_.getAtom("XdndActionCopy");
-    } else if (answer == DragOperation::Move) {
-        action = connection_.getAtom("XdndActionMove");
-    }
+    // Copy whatever the frame answered: the program only reads the files, and a source told "move"
+    // may delete them once the drop is finished.
+    const xcb_atom_t action = accepted ? connection_.getAtom("XdndActionCopy") : xcb_atom_t{XCB_ATOM_NONE};
     // Bit 0: the drop would be taken; bit 1: send every position (no rectangle to stay quiet in).
-    const std::uint32_t flags = (answer != DragOperation::None ? 1u : 0u) | 2u;
+    const std::uint32_t flags = (accepted ? 1u : 0u) | 2u;
     sendToSource(connection_.getAtom("XdndStatus"), {window_, flags, 0, 0, action});
 }
 

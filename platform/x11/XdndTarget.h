@@ -20,12 +20,12 @@ namespace mivokit {
 // What is dragged is read as "text/uri-list" (parseUriList): its local files become the file-path
 // items of a data package, fetched from the source at the first position message, before the frame
 // is asked; a list that does not parse, or a drag that offers no such list, reaches the frame
-// without a package. The frame's answer (copy, move, none) goes back in XdndStatus; a drop reaches
-// the frame only when its last answer was not none. XdndFinished goes to the source before the
-// frame gets the drop, so that a message box the drop brings does not keep the source waiting; it
-// reports the drop taken when the list holds at least one file. The finished message reports a
-// copy even when the frame answered move: the program only reads the files it was given, and a
-// source told they were moved might delete them.
+// without a package. Whether the frame takes the drag (it answered copy or move, not none) goes
+// back in XdndStatus; a drop reaches the frame only when its last answer was not none. XdndFinished
+// goes to the source before the frame gets the drop, so that a message box the drop brings does
+// not keep the source waiting; it reports the drop taken when the list holds at least one file.
+// Both messages name a copy even when the frame answered move: the program only reads the files it
+// was given, and a source told they were moved might delete them.
 //
 // Points reach the frame in the window's own pixels, with the pointer's buttons and modifiers.
 // Lists larger than one X request (sent in INCR pieces) are not read and reach the frame without a
@@ -60,7 +60,7 @@ private:
     bool answerPosition(bool refuse);
     // Hands the drop to the frame and tells the source; false when the frame closed.
     bool finishDrop(bool refuse);
-    void sendStatus(DragOperation answer);
+    void sendStatus(bool accepted);
     void sendFinished(bool accepted);
     void sendToSource(xcb_atom_t type, const std::uint32_t (&data)[5]);
     bool offersUriList(const xcb_client_message_event_t& enter);

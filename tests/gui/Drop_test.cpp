@@ -1,6 +1,7 @@
 // Files dragged onto a program's top-level window by another program, over XDND: what arrives,
 // where, and when the target or the list refuses.
 
+#include "NamedCase.h"
 #include "TopLevelFixture.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 
 using guitest::TopLevelWindow;
 using mivokit::CPoint;
+using mivokit::DragOperation;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -19,24 +21,37 @@ namespace {
 class Drops : public TopLevelWindow {
 protected:
     struct Outcome {
-        std::string verdict; // what the source printed
+        std::string verdict; // what the source printed last
         int exitStatus;
+        // With `reportActions`: the action each answer of the target named, as the source printed
+        // it ("status XdndActionCopy", "finished XdndActionCopy").
+        std::vector<std::string> actions;
     };
 
     // Drags `uris` with xdnd_drop onto the window under (x, y) of `over`, pumping the frame until
     // the source has its answer.
-    Outcome drop(xcb_window_t over, int x, int y, const std::vector<std::string>& uris)
+    Outcome drop(xcb_window_t over, int x, int y, const std::vector<std::string>& uris,
+                 bool reportActions = false)
     {
         std::vector<std::string> arguments{std::to_string(over), std::to_string(x), std::to_string(y)};
+        if (reportActions) {
+            arguments.insert(arguments.begin(), "--actions");
+        }
         arguments.insert(arguments.end(), uris.begin(), uris.end());
         guitest::ChildProcess source(XDND_DROP, arguments);
         EXPECT_TRUE(source.isRunning());
         std::optional<std::string> verdict;
+        std::vector<std::string> actions;
         pumpUntil([&] {
-            verdict = source.readLine(std::chrono::milliseconds(10));
+            std::optional<std::string> line = source.readLine(std::chrono::milliseconds(10));
+            if (line && (line->rfind("status ", 0) == 0 || line->rfind("finished ", 0) == 0)) {
+                actions.push_back(*line);
+                return false;
+            }
+            verdict = std::move(line);
             return verdict.has_value();
         });
-        return {verdict.value_or("no answer"), source.wait()};
+        return {verdict.value_or("no answer"), source.wait(), actions};
     }
 };
 
@@ -75,13 +90,42 @@ TEST_F(Drops, AListWithoutLocalFilesIsNotTaken)
 
 TEST_F(Drops, ARefusingTargetMakesTheSourceGiveUp)
 {
-    target->answer = mivokit::DragOperation::None;
+    target->answer = DragOperation::None;
     const Outcome outcome = drop(window(), 30, 40, {"file:///tmp/a.wav"});
     EXPECT_EQ(outcome.verdict, "refused");
     EXPECT_EQ(outcome.exitStatus, 2);
     EXPECT_EQ(target->drops, 0);
     EXPECT_TRUE(pumpUntil([&] { return target->leaves == 1; })) << "the source's leave reaches the target";
 }
+
+// What the source is told the target will do, and did, with what it dropped: the program only
+// reads the files, so whatever the frame answers, an accepted drag is a copy (told "move", a file
+// manager deletes the user's originals after the drop).
+struct ActionCase : mivotest::NamedCase {
+    DragOperation answer; // the frame's
+    std::vector<std::string> actions;
+    std::string verdict;
+};
+
+const std::vector<std::string> kCopied{"status XdndActionCopy", "finished XdndActionCopy"};
+
+class DropActions : public Drops, public testing::WithParamInterface<ActionCase> {};
+
+TEST_P(DropActions, AnAcceptedDragIsACopyInTheStatusAndTheFinish)
+{
+    target->answer = GetParam().answer;
+    const Outcome outcome = drop(window(), 30, 40, {"file:///tmp/a.wav"}, true);
+    EXPECT_EQ(outcome.actions, GetParam().actions);
+    EXPECT_EQ(outcome.verdict, GetParam().verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DropActions,
+    testing::Values(ActionCase{{"Copy"}, DragOperation::Copy, kCopied, "accepted"},
+                    ActionCase{{"Move"}, DragOperation::Move, kCopied, "accepted"},
+                    // Refused: no action, and the source leaves without dropping.
+                    ActionCase{{"None"}, DragOperation::None, {"status None"}, "refused"}),
+    mivotest::CaseName());
 
 TEST_F(Drops, AListWithAMalformedEscapeIsRefused)
 {

@@ -1,7 +1,7 @@
 // A small XDND source over XCB, for the tests of the program's drop target: drags a list of URIs
 // onto a window and drops it there.
 //
-//   xdnd_drop <window> <x> <y> <uri>...
+//   xdnd_drop [--actions] <window> <x> <y> <uri>...
 //
 // The drag goes to the nearest window from <window> up (itself included) that carries XdndAware,
 // as a desktop's drag source finds a program's top-level window; the pointer position is (x, y) of
@@ -10,6 +10,11 @@
 // "accepted" and exits 0 when the target's XdndFinished says the drop was taken, prints "refused"
 // and exits 2 when the target refused the drag or the drop, and exits 1 on any other failure
 // (no such window, no XdndAware window, no answer within 10 seconds).
+//
+// With --actions it also prints, before its verdict, the action each answer of the target names,
+// as the target sent it: "status <action>" for XdndStatus, "finished <action>" for XdndFinished,
+// the action by its atom's name ("None" for none). A drag source acts on these: told "move", a
+// file manager deletes the originals once the drop is finished.
 
 #include <xcb/xcb.h>
 
@@ -69,6 +74,21 @@ void send(xcb_window_t target, xcb_window_t source, const char* type, std::uint3
     xcb_flush(connection);
 }
 
+// The name of `action`, "None" for none.
+std::string actionName(xcb_atom_t action)
+{
+    if (action == XCB_ATOM_NONE) {
+        return "None";
+    }
+    Ptr<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, action), nullptr));
+    if (!reply) {
+        return "unknown atom " + std::to_string(action);
+    }
+    return std::string(xcb_get_atom_name_name(reply.get()),
+                       static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+}
+
 int finish(const char* verdict, int status)
 {
     std::printf("%s\n", verdict);
@@ -84,16 +104,19 @@ int finish(const char* verdict, int status)
 
 int main(int argc, char** argv)
 {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <window> <x> <y> <uri>...\n", argv[0]);
+    const bool reportActions = argc > 1 && std::strcmp(argv[1], "--actions") == 0;
+    char** const arguments = reportActions ? argv + 1 : argv;
+    const int count = reportActions ? argc - 1 : argc;
+    if (count < 5) {
+        std::fprintf(stderr, "usage: %s [--actions] <window> <x> <y> <uri>...\n", argv[0]);
         return 1;
     }
-    const auto start = static_cast<xcb_window_t>(std::strtoul(argv[1], nullptr, 0));
-    const auto x = static_cast<std::int16_t>(std::atoi(argv[2]));
-    const auto y = static_cast<std::int16_t>(std::atoi(argv[3]));
+    const auto start = static_cast<xcb_window_t>(std::strtoul(arguments[1], nullptr, 0));
+    const auto x = static_cast<std::int16_t>(std::atoi(arguments[2]));
+    const auto y = static_cast<std::int16_t>(std::atoi(arguments[3]));
     std::string list;
-    for (int index = 4; index < argc; ++index) {
-        list += argv[index];
+    for (int index = 4; index < count; ++index) {
+        list += arguments[index];
         list += "\r\n";
     }
 
@@ -113,7 +136,7 @@ int main(int argc, char** argv)
         }
         Ptr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, target), nullptr));
         if (!tree || tree->parent == XCB_WINDOW_NONE || target == root) {
-            std::fprintf(stderr, "xdnd_drop: no XdndAware window at or above %s\n", argv[1]);
+            std::fprintf(stderr, "xdnd_drop: no XdndAware window at or above %s\n", arguments[1]);
             return finish("failed", 1);
         }
         target = tree->parent;
@@ -171,6 +194,9 @@ int main(int argc, char** argv)
         } else if (type == XCB_CLIENT_MESSAGE) {
             const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event.get());
             if (message->type == atom("XdndStatus") && !dropped) {
+                if (reportActions) {
+                    std::printf("status %s\n", actionName(message->data.data32[4]).c_str());
+                }
                 if ((message->data.data32[1] & 1) == 0) {
                     send(target, source, "XdndLeave", 0, 0, 0, 0);
                     return finish("refused", 2);
@@ -178,6 +204,9 @@ int main(int argc, char** argv)
                 send(target, source, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
                 dropped = true;
             } else if (message->type == atom("XdndFinished")) {
+                if (reportActions) {
+                    std::printf("finished %s\n", actionName(message->data.data32[2]).c_str());
+                }
                 const bool accepted = (message->data.data32[1] & 1) != 0;
                 return accepted ? finish("accepted", 0) : finish("refused", 2);
             }

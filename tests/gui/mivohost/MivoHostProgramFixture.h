@@ -283,6 +283,18 @@ protected:
         return verdict;
     }
 
+    // Drops `path` onto the plug-in editor's area as dropOnPlugIn does; every line the drag source
+    // printed: the action each answer of the program named ("status ...", "finished ...", see
+    // xdnd_drop --actions), then the verdict.
+    std::string dropOnPlugInTellingActions(const std::string& path)
+    {
+        guitest::ChildProcess source(XDND_DROP,
+                                     {"--actions", std::to_string(editorWindow), "200", "250", "file://" + path});
+        const std::string said = source.readToEnd();
+        source.wait();
+        return said;
+    }
+
     // A stereo 24-bit WAV of seeded pink noise in `folder` (else the folder files are dropped from),
     // at -30 LUFS when `measured` (else about as loud).
     std::string writeProgramme(const std::string& name, double seconds, bool measured = true,

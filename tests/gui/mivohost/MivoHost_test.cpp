@@ -7,12 +7,14 @@
 #include "MivoHostProgramFixture.h"
 
 #include "Ebur128Reference.h"
+#include "TestFiles.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,23 @@ TEST_F(MivoHostProgram, ADropThatBringsABoxIsAnsweredWhileTheBoxIsOpen)
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(fileInfoHasInk(shot.get())) << "the refused file's name";
     EXPECT_FALSE(analyzeAndProcessEnabled(shot.get()));
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// MivoHost only reads a file dropped on it: the dragging program is told "copy" when the drag is
+// answered and when the drop is finished (a file manager told "move" deletes the original once
+// the drop is finished), and the file stays where it was, as it was.
+TEST_F(MivoHostProgram, ADroppedFileIsAnsweredAsACopyAndStaysWhereItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    const std::string source = writeProgramme("Programme.wav", 2.0);
+    const std::optional<std::string> bytes = fileBytes(source);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(dropOnPlugInTellingActions(source), "status XdndActionCopy\nfinished XdndActionCopy\naccepted\n");
+    const mivokit::CairoSurfacePtr shot = screenshotShowing(analyzeAndProcessEnabled);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(analyzeAndProcessEnabled(shot.get())) << "the program took the file";
+    EXPECT_EQ(fileBytes(source), bytes);
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
 
