@@ -17,7 +17,9 @@ bool Bwf_File::validate(const std::string& name, const std::string& value, Bwf_R
 bool Bwf_File::validateText(const std::string& key, std::u16string_view value, const Bwf_Rules& rules)
 {
     validationText.clear();
-    const Bwf_RuleVerdict verdict = checkFieldRules(*this, key, value, rules.withImplications());
+    // A value set back to the one read is stored in the bytes read.
+    const Chunk_Fields* bytesAsRead = recordOf(chunkFieldsFor(key));
+    const Bwf_RuleVerdict verdict = checkFieldRules(*this, key, value, bytesAsRead, rules.withImplications());
     if (!verdict.errorLine.empty())
     {
         logError(verdict.errorLine);
