@@ -30,11 +30,12 @@ std::string ordinal(std::size_t position)
 }
 } // namespace
 
-Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkDescription(std::u16string_view value, const Bwf_Rules& rules)
+Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkDescription(std::u16string_view value, std::size_t storedBytes,
+                                                      const Bwf_Rules& rules)
 {
     // The bext chunk holds 256 bytes of description (EBU Tech 3285).
     FirstFailure result;
-    result.check(fitsField(value, 256), "length is maximum 256 characters (format limitation)");
+    result.check(storedBytes <= 256, "length is maximum 256 characters (format limitation)");
     if (rules.fadgiRecommendations)
     {
         result.check(!value.empty(), notEmptyFadgi);
@@ -42,11 +43,12 @@ Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkDescription(std::u16string_view value,
     return result.verdict("malformed input, Description ");
 }
 
-Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginator(std::u16string_view value, const Bwf_Rules& rules)
+Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginator(std::u16string_view value, std::size_t storedBytes,
+                                                     const Bwf_Rules& rules)
 {
     // FADGI: a two-letter country code, a comma and a space, then the name.
     FirstFailure result;
-    result.check(fitsField(value, 32), "length is maximum 32 characters (format limitation)");
+    result.check(storedBytes <= 32, "length is maximum 32 characters (format limitation)");
     if (rules.fadgiRecommendations)
     {
         const auto fadgi = " (FADGI recommandations)";
@@ -61,13 +63,14 @@ Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginator(std::u16string_view value, 
     return result.verdict("malformed input, Originator ");
 }
 
-Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginatorReference(std::u16string_view value, const Bwf_Rules& rules)
+Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginatorReference(std::u16string_view value, std::size_t storedBytes,
+                                                              const Bwf_Rules& rules)
 {
     // The form of EBU R 99: country code (1-2), organisation code (3-5),
     // serial number (6-17, any characters), time HHMMSS (18-23) and random
     // number (24-32).
     FirstFailure result;
-    result.check(fitsField(value, 32), "length is maximum 32 characters (format limitation)");
+    result.check(storedBytes <= 32, "length is maximum 32 characters (format limitation)");
     if (rules.fadgiRecommendations)
     {
         result.check(!value.empty(), notEmptyFadgi);

@@ -26,12 +26,13 @@ std::string dayMessage(const char* suffix)
 }
 } // namespace
 
-Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginationDate(std::u16string_view value, const Bwf_Rules& rules)
+Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginationDate(std::u16string_view value, std::size_t storedBytes,
+                                                          const Bwf_Rules& rules)
 {
     // The bext chunk holds 10 characters: YYYY-MM-DD.
     const char* const bwfSuffix = " (BWF requirements)";
     FirstFailure result;
-    result.check(fitsField(value, 10), "length is maximum 10 characters (format limitation)");
+    result.check(storedBytes <= 10, "length is maximum 10 characters (format limitation)");
     const std::size_t length = value.size();
     if (rules.fadgiRecommendations)
     {
@@ -71,11 +72,12 @@ Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginationDate(std::u16string_view va
     return result.verdict("malformed input, OriginationDate ");
 }
 
-Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginationTime(std::u16string_view value, const Bwf_Rules& rules)
+Bwf_RuleVerdict Bwf_FieldRuleBlocks::checkOriginationTime(std::u16string_view value, std::size_t storedBytes,
+                                                          const Bwf_Rules& rules)
 {
     // The bext chunk holds 8 characters: HH:MM:SS. An empty time always passes.
     FirstFailure result;
-    result.check(fitsField(value, 8), "length is maximum 8 characters (format limitation)");
+    result.check(storedBytes <= 8, "length is maximum 8 characters (format limitation)");
     const std::size_t length = value.size();
     if (value.empty())
     {

@@ -2,6 +2,7 @@
 
 #include "Bwf_FieldRules.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,14 @@ Bwf_RuleVerdict checkBextVersion(std::u16string_view value);
 // "timereference" (samples) and "timereference (translated)" (a time of day).
 Bwf_RuleVerdict checkTimeReference(const std::string& key, std::u16string_view value);
 
-Bwf_RuleVerdict checkDescription(std::u16string_view value, const Bwf_Rules& rules);
-Bwf_RuleVerdict checkOriginator(std::u16string_view value, const Bwf_Rules& rules);
-Bwf_RuleVerdict checkOriginatorReference(std::u16string_view value, const Bwf_Rules& rules);
+// The bext text fields; storedBytes is how many bytes the field takes to hold
+// value, which its width limits.
+Bwf_RuleVerdict checkDescription(std::u16string_view value, std::size_t storedBytes, const Bwf_Rules& rules);
+Bwf_RuleVerdict checkOriginator(std::u16string_view value, std::size_t storedBytes, const Bwf_Rules& rules);
+Bwf_RuleVerdict checkOriginatorReference(std::u16string_view value, std::size_t storedBytes, const Bwf_Rules& rules);
 
-Bwf_RuleVerdict checkOriginationDate(std::u16string_view value, const Bwf_Rules& rules);
-Bwf_RuleVerdict checkOriginationTime(std::u16string_view value, const Bwf_Rules& rules);
+Bwf_RuleVerdict checkOriginationDate(std::u16string_view value, std::size_t storedBytes, const Bwf_Rules& rules);
+Bwf_RuleVerdict checkOriginationTime(std::u16string_view value, std::size_t storedBytes, const Bwf_Rules& rules);
 
 // The five loudness values; key is the lower-case key, which the messages name.
 Bwf_RuleVerdict checkLoudness(const std::string& key, std::u16string_view value, const Bwf_Rules& rules);

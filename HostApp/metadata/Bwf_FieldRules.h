@@ -6,6 +6,7 @@
 #include <string_view>
 
 class Bwf_File;
+class Chunk_Fields;
 
 // What the rule block of one field says about a value.
 struct Bwf_RuleVerdict
@@ -23,6 +24,9 @@ struct Bwf_RuleVerdict
 // Runs the rule block of key on value: at most one block per key; a key
 // without one accepts every value. value has CR LF line ends; rules have their
 // implications applied. file answers what a block compares with (the values
-// other fields hold). Pure apart from reading file.
+// other fields hold). bytesAsRead is the record whose bytes as read value will
+// be stored with (Chunk_Fields::bytesToStore), or null for its UTF-8 form: a
+// bext text field's width counts the bytes stored. Pure apart from reading
+// file and bytesAsRead.
 Bwf_RuleVerdict checkFieldRules(const Bwf_File& file, const std::string& key, std::u16string_view value,
-                                const Bwf_Rules& rules);
+                                const Chunk_Fields* bytesAsRead, const Bwf_Rules& rules);

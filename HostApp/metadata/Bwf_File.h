@@ -152,6 +152,13 @@ public:
     // except that "NOCHANGE" is a value like any other.
     bool setCopied(const std::string& name, const std::string& value, Bwf_Rules rules);
 
+    // Sets a field to source's value of it, as setCopied does. Where the field
+    // then holds that value, it takes the bytes source read it from (text that
+    // was not UTF-8, lone line ends), so that save writes it as source holds
+    // it; a bext text field's width counts those bytes. Without them the value
+    // is written as UTF-8.
+    bool copyFieldFrom(const Bwf_File& source, const std::string& name, Bwf_Rules rules);
+
     // Sets a field to the whole content of the file at path (UTF-8 text),
     // as setCopied does. The file must be a regular file of at most
     // largestImportBytes. Otherwise false, with "Malformed input (<key>=file://
@@ -233,13 +240,21 @@ private:
         copied, // stored as any other text
     };
 
-    // set and setCopied: the value decoded from UTF-8, then setValue.
-    bool setText(const std::string& name, const std::string& value, const Bwf_Rules& rules, ValueOrigin origin);
-    bool setValue(const std::string& name, std::u16string value, const Bwf_Rules& rules, ValueOrigin origin);
+    // set, setCopied and copyFieldFrom: the value decoded from UTF-8, then
+    // setValue. sourceFields: the record of the file the value is copied from,
+    // whose bytes as read the field takes when it holds the value; null when
+    // the value has no such source.
+    bool setText(const std::string& name, const std::string& value, const Bwf_Rules& rules, ValueOrigin origin,
+                 const Chunk_Fields* sourceFields = nullptr);
+    bool setValue(const std::string& name, std::u16string value, const Bwf_Rules& rules, ValueOrigin origin,
+                  const Chunk_Fields* sourceFields = nullptr);
     bool setTranslatedTimeReference(const std::u16string& value, const Bwf_Rules& rules, ValueOrigin origin);
     bool storeValue(const std::string& key, const std::u16string& value, FieldRecord record);
     void raiseBextVersion(const std::string& key, const std::u16string& value);
-    bool validateText(const std::string& key, std::u16string_view value, const Bwf_Rules& rules);
+    // bytesAsRead: the record whose bytes as read the value will be stored
+    // with; null for this file's own record of the key.
+    bool validateText(const std::string& key, std::u16string_view value, const Bwf_Rules& rules,
+                      const Chunk_Fields* bytesAsRead = nullptr);
     // CR LF, LF CR and a lone CR become LF; then every LF becomes CR LF.
     static std::u16string withCrLfLineEnds(std::u16string_view text);
     // Decodes value from UTF-8 into text, or refuses it (errorLog) and returns false.

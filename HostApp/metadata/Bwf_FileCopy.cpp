@@ -62,6 +62,11 @@ void copyVerbatimChunks(Riff& destinationRoot, const Riff& sourceRoot)
 }
 } // namespace
 
+bool Bwf_File::copyFieldFrom(const Bwf_File& source, const std::string& name, Bwf_Rules rules)
+{
+    return setText(name, source.get(name), rules, ValueOrigin::copied, source.recordOf(chunkFieldsFor(name)));
+}
+
 void Bwf_File::copyChunksFrom(Bwf_File& destination, const Bwf_File& source)
 {
     if (!destination.parsed_ || !source.parsed_)

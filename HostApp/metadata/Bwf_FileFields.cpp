@@ -266,7 +266,7 @@ bool Bwf_File::setCopied(const std::string& name, const std::string& value, Bwf_
 }
 
 bool Bwf_File::setText(const std::string& name, const std::string& value, const Bwf_Rules& rules,
-                       ValueOrigin origin)
+                       ValueOrigin origin, const Chunk_Fields* sourceFields)
 {
     if (!root_)
     {
@@ -274,10 +274,11 @@ bool Bwf_File::setText(const std::string& name, const std::string& value, const 
         return false;
     }
     std::u16string text;
-    return decodeValue(fieldKey(name), value, text) && setValue(name, std::move(text), rules, origin);
+    return decodeValue(fieldKey(name), value, text) && setValue(name, std::move(text), rules, origin, sourceFields);
 }
 
-bool Bwf_File::setValue(const std::string& name, std::u16string value, const Bwf_Rules& rules, ValueOrigin origin)
+bool Bwf_File::setValue(const std::string& name, std::u16string value, const Bwf_Rules& rules, ValueOrigin origin,
+                        const Chunk_Fields* sourceFields)
 {
     std::string key = fieldKey(name);
     if (key == "filename" || key == "version" || key == "errors" || key == "information")
@@ -295,7 +296,7 @@ bool Bwf_File::setValue(const std::string& name, std::u16string value, const Bwf
     }
     // A value the rules refuse is still taken when the file holds it already:
     // a file is never blocked from keeping what it has.
-    if (!validateText(key, value, rules) && !isOriginal(key, Wide_Text::toUtf8(value)))
+    if (!validateText(key, value, rules, sourceFields) && !isOriginal(key, Wide_Text::toUtf8(value)))
     {
         return false;
     }
@@ -311,7 +312,14 @@ bool Bwf_File::setValue(const std::string& name, std::u16string value, const Bwf
     {
         return setValue(bextVersionKey, value, rules, origin);
     }
-    const bool stored = storeValue(key, value, chunkFieldsFor(key));
+    const FieldRecord record = chunkFieldsFor(key);
+    const bool stored = storeValue(key, value, record);
+    if (stored && sourceFields != nullptr && root_->global().*record)
+    {
+        // Taken only once the field holds the source's value: a refused value
+        // leaves the field as it was, with the bytes it was read from.
+        (root_->global().*record)->takeBytesAsRead(key, *sourceFields);
+    }
     if (stored && key == "originator" && rules.fadgiRecommendations && root_->global().infoFields)
     {
         // The archival location follows the originator (FADGI); its own result

@@ -14,10 +14,16 @@ bool Bwf_File::validate(const std::string& name, const std::string& value, Bwf_R
     return validateText(key, withCrLfLineEnds(text), rules);
 }
 
-bool Bwf_File::validateText(const std::string& key, std::u16string_view value, const Bwf_Rules& rules)
+bool Bwf_File::validateText(const std::string& key, std::u16string_view value, const Bwf_Rules& rules,
+                            const Chunk_Fields* bytesAsRead)
 {
     validationText.clear();
-    const Bwf_RuleVerdict verdict = checkFieldRules(*this, key, value, rules.withImplications());
+    if (bytesAsRead == nullptr)
+    {
+        // A value set back to the one read is stored in the bytes read.
+        bytesAsRead = recordOf(chunkFieldsFor(key));
+    }
+    const Bwf_RuleVerdict verdict = checkFieldRules(*this, key, value, bytesAsRead, rules.withImplications());
     if (!verdict.errorLine.empty())
     {
         logError(verdict.errorLine);

@@ -1,19 +1,7 @@
 #include "Bwf_RuleChecks.h"
 
-#include "Wide_Text.h"
-
 namespace Bwf_RuleChecks
 {
-bool fitsField(std::u16string_view value, std::size_t widthBytes)
-{
-    // No character takes fewer than one byte, or more than three for one UTF-16 unit.
-    if (value.size() > widthBytes)
-    {
-        return false;
-    }
-    return value.size() * 3 <= widthBytes || Wide_Text::toUtf8(value).size() <= widthBytes;
-}
-
 bool digitsAt(std::u16string_view value, std::size_t first, std::size_t last)
 {
     for (std::size_t position = first; position <= last; ++position)

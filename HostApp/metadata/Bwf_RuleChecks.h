@@ -45,10 +45,6 @@ constexpr bool isSeparator(char16_t character)
     return character == u'-' || character == u'_' || character == u':' || character == u' ' || character == u'.';
 }
 
-// Whether value fits a text field of the bext chunk widthBytes wide: the field holds the value's
-// UTF-8 bytes (a line end as CR LF), so a character beyond ASCII takes two to four of them.
-bool fitsField(std::u16string_view value, std::size_t widthBytes);
-
 // Characters first to last (from 1) are all digits.
 bool digitsAt(std::u16string_view value, std::size_t first, std::size_t last);
 

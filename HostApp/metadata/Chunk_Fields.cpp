@@ -22,3 +22,14 @@ std::string Chunk_Fields::bytesToStore(const std::string& key, std::u16string_vi
     }
     return Wide_Text::toUtf8(value);
 }
+
+void Chunk_Fields::takeBytesAsRead(const std::string& key, const Chunk_Fields& source)
+{
+    const auto found = source.bytesAsRead_.find(key);
+    if (found == source.bytesAsRead_.end())
+    {
+        bytesAsRead_.erase(key);
+        return;
+    }
+    bytesAsRead_[key] = found->second;
+}

@@ -35,6 +35,11 @@ public:
     // still the value they were read as, otherwise its UTF-8 form.
     std::string bytesToStore(const std::string& key, std::u16string_view value) const;
 
+    // Takes source's record of the bytes key was read from, or its lack of
+    // one: a value copied from another file is then written as that file
+    // holds it, not as the text this record held before.
+    void takeBytesAsRead(const std::string& key, const Chunk_Fields& source);
+
     // Earlier values of each key, oldest first (kept by the file handler).
     std::map<std::string, Wide_Text_List>& history() { return history_; }
     const std::map<std::string, Wide_Text_List>& history() const { return history_; }

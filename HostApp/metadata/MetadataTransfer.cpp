@@ -95,10 +95,12 @@ bool transferMetadata(const MetadataSource& sourceFile, const std::string& desti
     Bwf_File& output = *destination.file;
     const Bwf_Rules rules = Bwf_Rules::requirements();
     // In table order: the translated time reference comes before the time
-    // reference, which then ends with the source's exact sample count.
-    for (const auto& [name, value] : source.file->listFields())
+    // reference, which then ends with the source's exact sample count. Text
+    // keeps the source's bytes: what the source holds in Windows-1252 stays so
+    // for the programs that read it, and still fits a field it fills.
+    for (const auto& field : source.file->listFields())
     {
-        output.setCopied(name, value, rules);
+        output.copyFieldFrom(*source.file, field.first, rules);
     }
     if (loudness.update)
     {

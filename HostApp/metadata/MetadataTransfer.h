@@ -25,7 +25,8 @@ struct MetadataSource
 // with loudness.update the measured loudness, then saves it.
 //
 // Both files are loaded with loadChunkFile. The output receives the source's
-// bext and LIST/INFO fields (an empty one clears the output's), then the five
+// bext and LIST/INFO fields (an empty one clears the output's) in the bytes the
+// source holds them in (text that is not UTF-8 stays so), then the five
 // loudness values written as "%4.2f" in the C locale (which makes the bext
 // version 2; a value that cannot be stored, not finite or out of range, is
 // written as "not measured", never left with the source's), then the source's

@@ -11,13 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <sndfile.h>
+#include <string>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -438,7 +442,7 @@ TEST_F(MetadataTransfer, SamplePeaksOfTheSourceAreNotCopied)
 }
 
 // Windows programs often store their code page: such text is carried over
-// (as UTF-8) rather than dropped.
+// and reads as it did in the source.
 TEST_F(MetadataTransfer, Windows1252TextReachesTheOutput)
 {
     BextFields sourceBext = bextWithDescription("Caf\xE9 \x80 5");
@@ -453,14 +457,185 @@ TEST_F(MetadataTransfer, Windows1252TextReachesTheOutput)
     EXPECT_EQ(outputField("INAM"), "D\u00E9j\u00E0 vu");
 }
 
-// A field of the source that fills its width in Windows-1252 takes up to three times as many
-// bytes in UTF-8, too many for the output's field: that value alone is refused and skipped, and
-// the rest of the metadata still reaches the output (the save would otherwise fail on the cut
-// value and lose all of it).
-TEST_F(MetadataTransfer, Windows1252TextTooLongForUtf8IsSkippedAlone)
+// Text of the source's bext and INFO fields is written into the output in the source's own
+// bytes, whether the loudness values are written beside it or not: text read as Windows-1252 (or
+// with lone line ends) is not turned into UTF-8, which would change what other programs read
+// and, in a field it fills, no longer fit. Each case puts one field's bytes into a source that
+// also holds an Originator and an INFO title, so that the output's bext and INFO chunks are
+// written.
+struct SourceBytesCase
+{
+    const char* name;
+    const char* field;    // a bext text field or an INFO item
+    std::string bytes;    // the source's bytes of the field, which the output must hold
+    std::string shown;    // the value as the handler shows it
+    std::string ownBytes; // the output's own bytes of the field before the transfer, if any
+};
+
+// The payload offsets and widths of the bext text fields the cases use; the coding history runs
+// to the end of the chunk.
+struct BextTextPlace
+{
+    const char* field;
+    std::size_t offset;
+    std::size_t widthBytes;
+};
+constexpr BextTextPlace bextTextPlaces[] = {
+    {"Description", 0, 256},
+    {"OriginatorReference", 288, 32},
+    {"CodingHistory", BextOffsets::codingHistory, std::numeric_limits<std::size_t>::max()},
+};
+
+void putField(BextFields& bext, std::vector<std::pair<std::string, std::string>>& info, const std::string& field,
+              const std::string& bytes)
+{
+    if (field == "Description")
+    {
+        bext.description = bytes;
+    }
+    else if (field == "OriginatorReference")
+    {
+        bext.originatorReference = bytes;
+    }
+    else if (field == "CodingHistory")
+    {
+        bext.codingHistory = bytes;
+    }
+    else
+    {
+        info.emplace_back(field, bytes);
+    }
+}
+
+// The bytes of a field in the file at path up to its first zero, found by an independent walk of
+// the form: a bext text field at its offset, an INFO item by its id. Empty when it is missing.
+std::string storedBytesOf(const std::string& path, const std::string& field)
+{
+    const Bytes file = fileBytes(path);
+    const WrittenForm form = readWrittenForm(path);
+    const auto upToZero = [&file](std::uint64_t start, std::uint64_t end)
+    {
+        const auto first = file.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto last = file.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(end, file.size()));
+        return std::string(first, std::find(first, last, std::uint8_t{0}));
+    };
+    for (const BextTextPlace& place : bextTextPlaces)
+    {
+        const WrittenChunk* bext = form.find("bext");
+        if (place.field != field || bext == nullptr)
+        {
+            continue;
+        }
+        if (bext->payloadSize <= place.offset)
+        {
+            return {};
+        }
+        const std::uint64_t start = bext->headerOffset + 8 + place.offset;
+        return upToZero(start, start + std::min<std::uint64_t>(bext->payloadSize - place.offset, place.widthBytes));
+    }
+    const WrittenChunk* list = form.find("LIST/INFO");
+    if (list == nullptr)
+    {
+        return {};
+    }
+    const std::uint64_t end = list->headerOffset + 8 + list->payloadSize;
+    for (std::uint64_t item = list->headerOffset + 12; item + 8 <= end;)
+    {
+        const std::uint64_t size = file[item + 4] | file[item + 5] << 8 | file[item + 6] << 16 |
+                                   std::uint64_t(file[item + 7]) << 24;
+        if (std::string(file.begin() + static_cast<std::ptrdiff_t>(item),
+                        file.begin() + static_cast<std::ptrdiff_t>(item + 4)) == field)
+        {
+            return upToZero(item + 8, std::min(end, item + 8 + size));
+        }
+        item += 8 + size + size % 2;
+    }
+    return {};
+}
+
+// 256 bytes of accented text, 308 in UTF-8.
+std::string fullWindows1252Description()
+{
+    std::string text;
+    while (text.size() < 255)
+    {
+        text += "Caf\xE9 ";
+    }
+    return text + "\xC4";
+}
+
+std::string fullDescriptionShown()
+{
+    std::string text;
+    for (int word = 0; word < 51; ++word)
+    {
+        text += "Caf\u00E9 ";
+    }
+    return text + "\u00C4";
+}
+
+class SourceTextBytes : public MetadataTransfer, public testing::WithParamInterface<std::tuple<SourceBytesCase, bool>>
+{
+};
+
+TEST_P(SourceTextBytes, ReachTheOutputAsTheyWere)
+{
+    const auto& [testCase, update] = GetParam();
+    BextFields sourceBext = bextWithDescription("Take");
+    sourceBext.originator = "Mivo";
+    std::vector<std::pair<std::string, std::string>> sourceInfo = {{"INAM", "Title"}};
+    putField(sourceBext, sourceInfo, testCase.field, testCase.bytes);
+    bwfFixture(sourceBext, sourceInfo).write(sourcePath());
+    std::optional<BextFields> outputBext;
+    std::vector<std::pair<std::string, std::string>> outputInfo;
+    if (!testCase.ownBytes.empty())
+    {
+        putField(outputBext.emplace(bextWithDescription("")), outputInfo, testCase.field, testCase.ownBytes);
+    }
+    bwfFixture(outputBext, outputInfo).write(outputPath());
+    const Bwf_Loudness_Fields loudness = update ? measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f) : Bwf_Loudness_Fields{};
+
+    std::string failure;
+    ASSERT_TRUE(transferMetadata(sourcePath(), outputPath(), loudness, &failure)) << failure;
+
+    EXPECT_EQ(storedBytesOf(outputPath(), testCase.field), testCase.bytes);
+    EXPECT_EQ(outputField(testCase.field), testCase.shown);
+    EXPECT_EQ(outputField("Originator"), "Mivo");
+    EXPECT_EQ(outputField("INAM"), "Title");
+    EXPECT_EQ(outputField("LoudnessValue"), update ? "-23.00" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BwfTransfer, SourceTextBytes,
+    testing::Combine(
+        testing::Values(
+            SourceBytesCase{"DescriptionInWindows1252", "Description", "Caf\xE9 \x96 \xC4rger \x80 ok",
+                          "Caf\u00E9 \u2013 \u00C4rger \u20AC ok", ""},
+            SourceBytesCase{"OriginatorReferenceInWindows1252", "OriginatorReference", "REF-\xE9\xE8",
+                          "REF-\u00E9\u00E8", ""},
+            SourceBytesCase{"Windows1252FillingItsField", "Description", fullWindows1252Description(),
+                          fullDescriptionShown(), ""},
+            SourceBytesCase{"LoneLineEndsFillingItsField", "Description", std::string(250, 'd') + "\nnews\r",
+                          std::string(250, 'd') + "\r\nnews\r\n", ""},
+            SourceBytesCase{"CodingHistoryInWindows1252", "CodingHistory",
+                          "A=PCM,F=48000,W=16,M=stereo,T=Caf\xE9 \x96 M\xFCller\r\n",
+                          "A=PCM,F=48000,W=16,M=stereo,T=Caf\u00E9 \u2013 M\u00FCller\r\n", ""},
+            SourceBytesCase{"InfoCommentInWindows1252", "ICMT", "Caf\xE9 \x80 ok", "Caf\u00E9 \u20AC ok", ""},
+            // The output's own copy of the value in Windows-1252 gives way to the source's UTF-8.
+            SourceBytesCase{"Utf8OverTheOutputsWindows1252", "Description", "Caf\xC3\xA9", "Caf\u00E9", "Caf\xE9"}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<SourceBytesCase, bool>>& info)
+    {
+        const bool update = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param).name) + (update ? "WithLoudness" : "WithoutLoudness");
+    });
+
+// A value of the source that the rules refuse (a date not written year first) is skipped alone,
+// and the rest of the metadata still reaches the output.
+TEST_F(MetadataTransfer, RefusedValueIsSkippedAlone)
 {
     BextFields sourceBext = bextWithDescription("Take");
-    sourceBext.originator = std::string(32, '\xFC');
+    sourceBext.originationDate = "01.03.2024";
     sourceBext.originatorReference = "Caf\xE9";
     bwfFixture(sourceBext, {{"INAM", "Title"}}).write(sourcePath());
     bwfFixture(std::nullopt).write(outputPath());
@@ -468,7 +643,7 @@ TEST_F(MetadataTransfer, Windows1252TextTooLongForUtf8IsSkippedAlone)
     std::string failure;
     EXPECT_TRUE(transferMetadata(sourcePath(), outputPath(), Bwf_Loudness_Fields{}, &failure)) << failure;
 
-    EXPECT_EQ(outputField("Originator"), "");
+    EXPECT_EQ(outputField("OriginationDate"), "");
     EXPECT_EQ(outputField("OriginatorReference"), "Caf\u00E9");
     EXPECT_EQ(outputField("Description"), "Take");
     EXPECT_EQ(outputField("INAM"), "Title");
