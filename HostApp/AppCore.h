@@ -151,9 +151,9 @@ public:
     // Starts a job on the open group: channel count, block size, rate and StartAnalysis to the
     // plug-in, its "Surr. Ch. Order" read for the job (SurroundChannelOrder.h), busy, the running
     // look (manual mode), then the analysis (and with withCorrection the correction) request
-    // under jobMutex. False, doing nothing, while a job is active, when
-    // no group is open, when its rate, frames or channels are 0, or when it has more than
-    // 2147483647 frames (StartAnalysis carries a signed 32-bit count).
+    // under jobMutex. False, doing nothing, while a job is active, when no group is open, when
+    // its rate, frames or channels are 0, or when it has more than 2147483647 frames
+    // (StartAnalysis carries a signed 32-bit count).
     bool startJob(bool withCorrection);
 
     // SetChannelCount with count; true when the plug-in took it.

@@ -9,7 +9,8 @@ constexpr HostChannelMap kFilmChannels = {0, 2, 1, 5, 3, 4};   // host L C R Ls 
 constexpr HostChannelMap kSmpteChannels = {0, 1, 2, 3, 4, 5};  // host L R C LFE Ls Rs
 constexpr HostChannelMap kDtsChannels = {0, 1, 4, 5, 2, 3};    // host L R Ls Rs C LFE
 
-// The last position of the three-entry list.
+// The plug-in's list parameters run linearly from position 0 at normalised 0 to their last
+// position at 1; this one has three entries.
 constexpr double kLastListPosition = 2.0;
 
 } // namespace
