@@ -32,6 +32,7 @@
 #include "IJobIntake.h"
 #include "MessageBoxRequest.h"
 #include "MivoHostProtocol.h"
+#include "SurroundChannelOrder.h"
 #include "VstOfflineTask.h"
 
 #include <atomic>
@@ -149,10 +150,11 @@ public:
     JobFailure lastJobFailure() const;
 
     // Starts a job on the open group: channel count, block size, rate and StartAnalysis to the
-    // plug-in, busy, the running look (manual mode), then the analysis (and with withCorrection
-    // the correction) request under jobMutex. False, doing nothing, while a job is active, when
-    // no group is open, when its rate, frames or channels are 0, or when it has more than
-    // 2147483647 frames (StartAnalysis carries a signed 32-bit count).
+    // plug-in, its "Surr. Ch. Order" read for the job (SurroundChannelOrder.h), busy, the running
+    // look (manual mode), then the analysis (and with withCorrection the correction) request
+    // under jobMutex. False, doing nothing, while a job is active, when no group is open, when
+    // its rate, frames or channels are 0, or when it has more than 2147483647 frames
+    // (StartAnalysis carries a signed 32-bit count).
     bool startJob(bool withCorrection);
 
     // SetChannelCount with count; true when the plug-in took it.
@@ -231,6 +233,9 @@ private:
     {
         HostJobSettings settings;
         bool withCorrection = false;
+        // The plug-in's channel of each member, from "Surr. Ch. Order" as the job started: a
+        // change during the job would hand its second pass other channels than its first.
+        HostChannelMap hostChannels = hostChannelMap(1, SurroundChannelOrder::SmpteItu);
     };
     // How one pass ended.
     enum class PassEnd

@@ -240,6 +240,8 @@ bool AppCore::startJob(bool withCorrection)
     const HostJobSettings settings = jobSettings();
     sendChannelCount(channels);
     sendStreamFormat(static_cast<std::int32_t>(frames), rate, block);
+    const HostChannelMap hostChannels =
+        hostChannelMap(fileGroup_->memberCount(), readSurroundChannelOrder(effect_));
     setBusy(true);
     if (!settings.watchMode) {
         setActionButtonState(withCorrection ? 1 : 0, true);
@@ -248,6 +250,7 @@ bool AppCore::startJob(bool withCorrection)
         std::lock_guard lock(jobMutex_);
         job_.settings = settings;
         job_.withCorrection = withCorrection;
+        job_.hostChannels = hostChannels;
         analyzeRequest_ = true;
         if (withCorrection) {
             processRequest_ = true;

@@ -8,6 +8,7 @@
 #include "IOutputFinisher.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -195,7 +196,12 @@ AppCore::PassEnd AppCore::runPass(const Job& job, std::int32_t latency, bool wri
     // frames of inputs through the plug-in, the output handed to the writer; how the pass ends,
     // if it ends here.
     const auto processBlock = [&](float** inputs, std::int32_t frames) -> std::optional<PassEnd> {
-        effect_->processReplacing(effect_, inputs, pipeline.outputBuffers(), frames);
+        // The buffers are in member order; the plug-in takes each member in its channel's place
+        // and puts that channel's output out in the same place, which is the member's own buffer.
+        std::array<float*, AudioFileGroup::kMaxChannels> hostInputs = arrangeForHost(job.hostChannels, inputs);
+        std::array<float*, AudioFileGroup::kMaxChannels> hostOutputs =
+            arrangeForHost(job.hostChannels, pipeline.outputBuffers());
+        effect_->processReplacing(effect_, hostInputs.data(), hostOutputs.data(), frames);
         if (writeOutput) {
             const std::int32_t offset = std::min(skip, frames);
             skip -= offset;

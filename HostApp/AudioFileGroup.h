@@ -7,7 +7,8 @@
 // Members: member index = channel. In a pair or group member 0 is the ".L" file, 1 ".R", 2 ".C",
 // 3 ".LFE", 4 ".Ls", 5 ".Rs" (the caller lists them in that order; see expandSurroundGroup); a
 // single file is member 0 and carries all its channels itself (interleaved in the file, planar
-// in the buffers). The buffers so reach the plug-in in the order L R C LFE Ls Rs.
+// in the buffers). The buffers stay in member order: the job core hands a group's members to the
+// plug-in in the places its channel order gives their channels (SurroundChannelOrder.h).
 //
 // Blocks: the block is one second of frames (the rate: 44100, 48000 or 96000). The buffers are
 // allocated by setBlockSize and reused for every block of every job; channel buffers above the
@@ -203,8 +204,8 @@ public:
     // a source, since another file may have taken the name of one meanwhile.
     std::vector<Source> sources() const;
 
-    // The six planar buffers of blockSize floats, in member/channel order, as the plug-in's
-    // processReplacing takes them (null before the first setBlockSize).
+    // The six planar buffers of blockSize floats, in member/channel order (null before the first
+    // setBlockSize).
     float** inputBuffers() { return inputBuffers_.data(); }
     float** outputBuffers() { return outputBuffers_.data(); }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -593,5 +594,129 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Mix.L.wav", "Mix.R.wav", "Mix.C.wav", "Mix.LFE.wav", "Mix.Ls.wav", "Mix.Rs.wav"},
                      "Mix.C.wav", 110000, 31}),
     mivotest::CaseName());
+
+// Members told apart by level: member (or file channel) m holds (m + 1) / 16 throughout, exact
+// in a 24-bit file.
+float memberLevel(int member)
+{
+    return static_cast<float>(member + 1) / 16.0f;
+}
+
+// Writes the sources of names into folder: one name is a six-channel file, more are mono members.
+std::vector<std::string> writeLevelMembers(const CoreFolders& folders, const std::vector<std::string>& names,
+                                           std::int64_t frames)
+{
+    std::vector<std::string> sources;
+    for (std::size_t member = 0; member < names.size(); ++member) {
+        sources.push_back(folders.source(names[member]));
+        const int first = static_cast<int>(member);
+        writeSoundFile(sources.back(), SF_FORMAT_WAV | SF_FORMAT_PCM_24, names.size() == 1 ? 6 : 1, 48000, frames,
+                       [first](std::int64_t, int channel) { return memberLevel(first + channel); });
+    }
+    return sources;
+}
+
+// The member the plug-in found in each host channel, for every block of the programme (the
+// flush blocks of silence left out; host channel 0 is L in every order, never silent here).
+std::vector<std::vector<int>> membersSeen(const FakeMv6nEffect& effect, std::size_t channels)
+{
+    std::vector<std::vector<int>> blocks;
+    for (const std::array<float, 6>& first : effect.firstInputSamples()) {
+        if (first[0] == 0.0f) {
+            continue;
+        }
+        std::vector<int> members;
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            members.push_back(static_cast<int>(std::lround(first[channel] * 16.0f)) - 1);
+        }
+        blocks.push_back(members);
+    }
+    return blocks;
+}
+
+// Whether every sample of every channel of the file at path is the level of channel's member.
+::testing::AssertionResult holdsLevels(const std::string& path, int firstMember)
+{
+    const SoundFileContent content = readSoundFile(path);
+    for (std::size_t i = 0; i < content.samples.size(); ++i) {
+        const int member = firstMember + static_cast<int>(i % static_cast<std::size_t>(content.info.channels));
+        if (content.samples[i] != memberLevel(member)) {
+            return ::testing::AssertionFailure() << path << ": sample " << i << " is " << content.samples[i]
+                                                 << ", member " << member << " holds " << memberLevel(member);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct ChannelPlacementCase : mivotest::NamedCase
+{
+    std::vector<std::string> names;  // the sources in member order; one: a six-channel file
+    float surroundOrder;             // the normalised "Surr. Ch. Order" the plug-in reports
+    std::vector<int> memberAtHostChannel;  // the member the plug-in must find in each host channel
+};
+
+class ChannelPlacement : public CoreJob, public testing::WithParamInterface<ChannelPlacementCase>
+{
+};
+
+// The members of a named group reach the plug-in in the places of their channels in the order it
+// is set to, and each output member gets back what the plug-in put out in its member's place; a
+// six-channel file declares its order with that setting itself, and a pair has none.
+TEST_P(ChannelPlacement, MembersMeetThePlugInInTheirChannelsPlacesAndGetTheirOwnOutputs)
+{
+    const ChannelPlacementCase& c = GetParam();
+    effect.parameters[FakeMv6nEffect::kSurroundOrderId] = c.surroundOrder;
+    startCore();
+    const std::vector<std::string> sources = writeLevelMembers(folders, c.names, 60000);
+
+    core->acceptFiles({sources.back()}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+    ASSERT_EQ(core->jobOutcome(), JobOutcome::Placed);
+
+    // Two blocks in each pass.
+    EXPECT_EQ(membersSeen(effect, c.memberAtHostChannel.size()),
+              std::vector<std::vector<int>>(4, c.memberAtHostChannel));
+    for (std::size_t member = 0; member < c.names.size(); ++member) {
+        EXPECT_TRUE(holdsLevels(folders.out(c.names[member]), static_cast<int>(member)));
+    }
+}
+
+const std::vector<std::string> kGroup = {"Mix.L.wav", "Mix.R.wav", "Mix.C.wav", "Mix.LFE.wav", "Mix.Ls.wav", "Mix.Rs.wav"};
+
+// Film: host L C R Ls Rs LFE; DTS: host L R Ls Rs C LFE; members L R C LFE Ls Rs.
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ChannelPlacement,
+    testing::Values(ChannelPlacementCase{{"FilmGroup"}, kGroup, 0.0f, {0, 2, 1, 4, 5, 3}},
+                    ChannelPlacementCase{{"SmpteItuGroup"}, kGroup, 0.5f, {0, 1, 2, 3, 4, 5}},
+                    ChannelPlacementCase{{"DtsGroup"}, kGroup, 1.0f, {0, 1, 4, 5, 2, 3}},
+                    ChannelPlacementCase{{"SixChannelFileUnderFilm"}, {"Mix.wav"}, 0.0f, {0, 1, 2, 3, 4, 5}},
+                    ChannelPlacementCase{{"PairUnderFilm"}, {"Mix.L.wav", "Mix.R.wav"}, 0.0f, {0, 1}}),
+    mivotest::CaseName());
+
+// The order is read once, by the thread that starts the job: set to DTS while the analysis runs,
+// it changes neither pass of the job started under Film.
+TEST_F(CoreJob, ChannelOrderIsReadAtTheStartAndHeldForTheJob)
+{
+    effect.parameters[FakeMv6nEffect::kSurroundOrderId] = 0.0f;
+    startCore();
+    const std::vector<std::string> sources = writeLevelMembers(folders, kGroup, 60000);
+    gate.holdAt(effect, 1);
+
+    core->acceptFiles({sources.front()}, FileOrigin::User);
+    ASSERT_TRUE(gate.waitUntilHeld());
+    effect.parameters[FakeMv6nEffect::kSurroundOrderId] = 1.0f;
+    gate.release();
+    ASSERT_TRUE(waitForJobEnd(*core));
+    ASSERT_EQ(core->jobOutcome(), JobOutcome::Placed);
+
+    EXPECT_EQ(membersSeen(effect, 6), std::vector<std::vector<int>>(4, {0, 2, 1, 4, 5, 3}));
+    const std::vector<std::thread::id> readers = effect.parameterReaders();
+    EXPECT_FALSE(readers.empty());
+    EXPECT_EQ(std::count(readers.begin(), readers.end(), std::this_thread::get_id()),
+              static_cast<std::ptrdiff_t>(readers.size()));
+    for (std::size_t member = 0; member < kGroup.size(); ++member) {
+        EXPECT_TRUE(holdsLevels(folders.out(kGroup[member]), static_cast<int>(member)));
+    }
+}
 
 } // namespace

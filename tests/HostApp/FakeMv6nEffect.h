@@ -10,7 +10,8 @@
 // "name", "vendor", "product", "process <frames>", "editGetRect", "editOpen", "editClose",
 // "editIdle", what a test notes itself (note), and for the private commands "cmd<code>" with
 // the argument where the command has one: "cmd0 2", "cmd1 0.6666667", "cmd2 96000"; other opcodes
-// "op<opcode>".
+// "op<opcode>". getParameter answers from parameters and is not logged; the threads that called
+// it, and the first sample of each host channel of every processReplacing, are kept apart.
 
 #include "AEffect.h"
 #include "MivoHostProtocol.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class FakeMv6nEffect
@@ -37,6 +40,7 @@ public:
         std::memset(&effect, 0, sizeof(effect));
         effect.magic = kEffectMagic;
         effect.dispatcher = &dispatchCall;
+        effect.getParameter = &getParameterCall;
         effect.processReplacing = &processCall;
         effect.numInputs = 6;
         effect.numOutputs = 6;
@@ -45,7 +49,11 @@ public:
         results.fill(0.0f);
         results[0] = -23.0f;
         results[1] = 5.0f;
+        parameters[kSurroundOrderId] = 0.5f;  // SMPTE/ITU, the plug-in's default; the others 0
     }
+
+    // The id of "Surr. Ch. Order" among parameters.
+    static constexpr std::size_t kSurroundOrderId = 7;
 
     AEffect effect;
 
@@ -59,6 +67,9 @@ public:
     bool answerLatency = true;     // false: GetLatency refused (0)
     bool refuseResults = false;    // GetResults answers 0 and copies nothing
     std::array<float, kLoudnessSummaryWordCount> results{};
+    // The normalised values getParameter answers (ids 0 to 7; others answer 0). Written by the
+    // test, read by the host on its own threads.
+    std::array<std::atomic<float>, 8> parameters;
     // The chunk effGetChunk hands out.
     std::vector<unsigned char> chunk = {9, 8, 7};
     // Called inside every processReplacing, after the call is logged (a test may hold the pass).
@@ -94,6 +105,18 @@ public:
         std::lock_guard lock(mutex_);
         return receivedChunk_;
     }
+    // The first sample of each host input channel in every processReplacing, in order.
+    std::vector<std::array<float, 6>> firstInputSamples() const
+    {
+        std::lock_guard lock(mutex_);
+        return firstInputSamples_;
+    }
+    // The threads that called getParameter, in order.
+    std::vector<std::thread::id> parameterReaders() const
+    {
+        std::lock_guard lock(mutex_);
+        return parameterReaders_;
+    }
     bool closed() const
     {
         std::lock_guard lock(mutex_);
@@ -118,6 +141,17 @@ private:
     static void processCall(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
     {
         self(effect).process(inputs, outputs, frames);
+    }
+    static float getParameterCall(AEffect* effect, VstInt32 index)
+    {
+        FakeMv6nEffect& fake = self(effect);
+        {
+            std::lock_guard lock(fake.mutex_);
+            fake.parameterReaders_.push_back(std::this_thread::get_id());
+        }
+        return index >= 0 && static_cast<std::size_t>(index) < fake.parameters.size()
+                   ? fake.parameters[static_cast<std::size_t>(index)].load()
+                   : 0.0f;
     }
 
     void record(const std::string& entry)
@@ -266,6 +300,11 @@ private:
             onProcess();
         }
         std::lock_guard lock(mutex_);
+        std::array<float, 6> first{};
+        for (std::size_t channel = 0; channel < first.size() && frames > 0; ++channel) {
+            first[channel] = inputs[channel][0];
+        }
+        firstInputSamples_.push_back(first);
         for (std::size_t channel = 0; channel < delayLines_.size(); ++channel) {
             std::vector<float>& line = delayLines_[channel];
             line.insert(line.end(), inputs[channel], inputs[channel] + frames);
@@ -278,6 +317,8 @@ private:
     mutable std::condition_variable logged_;
     std::vector<std::string> log_;
     std::vector<unsigned char> receivedChunk_;
+    std::vector<std::array<float, 6>> firstInputSamples_;
+    std::vector<std::thread::id> parameterReaders_;
     bool closed_ = false;
     float rate_ = 0.0f;
     std::array<std::vector<float>, 6> delayLines_;

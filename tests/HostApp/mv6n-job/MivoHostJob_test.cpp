@@ -1,16 +1,20 @@
 // Whole jobs as MivoHost runs them, through the real plug-in library: the outputs keep the
 // input's length, format and rate and meet the target of "EBU R128 Normal" (-23 LUFS, -1 dBTP)
-// as libebur128 reads them.
+// as libebur128 reads them; a 5.1 group of named members does under every "Surr. Ch. Order".
 
 #include "AppCoreTestSupport.h"
 #include "Ebur128Reference.h"
 #include "HostHome.h"
 #include "HostedEffect.h"
+#include "NamedCase.h"
 #include "PluginHost.h"
+#include "ProductParameters.h"
 #include "TestSignals.h"
 #include "VstOpcodes.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -176,5 +180,83 @@ TEST_F(MivoHostJob, TwoFilesStartABatchOrAnalyseOnlyTheFirst)
     EXPECT_EQ(core->fileGroup().memberPaths(), std::vector<std::string>{files[0]});
     EXPECT_TRUE(folderFiles(folders.out()).empty());
 }
+
+// A group whose members can be told apart and whose loudness depends on which is which: pink
+// noise of its own seed and level in each full-range channel (surrounds weighted +1.5 dB by
+// BS.1770, fronts not), and a 60 Hz sine in the LFE channel, louder than the rest together, which
+// the measurement leaves out. A member weighted as another channel moves the loudness by several
+// LU.
+bktest::Channels distinctGroupChannels(double seconds)
+{
+    constexpr double kPinkRmsDbfs[6] = {-30.0, -33.0, -27.0, 0.0, -31.0, -35.0};
+    constexpr double kLfeSinePeakDbfs = -12.0;
+    constexpr double kLfeHz = 60.0;
+    bktest::Channels channels;
+    for (std::size_t member = 0; member < 6; ++member) {
+        bktest::Programme channel(kRate, 1);
+        if (member == 3) {
+            channel.sine(kLfeHz, seconds, kLfeSinePeakDbfs);
+        } else {
+            channel.pinkNoise(seconds, kPinkRmsDbfs[member], 41u + static_cast<std::uint32_t>(member));
+        }
+        channels.push_back(channel.channels()[0]);
+    }
+    return channels;
+}
+
+// The normalised correlation of two equally long signals: 1 when one is the other scaled up or down.
+double correlation(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        ab += static_cast<double>(a[i]) * b[i];
+        aa += static_cast<double>(a[i]) * a[i];
+        bb += static_cast<double>(b[i]) * b[i];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+struct SurroundOrderCase : mivotest::NamedCase
+{
+    float normalised;  // "Surr. Ch. Order" set on the plug-in
+};
+
+class NamedGroupUnderEachOrder : public MivoHostJob, public testing::WithParamInterface<SurroundOrderCase>
+{
+};
+
+// Named members declare their channels, so the group is measured and corrected as L R C LFE Ls Rs
+// whatever the plug-in's channel order is set to, and every output member is its own member
+// corrected, not another one.
+TEST_P(NamedGroupUnderEachOrder, ReachesTheTargetAndEveryMemberKeepsItsOwnChannel)
+{
+    useSettings(kWhenAddedAnalyzeAndProcess);
+    AEffect* effect = host->effect();
+    effect->setParameter(effect, parameterId(ParamSurroundChannelOrder), GetParam().normalised);
+    const bktest::Channels surround = distinctGroupChannels(10.0);
+    const char* suffixes[] = {"L", "R", "C", "LFE", "Ls", "Rs"};
+    for (std::size_t c = 0; c < 6; ++c) {
+        writeChannels(folders.source(std::string("Film.") + suffixes[c] + ".wav"), {surround[c]});
+    }
+
+    core->acceptFiles({folders.source("Film.L.wav")}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core, 120));
+    ASSERT_EQ(core->jobOutcome(), JobOutcome::Placed);
+
+    bktest::Channels corrected;
+    for (const char* suffix : suffixes) {
+        SF_INFO out{};
+        corrected.push_back(readChannels(folders.out(std::string("Film.") + suffix + ".wav"), out)[0]);
+    }
+    expectOnTarget(corrected);
+    for (std::size_t c = 0; c < 6; ++c) {
+        EXPECT_GT(correlation(corrected[c], surround[c]), 0.99) << suffixes[c];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, NamedGroupUnderEachOrder,
+                         testing::Values(SurroundOrderCase{{"Film"}, 0.0f}, SurroundOrderCase{{"SmpteItu"}, 0.5f},
+                                         SurroundOrderCase{{"Dts"}, 1.0f}),
+                         mivotest::CaseName());
 
 } // namespace
