@@ -1,5 +1,6 @@
 // The watch-folder thread over the job core and a recording fake of the plug-in: groups, retry
-// limits, rejected files, what happens to sources after their job, and batches.
+// limits, rejected files, what happens to sources after their job (only the file read leaves the
+// folder, whatever takes its name at the moment of the act), one watcher a folder, and batches.
 #include "WatchFolderLoop.h"
 
 #include "AppCoreTestSupport.h"
@@ -746,14 +747,26 @@ TEST_F(WatchedFolder, RefusedFileOfTheLongestNamesGoesBesideItsNameInRejected)
 // ---------------------------------------------------------------------------
 // Groups whose members arrive in more than one move
 
+// A loop whose groups wait for their members as long as the program's would, in the test's own
+// time: 1.5 s, some fifty cycles, where the retry limit alone gives up a group after five.
+class WaitingGroup : public WatchedFolder
+{
+protected:
+    WaitingGroup() { services.watchFolderLoop = &waitingLoop; }
+    ~WaitingGroup() override
+    {
+        if (core)
+            core->close();
+    }
+
+    static constexpr std::chrono::milliseconds kMemberWait{1500};
+    WatchFolderLoop waitingLoop{&outputs, WatchFolderTimings{kTimings.cyclePause, kTimings.jobPoll, kMemberWait}};
+};
+
 // Members moved in keep their old last writes: the first ones are there at once, the rest come
 // ten seconds later. The group waits for them, counted from when the folder first showed one.
-TEST_F(WatchedFolder, GroupMovedInInTwoPartsIsOneJob)
+TEST_F(WaitingGroup, MovedInInTwoPartsIsOneJob)
 {
-    WatchFolderLoop waitingLoop{&outputs, WatchFolderTimings{std::chrono::milliseconds(30),
-                                                             std::chrono::milliseconds(10),
-                                                             std::chrono::milliseconds(1500)}};
-    services.watchFolderLoop = &waitingLoop;
     const std::string incoming = folders.root / "Incoming";
     std::filesystem::create_directories(incoming);
     const auto writeMember = [&](const std::string& suffix) {
@@ -779,18 +792,14 @@ TEST_F(WatchedFolder, GroupMovedInInTwoPartsIsOneJob)
 }
 
 // Without the rest, a group still waits for them that long, then the retry counter decides.
-TEST_F(WatchedFolder, IncompleteGroupWaitsBeforeItsCounterCounts)
+TEST_F(WaitingGroup, IncompleteOneWaitsBeforeItsCounterCounts)
 {
-    WatchFolderLoop waitingLoop{&outputs, WatchFolderTimings{std::chrono::milliseconds(30),
-                                                             std::chrono::milliseconds(10),
-                                                             std::chrono::milliseconds(1500)}};
-    services.watchFolderLoop = &waitingLoop;
     writeSettled("X.L.wav");
     writeSettled("X.R.wav");
     const auto started = std::chrono::steady_clock::now();
     startWatching();
     ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty(); }));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, kMemberWait);
     EXPECT_EQ(logCount("cmd0 2"), 1u) << "then a pair";
 }
 

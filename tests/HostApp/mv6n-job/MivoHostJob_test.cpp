@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -81,6 +83,37 @@ protected:
                        });
     }
 
+    // Writes the six channels as the named mono members of the group stem (stem.L.wav ...), runs a
+    // correction job opened from the member named by opener's suffix, and reads the six outputs
+    // back in member order, each checked for the source's length and format.
+    bktest::Channels processNamedGroup(const std::string& stem, const bktest::Channels& surround,
+                                       const std::string& opener)
+    {
+        for (std::size_t c = 0; c < kSuffixes.size(); ++c) {
+            writeChannels(folders.source(stem + "." + kSuffixes[c] + ".wav"), {surround[c]});
+        }
+        core->acceptFiles({folders.source(stem + "." + opener + ".wav")}, FileOrigin::User);
+        EXPECT_TRUE(waitForJobEnd(*core, 120));
+        EXPECT_EQ(core->jobOutcome(), JobOutcome::Placed);
+        bktest::Channels corrected;
+        for (const char* suffix : kSuffixes) {
+            SF_INFO out{};
+            const std::string output = folders.out(stem + "." + suffix + ".wav");
+            if (!std::filesystem::exists(output)) {
+                ADD_FAILURE() << "no output " << output;
+                return {};
+            }
+            const bktest::Channels member = readChannels(output, out);
+            EXPECT_EQ(out.frames, static_cast<sf_count_t>(surround[0].size())) << suffix;
+            EXPECT_EQ(out.format, kWav24) << suffix;
+            EXPECT_EQ(out.channels, 1) << suffix;
+            corrected.push_back(member[0]);
+        }
+        return corrected;
+    }
+
+    static constexpr std::array<const char*, 6> kSuffixes = {"L", "R", "C", "LFE", "Ls", "Rs"};
+
     static bktest::Channels readChannels(const std::string& path, SF_INFO& info)
     {
         const SoundFileContent content = readSoundFile(path);
@@ -135,26 +168,9 @@ TEST_F(MivoHostJob, StereoFileReachesTheTargetWithItsLengthFormatAndRate)
 TEST_F(MivoHostJob, SurroundGroupOpenedFromItsCentreReachesTheTarget)
 {
     useSettings(kWhenAddedAnalyzeAndProcess);
-    const bktest::Channels surround = programme(6, 12.0);
-    const char* suffixes[] = {"L", "R", "C", "LFE", "Ls", "Rs"};
-    for (std::size_t c = 0; c < 6; ++c) {
-        writeChannels(folders.source(std::string("Mix.") + suffixes[c] + ".wav"), {surround[c]});
-    }
-
-    core->acceptFiles({folders.source("Mix.C.wav")}, FileOrigin::User);
-    ASSERT_TRUE(waitForJobEnd(*core, 120));
-    ASSERT_EQ(core->jobOutcome(), JobOutcome::Placed);
+    const bktest::Channels corrected = processNamedGroup("Mix", programme(6, 12.0), "C");
     EXPECT_EQ(core->fileGroup().memberCount(), 6);
-
-    bktest::Channels corrected;
-    for (const char* suffix : suffixes) {
-        SF_INFO out{};
-        const bktest::Channels member = readChannels(folders.out(std::string("Mix.") + suffix + ".wav"), out);
-        EXPECT_EQ(out.frames, static_cast<sf_count_t>(surround[0].size())) << suffix;
-        EXPECT_EQ(out.format, kWav24) << suffix;
-        EXPECT_EQ(out.channels, 1) << suffix;
-        corrected.push_back(member[0]);
-    }
+    ASSERT_EQ(corrected.size(), 6u);
     expectOnTarget(corrected);
 }
 
@@ -234,23 +250,11 @@ TEST_P(NamedGroupUnderEachOrder, ReachesTheTargetAndEveryMemberKeepsItsOwnChanne
     AEffect* effect = host->effect();
     effect->setParameter(effect, parameterId(ParamSurroundChannelOrder), GetParam().normalised);
     const bktest::Channels surround = distinctGroupChannels(10.0);
-    const char* suffixes[] = {"L", "R", "C", "LFE", "Ls", "Rs"};
-    for (std::size_t c = 0; c < 6; ++c) {
-        writeChannels(folders.source(std::string("Film.") + suffixes[c] + ".wav"), {surround[c]});
-    }
-
-    core->acceptFiles({folders.source("Film.L.wav")}, FileOrigin::User);
-    ASSERT_TRUE(waitForJobEnd(*core, 120));
-    ASSERT_EQ(core->jobOutcome(), JobOutcome::Placed);
-
-    bktest::Channels corrected;
-    for (const char* suffix : suffixes) {
-        SF_INFO out{};
-        corrected.push_back(readChannels(folders.out(std::string("Film.") + suffix + ".wav"), out)[0]);
-    }
+    const bktest::Channels corrected = processNamedGroup("Film", surround, "L");
+    ASSERT_EQ(corrected.size(), 6u);
     expectOnTarget(corrected);
     for (std::size_t c = 0; c < 6; ++c) {
-        EXPECT_GT(correlation(corrected[c], surround[c]), 0.99) << suffixes[c];
+        EXPECT_GT(correlation(corrected[c], surround[c]), 0.99) << kSuffixes[c];
     }
 }
 

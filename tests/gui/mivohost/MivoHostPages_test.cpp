@@ -1,8 +1,8 @@
-// The whole MivoHost program under Xvfb, clicked where a person clicks by mistake or out of habit:
-// greyed buttons and bare ground over the hidden settings page, the when-added group over the
-// hidden source rows, Settings after watching, and warning boxes closed by a key whose release
-// never reaches them. What changed is read from the screenshots, the settings file the program
-// writes at its close, and a stand-in for the file manager.
+// The whole MivoHost program under Xvfb, clicked where a person clicks by mistake or out of habit: greyed
+// buttons and bare ground over the hidden settings page, the when-added group over the hidden source rows,
+// Settings after watching, warning boxes closed by a key whose release never reaches them, and a second
+// MivoHost told to watch a folder that another watches. What changed is read from the screenshots, the
+// settings file the program writes at its close, and a stand-in for the file manager.
 
 #include "MivoHostProgramFixture.h"
 #include "NamedCase.h"
@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -294,6 +296,67 @@ TEST_F(MivoHostPages, BoxesKeepComingAfterOneClosedByAPressWithoutItsRelease)
         ASSERT_TRUE(boxGone()) << "the box did not close";
     }
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// Two MivoHost on one home, as on two machines that share it (each with its own runtime folder, so
+// that neither is the other's second instance): the first watches the folder; the second, told to
+// watch it too, says so in a box and does not, and a file put in the folder is processed once.
+TEST_F(MivoHostPages, ASecondMivoHostDoesNotWatchAFolderWatchedAlready)
+{
+    ASSERT_NO_FATAL_FAILURE(saveSettings(true, kWhenAddedAnalyzeAndProcess));
+    fs::create_directories(watchedFolder);
+    const auto startWithRuntimeFolder = [&](const std::string& runtime) {
+        fs::create_directories(runtime);
+        ::chmod(runtime.c_str(), 0700);
+        programs.push_back(std::make_unique<guitest::ChildProcess>(
+            "sh", std::vector<std::string>{"-c", "XDG_RUNTIME_DIR='" + runtime + "' exec '" + MIVOHOST + "'"}));
+        ASSERT_TRUE(programs.back()->isRunning());
+    };
+    ASSERT_NO_FATAL_FAILURE(startWithRuntimeFolder(home / "run-first"));
+    ASSERT_NO_FATAL_FAILURE(findWindows());
+    ASSERT_NE(screenshotShowing(showsEditorBackground), nullptr);
+    ASSERT_NO_FATAL_FAILURE(setWatching(true));
+    const xcb_window_t firstWindow = mainWindow;
+
+    ASSERT_NO_FATAL_FAILURE(startWithRuntimeFolder(home / "run-second"));
+    xcb_window_t secondWindow = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (secondWindow = findWindow(true, firstWindow)) != XCB_WINDOW_NONE; },
+                          guitest::kStartPatience))
+        << "the second program did not start: it took the first for its own second instance";
+    mainWindow = secondWindow;
+    ASSERT_NE(screenshotShowing(showsEditorBackground), nullptr);
+    ASSERT_TRUE(click(kStartWatchingX, kStartWatchingY));
+    xcb_window_t box = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; }, guitest::kStartPatience))
+        << "no box";
+    const mivokit::CairoSurfacePtr boxShot =
+        screenshotShowing([](cairo_surface_t* image) { return cairo_image_surface_get_width(image) > 0; }, box);
+    ASSERT_NE(boxShot, nullptr);
+    keep(boxShot.get(), "MivoHost_folder_watched_elsewhere");
+    pixelprobe::PngOnFailure png(boxShot.get(), "_watched_elsewhere_box");
+    // The box's text over most of its width: the warning is long.
+    EXPECT_GT(boxInkColumns(boxShot.get()), 200);
+    EXPECT_TRUE(closeBoxWithReturn()) << "the box did not close";
+    // The second stopped watching: its Settings is not greyed; the first still watches.
+    const mivokit::CairoSurfacePtr second = screenshotShowing(settingsEnabled);
+    ASSERT_TRUE(second != nullptr && settingsEnabled(second.get())) << "the second still watches";
+    const mivokit::CairoSurfacePtr first = screenshotShowing(
+        [](cairo_surface_t* image) { return !settingsEnabled(image); }, firstWindow);
+    ASSERT_TRUE(first != nullptr && !settingsEnabled(first.get())) << "the first stopped watching";
+
+    const std::string take = writeProgramme("Take.wav", 1.0, true, watchedFolder);
+    const timeval settled[2] = {{std::time(nullptr) - 41, 0}, {std::time(nullptr) - 41, 0}};
+    ASSERT_EQ(::utimes(take.c_str(), settled), 0);
+    const std::string destination = defaultFolderPath("Destination");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(watchedFolder + "/Processed/Take.wav"); }, std::chrono::seconds(60)));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(wavFiles(destination).size(), 1u) << "processed once";
+    EXPECT_EQ(wavFiles(watchedFolder + "/Processed").size(), 1u);
+
+    EXPECT_EQ(closeWithButton(*programs.back()), 0);
+    mainWindow = firstWindow;
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+    EXPECT_FALSE(fs::exists(watchedFolder + "/.mivohost-watch.lock")) << "nothing left in the user's folder";
 }
 
 } // namespace

@@ -231,8 +231,8 @@ protected:
     }
 
     // A viewable top-level window of class "MivoHost": the main window (it holds child windows) or a
-    // message box (it holds none).
-    xcb_window_t findWindow(bool main)
+    // message box (it holds none); not `except` (another program's window of the same kind).
+    xcb_window_t findWindow(bool main, xcb_window_t except = XCB_WINDOW_NONE)
     {
         xcb_connection_t* c = observer->get();
         for (xcb_window_t window : childrenOf(observer->getRoot())) {
@@ -243,7 +243,7 @@ protected:
             }
             const std::string klass(static_cast<const char*>(xcb_get_property_value(reply.get())),
                                     static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
-            if (klass.find("MivoHost") == std::string::npos || !isViewable(window)) {
+            if (klass.find("MivoHost") == std::string::npos || window == except || !isViewable(window)) {
                 continue;
             }
             if (childrenOf(window).empty() != main) {
@@ -251,6 +251,33 @@ protected:
             }
         }
         return XCB_WINDOW_NONE;
+    }
+
+    // How many columns of the upper half of a box's screenshot hold text: dark ink on its light
+    // ground.
+    static int boxInkColumns(cairo_surface_t* shot)
+    {
+        int inkColumns = 0;
+        for (int x = 0; x < cairo_image_surface_get_width(shot); ++x) {
+            for (int y = 0; y < cairo_image_surface_get_height(shot) / 2; ++y) {
+                const Rgba c = pixelprobe::pixelAt(shot, x, y);
+                if (c.r < 90 && c.g < 90 && c.b < 90) {
+                    ++inkColumns;
+                    break;
+                }
+            }
+        }
+        return inkColumns;
+    }
+
+    // Presses Return until the open box goes (it takes the keyboard focus once shown, and Return
+    // answers its OK button); false when it does not.
+    bool closeBoxWithReturn()
+    {
+        return waitUntil([&] {
+            guitest::xdotool({"key", "Return"});
+            return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }, std::chrono::milliseconds(500));
+        });
     }
 
     // Screenshots of `window` until `shows` holds for one; the last one.

@@ -140,10 +140,7 @@ TEST_F(MivoHostProgram, ADropThatBringsABoxIsAnsweredWhileTheBoxIsOpen)
     EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
     xcb_window_t box = XCB_WINDOW_NONE;
     ASSERT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; })) << "no box";
-    EXPECT_TRUE(waitUntil([&] {
-        guitest::xdotool({"key", "Return"});
-        return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }, std::chrono::milliseconds(500));
-    })) << "the box did not close";
+    EXPECT_TRUE(closeBoxWithReturn()) << "the box did not close";
     const mivokit::CairoSurfacePtr shot = screenshotShowing(fileInfoHasInk);
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(fileInfoHasInk(shot.get())) << "the refused file's name";
@@ -202,23 +199,9 @@ TEST_F(MivoHostProgram, SecondStartShowsTheAnotherInstanceBoxAndFails)
     ASSERT_NE(shot, nullptr);
     pixelprobe::PngOnFailure png(shot.get(), "_box");
     keep(shot.get(), "MivoHost_another_instance");
-    // The box's text: dark ink on a light ground, over most of its width.
-    int inkColumns = 0;
-    for (int x = 0; x < cairo_image_surface_get_width(shot.get()); ++x) {
-        for (int y = 0; y < cairo_image_surface_get_height(shot.get()) / 2; ++y) {
-            const Rgba c = pixelprobe::pixelAt(shot.get(), x, y);
-            if (c.r < 90 && c.g < 90 && c.b < 90) {
-                ++inkColumns;
-                break;
-            }
-        }
-    }
-    EXPECT_GT(inkColumns, 100);
-    // The box takes the keyboard focus once shown; Return answers its OK button.
-    EXPECT_TRUE(waitUntil([&] {
-        guitest::xdotool({"key", "Return"});
-        return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }, std::chrono::milliseconds(500));
-    })) << "the box did not close";
+    // The box's text over most of its width.
+    EXPECT_GT(boxInkColumns(shot.get()), 100);
+    EXPECT_TRUE(closeBoxWithReturn()) << "the box did not close";
     EXPECT_EQ(second.wait(), 255);
     EXPECT_TRUE(isViewable(mainWindow));
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
