@@ -295,6 +295,7 @@ TEST_F(CoreJob, UnplacedOutputIsKeptAndTheWarningNamesIt)
                                                       "/Mix_INT-23.0_LRA5.0.wav\nKept: " + folders.temp() + "/" +
                                                       kept[0]});
     EXPECT_EQ(readSoundFile(folders.temp() + "/" + kept[0]).info.frames, 50000);
+    core->close();  // before the finisher goes
 }
 
 // An output kept out by policy 2 or placed without its metadata: the job is done, and the file

@@ -414,7 +414,8 @@ TEST_P(ReplacedSource, StaysForTheNextCycleAndTheOutputIsFromTheFileRead)
     const std::string replacement = folders.root / "Replacement.wav";
     writeSoundFile(replacement, kWav24, 2, 48000, 4800, channelConstant, {{SF_STR_TITLE, "Replacement"}});
     writtenAgo(replacement, 41);
-    effect.onProcess = [&, moved = false]() mutable {
+    // Copies of the paths: the core's threads may call it until the fixture closes the core.
+    effect.onProcess = [replacement, source, moved = false]() mutable {
         if (!moved)
         {
             moved = true;
@@ -567,7 +568,9 @@ INSTANTIATE_TEST_SUITE_P(Folders, WatchFolderConflict,
 // ---------------------------------------------------------------------------
 // Every move or delete is of the file that was read, at the moment of the act
 
-// A loop over the fixture's core whose moves and deletes go through calls of the test's own.
+// A loop over the fixture's core whose moves and deletes go through calls of the test's own. The
+// calls run on the watch-folder thread until the fixture closes the core: they hold copies of what
+// they use, never references to a test's locals.
 class ActingWatch : public WatchedFolder
 {
 protected:
@@ -612,7 +615,7 @@ TEST_F(ActingWatch, DeleteAfterProcessingTakesOnlyTheFileProcessed)
     writtenAgo(source, 41);
     const std::string newcomer = writeNewcomer("A.wav");
     HostFileCalls calls;
-    calls.removeFile = [real = calls.removeFile, &newcomer, &source](const char* path) {
+    calls.removeFile = [real = calls.removeFile, newcomer, source](const char* path) {
         if (std::filesystem::exists(newcomer))
             std::filesystem::rename(newcomer, source);
         return real(path);
@@ -638,7 +641,7 @@ TEST_F(ActingWatch, SecondFailureRejectsOnlyTheFileThatFailed)
                                                      "A.wav: Unable to get the loudness results from the plugin! "
                                                      "Processing aborted. No file was stored."); }));
     // The second job: the newcomer takes the name while it runs.
-    effect.onProcess = [&, moved = false]() mutable {
+    effect.onProcess = [newcomer, source, moved = false]() mutable {
         if (!std::exchange(moved, true))
             std::filesystem::rename(newcomer, source);
     };
@@ -659,7 +662,7 @@ TEST_F(ActingWatch, RejectionTakesOnlyTheFileRefused)
     const std::string newcomer = writeNewcomer("A.wav");
     // Before the first rename that takes a file out of its name, whichever way it goes.
     HostFileCalls calls;
-    const auto arrive = [&newcomer, this] {
+    const auto arrive = [newcomer, this] {
         if (std::filesystem::exists(newcomer))
             std::filesystem::rename(newcomer, folders.source("A.wav"));
     };
@@ -709,7 +712,7 @@ TEST_F(ProcessedOnAnotherFileSystem, NewFileRenamedInDuringTheCopyIsProcessedNex
     writtenAgo(source, 41);
     const std::string newcomer = writeNewcomer("A.wav");
     HostFileCalls calls;
-    calls.writeFile = [real = calls.writeFile, &newcomer, &source](int fd, const void* bytes, std::size_t count) {
+    calls.writeFile = [real = calls.writeFile, newcomer, source](int fd, const void* bytes, std::size_t count) {
         if (std::filesystem::exists(newcomer))
             std::filesystem::rename(newcomer, source);
         return real(fd, bytes, count);
