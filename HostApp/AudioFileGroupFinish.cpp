@@ -87,7 +87,7 @@ bool AudioFileGroup::finishOutputs(const float* summary, std::int32_t count, con
     {
         if (jobSettings.watchMode)
         {
-            ::unlink(temporary.c_str());
+            calls_.removeFile(temporary.c_str());
         }
         else
         {

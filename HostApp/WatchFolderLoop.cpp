@@ -51,6 +51,14 @@ bool contains(const std::vector<std::string>& list, const std::string& path)
     return std::find(list.begin(), list.end(), path) != list.end();
 }
 
+// The source of a job at path as the group opened it; null when the group did not open it.
+const AudioFileGroup::Source* sourceRead(const std::vector<AudioFileGroup::Source>& sources, const std::string& path)
+{
+    const auto found = std::find_if(sources.begin(), sources.end(),
+                                    [&](const AudioFileGroup::Source& read) { return read.path == path; });
+    return found == sources.end() ? nullptr : &*found;
+}
+
 bool sameFolder(const std::string& one, const std::string& other)
 {
     struct stat first{};
@@ -140,10 +148,11 @@ WatchFolderLoop::HandOver WatchFolderLoop::groupHandOver(const std::string& path
         handOver.paths = {path};
     else if (found == 2)
         handOver.paths = {members[0], members[1]};
-    if (!handOver.paths.empty())
-        groupsFirstSeen_.erase(group);
     else
         handOver.givenUp.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(found));
+    // A group given up with three to five members goes on waiting, from when it was first seen.
+    if (!handOver.paths.empty())
+        groupsFirstSeen_.erase(group);
     return handOver;
 }
 
@@ -281,17 +290,14 @@ void WatchFolderLoop::reject(AppCore& core, const std::string& path, const Expec
 {
     createFolder(settings.rejectedFolder, false);
     const SourceAct act = moveSourceInto(path, settings.rejectedFolder, expected, calls_);
-    if (act.outcome == SourceActOutcome::NotExpected)
-    {
-        reportSourceLeft(core, path, act);
-        return;
-    }
     if (act.outcome == SourceActOutcome::Done)
         core.showFileInfo(kWatchRejectedText + groupBaseName(path, false) + ": " + explanation, false);
     else
         reportSourceLeft(core, path, act);
-    // The reason alone: usage events carry no file names.
-    core.reportUsageEvent(kUsageScannedFileRejected, reason);
+    // The reason alone: usage events carry no file names. Another file at the name was not the
+    // file refused, and nothing of it is reported.
+    if (act.outcome != SourceActOutcome::NotExpected)
+        core.reportUsageEvent(kUsageScannedFileRejected, reason);
 }
 
 void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string>& paths,
@@ -322,9 +328,8 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
     {
         // Only the file the job read leaves the folder: another file moved onto the source's name
         // during its job, or during this very move, is not processed yet.
-        const auto source = std::find_if(sources.begin(), sources.end(),
-                                         [&](const AudioFileGroup::Source& read) { return read.path == path; });
-        if (source == sources.end())
+        const AudioFileGroup::Source* source = sourceRead(sources, path);
+        if (source == nullptr)
         {
             reportSourceLeft(core, path, SourceAct{SourceActOutcome::NotExpected, path, 0});
             continue;
@@ -367,10 +372,9 @@ void WatchFolderLoop::setFailedSourcesAside(AppCore& core, const std::vector<std
                       failed_.end());
         // The file that failed is the one the job read; a file put in its place meanwhile has not
         // failed at all.
-        const auto source = std::find_if(sources.begin(), sources.end(),
-                                         [&](const AudioFileGroup::Source& read) { return read.path == path; });
-        reject(core, path, source != sources.end() ? expectedIdentity(source->identity) : scannedFile(path),
-               failure.reason, cause, settings);
+        const AudioFileGroup::Source* source = sourceRead(sources, path);
+        reject(core, path, source != nullptr ? expectedIdentity(source->identity) : scannedFile(path), failure.reason,
+               cause, settings);
     }
 }
 
