@@ -251,49 +251,133 @@ TEST_F(MivoHostPages, StopWatchingGivesSettingsBackAfterAProcessedFile)
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
 
-// A box closed at the press of Return whose release never comes. `xdotool key --window <box>`
-// presses through the server (the box has the focus) and sends the release to the box's window,
-// which is gone by then: the server keeps the key down and repeats it, and each repeat must not
-// answer the next box the moment it shows. Every refused drop brings its box, and it stays until
-// the user lets the key go and presses it again.
-TEST_F(MivoHostPages, BoxesKeepComingAfterOneClosedByAPressWithoutItsRelease)
+// Refused drops, each bringing its box, answered with keys.
+class MivoHostBoxKeys : public MivoHostPages
 {
-    ASSERT_NO_FATAL_FAILURE(startAndShow());
-    fs::create_directories(sourceFolder);
-    const std::string notSound = sourceFolder + "/Notes.wav";
-    std::ofstream(notSound) << "These are notes, not sound.\n";
-    const auto waitForBox = [&] {
+protected:
+    void SetUp() override
+    {
+        MivoHostPages::SetUp();
+        fs::create_directories(sourceFolder);
+        std::ofstream(notSound) << "These are notes, not sound.\n";
+    }
+
+    // Drops the refused file and answers nothing: the box's window once it has the focus.
+    xcb_window_t boxForARefusedDrop()
+    {
+        EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
         xcb_window_t box = XCB_WINDOW_NONE;
         EXPECT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; })) << "no box";
+        EXPECT_TRUE(waitUntil([&] { return focusedWindow() == box; })) << "the box did not take the focus";
         return box;
-    };
-    const auto boxGone = [&] { return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }); };
+    }
+
+    bool boxGone()
+    {
+        return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; });
+    }
+
+    xcb_window_t focusedWindow()
+    {
+        xcb_connection_t* c = observer->get();
+        const mivokit::XcbReplyPtr<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return focus ? focus->focus : XCB_WINDOW_NONE;
+    }
+
+    std::string notSound = sourceFolder + "/Notes.wav";
+};
+
+// `xdotool key --window <box> Return` presses through the server while the box has the focus and
+// sends the release to the box's window only if it is still there. A box closed at the press left
+// the key down in the server, and every later box lost its first Return. Each box now takes the
+// one Return it is given, by that command or by a plain key stroke.
+TEST_F(MivoHostBoxKeys, EveryBoxTakesItsFirstReturn)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
     // Whatever happens below, the server's keyboard is left with nothing down.
     struct LetGo
     {
         ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
     } letGo;
 
-    // The command; xdotool fails on the release, whose window is gone.
-    EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
-    xcb_window_t box = waitForBox();
-    ASSERT_NE(box, XCB_WINDOW_NONE);
-    guitest::xdotool({"key", "--window", std::to_string(box), "Return"});
-    ASSERT_TRUE(boxGone()) << "the box did not close";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const xcb_window_t box = boxForARefusedDrop();
+        ASSERT_NE(box, XCB_WINDOW_NONE);
+        if (round < 3) {
+            EXPECT_TRUE(guitest::xdotool({"key", "--window", std::to_string(box), "Return"}));
+        } else {
+            EXPECT_TRUE(guitest::xdotool({"key", "Return"}));
+        }
+        ASSERT_TRUE(boxGone()) << "the box did not take its first Return";
+    }
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// A Return held down from before a box shows (pressed for another window, or left down in the
+// server): its repeats must not answer the box the moment it shows, and the box stays until the
+// key is let go and pressed again.
+TEST_F(MivoHostBoxKeys, BoxesKeepComingWhileReturnIsHeldFromBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    struct LetGo
+    {
+        ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
+    } letGo;
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
-        box = waitForBox();
+        EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
+        const xcb_window_t box = boxForARefusedDrop();
         ASSERT_NE(box, XCB_WINDOW_NONE);
-        // Return may still be down from the box before: past the server's repeat delay (660 ms),
-        // the box is still there.
+        // Past the server's repeat delay (660 ms), the box is still there.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_EQ(findWindow(false), box) << "a repeat of the held key answered the box";
-        // Let go, pressed again, and held for the next round.
         EXPECT_TRUE(guitest::xdotool({"keyup", "Return"}));
-        EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(findWindow(false), box) << "the release of a key pressed for another window answered the box";
+        EXPECT_TRUE(guitest::xdotool({"key", "Return"}));
         ASSERT_TRUE(boxGone()) << "the box did not close";
+    }
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// Return held from before a box showed is let go while the main window has the focus, so its
+// release goes there: when the box takes the focus again it reads the keyboard afresh, and the
+// next Return answers it.
+TEST_F(MivoHostBoxKeys, AKeyLetGoWhileAnotherWindowHasTheFocusIsForgotten)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    struct LetGo
+    {
+        ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
+    } letGo;
+
+    EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
+    const xcb_window_t box = boxForARefusedDrop();
+    ASSERT_NE(box, XCB_WINDOW_NONE);
+    ASSERT_TRUE(guitest::xdotool({"windowfocus", std::to_string(mainWindow)}));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == mainWindow; }));
+    EXPECT_TRUE(guitest::xdotool({"keyup", "Return"}));
+    ASSERT_TRUE(guitest::xdotool({"windowfocus", std::to_string(box)}));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == box; }));
+    EXPECT_EQ(findWindow(false), box);
+    EXPECT_TRUE(guitest::xdotool({"key", "Return"}));
+    ASSERT_TRUE(boxGone()) << "the first Return after the focus came back was swallowed";
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// Space presses the focused button (the box's OK), as on every X desktop.
+TEST_F(MivoHostBoxKeys, SpacePressesTheFocusedButton)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const xcb_window_t box = boxForARefusedDrop();
+        ASSERT_NE(box, XCB_WINDOW_NONE);
+        EXPECT_TRUE(guitest::xdotool({"key", "space"}));
+        ASSERT_TRUE(boxGone()) << "Space did not press OK";
     }
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
