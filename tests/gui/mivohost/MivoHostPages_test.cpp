@@ -33,6 +33,14 @@ constexpr int kSwitchLeft = 320;
 constexpr int kSwitchTop = 52;
 constexpr int kSwitchSize = 17;
 
+// Choose (at 220, 10) shows its bitmap without the grey overlay.
+bool chooseEnabled(cairo_surface_t* shot)
+{
+    return pixelprobe::pixelNear(shot, 220 + 3, 10 + 3, bitmapPixel(204, 3, 3), 2);
+}
+constexpr int kChooseX = 275;
+constexpr int kChooseY = 20;
+
 // Settings shows its bitmap without the grey overlay.
 bool settingsEnabled(cairo_surface_t* shot)
 {
@@ -98,6 +106,33 @@ protected:
         ASSERT_TRUE(shot != nullptr && showsEditorBackground(shot.get()));
     }
 
+    // Starts MivoHost with a chooser program of the test's own first on its PATH (as zenity), which
+    // notes each call in `chooserCalls` and answers `chosen`; waits until the plug-in editor shows.
+    void startWithFakeChooser(const std::string& chosen)
+    {
+        const fs::path bin = home / "bin";
+        fs::create_directories(bin);
+        const fs::path fake = bin / "zenity";
+        std::ofstream(fake) << "#!/bin/sh\necho called >> '" << chooserCalls << "'\nprintf '%s\\n' '" << chosen << "'\n";
+        ::chmod(fake.c_str(), 0755);
+        programs.push_back(std::make_unique<guitest::ChildProcess>(
+            "sh", std::vector<std::string>{"-c", "PATH='" + bin.string() + "':\"$PATH\" exec '" + MIVOHOST + "'"}));
+        ASSERT_TRUE(programs.back()->isRunning());
+        ASSERT_NO_FATAL_FAILURE(findWindows());
+        const mivokit::CairoSurfacePtr shot = screenshotShowing(showsEditorBackground);
+        ASSERT_TRUE(shot != nullptr && showsEditorBackground(shot.get()));
+    }
+
+    std::size_t chooserCallCount() const
+    {
+        std::ifstream in(chooserCalls);
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++count;
+        }
+        return count;
+    }
+
     std::vector<std::string> revealed() const
     {
         std::vector<std::string> lines;
@@ -152,6 +187,7 @@ protected:
 
     const std::string watchedFolder = home / "watched";
     const std::string revealedFile = home / "revealed.txt";
+    const std::string chooserCalls = home / "chooser-calls.txt";
 };
 
 struct ModeCase : mivotest::NamedCase
@@ -248,6 +284,49 @@ TEST_F(MivoHostPages, StopWatchingGivesSettingsBackAfterAProcessedFile)
     keep(shot.get(), "MivoHost_after_watching");
     pixelprobe::PngOnFailure png(shot.get(), "_after_watching");
     EXPECT_TRUE(analyzeAndProcessEnabled(shot.get()));
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// Watch mode takes no chosen files, watching or not: Choose stays greyed after Start and Stop
+// Watching as at start-up, and a click on it opens no chooser. Out of watch mode it takes clicks,
+// and the file chosen is taken.
+TEST_F(MivoHostPages, ChooseIsGreyedInWatchModeAndTakesTheFileOutOfIt)
+{
+    fs::create_directories(watchedFolder);
+    ASSERT_NO_FATAL_FAILURE(saveSettings(true, kWhenAddedShowOnly));
+    const std::string chosen = writeProgramme("Chosen.wav", 2.0);
+    ASSERT_NO_FATAL_FAILURE(startWithFakeChooser(chosen));
+    {
+        const mivokit::CairoSurfacePtr shot = screenshotShowing(showsEditorBackground);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_FALSE(chooseEnabled(shot.get())) << "greyed at start-up in watch mode";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(setWatching(true));
+    ASSERT_NO_FATAL_FAILURE(setWatching(false));
+    {
+        const mivokit::CairoSurfacePtr shot = screenshotShowing(settingsEnabled);
+        ASSERT_NE(shot, nullptr);
+        keep(shot.get(), "MivoHost_choose_after_watching");
+        pixelprobe::PngOnFailure png(shot.get(), "_choose_after_watching");
+        EXPECT_FALSE(chooseEnabled(shot.get())) << "greyed after Stop Watching";
+    }
+    ASSERT_NO_FATAL_FAILURE(clickAndSettle(kChooseX, kChooseY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(chooserCallCount(), 0u) << "the chooser opened in watch mode";
+
+    ASSERT_NO_FATAL_FAILURE(openSettingsPage());
+    ASSERT_TRUE(click(kWatchSwitchX, kWatchSwitchY));
+    EXPECT_TRUE(screenshotShowing([](cairo_surface_t* image) { return !watchSwitchOn(image); }) != nullptr);
+    ASSERT_NO_FATAL_FAILURE(leaveSettingsPage());
+    ASSERT_NE(screenshotShowing(chooseEnabled), nullptr) << "Choose takes clicks out of watch mode";
+    ASSERT_TRUE(click(kChooseX, kChooseY));
+    EXPECT_TRUE(waitUntil([&] { return chooserCallCount() == 1; })) << "the chooser did not open";
+    const mivokit::CairoSurfacePtr shot = screenshotShowing(
+        [](cairo_surface_t* image) { return fileInfoHasInk(image) && analyzeAndProcessEnabled(image); });
+    ASSERT_NE(shot, nullptr);
+    pixelprobe::PngOnFailure png(shot.get(), "_chosen");
+    EXPECT_TRUE(analyzeAndProcessEnabled(shot.get())) << "the chosen file was not taken";
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
 
