@@ -53,7 +53,8 @@ std::string numberedName(const std::string& path, std::int32_t number, std::size
 
 } // namespace
 
-std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name, std::size_t extensionBytes)
+std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name,
+                            std::size_t extensionBytes)
 {
     for (std::int32_t number = from; number <= kMaxNameNumber; ++number)
     {
@@ -120,7 +121,8 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
     const int sourceFd = calls.openFile(source.c_str(), O_RDONLY);
     if (sourceFd < 0)
         return PlacementOutcome::Failed;
-    const PlacementOutcome outcome = placeOpenFile(sourceFd, destination, policy, isProtected, placedAt, calls, extensionBytes);
+    const PlacementOutcome outcome =
+        placeOpenFile(sourceFd, destination, policy, isProtected, placedAt, calls, extensionBytes);
     const int error = errno;
     ::close(sourceFd);
     errno = error;

@@ -195,7 +195,8 @@ TEST_F(MessageBoxes, SpacePressesTheFocusedButton)
         const auto deadline = std::chrono::steady_clock::now() + guitest::kPatience;
         do {
             down = guitest::screenshot(boxWindow);
-        } while ((down == nullptr || faceOf(down.get(), retry) != pressed) && std::chrono::steady_clock::now() < deadline);
+        } while ((down == nullptr || faceOf(down.get(), retry) != pressed) &&
+                 std::chrono::steady_clock::now() < deadline);
         answeredWhileDown = done.load();
         guitest::xdotool({"keyup", "--window", std::to_string(boxWindow), "space"});
     });

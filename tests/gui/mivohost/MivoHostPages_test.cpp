@@ -113,7 +113,8 @@ protected:
         const fs::path bin = home / "bin";
         fs::create_directories(bin);
         const fs::path fake = bin / "zenity";
-        std::ofstream(fake) << "#!/bin/sh\necho called >> '" << chooserCalls << "'\nprintf '%s\\n' '" << chosen << "'\n";
+        std::ofstream(fake) << "#!/bin/sh\necho called >> '" << chooserCalls << "'\n"
+                            << "printf '%s\\n' '" << chosen << "'\n";
         ::chmod(fake.c_str(), 0755);
         programs.push_back(std::make_unique<guitest::ChildProcess>(
             "sh", std::vector<std::string>{"-c", "PATH='" + bin.string() + "':\"$PATH\" exec '" + MIVOHOST + "'"}));
