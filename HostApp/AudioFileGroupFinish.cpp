@@ -142,7 +142,8 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
 
     const PlacementOutcome outcome =
         placeFile(temporary, destination, jobSettings.ifFileExists,
-                  [this](dev_t device, ino_t inode) { return isGroupFile(device, inode); }, nullptr, calls_);
+                  [this](dev_t device, ino_t inode) { return isGroupFile(device, inode); }, nullptr, calls_,
+                  outputExtension(input.path).size());
     if (outcome == PlacementOutcome::Failed)
     {
         const int error = errno;

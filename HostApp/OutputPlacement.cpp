@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -24,13 +25,24 @@ bool nameIsFree(const std::string& path)
     return ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
 }
 
-// path's name with "(number)" before its extension. A name that cannot take the number within the
-// folder's limit loses the end of its stem (whole characters) instead: a source of the longest
-// name the file system allows must still find a free name beside an older file of that name.
-std::string numberedName(const std::string& path, std::int32_t number)
+// path's name with "(number)" before its extension (its last extensionBytes bytes, or the name's
+// own by kExtensionOfName). A name that cannot take the number within the folder's limit loses the
+// end of its stem (whole characters) instead: a source of the longest name the file system allows
+// must still find a free name beside an older file of that name.
+std::string numberedName(const std::string& path, std::int32_t number, std::size_t extensionBytes)
 {
     std::string stem, extension;
-    splitFileName(path, stem, extension);
+    if (extensionBytes == kExtensionOfName)
+    {
+        splitFileName(path, stem, extension);
+    }
+    else
+    {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::size_t stemBytes = name.size() - std::min(extensionBytes, name.size());
+        stem = name.substr(0, stemBytes);
+        extension = name.substr(stemBytes);
+    }
     const std::string folder = folderOfPath(path);
     const std::string suffix = "(" + std::to_string(number) + ")" + extension;
     const std::size_t limit = fileNameLimitBytes(folder);
@@ -41,11 +53,12 @@ std::string numberedName(const std::string& path, std::int32_t number)
 
 } // namespace
 
-std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name)
+std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name,
+                            std::size_t extensionBytes)
 {
     for (std::int32_t number = from; number <= kMaxNameNumber; ++number)
     {
-        name = numberedName(path, number);
+        name = numberedName(path, number, extensionBytes);
         if (nameIsFree(name))
             return number;
     }
@@ -101,13 +114,15 @@ enum class RenameMode
 } // namespace
 
 PlacementOutcome placeFile(const std::string& source, const std::string& destination, std::int32_t policy,
-                           const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls)
+                           const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls,
+                           std::size_t extensionBytes)
 {
     // Opened first: what is copied is the file whose status decides, whatever takes its name.
     const int sourceFd = calls.openFile(source.c_str(), O_RDONLY);
     if (sourceFd < 0)
         return PlacementOutcome::Failed;
-    const PlacementOutcome outcome = placeOpenFile(sourceFd, destination, policy, isProtected, placedAt, calls);
+    const PlacementOutcome outcome =
+        placeOpenFile(sourceFd, destination, policy, isProtected, placedAt, calls, extensionBytes);
     const int error = errno;
     ::close(sourceFd);
     errno = error;
@@ -115,7 +130,8 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
 }
 
 PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std::int32_t policy,
-                               const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls)
+                               const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls,
+                               std::size_t extensionBytes)
 {
     struct stat sourceStatus{};
     if (::fstat(sourceFd, &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode))
@@ -175,7 +191,7 @@ PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std
     {
         if (mode == RenameMode::Numbered && target == destination)
         {
-            number = nextFreeNumber(destination, number + 1, target);
+            number = nextFreeNumber(destination, number + 1, target, extensionBytes);
             if (number == 0)
                 break;
         }
@@ -191,7 +207,7 @@ PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std
         // Something took the name since it was looked at; it is never replaced.
         if (mode == RenameMode::Numbered)
         {
-            number = nextFreeNumber(destination, number + 1, target);
+            number = nextFreeNumber(destination, number + 1, target, extensionBytes);
             if (number == 0)
                 break;
             continue;
