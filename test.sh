@@ -28,8 +28,19 @@ spent "the build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+# The tests this run expects at least: every CTest entry and GoogleTest case there is. Fewer fail
+# the step, so that a selection, a filter (GTEST_FILTER set by the caller) or a registration that
+# matches too little never passes; raise them with the tests, lower them only with a test removed.
+expected_entries=114
+expected_cases=5856
+log="$build/Testing/Temporary/LastTest.log"
+rm -f "$log"
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" || status=$?
+first_run="$build/Testing/Temporary/FirstRun.log"
+rm -f "$first_run"
+[ ! -f "$log" ] || cp "$log" "$first_run"
+rerun=()
 # LeakSanitizer's tracer (the thread that stops the others to scan for leaks) now and then crashes
 # on a loaded machine: in the leak check at a test process's exit, or in one a test asks for while
 # it runs. When every failed test shows exactly that and no failed case (its summary with none
@@ -40,7 +51,10 @@ if [ "$status" -ne 0 ] && "$root/scripts/only-leak-tracer-crashes.sh" "$build"; 
   echo "Only LeakSanitizer's tracer crashed, after every case had passed; those tests run once more."
   status=0
   ctest --test-dir "$build" --output-on-failure --rerun-failed || status=$?
+  rerun=("$log")
 fi
+# The count over the whole run: a test run again counts its cases of the second run.
+"$root/scripts/ran-at-least.sh" "$expected_entries" "$expected_cases" "$first_run" "${rerun[@]}" || status=1
 spent "the tests"
 [ "$status" -eq 0 ] || exit "$status"
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS

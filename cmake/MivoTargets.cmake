@@ -52,20 +52,89 @@ function(mivo_sealed_test_environment out)
              "MIVOHOST_HOME=${seal}/home" PARENT_SCOPE)
 endfunction()
 
-# A test file that starts a thread of its own (std::thread, std::jthread, std::async,
-# pthread_create) runs under ThreadSanitizer, so it must be named in THREADED of its folder. Files
-# whose threads the code under test starts (timers, render threads) cannot be found this way and
-# are listed by hand. In a ThreadSanitizer tree a file that is missing stops the configuration.
+# Where our code starts threads (the program's, the plug-in's and the test helpers'), each source
+# with the names a test reaches its threads by: a CMake regular expression matched against every
+# line of a test file. AppCore starts its processing and watch-folder threads (and the block
+# pipeline's reader and writer) in start(); the desktop helper a thread that waits for a program it
+# started; the statistics timer its ticking thread; the fake AAX host a render thread; the test
+# HTTPS server its serving thread. The timer also starts inside every product plug-in instance and
+# every AppEditor: there it touches only its client's queue, under the client's lock, and it runs
+# under ThreadSanitizer beside them in every threaded test of the plug-in, its editors and
+# AppEditor; a test that reaches it only that way is not named here, or nearly every test would
+# run twice.
+set(MIVO_THREAD_STARTERS
+    HostApp/AppCore.cpp "(^|[^A-Za-z])AppCore([^A-Za-z]|$)|startCore\\("
+    HostApp/BlockPipeline.cpp "BlockPipeline"
+    platform/desktop/DesktopPrograms.cpp "startDetached|revealInFileManager"
+    srv-core/statistics/TheExtraTimer.cpp "TheExtraTimer|startTimer\\("
+    tests/aax/ContextRecord.cpp "renderOnThread"
+    tests/common/https-server/TestHttpsServer.cpp "TestHttpsServer")
+
+# A source line that starts a thread: a thread object made with its function, std::async,
+# pthread_create.
+set(MIVO_STARTS_A_THREAD "(std|boost)::j?thread([ \t]+[A-Za-z_][A-Za-z0-9_]*)?[({]|std::async|pthread_create")
+
+# In a ThreadSanitizer tree, every source of ours outside the test files that starts a thread must
+# be named in MIVO_THREAD_STARTERS, so that the tests reaching its threads are found; a new one
+# stops the configuration, naming it. Called once.
+function(mivo_check_thread_starters)
+  set(named "")
+  set(starters ${MIVO_THREAD_STARTERS})
+  while(starters)
+    list(POP_FRONT starters source names)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${source})
+      message(SEND_ERROR "MIVO_THREAD_STARTERS names ${source}, which does not exist")
+    endif()
+    list(APPEND named ${source})
+  endwhile()
+  # The benchmarks are not run by the tests, the fuzz targets run on one thread, and build trees
+  # hold generated code (and are not walked at all).
+  file(GLOB folders LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*)
+  list(FILTER folders EXCLUDE REGEX "^(build.*|bench|\\..*)$")
+  set(sources "")
+  foreach(folder ${folders})
+    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder})
+      file(GLOB_RECURSE found RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+           ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+      list(APPEND sources ${found})
+    endif()
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "^tests/fuzz/|_test\\.cpp$")
+  foreach(source ${sources})
+    if(source IN_LIST named)
+      continue()
+    endif()
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${source} starts REGEX "${MIVO_STARTS_A_THREAD}")
+    if(starts)
+      message(SEND_ERROR "${source} starts a thread but is not named in MIVO_THREAD_STARTERS "
+                         "(cmake/MivoTargets.cmake): the tests that reach its thread would never run under "
+                         "ThreadSanitizer")
+    endif()
+  endforeach()
+endfunction()
+
+# A test file is threaded when it starts a thread of its own (std::thread, std::jthread,
+# std::async, pthread_create) or names a way into a thread of our code (MIVO_THREAD_STARTERS). A
+# threaded file runs under ThreadSanitizer, so it must be named in THREADED of its folder; in a
+# ThreadSanitizer tree a file that is missing stops the configuration.
 function(mivo_check_threaded_listed sources threaded)
+  set(pattern "std::(thread|jthread)([^:]|$)|std::async|pthread_create")
+  set(starters ${MIVO_THREAD_STARTERS})
+  while(starters)
+    list(POP_FRONT starters source names)
+    string(APPEND pattern "|${names}")
+  endwhile()
   foreach(source ${sources})
     get_filename_component(file ${source} NAME)
     if(file IN_LIST threaded)
       continue()
     endif()
-    file(STRINGS ${source} starts REGEX "std::(thread|jthread)([^:]|$)|std::async|pthread_create")
+    file(STRINGS ${source} starts REGEX "${pattern}")
     if(starts)
-      message(SEND_ERROR "${source} starts a thread but is not in THREADED of its mivo_add_test_dir: "
-                         "ThreadSanitizer would never run it")
+      list(GET starts 0 line)
+      string(STRIP "${line}" line)
+      message(SEND_ERROR "${source} starts a thread or reaches one of our code (\"${line}\") but is not in "
+                         "THREADED of its mivo_add_test_dir: ThreadSanitizer would never run it")
     endif()
   endforeach()
 endfunction()

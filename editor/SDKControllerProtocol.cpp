@@ -69,20 +69,8 @@ std::optional<std::string> textAfterKey(const std::string& text, std::string_vie
 
 std::int32_t copyDataArray(CSRVPlugInDSP& dsp, std::int32_t kind, std::vector<float>& buffer)
 {
-    int count = 0;
-    const float* values = dsp.GetDataArray(kind, count);
-    if (values == nullptr || count <= 0)
-    {
-        return 0;
-    }
-    const auto size = static_cast<std::size_t>(count);
-    if (buffer.size() < size)
-    {
-        // A fresh buffer of exactly the count; the old one is freed.
-        buffer = std::vector<float>(size);
-    }
-    std::copy_n(values, size, buffer.begin());
-    return count;
+    // Copied out under the DSP object's lock: the host reads the same summary on its own thread.
+    return dsp.CopyDataArray(kind, buffer);
 }
 
 } // namespace Sorvin::controllerprotocol

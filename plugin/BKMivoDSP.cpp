@@ -1,6 +1,7 @@
 #include "BKMivoDSP.h"
 
 #include "CorrectionSettings.h"
+#include "DataArrayCopy.h"
 #include "ParameterTable.h"
 #include "ProductIdentity.h"
 #include "ProductStatusValues.h"
@@ -530,8 +531,21 @@ bool BKMivoDSP::SetActive(bool isActive)
 
 const float* BKMivoDSP::GetDataArray(int kind, int& count)
 {
-    count = 0;
     std::lock_guard lock(engineMutex);
+    return readDataArray(kind, count);
+}
+
+int BKMivoDSP::CopyDataArray(int kind, std::vector<float>& buffer)
+{
+    std::lock_guard lock(engineMutex);
+    int count = 0;
+    const float* values = readDataArray(kind, count);
+    return copyDataArrayInto(values, count, buffer);
+}
+
+const float* BKMivoDSP::readDataArray(int kind, int& count)
+{
+    count = 0;
     if (kind == kSourceRadar || kind == kProcessedRadar)
     {
         return readRadar(kind, count);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // How a correction DSP object makes and frees its loudness processor: the library's own pair
 // unless a caller (a test) hands in another.
@@ -43,9 +44,12 @@ struct LoudnessProcessorFactory
 // for at most one block. They hold engineMutex only while they rebuild, reset or reconfigure an
 // engine or store a summary, never while the processor works: a data-array read (the editor's
 // radar, on the GUI thread) waits for no processor call, not even for the correction plan a
-// pass's finish has the processor make (about a second per hour of programme). Data arrays are
-// copied into the object's own buffers under engineMutex, so the pointer a reader gets stays valid
-// (and unchanged) until that reader's next call for the same kind.
+// pass's finish has the processor make (about a second per hour of programme). GetDataArray copies
+// a data array into the object's own buffer of that kind under engineMutex and answers a pointer
+// to it, which stays valid and unchanged only until the next read of the same kind, from any
+// thread: the editor's idle and the host's results read the same summary on two threads, so a
+// reader that may meet another (every reader in the product) takes CopyDataArray, which copies
+// into the caller's own buffer before engineMutex is let go.
 // Control operations may throw std::bad_alloc and the errors the measurement engines pass on;
 // the object then stays usable.
 class BKMivoDSP : public CSRVDSPAlgInterface
@@ -133,6 +137,10 @@ public:
     // that kind, 1 (with one meaningless value) when not, 0 (null) when the engine has none.
     // Kinds 2 and 3: the analysis / correction summary, count 19. Any other kind: 0 and null.
     const float* GetDataArray(int kind, int& count);
+    // The same array as GetDataArray (and the same effect on a radar's last read position), copied
+    // into buffer under the lock as copyDataArrayInto (DataArrayCopy.h) says; answers the count
+    // copied. A buffer too small is replaced under the lock: Process never takes it.
+    int CopyDataArray(int kind, std::vector<float>& buffer);
     // 360 for kinds 0 and 1, 19 for 2 and 3, else 0; 0 for every kind while an engine is missing.
     int GetDataArrayCount(int kind);
 
@@ -160,7 +168,8 @@ private:
     bool enginesSetUp();
     void finishPass(int mode, LoudnessResults& results, LoudnessSummary& summary, std::atomic<bool>& running,
                     std::atomic<bool>& done, std::atomic<float>& status);
-    // Both under engineMutex.
+    // Under engineMutex.
+    const float* readDataArray(int kind, int& count);
     const float* readRadar(int kind, int& count);
     int dataArrayCount(int kind) const;
     ChannelPointers arrangeChannels(float** hostChannels, int channels, int order) const noexcept;

@@ -286,6 +286,11 @@ const float* CSRVMivoPlugInDSP::GetDataArray(int kind, int& count)
     return correction->GetDataArray(kind, count);
 }
 
+int CSRVMivoPlugInDSP::CopyDataArray(int kind, std::vector<float>& buffer)
+{
+    return correction->CopyDataArray(kind, buffer);
+}
+
 int CSRVMivoPlugInDSP::GetNumValues()
 {
     return kValueCount;

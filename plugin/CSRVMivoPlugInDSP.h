@@ -94,6 +94,8 @@ public:
     // The correction DSP object's data arrays: 0 and 1 the radar histories, 2 and 3 the pass
     // summaries (BKMivoDSP::GetDataArray).
     const float* GetDataArray(int kind, int& count) override;
+    // BKMivoDSP::CopyDataArray: copied under the correction DSP object's lock.
+    int CopyDataArray(int kind, std::vector<float>& buffer) override;
     int GetNumValues() override;
     int GetNumValueSlots() override;
     // The statistics texts "PaChMs<n>" (counts a change of parameter n) and "GAGenMes" with "AbSp"

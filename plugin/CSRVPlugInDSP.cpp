@@ -1,5 +1,6 @@
 #include "CSRVPlugInDSP.h"
 
+#include "DataArrayCopy.h"
 #include "TickCount.h"
 
 #include <algorithm>
@@ -250,6 +251,13 @@ const float* CSRVPlugInDSP::GetDataArray(int, int& count)
 {
     count = 0;
     return nullptr;
+}
+
+int CSRVPlugInDSP::CopyDataArray(int kind, std::vector<float>& buffer)
+{
+    int count = 0;
+    const float* values = GetDataArray(kind, count);
+    return copyDataArrayInto(values, count, buffer);
 }
 
 int CSRVPlugInDSP::ReservedQuery1(int, int, int)

@@ -107,6 +107,10 @@ public:
     // A data array of the product (radar histories, pass summaries) owned by the plug-in; here
     // count 0 and null.
     virtual const float* GetDataArray(int kind, int& count);
+    // The array of GetDataArray copied into the caller's buffer as copyDataArrayInto
+    // (DataArrayCopy.h) says; answers the count copied. Here through GetDataArray; an object whose
+    // arrays are read on more than one thread copies under its own lock instead.
+    virtual int CopyDataArray(int kind, std::vector<float>& buffer);
     // Answers 0; an editor controller's pass-through reaches it.
     virtual int ReservedQuery1(int first, int second, int third);
     // The value text of the owner's descriptor (routed by FindParameterOwner), with the current

@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer, and runs each of them for a bounded time on a scratch copy of its seed
 # corpus, with its dictionary when it has one. A crash, a leak, a timeout, running out of memory or
 # any sanitizer report fails the step; the log then holds the input that caused it, as a path and
-# as Base64, so it can be replayed: fuzz_<name> <file>.
+# as Base64, so it can be replayed: fuzz_<name> <file>. Fewer targets than the step expects, or a
+# target that ran no input, fail it as well.
 #
 #   MIVO_FUZZ_SECONDS  seconds each target runs (default 20)
 #   MIVO_JOBS          parallel compile jobs (default: every core)
@@ -30,8 +31,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 unset LSAN_OPTIONS
 
 mapfile -t targets < <(find "$build/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x -printf '%f\n' | sort)
-if ((${#targets[@]} == 0)); then
-  echo "Fuzz step: no fuzz target was built" >&2
+# Every target there is, at least: raise it with a new target.
+expected_targets=11
+if ((${#targets[@]} < expected_targets)); then
+  echo "Fuzz step: ${#targets[@]} fuzz target(s) built, at least $expected_targets expected" >&2
   exit 1
 fi
 
@@ -58,6 +61,14 @@ for target in "${targets[@]}"; do
   (cd "$scratch/$name" && "$build/tests/fuzz/$target" "${options[@]}" "$corpus") >"$scratch/$name/log" 2>&1 || status=$?
   # Every finding leaves a file in the artifacts folder (crash-, leak-, timeout-, oom-...).
   findings=$(find "$artifacts" -type f | sort)
+  # A run that tried no input checked nothing.
+  executed=$(sed -n 's/^stat::number_of_executed_units: *\([0-9][0-9]*\).*/\1/p' "$scratch/$name/log" | tail -n 1)
+  if [ "$status" -eq 0 ] && [ -z "$findings" ] && [ "${executed:-0}" -eq 0 ]; then
+    failed+=("$target")
+    tail -n 50 "$scratch/$name/log"
+    echo "=== $target FAILED: it ran no input"
+    continue
+  fi
   if [ "$status" -eq 0 ] && [ -z "$findings" ]; then
     grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added):' "$scratch/$name/log" | tr '\n' ' '
     echo

@@ -12,7 +12,11 @@
 # Either way no "[  FAILED  ]" and no "Failure" may stand anywhere in the output: a failed assertion
 # stands even when the tracer crashed too, and a case that failed once is never run again to pass,
 # so a race that fails a case now and then stays a failure. A program that a GUI test started and
-# that crashed that way fails the test's case on its exit status, and stands as well.
+# that crashed that way fails the test's case on its exit status, and stands as well. Nor may any
+# sanitizer's report of our code stand anywhere in the output ("ERROR: AddressSanitizer",
+# "ERROR: LeakSanitizer: detected memory leaks", "runtime error:", "WARNING: ThreadSanitizer" and
+# the like): the tracer's crash is its two lines and hints only, and a fault of ours that the crash
+# follows (a SEGV whose report comes before the tracer's lines) is never run again to pass.
 # 1 when any failed test is of another kind, or when no failure is on record.
 set -euo pipefail
 log="$1/Testing/Temporary/LastTest.log"
@@ -22,6 +26,7 @@ awk '
                              early = 0; afterCrash = 0 }
   /^Command: / && /--gtest_brief/ { gtest = 1 }
   /^\[  FAILED  \]/ || /(^|[^A-Za-z])Failure([^A-Za-z]|$)/ { failedCase = 1 }
+  /(ERROR|WARNING): [A-Za-z]*Sanitizer/ || /runtime error:/ { failedCase = 1 }
   /^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran\./ { ran = 1 }
   ran && /^\[  PASSED  \] [0-9]+ tests?\.$/ { passed = 1 }
   passed && /Tracer caught signal/ { tracer = 1 }

@@ -199,4 +199,51 @@ TEST_P(BKMivoDSPPlanning, DataArrayReadsDoNotWaitWhileTheProcessorPlans)
 INSTANTIATE_TEST_SUITE_P(Finishes, BKMivoDSPPlanning,
                          testing::Values(FinishCase{{"Analysis"}, false}, FinishCase{{"Correction"}, true}),
                          mivotest::CaseName());
+
+// Two readers of the same summary on two threads (the editor's idle and the host's results), each
+// copying into its own buffer: every copy is the stored summary, whole. Under ThreadSanitizer a
+// copy taken from a buffer the other reader is filling shows as a report.
+class BKMivoDSPSummaryReaders : public testing::TestWithParam<FinishCase>
+{
+};
+
+TEST_P(BKMivoDSPSummaryReaders, OnTwoThreadsEachCopyTheWholeSummary)
+{
+    const bool correction = GetParam().correction;
+    const int summaryKind = correction ? BKMivoDSP::kCorrectionSummary : BKMivoDSP::kAnalysisSummary;
+    FakeProcessorFactory processors;
+    processors.settingsForNext.summary.integratedLufs = -23.5f;
+    processors.settingsForNext.summary.truePeakDbtp[1] = -1.25f;
+    BKMivoDSP dsp(48000.0, 256, processors.factory());
+    dsp.SetActive(true);
+    dsp.BeginAnalysis(48000);
+    dsp.EndAnalysis();
+    if (correction)
+    {
+        dsp.BeginCorrection();
+        dsp.EndCorrection();
+    }
+    std::vector<float> expected;
+    ASSERT_EQ(dsp.CopyDataArray(summaryKind, expected), BKMivoDSP::kSummaryWordCount);
+    ASSERT_EQ(expected[0], -23.5f);
+
+    constexpr int kReads = 2000;
+    const auto read = [&dsp, &expected, summaryKind] {
+        int whole = 0;
+        std::vector<float> own;
+        for (int i = 0; i < kReads; ++i)
+            whole += dsp.CopyDataArray(summaryKind, own) == BKMivoDSP::kSummaryWordCount && own == expected ? 1 : 0;
+        return whole;
+    };
+    int otherWhole = 0;
+    std::thread other([&] { otherWhole = read(); });
+    const int whole = read();
+    other.join();
+    EXPECT_EQ(whole, kReads);
+    EXPECT_EQ(otherWhole, kReads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finishes, BKMivoDSPSummaryReaders,
+                         testing::Values(FinishCase{{"Analysis"}, false}, FinishCase{{"Correction"}, true}),
+                         mivotest::CaseName());
 } // namespace

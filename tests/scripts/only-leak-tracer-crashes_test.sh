@@ -37,6 +37,26 @@ Expected equality of these values:
 hints='==735==HINT: For debugging, try setting environment variable LSAN_OPTIONS=verbosity=1:log_threads=1
 ==735==HINT: LeakSanitizer does not work under ptrace (strace, gdb, etc)'
 
+# Reports of our own code, each of which must stand whatever the tracer did after it.
+segv='==4711==ERROR: AddressSanitizer: SEGV on unknown address 0x000000000018 (pc 0x55d0c1 bp 0x7f2b sp 0x7f2a T3)
+==4711==The signal is caused by a READ memory access.
+    #0 0x55d0c1 in mivohost::WatchFolderLoop::pollOnce() /src/HostApp/WatchFolderLoop.cpp:214:31
+SUMMARY: AddressSanitizer: SEGV /src/HostApp/WatchFolderLoop.cpp:214:31 in mivohost::WatchFolderLoop::pollOnce()'
+leaks='==4711==ERROR: LeakSanitizer: detected memory leaks
+
+Direct leak of 64 byte(s) in 1 object(s) allocated from:
+    #0 0x4f1c2d in operator new(unsigned long)
+    #1 0x55d3a0 in mivohost::AppCore::queueJob(std::string const&) /src/HostApp/AppCore.cpp:388:18
+SUMMARY: AddressSanitizer: 64 byte(s) leaked in 1 allocation(s).'
+ubsan='/src/HostApp/AudioBlockQueue.cpp:77:29: runtime error: signed integer overflow: 2147483647 + 1 cannot be represented in type '"'"'int'"'"'
+    #0 0x55e0a2 in mivohost::AudioBlockQueue::push(float const*, int) /src/HostApp/AudioBlockQueue.cpp:77:29'
+race='==================
+WARNING: ThreadSanitizer: data race (pid=4711)
+  Write of size 4 at 0x7b0400001234 by thread T2:
+    #0 mivohost::WatchFolderLoop::countFailure() /src/HostApp/WatchFolderLoop.cpp:160:18
+SUMMARY: ThreadSanitizer: data race /src/HostApp/WatchFolderLoop.cpp:160:18 in mivohost::WatchFolderLoop::countFailure()
+=================='
+
 # One test of the log: its name, its output, Passed or Failed, and its command (a GoogleTest
 # executable run as CTest runs ours, unless given).
 entry() {
@@ -126,5 +146,24 @@ check one-of-the-two-lines 1 "$(entry 'hostapp-tests:1/4' "$ran
 $passed
 $tracer" Failed)"
 check no-failure 1 "$other"
+
+# A report of ours before the tracer's lines, at the exit or while running; the tracer's crash
+# follows a SEGV in a thread of ours when the sanitizer's death callback runs the leak check.
+for report in segv leaks ubsan race; do
+  check "$report-before-tracer-while-running" 1 "$(entry 'hostapp-tests:3/4' "${!report}
+$tracer
+$fatal
+$hints" Failed)"
+  check "$report-before-summary-then-tracer-at-exit" 1 "$(entry 'hostapp-tests:3/4' "${!report}
+$ran
+$passed
+$tracer
+$fatal" Failed)"
+  check "$report-after-summary-then-tracer-at-exit" 1 "$(entry 'hostapp-tests:3/4' "$ran
+$passed
+${!report}
+$tracer
+$fatal" Failed)"
+done
 
 [ "$failures" -eq 0 ]

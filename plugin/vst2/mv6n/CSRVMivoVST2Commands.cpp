@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 static_assert(BKMivoDSP::kSummaryWordCount == kLoudnessSummaryWordCount,
               "the host's results array holds exactly one summary");
@@ -110,15 +111,18 @@ bool CSRVMivoVST2::CopyResultArray(VstOfflineTask& task)
     {
         return false;
     }
-    int count = 0;
-    const float* summary = dsp->GetDataArray(BKMivoDSP::kCorrectionSummary, count);
+    // A copy of this call's own, made under the DSP object's lock: the editor's idle reads the same
+    // summary on the GUI thread meanwhile, and a pointer into the object's copy would be written
+    // under this read.
+    std::vector<float> summary(BKMivoDSP::kSummaryWordCount);
+    const int count = dsp->CopyDataArray(BKMivoDSP::kCorrectionSummary, summary);
     // No summary (the measurement engines are missing) is a refusal, not an empty success: the
     // host's zero-filled array would otherwise pass for a measured programme.
-    if (summary == nullptr || count <= 0 || count > task.returnValue)
+    if (count <= 0 || count > task.returnValue)
     {
         return false;
     }
-    std::memcpy(task.hostOwned, summary, static_cast<std::size_t>(count) * sizeof(float));
+    std::memcpy(task.hostOwned, summary.data(), static_cast<std::size_t>(count) * sizeof(float));
     return true;
 }
 

@@ -133,6 +133,9 @@ public:
         count = countAnswered;
         return &value;
     }
+    // The framework's copy, through the faulty GetDataArray above (the product's DSP object copies
+    // from its correction object instead).
+    int CopyDataArray(int kind, std::vector<float>& buffer) override { return CSRVPlugInDSP::CopyDataArray(kind, buffer); }
     int countAnswered = 0;
     float value = 1.0f;
 };

@@ -14,6 +14,7 @@
 #include "CSRVMivoPlugInDSP.h"
 #include "CSRVMivoVST2.h"
 #include "EditorCommandTags.h"
+#include "ISRVSDKController.h"
 #include "PluginBitmaps.h"
 #include "ProductParameters.h"
 #include "ProductStatusValues.h"
@@ -30,10 +31,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -248,6 +251,46 @@ TEST_F(Mv6nEditorLive, APassThroughTheCommandChannelReachesTheRadar)
     EXPECT_EQ(radar().getWritePosition(BKVuRadar::kProcessedSide),
               static_cast<int>(status(StatusProcessedRadarPosition)));
     savePng("Mv6nEditorLive_pass");
+}
+
+// MivoHost reads a job's results (the correction summary its names and metadata take) on its
+// processing thread while the editor's idle reads the same summary on the GUI thread. Each read
+// must be the summary, whole; under ThreadSanitizer a read through a copy the other thread may be
+// writing shows as a report.
+TEST_F(Mv6nEditorLive, TheHostsResultsReadBesideTheEditorsReadsAreWhole)
+{
+    bktest::Programme programme(kRateHz, 2);
+    programme.pinkNoise(3.0, -30.0, 8803u);
+    MivoHostJob job(effect, programme.channels(), kRateHz);
+    job.start();
+    const JobResult result = job.run();
+    ASSERT_EQ(result.resultsAnswer, 1);
+    ASSERT_LT(result.summary[0], -3.0f) << "a measured programme, not the zero-filled array";
+
+    constexpr int kReads = 300;
+    std::atomic<int> tornHostReads{0};
+    std::thread hostThread([&] {
+        for (int read = 0; read < kReads; ++read) {
+            std::array<float, 19> summary{};
+            VstOfflineTask results = mivotest::commandRecord(HostCommand::GetResults);
+            results.hostOwned = summary.data();
+            results.returnValue = static_cast<VstInt32>(summary.size());
+            if (effect.dispatch(effOfflinePrepare, 0, 0, &results) != 1
+                || std::memcmp(summary.data(), result.summary.data(), sizeof summary) != 0)
+                ++tornHostReads;
+        }
+    });
+    int tornEditorReads = 0;
+    Sorvin::ISRVSDKController& controller = *set().getController();
+    std::vector<float> buffer;
+    for (int read = 0; read < kReads; ++read) {
+        if (controller.getDataArray(BKMivoDSP::kCorrectionSummary, buffer) != 19
+            || std::memcmp(buffer.data(), result.summary.data(), sizeof(float) * 19) != 0)
+            ++tornEditorReads;
+    }
+    hostThread.join();
+    EXPECT_EQ(tornHostReads.load(), 0);
+    EXPECT_EQ(tornEditorReads, 0);
 }
 
 TEST_F(Mv6nEditorLive, ChoosingEbuR128NormalByClicksLoadsPresetThree)
