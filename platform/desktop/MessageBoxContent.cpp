@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mivodesktop {
 
@@ -138,18 +139,98 @@ private:
     bool pressed_ = false;
 };
 
-// The width of the widest line in the text font, in pixels.
-int widestLine(const std::vector<std::string>& lines)
-{
-    mivokit::CairoSurfacePtr scratch = mivokit::makeImageSurface(CRect(0, 0, 1, 1));
-    if (!scratch) {
-        return kMinTextWidth;
+// Measures text in the box's font.
+class TextMeasure {
+public:
+    TextMeasure() : scratch_(mivokit::makeImageSurface(CRect(0, 0, 1, 1)))
+    {
+        if (scratch_) {
+            context_.emplace(scratch_.get());
+            context_->setFont(textFont().get());
+        }
     }
-    CDrawContext context(scratch.get());
-    context.setFont(textFont().get());
+    double width(const std::string& text) { return context_ ? context_->getStringWidth(text) : 0; }
+
+private:
+    mivokit::CairoSurfacePtr scratch_;
+    std::optional<CDrawContext> context_;
+};
+
+bool isContinuationByte(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// `word` split into pieces no wider than `maxWidth`, at character boundaries (a path or file name
+// without spaces).
+std::vector<std::string> splitWord(const std::string& word, int maxWidth, TextMeasure& measure)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (std::size_t at = 0; at < word.size();) {
+        std::size_t end = at + 1;
+        while (end < word.size() && isContinuationByte(word[end])) {
+            ++end;
+        }
+        const std::string character = word.substr(at, end - at);
+        if (!piece.empty() && measure.width(piece + character) > maxWidth) {
+            pieces.push_back(std::move(piece));
+            piece.clear();
+        }
+        piece += character;
+        at = end;
+    }
+    if (!piece.empty()) {
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+// Each line wrapped at its spaces so that no line is wider than `maxWidth`; a word wider than
+// that alone is split between characters. Every character of the text is kept, in order.
+std::vector<std::string> wrapLines(const std::vector<std::string>& lines, int maxWidth, TextMeasure& measure)
+{
+    std::vector<std::string> wrapped;
+    for (const std::string& line : lines) {
+        if (measure.width(line) <= maxWidth) {
+            wrapped.push_back(line);
+            continue;
+        }
+        std::string current;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            std::size_t end = line.find(' ', start);
+            if (end == std::string::npos) {
+                end = line.size();
+            }
+            const std::string word = line.substr(start, end - start);
+            const std::string longer = current.empty() ? word : current + ' ' + word;
+            if (measure.width(longer) <= maxWidth) {
+                current = longer;
+            } else {
+                if (!current.empty()) {
+                    wrapped.push_back(std::move(current));
+                    current.clear();
+                }
+                std::vector<std::string> pieces = splitWord(word, maxWidth, measure);
+                for (std::size_t index = 0; index + 1 < pieces.size(); ++index) {
+                    wrapped.push_back(std::move(pieces[index]));
+                }
+                current = pieces.empty() ? std::string() : std::move(pieces.back());
+            }
+            start = end + 1;
+        }
+        wrapped.push_back(std::move(current));
+    }
+    return wrapped;
+}
+
+// The width of the widest line in the text font, in pixels.
+int widestLine(const std::vector<std::string>& lines, TextMeasure& measure)
+{
     double widest = 0;
     for (const std::string& line : lines) {
-        widest = std::max(widest, context.getStringWidth(line));
+        widest = std::max(widest, measure.width(line));
     }
     return static_cast<int>(std::ceil(widest));
 }
@@ -159,8 +240,10 @@ int widestLine(const std::vector<std::string>& lines)
 MessageBoxContent::MessageBoxContent(const std::string& text, MessageBoxKind kind, AnswerHandler onAnswer)
     : CViewContainer(CRect(0, 0, 1, 1)), kind_(kind), onAnswer_(std::move(onAnswer))
 {
-    const std::vector<std::string> lines = linesOf(text);
-    const int textWidth = std::clamp(widestLine(lines), kMinTextWidth, kMaxTextWidth);
+    TextMeasure measure;
+    lines_ = wrapLines(linesOf(text), kMaxTextWidth, measure);
+    const std::vector<std::string>& lines = lines_;
+    const int textWidth = std::clamp(widestLine(lines, measure), kMinTextWidth, kMaxTextWidth);
     const int width = textWidth + 2 * kMargin;
     textRect_ = CRect(kMargin, kMargin, kMargin + textWidth, kMargin + kLineHeight * static_cast<int>(lines.size()));
     const int buttonTop = static_cast<int>(textRect_.bottom) + kMargin;

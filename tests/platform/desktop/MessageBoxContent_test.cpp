@@ -117,4 +117,53 @@ TEST(MessageBoxContent, ShowsEveryLineAboveItsButtons)
     EXPECT_TRUE(box.content->getButtonRect(MessageBoxButton::Ok).isEmpty());
 }
 
+// The end-of-batch list of nine names too long for the destination: every line wider than the box
+// wraps, at spaces where it has them and between characters in a name without any, and every line
+// drawn ends inside the text area, clear of its right edge.
+TEST(MessageBoxContent, WrapsLinesWiderThanTheBoxAndKeepsEveryCharacter)
+{
+    std::string text = "9 of 9 files refused:";
+    for (int index = 0; index < 9; ++index) {
+        text += "\nU22" + std::to_string(index) + "_" + std::string(index < 8 ? 200 : 240, 'x') +
+                ".wav: the file name is too long: its output's name may need 268 bytes, the destination folder takes "
+                "at most 255";
+    }
+    BoxFixture box(text, MessageBoxKind::Ok);
+    ASSERT_TRUE(box.open);
+    const std::vector<std::string>& lines = box.content->getLines();
+    EXPECT_GT(lines.size(), 19u) << "each reason over two lines at least";
+    // Every character in order: the lines joined again at the spaces and line ends they replaced.
+    std::string kept;
+    for (const std::string& line : lines) {
+        kept += line;
+    }
+    std::string expected;
+    for (const char c : text) {
+        if (c != ' ' && c != '\n') {
+            expected += c;
+        }
+    }
+    std::string keptWithoutSpaces;
+    for (const char c : kept) {
+        if (c != ' ') {
+            keptWithoutSpaces += c;
+        }
+    }
+    EXPECT_EQ(keptWithoutSpaces, expected);
+
+    const CRect textRect = box.content->getTextRect();
+    EXPECT_LE(textRect.getWidth(), 760);
+    EXPECT_EQ(textRect.getHeight(), 18.0 * static_cast<double>(lines.size()));
+    cairo_surface_t* image = box.platform().getImage();
+    const pixelprobe::PngOnFailure keep(image);
+    const pixelprobe::Rgba background{240, 240, 240, 255};
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const int top = static_cast<int>(textRect.top) + 18 * static_cast<int>(index);
+        const pixelprobe::PixelRect ink = pixelprobe::inkBox(
+            image, {int(textRect.left), top, int(textRect.right) + 16, top + 18}, background, 40);
+        EXPECT_GT(ink.width(), 10) << "line " << index << ": " << lines[index];
+        EXPECT_LT(ink.right, int(textRect.right)) << "line " << index << ": " << lines[index];
+    }
+}
+
 } // namespace
