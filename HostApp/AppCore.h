@@ -69,6 +69,8 @@ struct AppCoreServices
 
 // The caption of every warning the job raises: the product name and " - Warning".
 inline const std::string kJobWarningCaption = std::string(kProductName) + " - Warning";
+// The box that shows the file-information field's whole message.
+inline const std::string kFileInfoCaption = std::string(kProductName) + " - File information";
 
 // The warnings the job raises, as the user reads them.
 namespace JobMessages {
