@@ -27,11 +27,18 @@ constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 10;
 constexpr double kFontSize = 13;
+// The fewest lines of text a box shows, however small its screen.
+constexpr int kFewestShownLines = 3;
+constexpr int kWheelLines = 3;  // lines a wheel step scrolls
+constexpr int kScrollBarGap = 4;
+constexpr int kScrollBarWidth = 6;
 
 const CColor kButtonFace{225, 225, 225, 255};
 const CColor kButtonPressed{200, 200, 200, 255};
 const CColor kButtonEdge{130, 130, 130, 255};
 const CColor kDefaultEdge{0, 95, 184, 255};
+const CColor kScrollTrack{215, 215, 215, 255};
+const CColor kScrollThumb{120, 120, 120, 255};
 
 mivokit::SharedPointer<mivokit::CFontDesc> textFont()
 {
@@ -69,21 +76,49 @@ const char* labelOf(MessageBoxButton button)
     return "";
 }
 
-// One line of text.
-class TextLine final : public CView {
+// The text: the lines the box shows, from its first shown line, and beside them, when they do not all
+// show, a bar whose thumb tells which part of the text is in view.
+class TextPane final : public CView {
 public:
-    TextLine(const CRect& size, std::string text) : CView(size), text_(std::move(text)) { setMouseEnabled(false); }
+    TextPane(const CRect& size, const MessageBoxContent& box) : CView(size), box_(box) { setMouseEnabled(false); }
 
     void draw(CDrawContext& context) override
     {
+        // The pane reaches into the right margin, where the bar goes.
+        CRect rect = getViewSize();
+        rect.right -= kScrollBarGap + kScrollBarWidth;
         context.setFont(textFont().get());
         context.setFontColor(MessageBoxContent::kTextColour);
-        context.drawString(text_, getViewSize(), mivokit::TextAlign::Left);
+        const std::vector<std::string>& lines = box_.getLines();
+        const int first = box_.getFirstShownLine();
+        const int shown = box_.getShownLineCount();
+        for (int index = 0; index < shown && first + index < static_cast<int>(lines.size()); ++index) {
+            const double top = rect.top + kLineHeight * index;
+            context.drawString(lines[static_cast<std::size_t>(first + index)],
+                               CRect(rect.left, top, rect.right, top + kLineHeight), mivokit::TextAlign::Left);
+        }
+        if (shown < static_cast<int>(lines.size())) {
+            drawScrollBar(context, rect, first, shown, static_cast<int>(lines.size()));
+        }
         setDirty(false);
     }
 
 private:
-    std::string text_;
+    // In the right margin, as high as the text.
+    static void drawScrollBar(CDrawContext& context, const CRect& text, int first, int shown, int total)
+    {
+        const CRect track(text.right + kScrollBarGap, text.top, text.right + kScrollBarGap + kScrollBarWidth,
+                          text.bottom);
+        context.setFillColor(kScrollTrack);
+        context.drawRect(track, mivokit::DrawStyle::Filled);
+        const double height = track.getHeight();
+        const double top = track.top + height * first / total;
+        const double bottom = track.top + height * (first + shown) / total;
+        context.setFillColor(kScrollThumb);
+        context.drawRect(CRect(track.left, top, track.right, bottom), mivokit::DrawStyle::Filled);
+    }
+
+    const MessageBoxContent& box_;
 };
 
 // A push button that answers when released over itself.
@@ -242,20 +277,27 @@ MessageBoxContent::MessageBoxContent(const std::string& text, MessageBoxKind kin
 {
     TextMeasure measure;
     lines_ = wrapLines(linesOf(text), kMaxTextWidth, measure);
-    const std::vector<std::string>& lines = lines_;
-    const int textWidth = std::clamp(widestLine(lines, measure), kMinTextWidth, kMaxTextWidth);
-    const int width = textWidth + 2 * kMargin;
-    textRect_ = CRect(kMargin, kMargin, kMargin + textWidth, kMargin + kLineHeight * static_cast<int>(lines.size()));
+    textWidth_ = std::clamp(widestLine(lines_, measure), kMinTextWidth, kMaxTextWidth);
+    setBackgroundColor(kBackground);
+    layOut(static_cast<int>(lines_.size()));
+}
+
+void MessageBoxContent::layOut(int shownLines)
+{
+    shownLines_ = shownLines;
+    firstLine_ = std::clamp(firstLine_, 0, static_cast<int>(lines_.size()) - shownLines_);
+    removeAll();
+    buttons_.clear();
+    const int width = textWidth_ + 2 * kMargin;
+    textRect_ = CRect(kMargin, kMargin, kMargin + textWidth_, kMargin + kLineHeight * shownLines_);
     const int buttonTop = static_cast<int>(textRect_.bottom) + kMargin;
     const int height = buttonTop + kButtonHeight + kMargin;
     setViewSize(CRect(0, 0, width, height), false);
-    setBackgroundColor(kBackground);
 
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        const int top = kMargin + kLineHeight * static_cast<int>(index);
-        addView(new TextLine(CRect(textRect_.left, top, textRect_.right, top + kLineHeight), lines[index]));
-    }
-    const std::vector<MessageBoxButton> order = kind == MessageBoxKind::Ok
+    textPane_ = new TextPane(
+        CRect(textRect_.left, textRect_.top, textRect_.right + kScrollBarGap + kScrollBarWidth, textRect_.bottom), *this);
+    addView(textPane_);
+    const std::vector<MessageBoxButton> order = kind_ == MessageBoxKind::Ok
                                                     ? std::vector<MessageBoxButton>{MessageBoxButton::Ok}
                                                     : std::vector<MessageBoxButton>{MessageBoxButton::Retry,
                                                                                     MessageBoxButton::Cancel};
@@ -265,6 +307,65 @@ MessageBoxContent::MessageBoxContent(const std::string& text, MessageBoxKind kin
         buttons_.emplace_back(order[index], rect);
         addView(new Button(rect, order[index], index == 0, *this));
         right += kButtonWidth + kButtonGap;
+    }
+}
+
+void MessageBoxContent::limitHeight(int maxHeight)
+{
+    const int around = 3 * kMargin + kButtonHeight;  // above and below the text, and the buttons
+    const int fitting = std::max(kFewestShownLines, (maxHeight - around) / kLineHeight);
+    if (fitting < static_cast<int>(lines_.size())) {
+        layOut(fitting);
+    }
+}
+
+void MessageBoxContent::scrollTo(int firstLine)
+{
+    const int clamped = std::clamp(firstLine, 0, static_cast<int>(lines_.size()) - shownLines_);
+    if (clamped != firstLine_) {
+        firstLine_ = clamped;
+        if (textPane_ != nullptr) {
+            textPane_->invalid();
+        }
+    }
+}
+
+bool MessageBoxContent::onWheel(const CPoint& /*where*/, float distance, const mivokit::CButtonState& /*buttons*/)
+{
+    if (shownLines_ >= static_cast<int>(lines_.size())) {
+        return false;
+    }
+    scrollTo(firstLine_ - static_cast<int>(std::lround(distance * kWheelLines)));
+    return true;
+}
+
+bool MessageBoxContent::scrollByKey(std::uint8_t virtualKey)
+{
+    if (shownLines_ >= static_cast<int>(lines_.size())) {
+        return false;
+    }
+    const int page = std::max(1, shownLines_ - 1);
+    switch (virtualKey) {
+    case mivokit::VKEY_UP:
+        scrollTo(firstLine_ - 1);
+        return true;
+    case mivokit::VKEY_DOWN:
+        scrollTo(firstLine_ + 1);
+        return true;
+    case mivokit::VKEY_PAGEUP:
+        scrollTo(firstLine_ - page);
+        return true;
+    case mivokit::VKEY_PAGEDOWN:
+        scrollTo(firstLine_ + page);
+        return true;
+    case mivokit::VKEY_HOME:
+        scrollTo(0);
+        return true;
+    case mivokit::VKEY_END:
+        scrollTo(static_cast<int>(lines_.size()));
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -291,7 +392,7 @@ std::int32_t MessageBoxContent::onKeyDown(const mivokit::VstKeyCode& key)
         answer(defaultButton);
         return mivokit::kKeyHandled;
     default:
-        return mivokit::kKeyNotHandled;
+        return scrollByKey(key.virt) ? mivokit::kKeyHandled : mivokit::kKeyNotHandled;
     }
 }
 
