@@ -404,6 +404,47 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnwritableFolder,
                                          UnwritableCase{{"Temp"}, true, "Unable to store temporary file!"}),
                          mivotest::CaseName());
 
+// A Temp or Destination folder that is gone is named with the cause, by hand and in watch mode,
+// before any pass.
+struct MissingFolderCase : mivotest::NamedCase
+{
+    bool temp;
+    FileOrigin origin;
+    std::string firstLine;
+};
+
+class MissingFolder : public CoreIntake, public testing::WithParamInterface<MissingFolderCase> {};
+
+TEST_P(MissingFolder, IsNamedWithItsCauseBeforeAnyPass)
+{
+    const MissingFolderCase& c = GetParam();
+    const bool watchMode = c.origin != FileOrigin::User;
+    startCore(kWhenAddedAnalyzeAndProcess, watchMode);
+    const std::string source = writeSource("Mix.wav", 48000);
+    const std::string gone = c.temp ? folders.temp() : folders.destination();
+    std::filesystem::remove_all(gone);
+    boxes.answerNext(false);  // Cancel
+    if (watchMode) {
+        core->setWatchJobBusy(true);
+    }
+    core->acceptFiles({source}, c.origin);
+
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, kMessageBoxRetryCancel);
+    EXPECT_EQ(boxes.texts()[0], c.firstLine + "\nNo such file or directory: " + gone);
+    EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 0.6666667"}) << "no pass started";
+    EXPECT_FALSE(core->fileGroup().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, MissingFolder,
+    testing::Values(MissingFolderCase{{"DestinationByHand"}, false, FileOrigin::User, "Unable to store the destination file!"},
+                    MissingFolderCase{{"TempByHand"}, true, FileOrigin::User, "Unable to store temporary file!"},
+                    MissingFolderCase{{"DestinationWatched"}, false, FileOrigin::WatchSingle,
+                                      "Unable to store the destination file!"},
+                    MissingFolderCase{{"TempWatched"}, true, FileOrigin::WatchGroup, "Unable to store temporary file!"}),
+    mivotest::CaseName());
+
 // StartAnalysis announces the frame count as a signed 32-bit number: a longer programme is
 // refused with a message, never announced cut to its low 32 bits.
 TEST_F(CoreIntake, ProgrammeLongerThanTheLargestFrameCountIsRefused)
