@@ -8,8 +8,8 @@
 #include "VstOpcodes.h"
 
 #include <array>
-#include <iostream>
 #include <cstring>
+#include <iostream>
 #include <vector>
 
 namespace StartupMessages {
