@@ -104,7 +104,7 @@ bool AppEditor::open(void* parentWindow)
     settingsShown_ = false;
     core_->start();
     applySettings();
-    enableButton(kTagChooseFiles, !core_->isWatchMode());
+    enableChooseButton(core_->isBusy());
     reportUsageEvent(kUsageStartup, "");
     mivokit::AEffGUIEditor::open(parentWindow);
     return true;

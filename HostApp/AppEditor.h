@@ -212,6 +212,9 @@ private:
     void applyFileInfo(const std::string& text, bool valid);
     // Settings takes clicks exactly when no job runs and, in watch mode, watching is off.
     void enableSettingsButton(bool watching, bool busy);
+    // Choose takes clicks exactly when the user's files would be taken: no job runs and the mode is
+    // not watch mode, watching or not (a file chosen then would go nowhere).
+    void enableChooseButton(bool busy);
     void enableSettingsControls(bool busy);
     void updateActionLabels();
     void updateDestinationControls(bool sameAsSource);

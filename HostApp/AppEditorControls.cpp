@@ -295,7 +295,7 @@ void AppEditor::leaveSettingsPage()
             startWatching->setText("Start Watching");
             startWatching->invalid();
         }
-        enableButton(kTagChooseFiles, !job.watchMode);
+        enableChooseButton(core_->isBusy());
         showFileInfo("", false);
         core_->sendResetResults(kResetAccepted);
     }

@@ -36,7 +36,7 @@ void AppEditor::applyBusy(bool busy)
     }
     enableSettingsControls(busy);
     enableSettingsButton(core_->isWatching(), busy);
-    enableButton(kTagChooseFiles, !job.watchMode && !busy);
+    enableChooseButton(busy);
     enableButton(kTagAnalyze, !(busy || job.whenAddedAction != kWhenAddedShowOnly));
     enableButton(kTagAnalyzeAndProcess, !(busy || job.whenAddedAction == kWhenAddedAnalyzeAndProcess));
 }
@@ -49,6 +49,11 @@ void AppEditor::enableSettingsButton(bool watching, bool busy)
     if (CKickTextButton* settings = views_.findButton(kTagSettings)) {
         settings->invalid();
     }
+}
+
+void AppEditor::enableChooseButton(bool busy)
+{
+    enableButton(kTagChooseFiles, !(core_->jobSettings().watchMode || busy));
 }
 
 void AppEditor::enableSettingsControls(bool busy)
@@ -155,7 +160,7 @@ void AppEditor::applyWatching(bool on)
         views_.watchingLabel->setVisible(on);
         views_.watchingLabel->invalid();
     }
-    enableButton(kTagChooseFiles, !on);
+    enableChooseButton(core_->isBusy());
     enableSettingsButton(on, core_->isBusy());
 }
 

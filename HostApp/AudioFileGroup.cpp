@@ -2,6 +2,7 @@
 
 #include "AudioFileCheck.h"
 #include "AudioFileNames.h"
+#include "EightBitSamples.h"
 #include "HostJobSettings.h"
 #include "OutputNaming.h"
 #include "SourceIdentity.h"
@@ -63,6 +64,7 @@ void AudioFileGroup::setBlockSize(std::int32_t frames)
     const auto size = static_cast<std::size_t>(frames);
     readInterleaveBuffer_.assign(size * kMaxChannels, 0.0f);
     writeInterleaveBuffer_.assign(size * kMaxChannels, 0.0f);
+    writeEightBitBuffer_.assign(size * kMaxChannels, 0);
     for (std::size_t channel = 0; channel < kMaxChannels; ++channel)
     {
         inputStorage_[channel].assign(size, 0.0f);
@@ -284,7 +286,7 @@ bool AudioFileGroup::writeBlockFrom(const float* const* buffers, std::int32_t fr
 
     if (outputs_.size() == 1)
     {
-        const OutputFile& output = outputs_.begin()->second;
+        OutputFile& output = outputs_.begin()->second;
         if (output.handle == nullptr)
             return false;
         const std::int32_t channels = output.channels;
@@ -295,17 +297,23 @@ bool AudioFileGroup::writeBlockFrom(const float* const* buffers, std::int32_t fr
                 *sample++ = buffers[channel][frame];
         }
         const sf_count_t wanted = static_cast<sf_count_t>(count) * channels;
-        return sf_write_float(output.handle, writeInterleaveBuffer_.data(), wanted) == wanted;
+        return writeSamples(output, writeInterleaveBuffer_.data(), wanted);
     }
 
     bool written = true;
-    for (const auto& [member, output] : outputs_)
+    for (auto& [member, output] : outputs_)
     {
-        if (output.handle == nullptr ||
-            sf_write_float(output.handle, buffers[member] + offset, count) != count)
+        if (output.handle == nullptr || !writeSamples(output, buffers[member] + offset, count))
             written = false;
     }
     return written;
+}
+
+bool AudioFileGroup::writeSamples(OutputFile& output, const float* samples, sf_count_t count)
+{
+    if (output.eightBit)
+        return output.eightBit->write(output.handle, samples, count, writeEightBitBuffer_.data());
+    return sf_write_float(output.handle, samples, count) == count;
 }
 
 bool AudioFileGroup::rewindGroup()
@@ -376,6 +384,8 @@ bool AudioFileGroup::openOutput(std::int32_t member, const InputFile& input)
     output.temporaryPath = path;
     output.id = FileId{status.st_dev, status.st_ino};
     output.channels = input.info.channels;
+    if (isEightBitFormat(input.info.format))
+        output.eightBit.emplace();
 
     SF_INFO info = input.info;
     output.handle = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);  // closes fd when it fails

@@ -33,6 +33,7 @@
 // while a job runs). No operation is real-time safe: all do file I/O.
 #pragma once
 
+#include "EightBitSamples.h"
 #include "FileIdentity.h"
 #include "HostFileCalls.h"
 
@@ -42,6 +43,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -233,12 +235,15 @@ private:
         std::string temporaryPath;
         FileId id;
         std::int32_t channels = 0;  // interleaved in the file
+        std::optional<EightBitSamples> eightBit;  // an 8-bit output's own writer
     };
 
     bool openInput(std::int32_t member, const std::string& path, bool monoMember);
     bool openOutput(std::int32_t member, const InputFile& input);
     bool finishOutput(const InputFile& input, OutputFile& output, const float* summary,
                       const HostJobSettings& jobSettings, FinishReport& report);
+    // Writes count interleaved samples to output (at most a block of its channels).
+    bool writeSamples(OutputFile& output, const float* samples, sf_count_t count);
     bool endOfStream();  // readBlock's result when no samples came
     // readBlock's result on a read error: the cause is libsndfile's text for input's handle.
     bool readFailure(const InputFile& input);
@@ -252,6 +257,7 @@ private:
     // that a read and a write can run at the same time.
     std::vector<float> readInterleaveBuffer_;
     std::vector<float> writeInterleaveBuffer_;
+    std::vector<int> writeEightBitBuffer_;  // blockSize × kMaxChannels: an 8-bit output's samples
     std::int32_t allocatedBlock_ = 0;                   // frames the buffers hold (0: none yet)
     SF_INFO info_{};
     std::map<std::int32_t, InputFile> inputs_;    // by member index

@@ -144,7 +144,7 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
     const PlacementOutcome outcome =
         placeFile(temporary, destination, jobSettings.ifFileExists,
                   [this](dev_t device, ino_t inode) { return isGroupFile(device, inode); }, nullptr, calls_,
-                  &placeFailure);
+                  outputExtension(input.path).size(), &placeFailure);
     if (outcome == PlacementOutcome::Failed)
         return fail(placeFailure.empty() ? "the copy failed: " + destination : placeFailure);
     if (sourceChanged)

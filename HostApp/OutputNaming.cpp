@@ -75,6 +75,13 @@ std::string buildOutputName(const std::string& sourcePath, const float* summary,
     return name;
 }
 
+std::string outputExtension(const std::string& sourcePath)
+{
+    std::string stem, extension;
+    splitFileName(sourcePath, stem, extension);
+    return extension;
+}
+
 std::string withWarningPrefix(const std::string& name)
 {
     return name.rfind(kWarningNamePrefix, 0) == 0 ? name : kWarningNamePrefix + name;

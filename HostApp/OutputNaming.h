@@ -46,6 +46,10 @@ Bwf_Loudness_Fields loudnessFieldsFromSummary(const float* summary, bool update)
 std::string buildOutputName(const std::string& sourcePath, const float* summary, bool addDescriptors,
                             bool addWarning);
 
+// The extension buildOutputName ends the output name of sourcePath with: the source's own (its
+// dot included), or "" for a source without one.
+std::string outputExtension(const std::string& sourcePath);
+
 // name with kWarningNamePrefix in front, unless it has it already: the name of an output that
 // lacks part of what a result carries (its metadata could not be written).
 std::string withWarningPrefix(const std::string& name);

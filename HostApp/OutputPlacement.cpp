@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -25,13 +26,24 @@ bool nameIsFree(const std::string& path)
     return ::lstat(path.c_str(), &status) != 0 && errno == ENOENT;
 }
 
-// path's name with "(number)" before its extension. A name that cannot take the number within the
-// folder's limit loses the end of its stem (whole characters) instead: a source of the longest
-// name the file system allows must still find a free name beside an older file of that name.
-std::string numberedName(const std::string& path, std::int32_t number)
+// path's name with "(number)" before its extension (its last extensionBytes bytes, or the name's
+// own by kExtensionOfName). A name that cannot take the number within the folder's limit loses the
+// end of its stem (whole characters) instead: a source of the longest name the file system allows
+// must still find a free name beside an older file of that name.
+std::string numberedName(const std::string& path, std::int32_t number, std::size_t extensionBytes)
 {
     std::string stem, extension;
-    splitFileName(path, stem, extension);
+    if (extensionBytes == kExtensionOfName)
+    {
+        splitFileName(path, stem, extension);
+    }
+    else
+    {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::size_t stemBytes = name.size() - std::min(extensionBytes, name.size());
+        stem = name.substr(0, stemBytes);
+        extension = name.substr(stemBytes);
+    }
     const std::string folder = folderOfPath(path);
     const std::string suffix = "(" + std::to_string(number) + ")" + extension;
     const std::size_t limit = fileNameLimitBytes(folder);
@@ -42,11 +54,12 @@ std::string numberedName(const std::string& path, std::int32_t number)
 
 } // namespace
 
-std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name)
+std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name,
+                            std::size_t extensionBytes)
 {
     for (std::int32_t number = from; number <= kMaxNameNumber; ++number)
     {
-        name = numberedName(path, number);
+        name = numberedName(path, number, extensionBytes);
         if (nameIsFree(name))
             return number;
     }
@@ -117,7 +130,7 @@ enum class RenameMode
 
 PlacementOutcome placeFile(const std::string& source, const std::string& destination, std::int32_t policy,
                            const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls,
-                           std::string* failure)
+                           std::size_t extensionBytes, std::string* failure)
 {
     // Opened first: what is copied is the file whose status decides, whatever takes its name.
     const int sourceFd = calls.openFile(source.c_str(), O_RDONLY);
@@ -128,7 +141,7 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
         return PlacementOutcome::Failed;
     }
     const PlacementOutcome outcome =
-        placeOpenFile(sourceFd, destination, policy, isProtected, placedAt, calls, failure);
+        placeOpenFile(sourceFd, destination, policy, isProtected, placedAt, calls, extensionBytes, failure);
     const int error = errno;
     ::close(sourceFd);
     errno = error;
@@ -137,7 +150,7 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
 
 PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std::int32_t policy,
                                const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls,
-                               std::string* failure)
+                               std::size_t extensionBytes, std::string* failure)
 {
     // Each failure says why with the path it concerns, where errno may say nothing.
     const auto fail = [failure](const std::string& cause) {
@@ -217,7 +230,7 @@ PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std
     {
         if (mode == RenameMode::Numbered && target == destination)
         {
-            number = nextFreeNumber(destination, number + 1, target);
+            number = nextFreeNumber(destination, number + 1, target, extensionBytes);
             if (number == 0)
             {
                 cause = noFreeName;
@@ -239,7 +252,7 @@ PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std
         // Something took the name since it was looked at; it is never replaced.
         if (mode == RenameMode::Numbered)
         {
-            number = nextFreeNumber(destination, number + 1, target);
+            number = nextFreeNumber(destination, number + 1, target, extensionBytes);
             if (number == 0)
             {
                 cause = noFreeName;

@@ -18,6 +18,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,12 @@ enum class PlacementOutcome
     KeptExisting,  // policy 2: a file already held the name and was kept; nothing copied
 };
 
+// A "(n)" name takes the number before the name's extension. kExtensionOfName: the extension as
+// std::filesystem splits the name (".wav" of "Mix.L.wav", none of "Notes" or ".profile"). A name
+// whose maker knows its extension gives its length in bytes instead: an output of a source
+// without one has none, though its loudness values hold dots ("Notes_INT-24.0_LRA2.3").
+inline constexpr std::size_t kExtensionOfName = static_cast<std::size_t>(-1);
+
 // Files that a placement must not replace or take for its own result (device, inode).
 using ProtectedFile = std::function<bool(dev_t device, ino_t inode)>;
 
@@ -39,18 +46,21 @@ using ProtectedFile = std::function<bool(dev_t device, ino_t inode)>;
 // existing file). Failed when either status cannot be read (a missing destination excepted), the
 // source is no regular file, a file exists at destination under another policy, or a step of the
 // copy fails. isProtected may be empty; the source itself is always protected. When placed, the
-// path the content went to is stored in *placedAt when it is not null. When Failed, *failure (when
-// not null) gets why, with the path concerned ("a folder has the output's name: /path", "No space
-// left on device: /folder"); errno is not to be read for it.
+// path the content went to is stored in *placedAt when it is not null. A "(n)" name goes before
+// the last extensionBytes bytes of destination's name (kExtensionOfName: before its extension).
+// When Failed, *failure (when not null) gets why, with the path concerned ("a folder has the
+// output's name: /path", "No space left on device: /path"); errno is not to be read for it.
 PlacementOutcome placeFile(const std::string& source, const std::string& destination, std::int32_t policy,
                            const ProtectedFile& isProtected, std::string* placedAt = nullptr,
-                           const HostFileCalls& calls = systemFileCalls(), std::string* failure = nullptr);
+                           const HostFileCalls& calls = systemFileCalls(),
+                           std::size_t extensionBytes = kExtensionOfName, std::string* failure = nullptr);
 
 // placeFile from a descriptor open for reading: the content placed is that of the file it reads
 // (from its start), whatever has the file's name by now. The descriptor is not closed.
 PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std::int32_t policy,
                                const ProtectedFile& isProtected, std::string* placedAt = nullptr,
-                               const HostFileCalls& calls = systemFileCalls(), std::string* failure = nullptr);
+                               const HostFileCalls& calls = systemFileCalls(),
+                               std::size_t extensionBytes = kExtensionOfName, std::string* failure = nullptr);
 
 // placeFile without protected files: true when placed or kept.
 bool placeOutputFile(const std::string& source, const std::string& destination, std::int32_t policy,
@@ -62,5 +72,7 @@ std::string uniqueFileName(const std::string& path);
 
 // The first "(n)" name of path with n >= from at which nothing exists, in *name, and its n; 0 when
 // none is free up to 100000. A name that cannot take "(n)" within its folder's name limit
-// (fileNameLimitBytes) has its stem shortened at a character boundary to fit.
-std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name);
+// (fileNameLimitBytes) has its stem shortened at a character boundary to fit. The number goes
+// before the last extensionBytes bytes of the name (kExtensionOfName: before its extension).
+std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::string& name,
+                            std::size_t extensionBytes = kExtensionOfName);

@@ -142,6 +142,12 @@ public:
         setDirty(false);
     }
 
+    void setPressed(bool pressed)
+    {
+        pressed_ = pressed;
+        setDirty(true);
+    }
+
     mivokit::MouseEventResult onMouseDown(const CPoint& /*where*/, const mivokit::CButtonState& buttons) override
     {
         if (!buttons.isLeftButtonOnly()) {
@@ -162,12 +168,6 @@ public:
     }
 
 private:
-    void setPressed(bool pressed)
-    {
-        pressed_ = pressed;
-        setDirty(true);
-    }
-
     MessageBoxButton button_;
     bool isDefault_;
     MessageBoxContent& box_;
@@ -288,6 +288,7 @@ void MessageBoxContent::layOut(int shownLines)
     firstLine_ = std::clamp(firstLine_, 0, static_cast<int>(lines_.size()) - shownLines_);
     removeAll();
     buttons_.clear();
+    buttonViews_.clear();
     const int width = textWidth_ + 2 * kMargin;
     textRect_ = CRect(kMargin, kMargin, kMargin + textWidth_, kMargin + kLineHeight * shownLines_);
     const int buttonTop = static_cast<int>(textRect_.bottom) + kMargin;
@@ -305,7 +306,8 @@ void MessageBoxContent::layOut(int shownLines)
     for (std::size_t index = 0; index < order.size(); ++index) {
         const CRect rect(right - kButtonWidth, buttonTop, right, buttonTop + kButtonHeight);
         buttons_.emplace_back(order[index], rect);
-        addView(new Button(rect, order[index], index == 0, *this));
+        buttonViews_.push_back(new Button(rect, order[index], index == 0, *this));
+        addView(buttonViews_.back());
         right += kButtonWidth + kButtonGap;
     }
 }
@@ -379,20 +381,56 @@ CRect MessageBoxContent::getButtonRect(MessageBoxButton button) const
     return {};
 }
 
-std::int32_t MessageBoxContent::onKeyDown(const mivokit::VstKeyCode& key)
+std::optional<MessageBoxButton> MessageBoxContent::buttonForKey(const mivokit::VstKeyCode& key) const
 {
     const MessageBoxButton defaultButton = kind_ == MessageBoxKind::Ok ? MessageBoxButton::Ok : MessageBoxButton::Retry;
-    const MessageBoxButton cancelButton = kind_ == MessageBoxKind::Ok ? MessageBoxButton::Ok : MessageBoxButton::Cancel;
     switch (key.virt) {
     case mivokit::VKEY_ESCAPE:
-        answer(cancelButton);
-        return mivokit::kKeyHandled;
+        return kind_ == MessageBoxKind::Ok ? MessageBoxButton::Ok : MessageBoxButton::Cancel;
     case mivokit::VKEY_RETURN:
     case mivokit::VKEY_ENTER:
-        answer(defaultButton);
-        return mivokit::kKeyHandled;
+    case mivokit::VKEY_SPACE: // the focused button, which is the default one
+        return defaultButton;
     default:
+        return std::nullopt;
+    }
+}
+
+std::int32_t MessageBoxContent::onKeyDown(const mivokit::VstKeyCode& key)
+{
+    const std::optional<MessageBoxButton> button = buttonForKey(key);
+    if (!button) {
+        // Not an answering key: Up, Down, Page Up, Page Down, Home and End scroll a long text.
         return scrollByKey(key.virt) ? mivokit::kKeyHandled : mivokit::kKeyNotHandled;
+    }
+    // A repeat, or a second answering key while the first is down, changes nothing.
+    if (!keyDown_) {
+        keyDown_ = key.virt;
+        pressedByKey_ = *button;
+        showPressed(*button, true);
+    }
+    return mivokit::kKeyHandled;
+}
+
+std::int32_t MessageBoxContent::onKeyUp(const mivokit::VstKeyCode& key)
+{
+    if (!buttonForKey(key)) {
+        return mivokit::kKeyNotHandled;
+    }
+    if (keyDown_ && *keyDown_ == key.virt) {
+        keyDown_.reset();
+        showPressed(pressedByKey_, false);
+        answer(pressedByKey_);
+    }
+    return mivokit::kKeyHandled;
+}
+
+void MessageBoxContent::showPressed(MessageBoxButton button, bool pressed)
+{
+    for (std::size_t index = 0; index < buttons_.size(); ++index) {
+        if (buttons_[index].first == button) {
+            static_cast<Button*>(buttonViews_[index])->setPressed(pressed);
+        }
     }
 }
 

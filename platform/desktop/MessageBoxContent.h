@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,17 @@ namespace mivodesktop {
 // its spaces, and a word wider than that alone between characters, so that every character shows.
 // A box limited in height (limitHeight) shows as many lines as fit and scrolls through the rest: the
 // wheel (three lines a step), Up and Down (a line), Page Up and Page Down (a page less a line), Home
-// and End; a bar in the right margin shows which part is in view. A click on a button, Enter (the default button: OK or Retry) and
-// Escape (Cancel, or OK in an OK box) answer through the handler; the window around it closes.
-// The content takes keys once it is its frame's focus view.
+// and End; a bar in the right margin shows which part is in view.
+// The default button (OK or Retry) has the focus, drawn as its blue edge. A click on a button,
+// Enter or Space (the focused button) and Escape (Cancel, or OK in an OK box) answer through the
+// handler; the window around it closes.
+// A key answers when it is let go, as a click does: the button shows pressed while it is down.
+// So the key's release still finds the box's window, which has the focus: a box closed at the
+// press would leave the release to another window (or to none, when a program that sends it
+// looks for the box's window), and the server would keep the key down for the next box.
+// Repeats of the key held (presses without releases) change nothing, and the release of a key
+// whose press the box never had answers nothing. The content takes keys once it is its frame's
+// focus view.
 // GUI thread only.
 class MessageBoxContent final : public mivokit::CViewContainer {
 public:
@@ -50,11 +59,16 @@ public:
     mivokit::CRect getButtonRect(MessageBoxButton button) const;
 
     std::int32_t onKeyDown(const mivokit::VstKeyCode& key) override;
+    std::int32_t onKeyUp(const mivokit::VstKeyCode& key) override;
 
     // Tells the handler once; later answers are ignored.
     void answer(MessageBoxButton button);
 
 private:
+    // The button key answers, if any.
+    std::optional<MessageBoxButton> buttonForKey(const mivokit::VstKeyCode& key) const;
+    void showPressed(MessageBoxButton button, bool pressed);
+
     MessageBoxKind kind_;
     AnswerHandler onAnswer_;
     bool answered_ = false;
@@ -70,6 +84,9 @@ private:
     int shownLines_ = 0;
     mivokit::CView* textPane_ = nullptr;
     std::vector<std::pair<MessageBoxButton, mivokit::CRect>> buttons_;
+    std::vector<mivokit::CView*> buttonViews_;  // owned by the container, in the order of buttons_
+    std::optional<std::uint8_t> keyDown_;        // the virtual key that pressed pressedByKey_
+    MessageBoxButton pressedByKey_ = MessageBoxButton::Ok;
 };
 
 } // namespace mivodesktop

@@ -237,7 +237,8 @@ std::uint32_t XcbPlatformFrame::windowEventMask() const noexcept
     std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_BUTTON_PRESS |
                          XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
     if (takesKeys_) {
-        mask |= XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        // The keymap comes with every focus the window takes (KeymapNotify after FocusIn).
+        mask |= XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_KEYMAP_STATE;
     }
     return mask;
 }
@@ -475,6 +476,15 @@ void XcbPlatformFrame::dispatch(xcb_generic_event_t* event)
     case XCB_MAPPING_NOTIFY:
         keyboard_->onMappingNotify(reinterpret_cast<xcb_mapping_notify_event_t*>(event));
         break;
+    case XCB_KEYMAP_NOTIFY:
+        if (takesKeys_) {
+            // The event leaves out the first byte of the keymap (key codes 0 to 7, never used).
+            const auto* keymap = reinterpret_cast<xcb_keymap_notify_event_t*>(event);
+            std::array<std::uint8_t, 32> keys{};
+            std::copy(std::begin(keymap->keys), std::end(keymap->keys), keys.begin() + 1);
+            heldKeys_.refresh(keys);
+        }
+        break;
     case XCB_CLIENT_MESSAGE:
     case XCB_SELECTION_NOTIFY:
         onWindowManagerEvent(event);
@@ -549,7 +559,12 @@ void XcbPlatformFrame::onKey(const xcb_key_press_event_t& event, bool down)
     if (!takesKeys_ || event.event != window_) {
         return;
     }
-    if (!(down ? heldKeys_.passPress(event.detail, event.time) : heldKeys_.passRelease(event.detail, event.time))) {
+    // The server repeats a held key as a release and a press with one time stamp. Views get the
+    // repeats as presses alone, so that a release is the key let go; the record of held keys sees
+    // the pair, as it sees the pairs whose press has not come in yet.
+    const bool repeat = !down && isRepeatRelease(event);
+    if (!(down ? heldKeys_.passPress(event.detail, event.time) : heldKeys_.passRelease(event.detail, event.time)) ||
+        repeat) {
         return;
     }
     const std::optional<VstKeyCode> key = keyboard_->translate(event.detail, event.state);
@@ -561,6 +576,20 @@ void XcbPlatformFrame::onKey(const xcb_key_press_event_t& event, bool down)
     } else {
         frame_.platformOnKeyUp(*key);
     }
+}
+
+bool XcbPlatformFrame::isRepeatRelease(const xcb_key_release_event_t& release)
+{
+    // The server sends the pair at once; the press is read with the release, or waits in the
+    // connection's buffer.
+    if (!lookahead_ && !connection_->hasError()) {
+        lookahead_.reset(xcb_poll_for_event(connection_->get()));
+    }
+    if (!lookahead_ || (lookahead_->response_type & 0x7f) != XCB_KEY_PRESS) {
+        return false;
+    }
+    const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(*lookahead_);
+    return press.detail == release.detail && press.time == release.time && press.event == release.event;
 }
 
 void XcbPlatformFrame::onPopupPress(const xcb_button_press_event_t& event)

@@ -41,9 +41,10 @@ class XdndTarget;
 // Input: presses, releases and moves of the pointer become the kit's mouse events with their
 // button-state bits (X buttons 4 and 5 are the wheel); keys come only while the owner asks for them
 // (setTakesKeys): until then the window selects no key events, and X passes key presses over it on
-// to the parent window. A key already down when the window begins to take keys reaches no view
-// until it has been let go (XcbHeldKeys). postKeyToParent sends a key press of its own to the
-// parent window.
+// to the parent window. A key already down when the window begins to take keys, or takes the
+// focus, for another window reaches no view until it has been let go (XcbHeldKeys). A held key's
+// server repeats reach the views as presses without releases. postKeyToParent sends a key press of
+// its own to the parent window.
 //
 // Popups (option menus) are override-redirect windows holding a pointer grab; a press outside the
 // list closes it (the press goes nowhere else), and input into the list and the dismissal are
@@ -150,6 +151,8 @@ private:
     void onButtonRelease(const xcb_button_release_event_t& event);
     void onMotion(const xcb_motion_notify_event_t& event);
     void onKey(const xcb_key_press_event_t& event, bool down);
+    // Whether the next event is the press of a server repeat that `release` begins.
+    bool isRepeatRelease(const xcb_key_release_event_t& release);
     void onPopupPress(const xcb_button_press_event_t& event);
     void onPopupRelease(const xcb_button_release_event_t& event);
     // Runs `call(content, point in content coordinates)` for pointer input at `xOnScreen`,

@@ -130,6 +130,7 @@ TEST(AppEditorMainPage, StartWatchingTogglesWatching)
     EXPECT_FALSE(h.core().isWatching());
     EXPECT_EQ(h.button(kTagStartWatching)->getText(), "Start Watching");
     EXPECT_FALSE(h.views().watchingLabel->isVisible());
+    EXPECT_FALSE(h.button(kTagChooseFiles)->isEnabled()) << "watch mode takes no chosen files";
     h.ed().setBusy(false);
     EXPECT_TRUE(h.button(kTagSettings)->isEnabled());
     EXPECT_FALSE(h.button(kTagChooseFiles)->isEnabled());  // watch mode

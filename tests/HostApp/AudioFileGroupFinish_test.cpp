@@ -237,6 +237,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SelfCase{{"TempAsDestinationKeep"}, kIfFileExistsKeepExisting, "Temp"}),
     mivotest::CaseName());
 
+// The output of a source without an extension has none either, though its loudness values hold
+// dots: the second one takes its number at the end of the name, not inside a value.
+TEST_F(FinishedOutputs, SecondOutputOfASourceWithoutExtensionIsNumberedAtTheEnd)
+{
+    job.ifFileExists = kIfFileExistsRename;
+    const std::string source = writeSource("NoExt");
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        runPass({source});
+        ASSERT_TRUE(finish(measuredSummary(true)));
+    }
+    EXPECT_EQ(entries("Dest"), (Entries{"_warning_NoExt_INT-23.0_LRA5.4", "_warning_NoExt_INT-23.0_LRA5.4(1)"}));
+}
+
 TEST_F(FinishedOutputs, KeepingAnOlderFileCountsAsDoneAndSaysSo)
 {
     job.ifFileExists = kIfFileExistsKeepExisting;

@@ -3,6 +3,7 @@
 
 #include "AudioFileNames.h"
 #include "HostJobSettings.h"
+#include "NamedCase.h"
 #include "SoundFiles.h"
 #include "TestFiles.h"
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -404,6 +406,67 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"W64Surround32", {"Mix.w64"}, SF_FORMAT_W64 | SF_FORMAT_PCM_32, 6, 48000, 70000, {}},
         OutputCase{"WavPairWithStrings", {"Mix.L.wav", "Mix.R.wav"}, kWav16, 1, 48000, 50000, kWavStrings}),
     [](const testing::TestParamInfo<OutputCase>& info) { return info.param.name; });
+
+// An 8-bit output holds every step of its source as it was: a pass that changes nothing stores
+// the very samples it read, full scale included. (Floats written to 8 bits by libsndfile were
+// scaled by 127 and lost a step from half scale up.)
+struct EightBitCase : mivotest::NamedCase
+{
+    std::vector<std::string> files;
+    int format;
+    int channelsPerFile;
+};
+
+class EightBitOutputs : public GroupFiles, public testing::WithParamInterface<EightBitCase>
+{
+};
+
+TEST_P(EightBitOutputs, HoldEveryStepOfTheSource)
+{
+    const EightBitCase& c = GetParam();
+    // Every one of the 256 steps, in each channel from another start; written as integers, which
+    // libsndfile stores unscaled.
+    constexpr int kFrames = 5000;
+    std::vector<std::string> sources;
+    for (const std::string& name : c.files)
+    {
+        sources.push_back(folder / name);
+        SF_INFO info{};
+        info.format = c.format;
+        info.channels = c.channelsPerFile;
+        info.samplerate = 48000;
+        SNDFILE* file = sf_open(sources.back().c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<int> steps;
+        for (int frame = 0; frame < kFrames; ++frame)
+            for (int channel = 0; channel < c.channelsPerFile; ++channel)
+                steps.push_back(((frame + 37 * channel) % 256 - 128) * (1 << 24));
+        EXPECT_EQ(sf_writef_int(file, steps.data(), kFrames), kFrames);
+        sf_close(file);
+    }
+    ASSERT_TRUE(group.openGroup(sources));
+    ASSERT_TRUE(group.openOutputs(jobWithTemp(tempFolder())));
+    copyThrough(c.channelsPerFile * static_cast<int>(c.files.size()));
+    ASSERT_TRUE(group.closeOutputs());
+
+    for (std::size_t member = 0; member < sources.size(); ++member)
+    {
+        SCOPED_TRACE(c.files[member]);
+        const SoundFileContent in = readSoundFile(sources[member]);
+        const SoundFileContent out = readSoundFile(group.temporaryPath(static_cast<std::int32_t>(member)));
+        EXPECT_EQ(out.info.format, c.format);
+        EXPECT_EQ(std::set<float>(in.samples.begin(), in.samples.end()).size(), 256u) << "every step";
+        EXPECT_EQ(out.samples, in.samples);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EightBitOutputs,
+    testing::Values(EightBitCase{{"WavStereoUnsigned"}, {"Mix.wav"}, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2},
+                    EightBitCase{{"AiffMonoSigned"}, {"Mix.aiff"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1},
+                    EightBitCase{{"WavPairUnsigned"}, {"Mix.L.wav", "Mix.R.wav"}, SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+                                 1}),
+    mivotest::CaseName());
 
 TEST_F(GroupFiles, OffsetCutsTheLatencyFromTheFirstBlockOnly)
 {

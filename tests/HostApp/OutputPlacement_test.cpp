@@ -344,4 +344,40 @@ TEST(UniqueFileName, IsEmptyForAFreeNameElseTheFirstFreeNumber)
     EXPECT_EQ(uniqueFileName(folder / "Notes"), folder / "Notes(1)");
 }
 
+// Where "(n)" goes in a name: before its extension, at the end of a name without one, whatever dots
+// its stem holds.
+struct NumberingCase : mivotest::NamedCase
+{
+    std::string file;
+    std::size_t extensionBytes;
+    std::string numbered;  // the first free "(n)" name while name is taken
+};
+
+class NextFreeNumber : public testing::TestWithParam<NumberingCase> {};
+
+TEST_P(NextFreeNumber, PutsTheNumberBeforeTheExtensionOnly)
+{
+    const NumberingCase& c = GetParam();
+    TempFolder folder;
+    writeBytes(folder / c.file, "");
+    std::string name;
+    EXPECT_EQ(nextFreeNumber(folder / c.file, 1, name, c.extensionBytes), 1);
+    EXPECT_EQ(name, folder / c.numbered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NextFreeNumber,
+    testing::Values(NumberingCase{{"Extension"}, "Mix.wav", kExtensionOfName, "Mix(1).wav"},
+                    NumberingCase{{"DotInTheStem"}, "Mix.L.wav", kExtensionOfName, "Mix.L(1).wav"},
+                    NumberingCase{{"NoExtension"}, "Notes", kExtensionOfName, "Notes(1)"},
+                    NumberingCase{{"Dotfile"}, ".profile", kExtensionOfName, ".profile(1)"},
+                    NumberingCase{{"DotfileWithExtension"}, ".Mix.wav", kExtensionOfName, ".Mix(1).wav"},
+                    NumberingCase{{"OutputWithExtension"}, "Mix_INT-23.0_LRA5.4.wav", 4,
+                                  "Mix_INT-23.0_LRA5.4(1).wav"},
+                    NumberingCase{{"OutputWithoutExtension"}, "_warning_NoExt_INT-24.0_LRA2.3", 0,
+                                  "_warning_NoExt_INT-24.0_LRA2.3(1)"},
+                    NumberingCase{{"DotfileOutputWithoutExtension"}, ".Mix_INT-24.0_LRA2.3", 0,
+                                  ".Mix_INT-24.0_LRA2.3(1)"}),
+    mivotest::CaseName());
+
 } // namespace

@@ -780,14 +780,12 @@ TEST_F(WatchedFolder, RefusedFileOfTheLongestNamesGoesBesideItsNameInRejected)
         names.push_back(name);
     }
     startWatching();
-    // The usage event follows each move: waited for too.
-    ASSERT_TRUE(waitUntil(
-        [&] { return filesIn(folders.source()).empty() && eventsOf(kUsageScannedFileRejected).size() == 4; }));
+    // The usage event of a rejection follows its move: wait for both.
+    ASSERT_TRUE(waitUntil([&] { return filesIn(folders.source()).empty() && eventsOf(kUsageScannedFileRejected).size() == 4; }));
     const Names rejected = filesIn(settings.rejectedFolder);
     EXPECT_EQ(rejected.size(), 8u);
     for (const std::string& name : rejected)
         EXPECT_LE(name.size(), 255u);
-    EXPECT_EQ(eventsOf(kUsageScannedFileRejected).size(), 4u);
 }
 
 // ---------------------------------------------------------------------------

@@ -56,22 +56,26 @@ xcb_window_t waitForShownWindow(mivokit::XcbConnection& connection, const std::s
     return XCB_WINDOW_NONE;
 }
 
-// Sends a press of `key` to `window` from `connection`, as a window manager hands keys on; the
-// release is left out (the window is gone by then).
-void pressKey(mivokit::XcbConnection& connection, xcb_window_t window, std::uint8_t virtualKey)
+// Sends a press and a release of `key` to `window` from `connection`, as a window manager hands
+// keys on: a box answers when the key is let go.
+void strokeKey(mivokit::XcbConnection& connection, xcb_window_t window, std::uint8_t virtualKey)
 {
     mivokit::XcbKeyboard keyboard(connection.get());
     const std::optional<mivokit::XcbKeyboard::Key> key = keyboard.findKey(mivokit::VstKeyCode{0, virtualKey, 0});
     ASSERT_TRUE(key);
-    xcb_key_press_event_t press{};
-    press.response_type = XCB_KEY_PRESS;
-    press.detail = key->keycode;
-    press.time = XCB_CURRENT_TIME;
-    press.root = connection.getRoot();
-    press.event = window;
-    press.state = key->state;
-    press.same_screen = 1;
-    xcb_send_event(connection.get(), 1, window, XCB_EVENT_MASK_KEY_PRESS, mivokit::sendEventBytes(press).data());
+    xcb_key_press_event_t event{};
+    event.detail = key->keycode;
+    event.time = XCB_CURRENT_TIME;
+    event.root = connection.getRoot();
+    event.event = window;
+    event.state = key->state;
+    event.same_screen = 1;
+    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+        event.response_type = type;
+        xcb_send_event(connection.get(), 1, window,
+                       type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       mivokit::sendEventBytes(event).data());
+    }
     connection.sync();
 }
 
@@ -156,7 +160,7 @@ TEST_F(MessageBoxes, EscapeAnswersCancel)
 {
     layoutOf(MessageBoxButton::Cancel);
     user([](mivokit::XcbConnection& connection, xcb_window_t boxWindow) {
-        pressKey(connection, boxWindow, mivokit::VKEY_ESCAPE);
+        strokeKey(connection, boxWindow, mivokit::VKEY_ESCAPE);
     });
     EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::RetryCancel), MessageBoxButton::Cancel);
     helper.join();
@@ -167,16 +171,50 @@ TEST_F(MessageBoxes, ReturnAnswersTheDefaultButton)
 {
     layoutOf(MessageBoxButton::Retry);
     user([](mivokit::XcbConnection& connection, xcb_window_t boxWindow) {
-        pressKey(connection, boxWindow, mivokit::VKEY_RETURN);
+        strokeKey(connection, boxWindow, mivokit::VKEY_RETURN);
     });
     EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::RetryCancel), MessageBoxButton::Retry);
+}
+
+// Space, typed through the server while the box has the focus, presses the focused button (the
+// default, Retry): drawn pressed while the key is down, answered when it is let go.
+TEST_F(MessageBoxes, SpacePressesTheFocusedButton)
+{
+    const mivokit::CRect retry = layoutOf(MessageBoxButton::Retry);
+    const mivokit::CRect cancel = layoutOf(MessageBoxButton::Cancel);
+    const auto faceOf = [](cairo_surface_t* image, const mivokit::CRect& button) {
+        return pixelprobe::pixelAt(image, int(button.left) + 6, int(button.top + button.bottom) / 2);
+    };
+    const pixelprobe::Rgba face{225, 225, 225, 255};
+    const pixelprobe::Rgba pressed{200, 200, 200, 255};
+    mivokit::CairoSurfacePtr down;
+    std::atomic<bool> answeredWhileDown{false};
+    std::atomic<bool> done{false};
+    user([&](mivokit::XcbConnection&, xcb_window_t boxWindow) {
+        guitest::xdotool({"keydown", "--window", std::to_string(boxWindow), "space"});
+        const auto deadline = std::chrono::steady_clock::now() + guitest::kPatience;
+        do {
+            down = guitest::screenshot(boxWindow);
+        } while ((down == nullptr || faceOf(down.get(), retry) != pressed) &&
+                 std::chrono::steady_clock::now() < deadline);
+        answeredWhileDown = done.load();
+        guitest::xdotool({"keyup", "--window", std::to_string(boxWindow), "space"});
+    });
+    EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::RetryCancel), MessageBoxButton::Retry);
+    done = true;
+    helper.join();
+    EXPECT_FALSE(answeredWhileDown) << "answered before Space was let go";
+    ASSERT_NE(down, nullptr);
+    const pixelprobe::PngOnFailure keep(down.get(), "_space_down");
+    EXPECT_EQ(faceOf(down.get(), retry), pressed) << "Retry shows pressed while Space is down";
+    EXPECT_EQ(faceOf(down.get(), cancel), face);
 }
 
 TEST_F(MessageBoxes, TheBoxWindowIsGoneOnceAnswered)
 {
     layoutOf(MessageBoxButton::Ok);
     user([](mivokit::XcbConnection& connection, xcb_window_t boxWindow) {
-        pressKey(connection, boxWindow, mivokit::VKEY_ESCAPE);
+        strokeKey(connection, boxWindow, mivokit::VKEY_ESCAPE);
     });
     EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::Ok), MessageBoxButton::Ok);
     helper.join();
@@ -233,7 +271,7 @@ TEST_F(MessageBoxes, ATextTallerThanTheScreenScrollsInABoxThatFits)
                 break;
             }
         }
-        pressKey(*connection, boxWindow, mivokit::VKEY_RETURN);
+        strokeKey(*connection, boxWindow, mivokit::VKEY_RETURN);
     });
     EXPECT_EQ(box.show(kCaption, text, MessageBoxKind::Ok), MessageBoxButton::Ok);
     helper.join();

@@ -74,9 +74,9 @@ protected:
         return samples;
     }
 
-    static void writeChannels(const std::string& path, const bktest::Channels& channels)
+    static void writeChannels(const std::string& path, const bktest::Channels& channels, int format = kWav24)
     {
-        writeSoundFile(path, kWav24, static_cast<int>(channels.size()), kRate,
+        writeSoundFile(path, format, static_cast<int>(channels.size()), kRate,
                        static_cast<std::int64_t>(channels[0].size()),
                        [&channels](std::int64_t frame, int channel) {
                            return channels[static_cast<std::size_t>(channel)][static_cast<std::size_t>(frame)];
@@ -164,6 +164,48 @@ TEST_F(MivoHostJob, StereoFileReachesTheTargetWithItsLengthFormatAndRate)
     ASSERT_EQ(finisher.summaries().size(), 1u);
     EXPECT_NEAR(finisher.summaries()[0][0], -23.0, 0.1);
 }
+
+// Every encoding a job writes lands on the target as an independent reader measures the stored
+// file, and the loudness the output is named with (the pass's own measurement) is what it holds.
+// 8-bit samples were stored scaled by 127 and read back divided by 128: 0.07 LU quieter than named.
+struct EncodingCase : mivotest::NamedCase
+{
+    int format;
+    const char* file;
+};
+
+class OutputEncoding : public MivoHostJob, public testing::WithParamInterface<EncodingCase>
+{
+};
+
+TEST_P(OutputEncoding, LandsOnTheTargetAndHoldsTheLoudnessItIsNamedWith)
+{
+    useSettings(kWhenAddedAnalyzeAndProcess);
+    const std::string source = folders.source(GetParam().file);
+    writeChannels(source, programme(2, 12.5), GetParam().format);
+
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core, 120));
+    ASSERT_EQ(core->jobOutcome(), JobOutcome::Placed);
+    SF_INFO out{};
+    const bktest::Channels corrected = readChannels(folders.out(GetParam().file), out);
+    EXPECT_EQ(out.format, GetParam().format);
+    const bktest::Ebur128Reading reading = bktest::readWithEbur128(corrected, kRate);
+    EXPECT_NEAR(reading.integratedLufs, -23.0, 0.1);
+    EXPECT_LE(reading.truePeakDbtp, -1.0);
+    ASSERT_EQ(finisher.summaries().size(), 1u);
+    EXPECT_NEAR(finisher.summaries()[0][0], reading.integratedLufs, 0.05) << "the name's loudness";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, OutputEncoding,
+    testing::Values(EncodingCase{{"WavUnsigned8"}, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "Mix.wav"},
+                    EncodingCase{{"AiffSigned8"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "Mix.aiff"},
+                    EncodingCase{{"WavALaw"}, SF_FORMAT_WAV | SF_FORMAT_ALAW, "Mix.wav"},
+                    EncodingCase{{"WavMuLaw"}, SF_FORMAT_WAV | SF_FORMAT_ULAW, "Mix.wav"},
+                    EncodingCase{{"Wav16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "Mix.wav"},
+                    EncodingCase{{"W64Float"}, SF_FORMAT_W64 | SF_FORMAT_FLOAT, "Mix.w64"}),
+    mivotest::CaseName());
 
 TEST_F(MivoHostJob, SurroundGroupOpenedFromItsCentreReachesTheTarget)
 {

@@ -33,6 +33,14 @@ constexpr int kSwitchLeft = 320;
 constexpr int kSwitchTop = 52;
 constexpr int kSwitchSize = 17;
 
+// Choose (at 220, 10) shows its bitmap without the grey overlay.
+bool chooseEnabled(cairo_surface_t* shot)
+{
+    return pixelprobe::pixelNear(shot, 220 + 3, 10 + 3, bitmapPixel(204, 3, 3), 2);
+}
+constexpr int kChooseX = 275;
+constexpr int kChooseY = 20;
+
 // Settings shows its bitmap without the grey overlay.
 bool settingsEnabled(cairo_surface_t* shot)
 {
@@ -98,6 +106,34 @@ protected:
         ASSERT_TRUE(shot != nullptr && showsEditorBackground(shot.get()));
     }
 
+    // Starts MivoHost with a chooser program of the test's own first on its PATH (as zenity), which
+    // notes each call in `chooserCalls` and answers `chosen`; waits until the plug-in editor shows.
+    void startWithFakeChooser(const std::string& chosen)
+    {
+        const fs::path bin = home / "bin";
+        fs::create_directories(bin);
+        const fs::path fake = bin / "zenity";
+        std::ofstream(fake) << "#!/bin/sh\necho called >> '" << chooserCalls << "'\n"
+                            << "printf '%s\\n' '" << chosen << "'\n";
+        ::chmod(fake.c_str(), 0755);
+        programs.push_back(std::make_unique<guitest::ChildProcess>(
+            "sh", std::vector<std::string>{"-c", "PATH='" + bin.string() + "':\"$PATH\" exec '" + MIVOHOST + "'"}));
+        ASSERT_TRUE(programs.back()->isRunning());
+        ASSERT_NO_FATAL_FAILURE(findWindows());
+        const mivokit::CairoSurfacePtr shot = screenshotShowing(showsEditorBackground);
+        ASSERT_TRUE(shot != nullptr && showsEditorBackground(shot.get()));
+    }
+
+    std::size_t chooserCallCount() const
+    {
+        std::ifstream in(chooserCalls);
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++count;
+        }
+        return count;
+    }
+
     std::vector<std::string> revealed() const
     {
         std::vector<std::string> lines;
@@ -152,6 +188,7 @@ protected:
 
     const std::string watchedFolder = home / "watched";
     const std::string revealedFile = home / "revealed.txt";
+    const std::string chooserCalls = home / "chooser-calls.txt";
 };
 
 struct ModeCase : mivotest::NamedCase
@@ -251,49 +288,176 @@ TEST_F(MivoHostPages, StopWatchingGivesSettingsBackAfterAProcessedFile)
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
 
-// A box closed at the press of Return whose release never comes. `xdotool key --window <box>`
-// presses through the server (the box has the focus) and sends the release to the box's window,
-// which is gone by then: the server keeps the key down and repeats it, and each repeat must not
-// answer the next box the moment it shows. Every refused drop brings its box, and it stays until
-// the user lets the key go and presses it again.
-TEST_F(MivoHostPages, BoxesKeepComingAfterOneClosedByAPressWithoutItsRelease)
+// Watch mode takes no chosen files, watching or not: Choose stays greyed after Start and Stop
+// Watching as at start-up, and a click on it opens no chooser. Out of watch mode it takes clicks,
+// and the file chosen is taken.
+TEST_F(MivoHostPages, ChooseIsGreyedInWatchModeAndTakesTheFileOutOfIt)
 {
-    ASSERT_NO_FATAL_FAILURE(startAndShow());
-    fs::create_directories(sourceFolder);
-    const std::string notSound = sourceFolder + "/Notes.wav";
-    std::ofstream(notSound) << "These are notes, not sound.\n";
-    const auto waitForBox = [&] {
+    fs::create_directories(watchedFolder);
+    ASSERT_NO_FATAL_FAILURE(saveSettings(true, kWhenAddedShowOnly));
+    const std::string chosen = writeProgramme("Chosen.wav", 2.0);
+    ASSERT_NO_FATAL_FAILURE(startWithFakeChooser(chosen));
+    {
+        const mivokit::CairoSurfacePtr shot = screenshotShowing(showsEditorBackground);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_FALSE(chooseEnabled(shot.get())) << "greyed at start-up in watch mode";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(setWatching(true));
+    ASSERT_NO_FATAL_FAILURE(setWatching(false));
+    {
+        const mivokit::CairoSurfacePtr shot = screenshotShowing(settingsEnabled);
+        ASSERT_NE(shot, nullptr);
+        keep(shot.get(), "MivoHost_choose_after_watching");
+        pixelprobe::PngOnFailure png(shot.get(), "_choose_after_watching");
+        EXPECT_FALSE(chooseEnabled(shot.get())) << "greyed after Stop Watching";
+    }
+    ASSERT_NO_FATAL_FAILURE(clickAndSettle(kChooseX, kChooseY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(chooserCallCount(), 0u) << "the chooser opened in watch mode";
+
+    ASSERT_NO_FATAL_FAILURE(openSettingsPage());
+    ASSERT_TRUE(click(kWatchSwitchX, kWatchSwitchY));
+    EXPECT_TRUE(screenshotShowing([](cairo_surface_t* image) { return !watchSwitchOn(image); }) != nullptr);
+    ASSERT_NO_FATAL_FAILURE(leaveSettingsPage());
+    ASSERT_NE(screenshotShowing(chooseEnabled), nullptr) << "Choose takes clicks out of watch mode";
+    ASSERT_TRUE(click(kChooseX, kChooseY));
+    EXPECT_TRUE(waitUntil([&] { return chooserCallCount() == 1; })) << "the chooser did not open";
+    const mivokit::CairoSurfacePtr shot = screenshotShowing(
+        [](cairo_surface_t* image) { return fileInfoHasInk(image) && analyzeAndProcessEnabled(image); });
+    ASSERT_NE(shot, nullptr);
+    pixelprobe::PngOnFailure png(shot.get(), "_chosen");
+    EXPECT_TRUE(analyzeAndProcessEnabled(shot.get())) << "the chosen file was not taken";
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// Refused drops, each bringing its box, answered with keys.
+class MivoHostBoxKeys : public MivoHostPages
+{
+protected:
+    void SetUp() override
+    {
+        MivoHostPages::SetUp();
+        fs::create_directories(sourceFolder);
+        std::ofstream(notSound) << "These are notes, not sound.\n";
+    }
+
+    // Drops the refused file and answers nothing: the box's window once it has the focus.
+    xcb_window_t boxForARefusedDrop()
+    {
+        EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
         xcb_window_t box = XCB_WINDOW_NONE;
         EXPECT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; })) << "no box";
+        EXPECT_TRUE(waitUntil([&] { return focusedWindow() == box; })) << "the box did not take the focus";
         return box;
-    };
-    const auto boxGone = [&] { return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; }); };
+    }
+
+    bool boxGone()
+    {
+        return waitUntil([&] { return findWindow(false) == XCB_WINDOW_NONE; });
+    }
+
+    xcb_window_t focusedWindow()
+    {
+        xcb_connection_t* c = observer->get();
+        const mivokit::XcbReplyPtr<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return focus ? focus->focus : XCB_WINDOW_NONE;
+    }
+
+    std::string notSound = sourceFolder + "/Notes.wav";
+};
+
+// `xdotool key --window <box> Return` presses through the server while the box has the focus and
+// sends the release to the box's window only if it is still there. A box closed at the press left
+// the key down in the server, and every later box lost its first Return. Each box now takes the
+// one Return it is given, by that command or by a plain key stroke.
+TEST_F(MivoHostBoxKeys, EveryBoxTakesItsFirstReturn)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
     // Whatever happens below, the server's keyboard is left with nothing down.
     struct LetGo
     {
         ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
     } letGo;
 
-    // The command; xdotool fails on the release, whose window is gone.
-    EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
-    xcb_window_t box = waitForBox();
-    ASSERT_NE(box, XCB_WINDOW_NONE);
-    guitest::xdotool({"key", "--window", std::to_string(box), "Return"});
-    ASSERT_TRUE(boxGone()) << "the box did not close";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const xcb_window_t box = boxForARefusedDrop();
+        ASSERT_NE(box, XCB_WINDOW_NONE);
+        if (round < 3) {
+            EXPECT_TRUE(guitest::xdotool({"key", "--window", std::to_string(box), "Return"}));
+        } else {
+            EXPECT_TRUE(guitest::xdotool({"key", "Return"}));
+        }
+        ASSERT_TRUE(boxGone()) << "the box did not take its first Return";
+    }
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// A Return held down from before a box shows (pressed for another window, or left down in the
+// server): its repeats must not answer the box the moment it shows, and the box stays until the
+// key is let go and pressed again.
+TEST_F(MivoHostBoxKeys, BoxesKeepComingWhileReturnIsHeldFromBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    struct LetGo
+    {
+        ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
+    } letGo;
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        EXPECT_EQ(dropOnPlugIn(notSound), "accepted");
-        box = waitForBox();
+        EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
+        const xcb_window_t box = boxForARefusedDrop();
         ASSERT_NE(box, XCB_WINDOW_NONE);
-        // Return may still be down from the box before: past the server's repeat delay (660 ms),
-        // the box is still there.
+        // Past the server's repeat delay (660 ms), the box is still there.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_EQ(findWindow(false), box) << "a repeat of the held key answered the box";
-        // Let go, pressed again, and held for the next round.
         EXPECT_TRUE(guitest::xdotool({"keyup", "Return"}));
-        EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(findWindow(false), box) << "the release of a key pressed for another window answered the box";
+        EXPECT_TRUE(guitest::xdotool({"key", "Return"}));
         ASSERT_TRUE(boxGone()) << "the box did not close";
+    }
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// Return held from before a box showed is let go while the main window has the focus, so its
+// release goes there: when the box takes the focus again it reads the keyboard afresh, and the
+// next Return answers it.
+TEST_F(MivoHostBoxKeys, AKeyLetGoWhileAnotherWindowHasTheFocusIsForgotten)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    struct LetGo
+    {
+        ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
+    } letGo;
+
+    EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
+    const xcb_window_t box = boxForARefusedDrop();
+    ASSERT_NE(box, XCB_WINDOW_NONE);
+    ASSERT_TRUE(guitest::xdotool({"windowfocus", std::to_string(mainWindow)}));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == mainWindow; }));
+    EXPECT_TRUE(guitest::xdotool({"keyup", "Return"}));
+    ASSERT_TRUE(guitest::xdotool({"windowfocus", std::to_string(box)}));
+    ASSERT_TRUE(waitUntil([&] { return focusedWindow() == box; }));
+    EXPECT_EQ(findWindow(false), box);
+    EXPECT_TRUE(guitest::xdotool({"key", "Return"}));
+    ASSERT_TRUE(boxGone()) << "the first Return after the focus came back was swallowed";
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// Space presses the focused button (the box's OK), as on every X desktop.
+TEST_F(MivoHostBoxKeys, SpacePressesTheFocusedButton)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const xcb_window_t box = boxForARefusedDrop();
+        ASSERT_NE(box, XCB_WINDOW_NONE);
+        EXPECT_TRUE(guitest::xdotool({"key", "space"}));
+        ASSERT_TRUE(boxGone()) << "Space did not press OK";
     }
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }

@@ -62,12 +62,18 @@ struct KeyCase : mivotest::NamedCase {
 
 class BoxKeys : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(BoxKeys, AnswerOnce)
+// A key answers when let go, as a click does; its repeats (presses alone) change nothing.
+TEST_P(BoxKeys, AnswerOnceWhenLetGo)
 {
     BoxFixture box("Disk full.", GetParam().kind);
     ASSERT_TRUE(box.open);
-    EXPECT_EQ(box.platform().keyDown(VstKeyCode{0, GetParam().key, 0}), mivokit::kKeyHandled);
-    box.platform().keyDown(VstKeyCode{0, GetParam().key, 0});
+    const VstKeyCode key{0, GetParam().key, 0};
+    EXPECT_EQ(box.platform().keyDown(key), mivokit::kKeyHandled);
+    box.platform().keyDown(key);
+    EXPECT_TRUE(box.answers.empty()) << "answered while the key is down";
+    EXPECT_EQ(box.platform().keyUp(key), mivokit::kKeyHandled);
+    box.platform().keyDown(key);
+    box.platform().keyUp(key);
     EXPECT_EQ(box.answers, std::vector<MessageBoxButton>{GetParam().answer}) << "only the first answer counts";
 }
 
@@ -76,9 +82,50 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeyCase{{"EscapeInRetryCancel"}, MessageBoxKind::RetryCancel, mivokit::VKEY_ESCAPE, MessageBoxButton::Cancel},
                     KeyCase{{"ReturnInRetryCancel"}, MessageBoxKind::RetryCancel, mivokit::VKEY_RETURN, MessageBoxButton::Retry},
                     KeyCase{{"KeypadEnterInRetryCancel"}, MessageBoxKind::RetryCancel, mivokit::VKEY_ENTER, MessageBoxButton::Retry},
+                    KeyCase{{"SpaceInRetryCancel"}, MessageBoxKind::RetryCancel, mivokit::VKEY_SPACE, MessageBoxButton::Retry},
                     KeyCase{{"EscapeInOk"}, MessageBoxKind::Ok, mivokit::VKEY_ESCAPE, MessageBoxButton::Ok},
-                    KeyCase{{"ReturnInOk"}, MessageBoxKind::Ok, mivokit::VKEY_RETURN, MessageBoxButton::Ok}),
+                    KeyCase{{"ReturnInOk"}, MessageBoxKind::Ok, mivokit::VKEY_RETURN, MessageBoxButton::Ok},
+                    KeyCase{{"SpaceInOk"}, MessageBoxKind::Ok, mivokit::VKEY_SPACE, MessageBoxButton::Ok}),
     mivotest::CaseName());
+
+// The release of a key whose press went to another window, and the release of another answering
+// key than the one down, answer nothing.
+TEST(MessageBoxContent, OnlyTheReleaseOfTheKeyItsPressWentToAnswers)
+{
+    BoxFixture box("Disk full.", MessageBoxKind::RetryCancel);
+    ASSERT_TRUE(box.open);
+    box.platform().keyUp(VstKeyCode{0, mivokit::VKEY_RETURN, 0});
+    EXPECT_TRUE(box.answers.empty());
+    box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_SPACE, 0});
+    box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_ESCAPE, 0});
+    box.platform().keyUp(VstKeyCode{0, mivokit::VKEY_ESCAPE, 0});
+    EXPECT_TRUE(box.answers.empty());
+    box.platform().keyUp(VstKeyCode{0, mivokit::VKEY_SPACE, 0});
+    EXPECT_EQ(box.answers, std::vector<MessageBoxButton>{MessageBoxButton::Retry});
+}
+
+// While Space is down the focused button (Retry, the default) is drawn pressed, the other not.
+TEST(MessageBoxContent, TheFocusedButtonShowsPressedWhileSpaceIsDown)
+{
+    BoxFixture box("Disk full.", MessageBoxKind::RetryCancel);
+    ASSERT_TRUE(box.open);
+    const auto faceAt = [&box](MessageBoxButton button) {
+        const CPoint centre = box.centreOf(button);
+        // Left of the label, inside the edge.
+        return pixelprobe::pixelAt(box.platform().getImage(), int(box.content->getButtonRect(button).left) + 6,
+                                   int(centre.y));
+    };
+    const pixelprobe::Rgba face{225, 225, 225, 255};
+    const pixelprobe::Rgba pressed{200, 200, 200, 255};
+    EXPECT_EQ(faceAt(MessageBoxButton::Retry), face);
+    box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_SPACE, 0});
+    box.platform().pump();
+    EXPECT_EQ(faceAt(MessageBoxButton::Retry), pressed);
+    EXPECT_EQ(faceAt(MessageBoxButton::Cancel), face);
+    const pixelprobe::PngOnFailure keep(box.platform().getImage());
+    box.platform().keyUp(VstKeyCode{0, mivokit::VKEY_SPACE, 0});
+    EXPECT_EQ(box.answers, std::vector<MessageBoxButton>{MessageBoxButton::Retry});
+}
 
 TEST(MessageBoxContent, OtherKeysAnswerNothing)
 {
