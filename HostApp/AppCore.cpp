@@ -15,8 +15,8 @@ namespace JobMessages {
 const char* const kUnsupportedFile = "Unsupported audio file format or invalid file.";
 const char* const kTemporaryWriteFailed =
     "Unable to store temporary file! Processing aborted.\nPlease check there is enough free space on your HDD";
-const char* const kDestinationFailed =
-    "Unable to store the destination file! \n\n Temporary file is kept in the Temp folder.";
+const char* const kDestinationFailed = "Unable to store the destination file!";
+const char* const kTemporaryKept = "The temporary file is kept in the Temp folder";
 const char* const kDestinationFailedWatched =
     "Unable to store the destination file! The temporary file was removed: the source stays to be processed again.";
 const char* const kResultsRefused =

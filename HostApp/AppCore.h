@@ -69,18 +69,24 @@ struct AppCoreServices
 
 // The caption of every warning the job raises: the product name and " - Warning".
 inline const std::string kJobWarningCaption = std::string(kProductName) + " - Warning";
+// The box that shows the file-information field's whole message.
+inline const std::string kFileInfoCaption = std::string(kProductName) + " - File information";
 
 // The warnings the job raises, as the user reads them.
 namespace JobMessages {
 extern const char* const kUnsupportedFile;      // a refused file outside watch mode
 extern const char* const kTemporaryWriteFailed; // the temporary output cannot be written
 extern const char* const kDestinationFailed;    // the finished output cannot be placed
+extern const char* const kTemporaryKept;        // ... and its temporary file stays: ": <path>" follows
 extern const char* const kDestinationFailedWatched; // ... in watch mode, where it is not kept
 extern const char* const kResultsRefused;       // the plug-in did not hand out the results
 extern const char* const kSourceReadFailed;     // the source cannot be read to its end
 extern const char* const kProgrammeTooLong;     // more frames than the plug-in can be told
 extern const char* const kSurroundMemberMissing; // the file-information text of an incomplete group
 } // namespace JobMessages
+
+// The usage events' reason for a pair or group whose members do not open as one.
+inline constexpr char kUnequalGroupReason[] = "Group Members Differ";
 
 // Why the last job failed after its files were taken: reason, short and fixed, for usage events
 // ("Source Read Failed", "Results Refused", "Destination Not Stored", "Temporary Not Stored");
@@ -148,6 +154,11 @@ public:
     // tells it and sets the file aside; a temporary output that cannot be written stops watching
     // and is asked. Any thread.
     JobFailure lastJobFailure() const;
+    // Why the files of the last acceptFiles were refused when their group was opened (members
+    // that differ in rate, length or channels, a member that does not open): reason
+    // kUnequalGroupReason, message the file information's line naming the files. Empty when they
+    // opened or were not tried. Any thread.
+    JobFailure lastOpenRefusal() const;
 
     // Starts a job on the open group: channel count, block size, rate and StartAnalysis to the
     // plug-in, its "Surr. Ch. Order" read for the job (SurroundChannelOrder.h), busy, the running
@@ -315,6 +326,7 @@ private:
     std::atomic<JobOutcome> jobOutcome_{JobOutcome::NotStarted};
     mutable std::mutex failureMutex_;
     JobFailure lastJobFailure_;
+    JobFailure lastOpenRefusal_;
 
     // Tells a pausing watch-folder thread that watchRun went off and quitRequest came.
     std::mutex watchPauseMutex_;

@@ -52,6 +52,10 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
     }
     jobOutcome_ = JobOutcome::NotStarted;
     setJobFailure({});
+    {
+        std::lock_guard lock(failureMutex_);
+        lastOpenRefusal_ = {};
+    }
     bool jobStarted = false;
     // Whatever the way out, a watch-folder thread waiting for this hand-over must not wait for a
     // job that never started.
@@ -194,6 +198,11 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
         // Why, naming the file: a member of a pair may be the one at fault.
         const std::string& failure = fileGroup_->openFailure();
         showFileInfo(failure.empty() ? label : failure, false);
+        {
+            std::lock_guard lock(failureMutex_);
+            lastOpenRefusal_ = {kUnequalGroupReason, failure.empty() ? std::string("the files do not open as one group")
+                                                                     : failure};
+        }
         sendResetResults(kResetRefused);
         return;
     }

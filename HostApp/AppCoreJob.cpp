@@ -278,6 +278,12 @@ JobFailure AppCore::lastJobFailure() const
     return lastJobFailure_;
 }
 
+JobFailure AppCore::lastOpenRefusal() const
+{
+    std::lock_guard lock(failureMutex_);
+    return lastOpenRefusal_;
+}
+
 std::string AppCore::sourceReadFailedMessage() const
 {
     const std::string& cause = fileGroup_->readFailureCause();
@@ -292,9 +298,15 @@ std::string AppCore::destinationFailedMessage(bool watchMode) const
     if (!cause.empty()) {
         message += "\n" + cause;
     }
-    if (!watchMode && finisher != nullptr) {
-        for (const std::string& kept : finisher->keptTemporaries()) {
-            message += "\nKept: " + kept;
+    if (!watchMode) {
+        // Each kept file by its path: the user's only copy of the work.
+        const std::vector<std::string> kept =
+            finisher != nullptr ? finisher->keptTemporaries() : std::vector<std::string>{};
+        for (const std::string& path : kept) {
+            message += std::string("\n") + JobMessages::kTemporaryKept + ": " + path;
+        }
+        if (kept.empty()) {
+            message += std::string("\n") + JobMessages::kTemporaryKept + ".";
         }
     }
     return message;

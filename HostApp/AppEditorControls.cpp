@@ -88,6 +88,13 @@ void AppEditor::valueChanged(mivokit::CControl* control)
     case kTagWhenAdded:
         setParameter(tag, value);
         return;
+    case kTagFileInfo:
+        // The field shows only the start of a long message: the whole of it, in a box that wraps
+        // its lines.
+        if (const auto* field = dynamic_cast<const mivokit::CTextLabel*>(control); field != nullptr && !field->getText().empty()) {
+            showMessageBox(kFileInfoCaption, field->getText(), kMessageBoxOk);
+        }
+        return;
     default:
         break;
     }

@@ -139,10 +139,9 @@ void AppEditorViews::buildMainStrip(const Bitmaps& bitmaps, double width)
     addPushButton(*mainStrip, kTagAbort, {192, 40}, kAbortButtonSize, bitmaps.abortButton, "Abort")
         ->setVisible(false);
 
-    // Written by the program only: it takes no mouse input. A long message wraps over two smaller
-    // lines rather than being cut.
+    // Written by the program only, in the window's font: a message too long for it shows its first
+    // words and a cue, and a click on it shows the whole message.
     auto* fileInfo = new FileInfoField(CRect(10, 10, 215, 31), listener_, kTagFileInfo);
-    fileInfo->setMouseEnabled(false);
     fileInfo->setFont(font);
     fileInfo->setFontColor(kTextColor);
     fileInfo->setTextInset(CPoint(4, 0));

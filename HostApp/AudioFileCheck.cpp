@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -84,6 +85,11 @@ std::string openFailureExplanation(const std::string& path, int libsndfileError)
     ::close(fd);
     if (statusRead && S_ISREG(status.st_mode) && status.st_size == 0)
         return "the file is empty";
+    if (statusRead && S_ISDIR(status.st_mode))
+    {
+        const std::string trimmed = path.substr(0, path.find_last_not_of('/') + 1);
+        return std::filesystem::path(trimmed).filename().string() + " is a folder, and folders are not taken";
+    }
     switch (libsndfileError)
     {
     case SF_ERR_UNRECOGNISED_FORMAT:

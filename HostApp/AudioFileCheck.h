@@ -25,6 +25,7 @@ struct AudioFileVerdict
     std::string reason;
     // Why, in the user's words, on a line of its own: "Sample rate 8000 Hz is not supported
     // (44100, 48000, 96000)", "7 channels: only mono, stereo and 5.1", "not an audio file",
+    // "Drums is a folder, and folders are not taken",
     // "the file is empty", ... "" when accepted.
     std::string explanation;
     // The file is a truncated WAV (cut short, or still being written).

@@ -141,16 +141,18 @@ bool AudioFileGroup::openInput(std::int32_t member, const std::string& path, boo
         const SF_INFO& previous = before.info;
         const std::string other = groupBaseName(before.path, false);
         // Short enough for the file information's two lines, and naming both files.
-        if (info.frames != previous.frames)
-        {
-            openFailure_ = "lengths differ: " + other + " " + std::to_string(previous.frames) + " frames, " + name +
-                           " " + std::to_string(info.frames);
-            return false;
-        }
+        // The rates first: files of one duration at two rates differ in frames too, and the
+        // rates are what the user must be told.
         if (info.samplerate != previous.samplerate)
         {
             openFailure_ = "rates differ: " + other + " " + std::to_string(previous.samplerate) + " Hz, " + name +
                            " " + std::to_string(info.samplerate) + " Hz";
+            return false;
+        }
+        if (info.frames != previous.frames)
+        {
+            openFailure_ = "lengths differ: " + other + " " + std::to_string(previous.frames) + " frames, " + name +
+                           " " + std::to_string(info.frames);
             return false;
         }
         if (info.channels != previous.channels)

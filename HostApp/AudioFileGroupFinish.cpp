@@ -140,16 +140,13 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
         name = withWarningPrefix(name);
     const std::string destination = joinPath(folder, name);
 
+    std::string placeFailure;
     const PlacementOutcome outcome =
         placeFile(temporary, destination, jobSettings.ifFileExists,
                   [this](dev_t device, ino_t inode) { return isGroupFile(device, inode); }, nullptr, calls_,
-                  outputExtension(input.path).size());
+                  outputExtension(input.path).size(), &placeFailure);
     if (outcome == PlacementOutcome::Failed)
-    {
-        const int error = errno;
-        return fail((error != 0 ? std::generic_category().message(error) : std::string("the copy failed")) + ": " +
-                    destination);
-    }
+        return fail(placeFailure.empty() ? "the copy failed: " + destination : placeFailure);
     if (sourceChanged)
     {
         report.changedSources.push_back(input.path);

@@ -4,6 +4,9 @@
 
 #include "CFontDesc.h"
 
+#include <cmath>
+#include <utility>
+
 FileInfoField::FileInfoField(const mivokit::CRect& size, mivokit::IControlListener* listener, std::int32_t tag)
     : CTextEdit(size, listener, tag)
 {
@@ -13,29 +16,22 @@ void FileInfoField::draw(mivokit::CDrawContext& context)
 {
     drawBack(context, getBackground());
     setDirty(false);
+    showsWhole_ = true;
     mivokit::CFontDesc* font = getFont();
     if (getText().empty() || (getStyle() & kNoTextStyle) != 0 || !(font->getSize() > 0)) {
         return;
     }
     const mivokit::CRect area = mivokit::CRect(getViewSize()).inset(getTextInset().x, getTextInset().y);
-    // Lines scale with the font: the height of a line per pixel of size, measured once.
     context.setFont(font);
-    const double lineHeightPerPixel = context.getLineHeight() / font->getSize();
-    const auto sized = mivokit::makeOwned<mivokit::CFontDesc>(*font);
-    const FileInfoLines layout = layOutFileInfo(
-        getText(), area.getWidth(), area.getHeight(), font->getSize(), lineHeightPerPixel,
-        [&](std::string_view text, double size) {
-            sized->setSize(size);
-            context.setFont(sized.get());
-            return context.getStringWidth(text);
-        });
+    const double pitch = context.getLineHeight();
+    const auto lineCount = pitch > 0 ? static_cast<std::size_t>(std::floor(area.getHeight() / pitch)) : 1;
+    const FileInfoLines layout = layOutFileInfo(getText(), area.getWidth(), lineCount,
+                                                [&](std::string_view text) { return context.getStringWidth(text); });
+    showsWhole_ = layout.whole;
     if (layout.lines.empty()) {
         return;
     }
-    sized->setSize(layout.fontSize);
-    context.setFont(sized.get());
     context.setFontColor(getFontColor());
-    const double pitch = layout.fontSize * lineHeightPerPixel;
     const auto count = static_cast<double>(layout.lines.size());
     double top = area.top + (area.getHeight() - pitch * count) / 2;
     const mivokit::TextAlign align = (getStyle() & kCenteredTextStyle) != 0 ? mivokit::TextAlign::Centre : getHoriAlign();
@@ -43,4 +39,23 @@ void FileInfoField::draw(mivokit::CDrawContext& context)
         context.drawString(line, mivokit::CRect(area.left, top, area.right, top + pitch), align, getAntialias());
         top += pitch;
     }
+}
+
+mivokit::MouseEventResult FileInfoField::onMouseDown(const mivokit::CPoint& /*where*/,
+                                                     const mivokit::CButtonState& buttons)
+{
+    pressed_ = !showsWhole_ && buttons.isLeftButtonOnly();
+    return pressed_ ? mivokit::kMouseEventHandled : mivokit::kMouseEventNotHandled;
+}
+
+mivokit::MouseEventResult FileInfoField::onMouseUp(const mivokit::CPoint& where,
+                                                   const mivokit::CButtonState& /*buttons*/)
+{
+    if (!std::exchange(pressed_, false)) {
+        return mivokit::kMouseEventNotHandled;
+    }
+    if (getViewSize().pointInside(where) && getListener() != nullptr) {
+        getListener()->valueChanged(this);
+    }
+    return mivokit::kMouseEventHandled;
 }

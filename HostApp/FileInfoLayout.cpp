@@ -3,58 +3,19 @@
 #include "Utf8Text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 
 namespace {
 
-constexpr std::size_t kElidableLength = 12;  // characters: shorter words are the sentence's own
-constexpr std::size_t kShortestElided = 8;   // characters kept of an elided word, "…" included
-constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
-
-// A word and, once elided, the characters it keeps.
 struct Word
 {
     std::string text;
-    std::size_t length = 0;  // characters
-    std::size_t kept = 0;    // characters shown, "…" counted as one; length when whole
     bool lineBreakBefore = false;
 };
 
 bool isContinuationByte(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-std::size_t characterCount(std::string_view text)
-{
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
-}
-
-// Byte offset of character `index` (text.size() past the end).
-std::size_t byteOffset(std::string_view text, std::size_t index)
-{
-    std::size_t seen = 0;
-    for (std::size_t offset = 0; offset < text.size(); ++offset) {
-        if (!isContinuationByte(text[offset]) && seen++ == index) {
-            return offset;
-        }
-    }
-    return text.size();
-}
-
-// The word as shown: whole, or its first and last characters around "…"; the end, which holds a
-// file name's extension, keeps the smaller half.
-std::string shown(const Word& word)
-{
-    if (word.kept >= word.length) {
-        return word.text;
-    }
-    const std::size_t keep = word.kept - 1;
-    const std::size_t tail = keep / 2;
-    const std::size_t head = keep - tail;
-    return word.text.substr(0, byteOffset(word.text, head)) + std::string(kEllipsis) +
-           word.text.substr(byteOffset(word.text, word.length - tail));
 }
 
 std::vector<Word> wordsOf(std::string_view text)
@@ -67,12 +28,7 @@ std::vector<Word> wordsOf(std::string_view text)
             continue;
         }
         if (at > start) {
-            Word word;
-            word.text = std::string(text.substr(start, at - start));
-            word.length = characterCount(word.text);
-            word.kept = word.length;
-            word.lineBreakBefore = lineBreak && !words.empty();
-            words.push_back(std::move(word));
+            words.push_back({std::string(text.substr(start, at - start)), lineBreak && !words.empty()});
             lineBreak = false;
         }
         if (at < text.size() && text[at] == '\n') {
@@ -83,29 +39,28 @@ std::vector<Word> wordsOf(std::string_view text)
     return words;
 }
 
-// The words wrapped greedily at `fontSize`; empty when a line would hold more than `maxLines` or a
-// word alone is wider than `width`.
-std::vector<std::string> wrap(const std::vector<Word>& words, double width, double fontSize, std::size_t maxLines,
+// The words wrapped greedily; empty when they take more than `lineCount` lines or a word alone is
+// wider than `width`.
+std::vector<std::string> wrap(const std::vector<Word>& words, double width, std::size_t lineCount,
                               const TextWidth& widthOf)
 {
     std::vector<std::string> lines;
     std::string line;
     for (const Word& word : words) {
-        const std::string piece = shown(word);
         if (!line.empty() && !word.lineBreakBefore) {
-            const std::string longer = line + ' ' + piece;
-            if (widthOf(longer, fontSize) <= width) {
-                line = longer;
+            std::string longer = line + ' ' + word.text;
+            if (widthOf(longer) <= width) {
+                line = std::move(longer);
                 continue;
             }
         }
         if (!line.empty()) {
             lines.push_back(std::move(line));
         }
-        if (lines.size() >= maxLines || widthOf(piece, fontSize) > width) {
+        if (lines.size() >= lineCount || widthOf(word.text) > width) {
             return {};
         }
-        line = piece;
+        line = word.text;
     }
     if (!line.empty()) {
         lines.push_back(std::move(line));
@@ -113,102 +68,76 @@ std::vector<std::string> wrap(const std::vector<Word>& words, double width, doub
     return lines;
 }
 
-// Shortens the longest words in turn, each by as little as lets the text fit; the lines once it
-// fits, else empty (every elidable word at its shortest).
-std::vector<std::string> elideToFit(std::vector<Word>& words, double width, double fontSize, std::size_t maxLines,
-                                    const TextWidth& widthOf)
+// The longest start of `text`, at a character boundary, that fits `width` with `cue` after it.
+std::string fittingStart(const std::string& text, std::string_view cue, double width, const TextWidth& widthOf)
 {
-    for (;;) {
-        Word* longest = nullptr;
-        for (Word& word : words) {
-            if (word.length >= kElidableLength && word.kept > kShortestElided &&
-                (longest == nullptr || word.kept > longest->kept)) {
-                longest = &word;
-            }
+    std::string start = text;
+    while (!start.empty() && widthOf(start + std::string(cue)) > width) {
+        std::size_t end = start.size() - 1;
+        while (end > 0 && isContinuationByte(start[end])) {
+            --end;
         }
-        if (longest == nullptr) {
-            return {};
-        }
-        // The most characters that still fit, between the shortest form and one less than now.
-        std::size_t low = kShortestElided;
-        std::size_t high = std::min(longest->kept, longest->length - 1);
-        longest->kept = low;
-        if (wrap(words, width, fontSize, maxLines, widthOf).empty()) {
-            continue;  // not enough alone: the next longest word goes too
-        }
-        while (low < high) {
-            const std::size_t middle = (low + high + 1) / 2;
-            longest->kept = middle;
-            if (wrap(words, width, fontSize, maxLines, widthOf).empty()) {
-                high = middle - 1;
-            } else {
-                low = middle;
-            }
-        }
-        longest->kept = low;
-        return wrap(words, width, fontSize, maxLines, widthOf);
+        start.erase(end);
     }
+    return start;
 }
 
-// The lines that fit, the last one cut to end in "…".
-std::vector<std::string> cutToFit(const std::vector<Word>& words, double width, double fontSize, std::size_t maxLines,
-                                  const TextWidth& widthOf)
+// The whole words that fit, then the cue on the last line.
+std::vector<std::string> shortened(const std::vector<Word>& words, double width, std::size_t lineCount,
+                                   const TextWidth& widthOf)
 {
+    const std::string cue(kFileInfoMoreCue);
     std::vector<std::string> lines;
     std::string line;
     for (const Word& word : words) {
-        const std::string piece = shown(word);
-        const std::string longer = line.empty() ? piece : line + ' ' + piece;
-        if (!word.lineBreakBefore && widthOf(longer, fontSize) <= width) {
+        const bool last = lines.size() + 1 == lineCount;
+        const std::string longer = line.empty() ? word.text : line + ' ' + word.text;
+        // On the last line a word must leave room for the cue.
+        const std::string tried = last ? longer + ' ' + cue : longer;
+        if ((line.empty() || !word.lineBreakBefore) && widthOf(tried) <= width) {
             line = longer;
             continue;
         }
-        if (lines.size() + 1 == maxLines) {
-            line = longer;
+        if (last) {
             break;
         }
         if (!line.empty()) {
             lines.push_back(std::move(line));
+            line.clear();
         }
-        line = piece;
-    }
-    while (!line.empty() && widthOf(line + std::string(kEllipsis), fontSize) > width) {
-        std::size_t end = line.size() - 1;
-        while (end > 0 && isContinuationByte(line[end])) {
-            --end;
+        // The same word again at the start of the next line.
+        const bool nowLast = lines.size() + 1 == lineCount;
+        if (widthOf(nowLast ? word.text + ' ' + cue : word.text) <= width) {
+            line = word.text;
+            continue;
         }
-        line.erase(end);
+        // Too wide for the line with what follows it: its start ends the shown text.
+        line = word.text;
+        break;
     }
-    lines.push_back(line + std::string(kEllipsis));
+    if (line.empty() && lines.empty() && !words.empty()) {
+        line = words.front().text;
+    }
+    if (widthOf(line + ' ' + cue) > width) {
+        line = fittingStart(line, cue, width, widthOf);
+        lines.push_back(line + cue);
+    } else {
+        lines.push_back(line.empty() ? cue : line + ' ' + cue);
+    }
     return lines;
 }
 
 } // namespace
 
-FileInfoLines layOutFileInfo(std::string_view text, double width, double height, double fontSize,
-                             double lineHeightPerPixel, const TextWidth& widthOf)
+FileInfoLines layOutFileInfo(std::string_view text, double width, std::size_t lineCount, const TextWidth& widthOf)
 {
-    std::vector<Word> words = wordsOf(mivokit::toValidUtf8(text));
-    if (words.empty() || !(width > 0) || !(fontSize > 0) || !(lineHeightPerPixel > 0)) {
+    const std::vector<Word> words = wordsOf(mivokit::toValidUtf8(text));
+    if (words.empty() || !(width > 0)) {
         return {};
     }
-    const auto sizeFor = [&](std::size_t lines) {
-        return std::min(fontSize, height / static_cast<double>(lines) / lineHeightPerPixel);
-    };
-    std::size_t mostLines = 1;
-    while (sizeFor(mostLines + 1) >= kFileInfoSmallestFont) {
-        ++mostLines;
+    lineCount = std::max<std::size_t>(lineCount, 1);
+    if (std::vector<std::string> lines = wrap(words, width, lineCount, widthOf); !lines.empty()) {
+        return {std::move(lines), true};
     }
-    for (std::size_t lines = 1; lines <= mostLines; ++lines) {
-        std::vector<std::string> wrapped = wrap(words, width, sizeFor(lines), lines, widthOf);
-        if (!wrapped.empty()) {
-            return {sizeFor(lines), std::move(wrapped)};
-        }
-    }
-    const double smallest = sizeFor(mostLines);
-    std::vector<std::string> elided = elideToFit(words, width, smallest, mostLines, widthOf);
-    if (!elided.empty()) {
-        return {smallest, std::move(elided)};
-    }
-    return {smallest, cutToFit(words, width, smallest, mostLines, widthOf)};
+    return {shortened(words, width, lineCount, widthOf), false};
 }

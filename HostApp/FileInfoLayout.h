@@ -1,5 +1,6 @@
-// How a message fits into the file-information field: over its lines, with the middle of a long
-// file name left out when nothing else helps, never a cut through the sentence.
+// How a message fits into the file-information field: whole at the field's own font size, or, when
+// it does not, its first words followed by a cue that the whole text is a click away. The font is
+// never made smaller and no word is ever shortened: a name shown is the name as it is.
 #pragma once
 
 #include <functional>
@@ -7,31 +8,23 @@
 #include <string_view>
 #include <vector>
 
-// The font size and the lines to draw, top to bottom; each line fits the width.
+// The lines to draw, top to bottom, each within the width, and whether they hold the whole text.
 struct FileInfoLines
 {
-    double fontSize = 0;
     std::vector<std::string> lines;
+    bool whole = true;  // false: the last line ends in kFileInfoMoreCue
 };
 
-// The advance width of `text` at `fontSize` pixels.
-using TextWidth = std::function<double(std::string_view text, double fontSize)>;
+// The advance width of `text` at the field's font.
+using TextWidth = std::function<double(std::string_view text)>;
 
-// The field's smallest font: a second line is worth a smaller font down to this size, a third is
-// not (the field is 21 pixels high).
-inline constexpr double kFileInfoSmallestFont = 8.5;
+// Ends the last line of a message that does not fit: the rest is behind a click on the field.
+inline constexpr std::string_view kFileInfoMoreCue = "\xE2\x80\xA6 (click for all)";
 
-// Lays `text` (UTF-8, words split at spaces, lines at '\n') out in a box of `width` by `height`
-// pixels, at `fontSize` or smaller, where a line of a font of size s is s * lineHeightPerPixel high.
-// In this order of preference:
-// 1. the whole text on one line at `fontSize`;
-// 2. wrapped at spaces over as many lines as the height takes, each line count with the largest
-//    font (no larger than `fontSize`, no smaller than kFileInfoSmallestFont) whose lines fit the
-//    height, fewest lines first;
-// 3. at the most lines, the middle of the longest words (file names, paths: 12 characters or
-//    more) replaced by "…", as little as makes the text fit, longest word first, down to 8
-//    characters each;
-// 4. only when even that does not fit: the lines that fit, the last one ending in "…".
-// Empty text: no lines.
-FileInfoLines layOutFileInfo(std::string_view text, double width, double height, double fontSize,
-                             double lineHeightPerPixel, const TextWidth& widthOf);
+// Lays `text` (UTF-8, words split at spaces, lines at '\n') out over `lineCount` lines (at least
+// one) of `width` pixels:
+// - wrapped at spaces, when every word fits and the lines are enough: the whole text;
+// - otherwise the words that fit whole, in order, with kFileInfoMoreCue after them on the last
+//   line; a first word wider than the line alone is shown up to a character boundary.
+// Bytes that are not UTF-8 become U+FFFD. Empty text: no lines.
+FileInfoLines layOutFileInfo(std::string_view text, double width, std::size_t lineCount, const TextWidth& widthOf);

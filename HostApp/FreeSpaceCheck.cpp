@@ -40,17 +40,23 @@ std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::st
 {
     message = kAccessErrorText;
 
-    struct stat tempStatus{};
-    struct stat destStatus{};
-    if (calls.fileStatus(tempFolder.c_str(), &tempStatus) != 0 ||
-        calls.fileStatus(destFolder.c_str(), &destStatus) != 0)
-        return kFreeSpaceAccessError;
-    const bool oneVolume = tempStatus.st_dev == destStatus.st_dev;
-
-    // A folder that takes no new file fails the job only after both passes, however much room it
-    // has: it is named, with the cause, before they run.
+    // A folder that is missing or takes no new file fails the job only after both passes, however
+    // much room it has: it is named, with the cause, before they run.
     const std::pair<const std::string*, const char*> writtenFolders[] = {
         {&tempFolder, kTemporaryNotWritableText}, {&destFolder, kDestinationNotWritableText}};
+    struct stat tempStatus{};
+    struct stat destStatus{};
+    for (struct stat* status : {&tempStatus, &destStatus})
+    {
+        const auto& [folder, text] = writtenFolders[status == &tempStatus ? 0 : 1];
+        if (calls.fileStatus(folder->c_str(), status) != 0)
+        {
+            message = std::string(text) + "\n" + std::generic_category().message(errno) + ": " + *folder;
+            return kFreeSpaceAccessError;
+        }
+    }
+    const bool oneVolume = tempStatus.st_dev == destStatus.st_dev;
+
     for (const auto& [folder, text] : writtenFolders)
     {
         int error = 0;

@@ -30,8 +30,8 @@ inline constexpr std::int32_t kFreeSpaceShort = 255;
 // user may still fill (f_bavail).
 // - kFreeSpaceEnough: message emptied.
 // - kFreeSpaceAccessError: message "Access error! Please check destination and temp folders
-//   accessibility." when a size, folder or volume cannot be read; when the Temp or destination
-//   folder takes no new file (a file is created there and removed again), its first line of
+//   accessibility." when a size or volume cannot be read; when the Temp or destination folder is
+//   missing (its status cannot be read) or takes no new file (probeFolderWritable), its first line of
 //   kTemporaryNotWritableText or kDestinationNotWritableText, then the cause and the folder on a
 //   line of their own ("Permission denied: /path").
 // - kFreeSpaceShort: message "There is not enough free space to process file:\n" + the first file

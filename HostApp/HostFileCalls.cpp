@@ -38,6 +38,7 @@ int syncFolderEntries(const char* folder)
 
 HostFileCalls::HostFileCalls()
     : createUniqueFile([](char* pathTemplate) { return ::mkostemp(pathTemplate, O_CLOEXEC); }),
+      createUnnamedFile([](const char* folder) { return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }),
       openFile([](const char* path, int flags) { return ::open(path, flags | O_CLOEXEC); }),
       createNewFile([](const char* path, mode_t mode) {
           return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);

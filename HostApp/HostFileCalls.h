@@ -19,6 +19,9 @@ struct HostFileCalls
     // mkostemp(pathTemplate, O_CLOEXEC): creates and opens a new file (mode 0600) whose name is
     // the template with its last six "X" replaced; the template is updated in place.
     std::function<int(char* pathTemplate)> createUniqueFile;
+    // open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600): a new file without a name in folder,
+    // gone when closed; fails with EOPNOTSUPP (or EISDIR, EINVAL) where the system has no such files.
+    std::function<int(const char* folder)> createUnnamedFile;
     // open(path, flags), for reading.
     std::function<int(const char* path, int flags)> openFile;
     // open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode): creates and opens a new file;

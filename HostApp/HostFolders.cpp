@@ -6,8 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <system_error>
 
 namespace {
 
@@ -15,6 +21,25 @@ bool isFolder(const std::string& path)
 {
     struct stat status{};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The errors by which open(O_TMPFILE) says the system or the file system has no unnamed files.
+bool unnamedFilesUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Says once per folder, on standard error, that a probe file could not be removed and stays.
+void reportProbeKept(const std::string& folder, const std::string& probe, int error)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard lock(mutex);
+    if (!told.insert(folder).second)
+        return;
+    std::cerr << "MivoHost: the write test file " << probe << " cannot be removed ("
+              << std::generic_category().message(error) << ") and stays in " << folder
+              << "; further tests of this folder may leave more\n";
 }
 
 } // namespace
@@ -97,16 +122,27 @@ int probeFolderWritable(const std::string& folder, const HostFileCalls& calls, i
         *error = 0;
     if (folder.empty() || !isFolder(folder))
         return kFolderMissing;
+    const auto notWritable = [error](int cause) {
+        if (error != nullptr)
+            *error = cause;
+        return kFolderNotWritable;
+    };
+    // A file without a name leaves nothing behind, even in a folder that lets files be created
+    // but not removed.
+    if (const int fd = calls.createUnnamedFile ? calls.createUnnamedFile(folder.c_str()) : -1; fd >= 0)
+    {
+        ::close(fd);
+        return kFolderWritable;
+    }
+    if (calls.createUnnamedFile && !unnamedFilesUnsupported(errno))
+        return notWritable(errno);
     std::string probe = folder;
     appendPathElement(probe, ".mivo-write-probe-XXXXXX");
     const int fd = calls.createUniqueFile(probe.data());
     if (fd < 0)
-    {
-        if (error != nullptr)
-            *error = errno;
-        return kFolderNotWritable;
-    }
+        return notWritable(errno);
     ::close(fd);
-    ::unlink(probe.c_str());
+    if (calls.removeFile(probe.c_str()) != 0)
+        reportProbeKept(folder, probe, errno);
     return kFolderWritable;
 }

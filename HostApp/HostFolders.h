@@ -38,8 +38,10 @@ inline constexpr int kFolderWritable = 0;
 inline constexpr int kFolderMissing = -1;      // not an existing folder, or its status cannot be read
 inline constexpr int kFolderNotWritable = -2;  // a new file cannot be created in it
 
-// Whether new files can be created in folder: creates a new, uniquely named file there and
-// removes it again, so no file of the user's is ever opened or replaced.
+// Whether new files can be created in folder: creates a file without a name there (O_TMPFILE),
+// gone once closed; where the system has none, a new, uniquely named file, removed again. No file
+// of the user's is ever opened or replaced. A named file that cannot be removed stays, and
+// standard error says so once per folder and run.
 // *error (when not null) gets the errno of a failed creation (kFolderNotWritable), else 0.
 int probeFolderWritable(const std::string& folder, const HostFileCalls& calls = systemFileCalls(),
                         int* error = nullptr);

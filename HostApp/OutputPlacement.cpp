@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -70,16 +71,25 @@ namespace {
 // Copies the whole content of the open source (from its start, whatever its position) into a new
 // hidden file in folder, with mode's permission bits, flushed to the disk. The new file's path, or
 // "" (nothing left behind) when a step failed.
-std::string copyToHiddenFile(int sourceFd, mode_t mode, const std::string& folder, const HostFileCalls& calls)
+std::string copyToHiddenFile(int sourceFd, mode_t mode, const std::string& folder, const HostFileCalls& calls,
+                             int& error)
 {
     // Short and fixed, so that a long destination name cannot make it too long for the folder.
     std::string hidden = joinPath(folder, ".mivohost-XXXXXX");
     const int fd = calls.createUniqueFile(hidden.data());
     if (fd < 0)
+    {
+        error = errno;
         return {};
+    }
     std::vector<char> buffer(kCopyChunkBytes);
     bool copied = true;
     off_t offset = 0;
+    const auto failed = [&error] {
+        if (error == 0)
+            error = errno != 0 ? errno : EIO;
+        return false;
+    };
     while (copied)
     {
         const ssize_t got = ::pread(sourceFd, buffer.data(), buffer.size(), offset);
@@ -87,20 +97,25 @@ std::string copyToHiddenFile(int sourceFd, mode_t mode, const std::string& folde
             continue;
         if (got <= 0)
         {
-            copied = got == 0;
+            copied = got == 0 || failed();
             break;
         }
         offset += got;
-        copied = writeAllBytes(fd, buffer.data(), static_cast<std::size_t>(got), calls);
+        copied = writeAllBytes(fd, buffer.data(), static_cast<std::size_t>(got), calls) || failed();
     }
-    copied = copied && ::fchmod(fd, mode & 07777) == 0 && ::fsync(fd) == 0;
-    copied = ::close(fd) == 0 && copied;
+    copied = copied && ((::fchmod(fd, mode & 07777) == 0 && ::fsync(fd) == 0) || failed());
+    copied = (::close(fd) == 0 || failed()) && copied;
     if (!copied)
     {
         ::unlink(hidden.c_str());
         return {};
     }
     return hidden;
+}
+
+std::string causeOf(int error)
+{
+    return std::generic_category().message(error != 0 ? error : EIO);
 }
 
 // How the copy goes into place.
@@ -115,14 +130,18 @@ enum class RenameMode
 
 PlacementOutcome placeFile(const std::string& source, const std::string& destination, std::int32_t policy,
                            const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls,
-                           std::size_t extensionBytes)
+                           std::size_t extensionBytes, std::string* failure)
 {
     // Opened first: what is copied is the file whose status decides, whatever takes its name.
     const int sourceFd = calls.openFile(source.c_str(), O_RDONLY);
     if (sourceFd < 0)
+    {
+        if (failure != nullptr)
+            *failure = causeOf(errno) + ": " + source;
         return PlacementOutcome::Failed;
+    }
     const PlacementOutcome outcome =
-        placeOpenFile(sourceFd, destination, policy, isProtected, placedAt, calls, extensionBytes);
+        placeOpenFile(sourceFd, destination, policy, isProtected, placedAt, calls, extensionBytes, failure);
     const int error = errno;
     ::close(sourceFd);
     errno = error;
@@ -131,27 +150,44 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
 
 PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std::int32_t policy,
                                const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls,
-                               std::size_t extensionBytes)
+                               std::size_t extensionBytes, std::string* failure)
 {
-    struct stat sourceStatus{};
-    if (::fstat(sourceFd, &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode))
+    // Each failure says why with the path it concerns, where errno may say nothing.
+    const auto fail = [failure](const std::string& cause) {
+        if (failure != nullptr)
+            *failure = cause;
         return PlacementOutcome::Failed;
+    };
+    struct stat sourceStatus{};
+    if (::fstat(sourceFd, &sourceStatus) != 0)
+        return fail(causeOf(errno) + ": the file to place");
+    if (!S_ISREG(sourceStatus.st_mode))
+        return fail("the file to place is not a regular file");
     const auto isProtectedFile = [&](const struct stat& status) {
         return (status.st_dev == sourceStatus.st_dev && status.st_ino == sourceStatus.st_ino) ||
                (isProtected && isProtected(status.st_dev, status.st_ino));
     };
     // What to do with the destination as it is now; false when the placement must fail.
     RenameMode mode = RenameMode::NoReplace;
+    std::string cause;
     const auto decide = [&](bool& keepExisting) {
         keepExisting = false;
         struct stat status{};
         if (calls.fileStatus(destination.c_str(), &status) != 0)
         {
             mode = RenameMode::NoReplace;
-            return errno == ENOENT;
+            if (errno == ENOENT)
+                return true;
+            cause = causeOf(errno) + ": " + destination;
+            return false;
         }
         if (!S_ISREG(status.st_mode))
+        {
+            cause = (S_ISDIR(status.st_mode) ? "a folder has the output's name: "
+                                             : "something other than a file has the output's name: ") +
+                    destination;
             return false;
+        }
         if (isProtectedFile(status))
         {
             mode = RenameMode::Numbered;
@@ -169,31 +205,37 @@ PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std
             keepExisting = true;
             return true;
         default:
+            cause = "no rule for a name that exists: " + destination;
             return false;
         }
     };
 
     bool keepExisting = false;
     if (!decide(keepExisting))
-        return PlacementOutcome::Failed;
+        return fail(cause);
     if (keepExisting)
         return PlacementOutcome::KeptExisting;
 
     const std::string folder = folderOfPath(destination);
-    const std::string hidden = copyToHiddenFile(sourceFd, sourceStatus.st_mode, folder, calls);
+    int copyError = 0;
+    const std::string hidden = copyToHiddenFile(sourceFd, sourceStatus.st_mode, folder, calls, copyError);
     if (hidden.empty())
-        return PlacementOutcome::Failed;
+        return fail(causeOf(copyError) + ": " + destination);
 
     std::string target = destination;
     std::int32_t number = 0;
     PlacementOutcome outcome = PlacementOutcome::Failed;
+    const std::string noFreeName = "no free numbered name up to (100000): " + destination;
     while (true)
     {
         if (mode == RenameMode::Numbered && target == destination)
         {
             number = nextFreeNumber(destination, number + 1, target, extensionBytes);
             if (number == 0)
+            {
+                cause = noFreeName;
                 break;
+            }
         }
         const int renamed = mode == RenameMode::Replace ? calls.renameFile(hidden.c_str(), target.c_str())
                                                         : calls.renameNoReplace(hidden.c_str(), target.c_str());
@@ -203,13 +245,19 @@ PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std
             break;
         }
         if (mode == RenameMode::Replace || errno != EEXIST)
+        {
+            cause = causeOf(errno) + ": " + target;
             break;
+        }
         // Something took the name since it was looked at; it is never replaced.
         if (mode == RenameMode::Numbered)
         {
             number = nextFreeNumber(destination, number + 1, target, extensionBytes);
             if (number == 0)
+            {
+                cause = noFreeName;
                 break;
+            }
             continue;
         }
         if (!decide(keepExisting))
@@ -225,7 +273,7 @@ PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std
         // The source is still there; the caller must not remove it on the strength of a name
         // that a power failure could take away.
         if (!syncFolder(folder, calls))
-            return PlacementOutcome::Failed;
+            return fail(causeOf(errno) + ": " + target);
         if (placedAt != nullptr)
             *placedAt = target;
     }
@@ -233,7 +281,7 @@ PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std
     {
         ::unlink(hidden.c_str());
     }
-    return outcome;
+    return outcome == PlacementOutcome::Failed ? fail(cause) : outcome;
 }
 
 bool placeOutputFile(const std::string& source, const std::string& destination, std::int32_t policy,

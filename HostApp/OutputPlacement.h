@@ -48,17 +48,19 @@ using ProtectedFile = std::function<bool(dev_t device, ino_t inode)>;
 // copy fails. isProtected may be empty; the source itself is always protected. When placed, the
 // path the content went to is stored in *placedAt when it is not null. A "(n)" name goes before
 // the last extensionBytes bytes of destination's name (kExtensionOfName: before its extension).
+// When Failed, *failure (when not null) gets why, with the path concerned ("a folder has the
+// output's name: /path", "No space left on device: /path"); errno is not to be read for it.
 PlacementOutcome placeFile(const std::string& source, const std::string& destination, std::int32_t policy,
                            const ProtectedFile& isProtected, std::string* placedAt = nullptr,
                            const HostFileCalls& calls = systemFileCalls(),
-                           std::size_t extensionBytes = kExtensionOfName);
+                           std::size_t extensionBytes = kExtensionOfName, std::string* failure = nullptr);
 
 // placeFile from a descriptor open for reading: the content placed is that of the file it reads
 // (from its start), whatever has the file's name by now. The descriptor is not closed.
 PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std::int32_t policy,
                                const ProtectedFile& isProtected, std::string* placedAt = nullptr,
                                const HostFileCalls& calls = systemFileCalls(),
-                               std::size_t extensionBytes = kExtensionOfName);
+                               std::size_t extensionBytes = kExtensionOfName, std::string* failure = nullptr);
 
 // placeFile without protected files: true when placed or kept.
 bool placeOutputFile(const std::string& source, const std::string& destination, std::int32_t policy,

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <iostream>
 #include <vector>
 
 namespace StartupMessages {
@@ -17,6 +18,16 @@ const char* const kCannotLoadPlugin = "Can not load the plugin file! \nThe appli
 const char* const kPluginCorrupted = "The plugin file is corrupted! \nThe application will close.";
 const char* const kNotOurPlugin = "This in not a Mivo Sonqeual plugin!\nThe application will close.";
 } // namespace StartupMessages
+
+std::string cannotLoadPluginText(const std::string& reason)
+{
+    const std::string text = StartupMessages::kCannotLoadPlugin;
+    if (reason.empty()) {
+        return text;
+    }
+    const std::size_t lineEnd = text.find('\n');
+    return text.substr(0, lineEnd + 1) + reason + "\n" + text.substr(lineEnd + 1);
+}
 
 namespace {
 
@@ -59,7 +70,7 @@ PluginHost::~PluginHost()
     shutdown();
 }
 
-int PluginHost::refuse(const char* text)
+int PluginHost::refuse(const std::string& text)
 {
     if (errorBox_ != nullptr) {
         errorBox_->showErrorBox(kProductName, text);
@@ -90,7 +101,15 @@ int PluginHost::start()
 
     library_ = options_.libraryPath.empty() ? nullptr : options_.libraryCalls.open(options_.libraryPath);
     if (library_ == nullptr) {
-        return refuse(StartupMessages::kCannotLoadPlugin);
+        // The loader's reason (a library it needs is missing, a symbol unresolved) on a line of its
+        // own, and on standard error where it outlives the box.
+        const std::string reason = options_.libraryPath.empty()
+                                       ? std::string("the program's own folder cannot be read")
+                                       : (options_.libraryCalls.lastError ? options_.libraryCalls.lastError() : "");
+        if (!reason.empty()) {
+            std::cerr << "MivoHost: cannot load " << kPluginLibraryFileName << ": " << reason << '\n';
+        }
+        return refuse(cannotLoadPluginText(reason));
     }
     void* entry = options_.libraryCalls.symbol(library_, "VSTPluginMain");
     if (entry == nullptr) {

@@ -30,6 +30,10 @@ extern const char* const kPluginCorrupted;    // no entry point, or it made no e
 extern const char* const kNotOurPlugin;       // the identity check failed
 } // namespace StartupMessages
 
+// kCannotLoadPlugin with the loader's reason on a line of its own after the first (as it is when
+// reason is empty).
+std::string cannotLoadPluginText(const std::string& reason);
+
 // The exit code of a refused start.
 inline constexpr int kStartupFailedExitCode = -1;
 
@@ -83,7 +87,7 @@ public:
     void shutdown();
 
 private:
-    int refuse(const char* text);
+    int refuse(const std::string& text);
     void unloadLibrary();
 
     IErrorBox* errorBox_;

@@ -18,6 +18,10 @@ std::string pluginLibraryPath()
 PluginLibraryCalls::PluginLibraryCalls()
     : open([](const std::string& path) { return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }),
       symbol([](void* handle, const char* name) { return ::dlsym(handle, name); }),
-      close([](void* handle) { ::dlclose(handle); })
+      close([](void* handle) { ::dlclose(handle); }),
+      lastError([] {
+          const char* error = ::dlerror();
+          return std::string(error != nullptr ? error : "");
+      })
 {
 }

@@ -22,6 +22,8 @@ struct PluginLibraryCalls
     std::function<void*(void* handle, const char* name)> symbol;
     // dlclose(handle).
     std::function<void(void* handle)> close;
+    // dlerror(): the loader's reason for the last failed call ("" when it has none).
+    std::function<std::string()> lastError;
 
     PluginLibraryCalls();
 };

@@ -312,6 +312,14 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
             setFailedSourcesAside(core, paths, sources, failure, settings);
             return;
         }
+        // Members that do not open as one group are refused as a refused file is: moved to
+        // Rejected, with why.
+        if (const JobFailure refusal = core.lastOpenRefusal(); refusal.failed())
+        {
+            for (const std::string& path : paths)
+                reject(core, path, scannedFile(path), refusal.reason, oneLine(refusal.message), settings);
+            return;
+        }
         // A jobless or aborted hand-over: the sources are the user's only copy of this work.
         for (const std::string& path : paths)
             remember(path);

@@ -16,6 +16,8 @@ using mivodesktop::MessageBoxKind;
 
 // The longest the nested pump sleeps between looks at the box.
 constexpr std::uint32_t kWaitStepMs = 100;
+// Kept free above and below a box that fills the screen's height.
+constexpr int kScreenMargin = 40;
 
 } // namespace
 
@@ -46,8 +48,14 @@ MessageBoxButton XcbMessageBox::show(const std::string& caption, const std::stri
     hints.setTitle(caption);
     hints.setClass("messagebox", windowClass_);
     hints.setDialogType();
-    const CRect size = frame->getViewSize();
     const xcb_screen_t* screen = platform->getConnection().getScreen();
+    // A text longer than the screen scrolls inside a box that fits on it, with room for the window
+    // manager's frame.
+    content->limitHeight(screen->height_in_pixels - 2 * kScreenMargin);
+    if (content->getViewSize().getHeight() < frame->getViewSize().getHeight()) {
+        frame->setSize(content->getViewSize().getWidth(), content->getViewSize().getHeight());
+    }
+    const CRect size = frame->getViewSize();
     const int width = static_cast<int>(size.getWidth());
     const int height = static_cast<int>(size.getHeight());
     platform->setFixedSize(true);

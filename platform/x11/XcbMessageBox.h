@@ -13,7 +13,8 @@ class XcbModalWait;
 
 // Shows each box as a small top-level window of its own (a kit frame on its own connection): a
 // dialog that cannot be resized, centred on the screen, above other windows, with the keyboard
-// focus. show() runs a nested pump until the box is answered: the box takes input, while `wait`
+// focus. A text too long for the screen's height scrolls in a box 40 pixels short of the screen's
+// edges at the top and the bottom (MessageBoxContent::limitHeight). show() runs a nested pump until the box is answered: the box takes input, while `wait`
 // keeps the program's windows drawn and their timers firing with their input ignored. Escape and
 // the window manager's close button answer Cancel (OK in an OK box); Enter answers the default
 // button.

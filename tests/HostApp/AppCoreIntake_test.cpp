@@ -114,7 +114,7 @@ struct RefusalCase
     const char* name;
     // Written into Source: "text:" files hold no audio, "empty:" files nothing, "cut:" files are
     // WAVs that lost their last 1000 bytes; "rate8000:" and "channels7:" WAVs have that stream;
-    // "ima:" WAVs hold IMA ADPCM; other names are mono WAVs.
+    // "ima:" WAVs hold IMA ADPCM; "folder:" names are folders; other names are mono WAVs.
     std::vector<std::string> files;
     std::string fileInfo;
     std::string why;  // the line below the unsupported-file sentence; "": no box and no usage event 12
@@ -137,6 +137,8 @@ protected:
             writeSource(name, 4800, 1, 8000);
         } else if (kind == "channels7") {
             writeSource(name, 4800, 7);
+        } else if (kind == "folder") {
+            std::filesystem::create_directories(path);
         } else if (kind == "ima") {
             writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 48000, 4800);
         } else {
@@ -190,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"Truncated", {"cut:take.wav"}, "take.wav",
                                 "the file is truncated: it holds 13400 of the 14400 audio bytes its header declares"},
                     RefusalCase{"ImaAdpcm", {"ima:voice.wav"}, "voice.wav", "IMA ADPCM encoding is not supported"},
+                    RefusalCase{"Folder", {"folder:Drums"}, "Drums", "Drums is a folder, and folders are not taken"},
                     RefusalCase{"NameTooLong", {std::string(246, 'n') + ".wav"}, std::string(246, 'n') + ".wav",
                                 "the file name is too long: its output's name may need 286 bytes, the destination "
                                 "folder takes at most 255"},
@@ -225,20 +228,38 @@ TEST_F(CoreIntake, SeveralRefusedFilesAreNamedWithTheirReasons)
                                                       "96000)"});
 }
 
-// The members of a pair must be equally long: the strip says which two lengths differ.
-TEST_F(CoreIntake, PairOfDifferentLengthsNamesBothLengths)
+// The members of a pair must agree: the strip says in what, naming both files. Two files of one
+// duration at two rates differ in frames too; the rates are what is wrong.
+struct PairMismatchCase : mivotest::NamedCase
 {
+    std::int64_t rightFrames;
+    int rightRate;
+    std::string fileInfo;
+};
+
+class PairMismatch : public CoreIntake, public testing::WithParamInterface<PairMismatchCase>
+{
+};
+
+TEST_P(PairMismatch, NamesWhatDiffers)
+{
+    const PairMismatchCase& c = GetParam();
     startCore(kWhenAddedAnalyze);
-    writeSource("Mix.L.wav", 48000, 1);
-    writeSource("Mix.R.wav", 47999, 1);
+    writeSource("Mix.L.wav", 48000, 1, 48000);
+    writeSource("Mix.R.wav", c.rightFrames, 1, c.rightRate);
     core->acceptFiles({folders.source("Mix.R.wav")}, FileOrigin::User);
 
-    EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo Mix.L.wav valid",
-                                                       "fileInfo lengths differ: Mix.L.wav 48000 frames, Mix.R.wav "
-                                                       "47999 invalid"}));
+    EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo Mix.L.wav valid", "fileInfo " + c.fileInfo + " invalid"}));
     EXPECT_FALSE(core->fileGroup().isOpen());
     EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, PairMismatch,
+    testing::Values(PairMismatchCase{{"Lengths"}, 47999, 48000, "lengths differ: Mix.L.wav 48000 frames, Mix.R.wav 47999"},
+                    PairMismatchCase{{"RatesOfOneDuration"}, 44100, 44100,
+                                     "rates differ: Mix.L.wav 48000 Hz, Mix.R.wav 44100 Hz"}),
+    mivotest::CaseName());
 
 TEST_F(CoreIntake, DoNothingOnlyShowsTheFile)
 {
@@ -360,6 +381,13 @@ TEST_P(UnwritableFolder, IsAskedAboutBeforeAnyPass)
         }
         return ::mkostemp(pathTemplate, O_CLOEXEC);
     };
+    services.fileCalls.createUnnamedFile = [refused, real = services.fileCalls.createUnnamedFile](const char* folder) {
+        if (std::string(folder) == refused) {
+            errno = EACCES;
+            return -1;
+        }
+        return real(folder);
+    };
     startCore(kWhenAddedAnalyzeAndProcess);
     boxes.answerNext(false);  // Cancel
     core->acceptFiles({writeSource("Mix.wav", 48000)}, FileOrigin::User);
@@ -375,6 +403,47 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnwritableFolder,
                          testing::Values(UnwritableCase{{"Destination"}, false, "Unable to store the destination file!"},
                                          UnwritableCase{{"Temp"}, true, "Unable to store temporary file!"}),
                          mivotest::CaseName());
+
+// A Temp or Destination folder that is gone is named with the cause, by hand and in watch mode,
+// before any pass.
+struct MissingFolderCase : mivotest::NamedCase
+{
+    bool temp;
+    FileOrigin origin;
+    std::string firstLine;
+};
+
+class MissingFolder : public CoreIntake, public testing::WithParamInterface<MissingFolderCase> {};
+
+TEST_P(MissingFolder, IsNamedWithItsCauseBeforeAnyPass)
+{
+    const MissingFolderCase& c = GetParam();
+    const bool watchMode = c.origin != FileOrigin::User;
+    startCore(kWhenAddedAnalyzeAndProcess, watchMode);
+    const std::string source = writeSource("Mix.wav", 48000);
+    const std::string gone = c.temp ? folders.temp() : folders.destination();
+    std::filesystem::remove_all(gone);
+    boxes.answerNext(false);  // Cancel
+    if (watchMode) {
+        core->setWatchJobBusy(true);
+    }
+    core->acceptFiles({source}, c.origin);
+
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].kind, kMessageBoxRetryCancel);
+    EXPECT_EQ(boxes.texts()[0], c.firstLine + "\nNo such file or directory: " + gone);
+    EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 0.6666667"}) << "no pass started";
+    EXPECT_FALSE(core->fileGroup().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, MissingFolder,
+    testing::Values(MissingFolderCase{{"DestinationByHand"}, false, FileOrigin::User, "Unable to store the destination file!"},
+                    MissingFolderCase{{"TempByHand"}, true, FileOrigin::User, "Unable to store temporary file!"},
+                    MissingFolderCase{{"DestinationWatched"}, false, FileOrigin::WatchSingle,
+                                      "Unable to store the destination file!"},
+                    MissingFolderCase{{"TempWatched"}, true, FileOrigin::WatchGroup, "Unable to store temporary file!"}),
+    mivotest::CaseName());
 
 // StartAnalysis announces the frame count as a signed 32-bit number: a longer programme is
 // refused with a message, never announced cut to its low 32 bits.

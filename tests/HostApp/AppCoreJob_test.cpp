@@ -266,7 +266,8 @@ TEST_F(CoreJob, UnplacedOutputsAreReported)
     ASSERT_TRUE(waitForJobEnd(*core));
 
     EXPECT_EQ(core->jobOutcome(), JobOutcome::Failed);
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kDestinationFailed});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kDestinationFailed) + "\n" +
+                                                      JobMessages::kTemporaryKept + "."});
 }
 
 // An output that cannot be stored stays in the Temp folder, the user's only copy of the work: the
@@ -292,8 +293,9 @@ TEST_F(CoreJob, UnplacedOutputIsKeptAndTheWarningNamesIt)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kDestinationFailed) +
                                                       "\nPermission denied: " + folders.destination() +
-                                                      "/Mix_INT-23.0_LRA5.0.wav\nKept: " + folders.temp() + "/" +
-                                                      kept[0]});
+                                                      "/Mix_INT-23.0_LRA5.0.wav\nThe temporary file is kept in the "
+                                                      "Temp folder: " +
+                                                      folders.temp() + "/" + kept[0]});
     EXPECT_EQ(readSoundFile(folders.temp() + "/" + kept[0]).info.frames, 50000);
     core->close();  // before the finisher goes
 }

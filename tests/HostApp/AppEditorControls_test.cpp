@@ -155,6 +155,29 @@ TEST(AppEditorMainPage, AbortHidesItselfAndStopsTheRunningPass)
     EXPECT_TRUE(h.button(kTagAnalyze)->isEnabled());
 }
 
+// The file information shows the start of a long message: a click on it shows the whole text in
+// an OK box; a message shown whole takes no click.
+TEST(AppEditorMainPage, AClickOnAShortenedFileInformationShowsItWholeInABox)
+{
+    EditorHarness h;
+    ASSERT_TRUE(h.opened);
+    const std::string message =
+        "moved to Rejected: U228_Interview_with_the_harbour_master.wav: the file name is too long: its output's "
+        "name may need 268 bytes, the destination folder takes at most 255";
+    h.ed().showFileInfo(message, false);
+    (void)h.platform().getImage();
+    h.click(kTagFileInfo);
+    ASSERT_EQ(h.boxes.getShown().size(), 1u);
+    EXPECT_EQ(h.boxes.getShown()[0].caption, "Mv6n Sonequal - File information");
+    EXPECT_EQ(h.boxes.getShown()[0].text, message);
+    EXPECT_EQ(h.boxes.getShown()[0].kind, mivodesktop::MessageBoxKind::Ok);
+
+    h.ed().showFileInfo("Mix.wav", true);
+    (void)h.platform().getImage();
+    h.click(kTagFileInfo);
+    EXPECT_EQ(h.boxes.getShown().size(), 1u);
+}
+
 // --- The settings page ---
 
 TEST(AppEditorSettingsPage, HidesTheStripAndThePlugInWindowUntilBack)

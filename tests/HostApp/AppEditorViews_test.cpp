@@ -275,7 +275,8 @@ TEST_F(MainWindowFixture, StateAtCreation)
 
     const auto* fileInfo = dynamic_cast<mivokit::CTextEdit*>(views.findControl(kTagFileInfo));
     ASSERT_NE(fileInfo, nullptr);
-    EXPECT_FALSE(fileInfo->getMouseEnabled());
+    // It takes clicks: a message too long for it opens whole in a box.
+    EXPECT_TRUE(fileInfo->getMouseEnabled());
     EXPECT_EQ(fileInfo->getText(), "");
     EXPECT_EQ(fileInfo->getFont(), views.font);
     EXPECT_EQ(fileInfo->getTextInset(), mivokit::CPoint(4, 0));

@@ -364,6 +364,21 @@ TEST_F(FinishedOutputs, MissingDestinationFolderKeepsTheTemporaryFile)
     EXPECT_EQ(report.failure, "No such file or directory: " + folder / "Gone/Mix_INT-23.0_LRA5.4.wav");
 }
 
+// A folder, or something else that is no file, holds the output's name: the report says so with
+// the path, whatever errno the steps before left behind.
+TEST_F(FinishedOutputs, SomethingThatIsNoFileAtTheOutputsNameIsNamedAsTheCause)
+{
+    runPass({writeSource("Mix.wav")});
+    const std::string temporary = group.temporaryPath(0);
+    const std::string destination = folder / "Dest/Mix_INT-23.0_LRA5.4.wav";
+    std::filesystem::create_directories(destination);
+    AudioFileGroup::FinishReport report;
+    errno = 0;
+    EXPECT_FALSE(finish(measuredSummary(), &report));
+    EXPECT_EQ(report.failure, "a folder has the output's name: " + destination);
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+}
+
 // Another program puts a file in the source's place, or writes into the source, between the
 // pass and the finish: the output keeps the audio it was made from, and takes its metadata from
 // the same file (through the descriptor the group kept open), never from the file now at the name.

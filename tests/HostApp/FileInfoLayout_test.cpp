@@ -1,6 +1,7 @@
-// How the file-information field fits a message into its 197 x 21 pixels: a table of messages over
-// a font of fixed advance, where every width is known, and the two messages that were cut before,
-// laid out in the field's real font.
+// How the file-information field fits a message into its 197 pixels: a table of messages over a
+// font of fixed advance, where every width is known, and the messages that used to be cut, laid
+// out in the field's real font. A message is shown whole, or as its first whole words and the cue
+// that a click shows the rest; never in a smaller font, never with a word shortened in the middle.
 
 #include "FileInfoLayout.h"
 #include "NamedCase.h"
@@ -12,28 +13,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The field: 205 pixels less an inset of 4 each side, 21 high, Arial 11.
+// The field: 205 pixels less an inset of 4 each side, Arial 11.
 constexpr double kWidth = 197;
-constexpr double kHeight = 21;
 constexpr double kFontSize = 11;
-// A font whose characters all advance half its size, lines 1.15 of it: at 11 pixels 35 characters
-// fit a line; two lines take a font of 9.13 pixels, 43 characters each.
-constexpr double kLineHeightPerPixel = 1.15;
 
-double fixedAdvance(std::string_view text, double size)
+// Every character advances 5.5 pixels: 35 characters fit a line.
+double fixedAdvance(std::string_view text)
 {
     std::size_t characters = 0;
     for (const char byte : text) {
         characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
     }
-    return static_cast<double>(characters) * size / 2;
+    return static_cast<double>(characters) * kFontSize / 2;
 }
 
 std::vector<std::string> wordsOf(const std::string& text)
@@ -55,145 +52,118 @@ std::string joined(const std::vector<std::string>& lines)
     return all;
 }
 
-const std::string kEllipsis = "\xE2\x80\xA6";
+const std::string kCue(kFileInfoMoreCue);
+
+// The layout keeps within the width, and shows either every word or a start of them, each whole,
+// then the cue at the very end.
+void expectWholeOrWholeWordsAndTheCue(const FileInfoLines& layout, const std::string& text, double width,
+                                      const TextWidth& widthOf)
+{
+    for (const std::string& line : layout.lines) {
+        EXPECT_LE(widthOf(line), width) << line;
+    }
+    const std::string shown = joined(layout.lines);
+    const std::vector<std::string> original = wordsOf(text);
+    if (layout.whole) {
+        EXPECT_EQ(wordsOf(shown), original);
+        EXPECT_EQ(shown.find(kCue), std::string::npos);
+        return;
+    }
+    ASSERT_GE(shown.size(), kCue.size());
+    ASSERT_EQ(shown.substr(shown.size() - kCue.size()), kCue) << shown;
+    // Whole words; only a first word too wide for the line alone shows just its start.
+    const std::vector<std::string> before = wordsOf(shown.substr(0, shown.size() - kCue.size()));
+    ASSERT_LE(before.size(), original.size()) << shown;
+    for (std::size_t index = 0; index < before.size(); ++index) {
+        if (before.size() == 1 && before[0] != original[0]) {
+            EXPECT_EQ(original[0].rfind(before[0], 0), 0u) << shown;
+            EXPECT_GE(fixedAdvance(before[0] + kCue), width - kFontSize) << "as much of the word as fits";
+            continue;
+        }
+        EXPECT_EQ(before[index], original[index]) << shown;
+    }
+}
 
 struct LayoutCase : mivotest::NamedCase
 {
     std::string text;
-    std::size_t lines;              // how many lines it takes
-    bool whole;                     // every word shown as it is
-    std::vector<std::string> kept;  // words shown whole, in order (when not whole)
-    std::string firstLine;          // when not empty: the first line exactly
+    std::size_t lineCount;  // what the field's height holds
+    std::size_t lines;      // how many lines it takes
+    bool whole;
+    std::string firstLine;  // the first line exactly
 };
 
 const std::string kAbortNotice = "Result not stored, the name exists: PeakyQuiet_INT-23.0_LRA5.4.wav";
-const std::string kWatchFailure = "Not processed, left in the Source folder: Mp3InWavContainer.wav";
 const std::string kLongName = "Interview_with_the_harbour_master_recorded_on_the_pier_take_12.wav";
 
 const LayoutCase kLayoutCases[] = {
-    {{"ShortOnOneLine"}, "Mix.wav", 1, true, {}, "Mix.wav"},
-    {{"AbortNoticeOverTwoLines"}, kAbortNotice, 2, true, {}, "Result not stored, the name exists:"},
-    {{"WatchFailureOverTwoLines"}, kWatchFailure, 2, true, {}, "Not processed, left in the Source folder:"},
-    {{"LongNameAloneElidedInTheMiddle"}, kLongName, 1, false, {}, ""},
-    {{"SentenceKeptNameElided"},
-     "Not processed, left in the Source folder: " + kLongName,
-     2,
-     false,
-     {"Not", "processed,", "left", "in", "the", "Source", "folder:"},
-     "Not processed, left in the Source folder:"},
-    {{"LineBreakKept"}, "Two files refused:\nA.wav", 2, true, {}, "Two files refused:"},
-    {{"EmptyShowsNothing"}, "", 0, true, {}, ""},
+    {{"ShortOnOneLine"}, "Mix.wav", 1, 1, true, "Mix.wav"},
+    {{"LongerThanTheLineEndsInTheCueAfterWholeWords"}, kAbortNotice, 1, 1, false,
+     "Result not " + kCue},
+    {{"TwoLinesHoldItWhole"}, kAbortNotice, 2, 2, true, "Result not stored, the name exists:"},
+    {{"ALongNameFirstShowsItsStart"}, kLongName, 1, 1, false, kLongName.substr(0, 18) + kCue},
+    {{"ALongNameAfterTheSentenceIsLeftForTheClick"}, "Not processed: " + kLongName, 1, 1, false,
+     "Not processed: " + kCue},
+    {{"LineBreakKeptWhenTheLinesHoldIt"}, "Two files refused:\nA.wav", 2, 2, true, "Two files refused:"},
+    {{"LineBreakBeyondTheOneLine"}, "Two files refused:\nA.wav", 1, 1, false, "Two files " + kCue},
+    {{"EmptyShowsNothing"}, "", 1, 0, true, ""},
 };
 
 class FileInfoLayoutTable : public testing::TestWithParam<LayoutCase>
 {
 };
 
-TEST_P(FileInfoLayoutTable, KeepsTheSentenceWholeInsideTheField)
+TEST_P(FileInfoLayoutTable, ShowsTheMessageWholeOrItsWholeWordsAndTheCue)
 {
     const LayoutCase& c = GetParam();
-    const FileInfoLines layout = layOutFileInfo(c.text, kWidth, kHeight, kFontSize, kLineHeightPerPixel, fixedAdvance);
+    const FileInfoLines layout = layOutFileInfo(c.text, kWidth, c.lineCount, fixedAdvance);
     ASSERT_EQ(layout.lines.size(), c.lines) << joined(layout.lines);
+    EXPECT_EQ(layout.whole, c.whole);
     if (c.lines == 0) {
         return;
     }
-    // Inside the field, in a font no smaller than readable.
-    EXPECT_LE(layout.fontSize, kFontSize);
-    EXPECT_GE(layout.fontSize, kFileInfoSmallestFont);
-    EXPECT_LE(static_cast<double>(layout.lines.size()) * layout.fontSize * kLineHeightPerPixel, kHeight + 1e-9);
-    for (const std::string& line : layout.lines) {
-        EXPECT_LE(fixedAdvance(line, layout.fontSize), kWidth) << line;
-    }
-    if (!c.firstLine.empty()) {
-        EXPECT_EQ(layout.lines.front(), c.firstLine);
-    }
-    const std::vector<std::string> shown = wordsOf(joined(layout.lines));
-    if (c.whole) {
-        EXPECT_EQ(shown, wordsOf(c.text));
-        return;
-    }
-    // The kept words in their order, and every elided one keeps its start and its extension.
-    EXPECT_NE(joined(layout.lines).find(kEllipsis), std::string::npos);
-    const std::vector<std::string> original = wordsOf(c.text);
-    ASSERT_EQ(shown.size(), original.size());
-    for (std::size_t index = 0; index < shown.size(); ++index) {
-        if (index < c.kept.size()) {
-            EXPECT_EQ(shown[index], c.kept[index]);
-        } else if (shown[index] != original[index]) {
-            EXPECT_EQ(shown[index].substr(0, 4), original[index].substr(0, 4));
-            EXPECT_EQ(shown[index].substr(shown[index].size() - 3), original[index].substr(original[index].size() - 3));
-        }
-    }
+    EXPECT_EQ(layout.lines.front(), c.firstLine);
+    expectWholeOrWholeWordsAndTheCue(layout, c.text, kWidth, fixedAdvance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, FileInfoLayoutTable, testing::ValuesIn(kLayoutCases), mivotest::CaseName());
 
-// An elided name keeps as much of itself as the line has room for: one character more would not
-// fit.
-TEST(FileInfoLayout, ElidesNoMoreThanTheLineNeeds)
-{
-    const FileInfoLines layout = layOutFileInfo(kLongName, kWidth, kHeight, kFontSize, kLineHeightPerPixel, fixedAdvance);
-    ASSERT_EQ(layout.lines.size(), 1u);
-    const double room = kWidth / (layout.fontSize / 2);
-    EXPECT_EQ(std::floor(room), static_cast<double>(fixedAdvance(layout.lines[0], 2)));
-}
-
 // Characters of several bytes are never split, and bytes that are not UTF-8 show as U+FFFD.
-TEST(FileInfoLayout, ElidesWholeCharactersOnly)
+TEST(FileInfoLayout, CutsAtWholeCharactersOnly)
 {
     std::string name;
     for (int index = 0; index < 40; ++index) {
         name += "\xC3\xA9\xE2\x82\xAC";  // é€
     }
     for (const std::string& text : {name + ".wav", "Bad \xC3\x28 name " + name}) {
-        const FileInfoLines layout = layOutFileInfo(text, kWidth, kHeight, kFontSize, kLineHeightPerPixel, fixedAdvance);
-        ASSERT_FALSE(layout.lines.empty());
-        for (const std::string& line : layout.lines) {
-            EXPECT_EQ(mivokit::toValidUtf8(line), line);
-        }
+        const FileInfoLines layout = layOutFileInfo(text, kWidth, 1, fixedAdvance);
+        ASSERT_EQ(layout.lines.size(), 1u);
+        EXPECT_FALSE(layout.whole);
+        EXPECT_EQ(mivokit::toValidUtf8(layout.lines[0]), layout.lines[0]);
+        EXPECT_LE(fixedAdvance(layout.lines[0]), kWidth);
     }
 }
 
-// A message of short words that two lines cannot hold: as many as fit, the last line ending in
-// "…" inside the field.
-TEST(FileInfoLayout, TooManyShortWordsEndInAnEllipsis)
-{
-    std::string text;
-    for (int index = 0; index < 30; ++index) {
-        text += "word" + std::to_string(index) + " ";
-    }
-    const FileInfoLines layout = layOutFileInfo(text, kWidth, kHeight, kFontSize, kLineHeightPerPixel, fixedAdvance);
-    ASSERT_EQ(layout.lines.size(), 2u);
-    EXPECT_EQ(layout.lines[0].rfind("word0 word1 ", 0), 0u);
-    EXPECT_EQ(layout.lines[1].substr(layout.lines[1].size() - kEllipsis.size()), kEllipsis);
-    for (const std::string& line : layout.lines) {
-        EXPECT_LE(fixedAdvance(line, layout.fontSize), kWidth) << line;
-    }
-}
-
-// The two messages that were cut, in the field's own font as the kit measures it: whole, over two
-// lines that fit.
-TEST(FileInfoLayout, TheCutMessagesFitWholeInArial)
+// The messages that were cut mid-sentence or had a name shortened, in the field's own font and size
+// as the kit measures it: the words shown are the message's own, whole, then the cue.
+TEST(FileInfoLayout, TheMessagesThatWereCutShowWholeWordsInArial)
 {
     mivokit::CairoSurfacePtr surface = mivokit::makeImageSurface(mivokit::CRect(0, 0, 1, 1));
     mivokit::CDrawContext context(surface.get());
     auto font = mivokit::makeOwned<mivokit::CFontDesc>("Arial", kFontSize);
     context.setFont(font.get());
-    const double lineHeightPerPixel = context.getLineHeight() / kFontSize;
-    ASSERT_GT(lineHeightPerPixel, 1.0);
-    const auto measure = [&](std::string_view text, double size) {
-        font->setSize(size);
-        context.setFont(font.get());
-        return context.getStringWidth(text);
+    const TextWidth measure = [&](std::string_view text) { return context.getStringWidth(text); };
+    const std::string messages[] = {
+        "Not processed, left in the Source folder: Mp3InWavContainer.wav: MPEG Layer III encoding is not supported",
+        "moved to Rejected: U228_" + std::string(200, 'x') +
+            ".wav: the file name is too long: its output's name may need 268 bytes, the destination folder takes 255",
+        "Long.wav: the file is truncated: it holds 299999312 of the 691200000 audio bytes its header declares",
     };
-    for (const std::string& message : {kAbortNotice, kWatchFailure}) {
-        const FileInfoLines layout = layOutFileInfo(message, kWidth, kHeight, kFontSize, lineHeightPerPixel, measure);
-        EXPECT_EQ(layout.lines.size(), 2u) << message;
-        EXPECT_EQ(joined(layout.lines), message);
-        for (const std::string& line : layout.lines) {
-            EXPECT_LE(measure(line, layout.fontSize), kWidth) << line;
-        }
-        EXPECT_GE(layout.fontSize, kFileInfoSmallestFont);
+    for (const std::string& message : messages) {
+        const FileInfoLines layout = layOutFileInfo(message, kWidth, 1, measure);
+        ASSERT_EQ(layout.lines.size(), 1u) << message;
+        EXPECT_FALSE(layout.whole) << message;
+        expectWholeOrWholeWordsAndTheCue(layout, message, kWidth, measure);
     }
 }
 

@@ -133,10 +133,31 @@ TEST_F(SpaceFiles, MissingInputOrFolderIsAnAccessError)
     std::string message;
     EXPECT_EQ(checkFreeSpace({first, folder / "gone.wav"}, temp, dest, message, calls), kFreeSpaceAccessError);
     EXPECT_EQ(message, kAccessError);
-    EXPECT_EQ(checkFreeSpace({first}, folder / "NoTemp", dest, message, calls), kFreeSpaceAccessError);
-    EXPECT_EQ(checkFreeSpace({first}, temp, "", message, calls), kFreeSpaceAccessError);
     EXPECT_EQ(checkFreeSpace({first}, temp, dest, message, calls), kFreeSpaceEnough);
     EXPECT_EQ(message, "");
+}
+
+// A missing Temp or destination folder is named with its cause, as one that takes no new file is.
+TEST_F(SpaceFiles, AMissingFolderIsNamedWithItsCause)
+{
+    const HostFileCalls calls = callsFor({"", false, 100 * kGigabyte, 100 * kGigabyte, 0, ""});
+    const std::string noTemp = folder / "NoTemp";
+    const std::string noDest = folder / "NoDestination";
+    const struct
+    {
+        std::string temp;
+        std::string dest;
+        std::string expected;
+    } cases[] = {
+        {noTemp, dest, std::string(kTemporaryNotWritableText) + "\nNo such file or directory: " + noTemp},
+        {temp, noDest, std::string(kDestinationNotWritableText) + "\nNo such file or directory: " + noDest},
+        {noTemp, noDest, std::string(kTemporaryNotWritableText) + "\nNo such file or directory: " + noTemp},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_EQ(checkFreeSpace({first}, c.temp, c.dest, message, calls), kFreeSpaceAccessError);
+        EXPECT_EQ(message, c.expected);
+    }
 }
 
 // A WAV output is larger than its source by its metadata, which is saved into a new copy of the

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -137,6 +139,10 @@ TEST_F(HostFoldersAtHome, ProbeWhoseFileCannotBeCreatedGivesMinusTwo)
 {
     std::string probedTemplate;
     HostFileCalls calls;
+    calls.createUnnamedFile = [](const char*) {
+        errno = EOPNOTSUPP;
+        return -1;
+    };
     calls.createUniqueFile = [&probedTemplate](char* pathTemplate) {
         probedTemplate = pathTemplate;
         errno = EACCES;
@@ -147,5 +153,63 @@ TEST_F(HostFoldersAtHome, ProbeWhoseFileCannotBeCreatedGivesMinusTwo)
     EXPECT_EQ(probedTemplate.rfind(home.path() + "/", 0), 0u) << probedTemplate;
     EXPECT_TRUE(folderEntries(home.path()).empty());
 }
+
+// A folder that lets files be created but not removed: the probe leaves nothing there where the
+// system has files without a name; elsewhere the probe file stays, and standard error says so
+// once for the folder, however often it is probed.
+struct ProbeCase
+{
+    const char* name;
+    int unnamedError;  // 0: files without a name work
+    std::size_t leftBehind;
+    bool told;
+};
+
+class ProbeWithoutRemoval : public HostFoldersAtHome, public testing::WithParamInterface<ProbeCase>
+{
+};
+
+TEST_P(ProbeWithoutRemoval, LeavesNothingOrSaysOnceThatTheProbeStays)
+{
+    const ProbeCase& c = GetParam();
+    HostFileCalls calls;
+    if (c.unnamedError != 0) {
+        calls.createUnnamedFile = [error = c.unnamedError](const char*) {
+            errno = error;
+            return -1;
+        };
+    }
+    calls.removeFile = [](const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    const std::string folder = home / c.name;
+    std::filesystem::create_directories(folder);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(probeFolderWritable(folder, calls), kFolderWritable);
+    EXPECT_EQ(probeFolderWritable(folder, calls), kFolderWritable);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    const std::vector<std::string> left = folderEntries(folder);
+    EXPECT_EQ(left.size(), c.leftBehind);
+    if (!c.told) {
+        EXPECT_EQ(said, "");
+        return;
+    }
+    // One line, naming one of the files left.
+    const std::string start = "MivoHost: the write test file " + folder + "/";
+    ASSERT_EQ(said.rfind(start, 0), 0u) << said;
+    const std::string named = said.substr(start.size(), said.find(' ', start.size()) - start.size());
+    EXPECT_NE(std::find(left.begin(), left.end(), named), left.end()) << said;
+    EXPECT_EQ(said.substr(start.size() + named.size()), " cannot be removed (Operation not permitted) and stays in " +
+                                                             folder + "; further tests of this folder may leave more\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ProbeWithoutRemoval,
+                         testing::Values(ProbeCase{"Unnamed", 0, 0, false},
+                                         ProbeCase{"NoUnnamed", EOPNOTSUPP, 2, true},
+                                         ProbeCase{"NoUnnamedOnThisFileSystem", EISDIR, 2, true}),
+                         [](const testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -46,5 +46,9 @@ inline HostFileCalls callsWithFailingCreation(int error = EACCES)
         errno = error;
         return -1;
     };
+    calls.createUnnamedFile = [error](const char*) {
+        errno = error;
+        return -1;
+    };
     return calls;
 }

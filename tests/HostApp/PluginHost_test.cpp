@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -87,6 +89,9 @@ protected:
         options.libraryCalls.close = [this](void*) {
             ++closes;
             closedAfter = effect.log();
+        };
+        options.libraryCalls.lastError = [this] {
+            return loads ? std::string() : std::string("libMv6nDsp.so: cannot open shared object file");
         };
     }
 
@@ -198,7 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "The plugin file is corrupted! \nThe application will close.", 1},
         RefusalCase{"LibraryDoesNotLoad",
                     [](HostStartup& s, FakeMv6nEffect&) { static_cast<StartupRefusal&>(s).loadsFlag() = false; },
-                    "Can not load the plugin file! \nThe application will close.", 0}),
+                    "Can not load the plugin file! \nlibMv6nDsp.so: cannot open shared object file\nThe application "
+                    "will close.",
+                    0}),
     mivotest::CaseName());
 
 TEST_F(HostStartup, EntryNamedMainIsTakenWhenVSTPluginMainIsMissing)
@@ -225,14 +232,36 @@ TEST_F(HostStartup, SecondInstanceIsRefusedWithoutLoadingTheLibrary)
     EXPECT_EQ(third.start(), 0);
 }
 
-TEST_F(HostStartup, LibraryThatTheLoaderCannotOpenIsRefused)
+// The system's loader: its own reason for each library it cannot load, on a line of its own in the
+// box and on standard error.
+TEST_F(HostStartup, LibraryThatTheLoaderCannotOpenIsRefusedWithTheLoadersReason)
 {
-    options.libraryCalls = PluginLibraryCalls();
-    options.libraryPath = home / "missing/libMv6n.so";
-    PluginHost host(&errors, options);
-    EXPECT_EQ(host.start(), -1);
-    EXPECT_EQ(errors.shown,
-              std::vector<std::string>{"Mv6n Sonequal|Can not load the plugin file! \nThe application will close."});
+    const std::string notElf = home / "plain/libMv6n.so";
+    std::filesystem::create_directories(home / "plain");
+    std::ofstream(notElf) << std::string(4096, 'x');
+    const struct
+    {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {home / "missing/libMv6n.so", "cannot open shared object file: No such file or directory"},
+        {notElf, "invalid ELF header"},
+    };
+    for (const auto& c : cases) {
+        options.libraryCalls = PluginLibraryCalls();
+        options.libraryPath = c.path;
+        errors.shown.clear();
+        PluginHost host(&errors, options);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(host.start(), -1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(errors.shown.size(), 1u) << c.path;
+        const std::string& shown = errors.shown[0];
+        EXPECT_EQ(shown.rfind("Mv6n Sonequal|Can not load the plugin file! \n" + c.path + ": ", 0), 0u) << shown;
+        EXPECT_NE(shown.find(c.reason + "\nThe application will close."), std::string::npos) << shown;
+        EXPECT_EQ(said.rfind("MivoHost: cannot load libMv6n.so: " + c.path + ": ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.reason + "\n"), std::string::npos) << said;
+    }
 }
 
 TEST(PluginLibraryPath, LiesBesideTheRunningProgram)

@@ -399,6 +399,47 @@ INSTANTIATE_TEST_SUITE_P(
                     "at most 255"}),
     mivotest::CaseName());
 
+// A pair whose members do not agree is refused as a refused file is: both members go to Rejected
+// with why in the file information, no box, and the file after them is processed.
+struct UnequalPairCase : mivotest::NamedCase
+{
+    std::int64_t rightFrames;
+    int rightRate;
+    std::string why;
+};
+
+class UnequalPair : public WatchedFolder, public testing::WithParamInterface<UnequalPairCase> {};
+
+TEST_P(UnequalPair, GoesToRejectedWithWhy)
+{
+    const UnequalPairCase& c = GetParam();
+    writtenAgo(writeSource("F17.L.wav", 4800, 1, 48000), 41);
+    writtenAgo(writeSource("F17.R.wav", c.rightFrames, 1, c.rightRate), 41);
+    writeSettled("Good.wav", 2);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder) == Names{"Good.wav"}; }));
+    // The file information and the usage event follow each move.
+    ASSERT_TRUE(waitUntil([&] { return eventsOf(kUsageScannedFileRejected).size() == 2; }));
+    EXPECT_EQ(filesIn(settings.rejectedFolder), (Names{"F17.L.wav", "F17.R.wav"}));
+    EXPECT_EQ(eventsOf(kUsageScannedFileRejected), (Names{kUnequalGroupReason, kUnequalGroupReason}));
+    EXPECT_TRUE(boxes.texts().empty());
+    const Names calls = views.calls();
+    for (const char* member : {"F17.L.wav", "F17.R.wav"}) {
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            std::string("fileInfo ") + kWatchRejectedText + member + ": " + c.why + " invalid"),
+                  calls.end())
+            << testing::PrintToString(calls);
+    }
+    EXPECT_EQ(filesIn(folders.destination()), outputNames({"Good"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, UnequalPair,
+    testing::Values(UnequalPairCase{{"Lengths"}, 4799, 48000, "lengths differ: F17.L.wav 4800 frames, F17.R.wav 4799"},
+                    UnequalPairCase{{"RatesOfOneDuration"}, 4410, 44100,
+                                    "rates differ: F17.L.wav 48000 Hz, F17.R.wav 44100 Hz"}),
+    mivotest::CaseName());
+
 // Another file is moved onto the source's name while its job runs (a hook in the plug-in's
 // processing moves it there): the output holds the audio and the metadata of the file processed,
 // the new file is not moved or deleted unprocessed, and the next cycle takes it as a source of

@@ -230,6 +230,71 @@ TEST_F(MessageBoxes, TheBoxWindowIsGoneOnceAnswered)
     }
 }
 
+// A text taller than the screen (200 lines on Xvfb's 1024 rows): the box fits on the screen, a bar
+// in its right margin shows the part in view, and a real turn of the wheel over it scrolls the text
+// on; Return still answers.
+TEST_F(MessageBoxes, ATextTallerThanTheScreenScrollsInABoxThatFits)
+{
+    std::string text = "200 lines:";
+    for (int index = 1; index < 200; ++index) {
+        text += "\nLine " + std::to_string(index);
+    }
+    mivokit::CairoSurfacePtr before;
+    mivokit::CairoSurfacePtr after;
+    int screenHeight = 0;
+    helper = std::thread([&] {
+        std::unique_ptr<mivokit::XcbConnection> connection = mivokit::XcbConnection::open();
+        screenHeight = connection->getScreen()->height_in_pixels;
+        const xcb_window_t boxWindow = waitForShownWindow(*connection, kCaption);
+        if (boxWindow == XCB_WINDOW_NONE) {
+            return;
+        }
+        const pixelprobe::PixelRect firstLine{16, 16, 200, 34};
+        const pixelprobe::Rgba back{240, 240, 240, 255};
+        const auto deadline = std::chrono::steady_clock::now() + guitest::kPatience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            before = guitest::screenshot(boxWindow);
+            if (before && !pixelprobe::inkBox(before.get(), firstLine, back, 60).empty()) {
+                break;
+            }
+        }
+        // Two steps of the wheel towards the user (button 5), over the text.
+        guitest::xdotool({"mousemove", "--window", std::to_string(boxWindow), "100", "100", "click", "--repeat", "2",
+                          "5"});
+        while (std::chrono::steady_clock::now() < deadline) {
+            after = guitest::screenshot(boxWindow);
+            // The thumb has left the top of the bar: the track's own colour shows there.
+            if (after && cairo_image_surface_get_width(after.get()) > 0 &&
+                pixelprobe::near(pixelprobe::pixelAt(after.get(), cairo_image_surface_get_width(after.get()) - 16 + 4 + 3,
+                                                     17),
+                                 {215, 215, 215, 255}, 4)) {
+                break;
+            }
+        }
+        strokeKey(*connection, boxWindow, mivokit::VKEY_RETURN);
+    });
+    EXPECT_EQ(box.show(kCaption, text, MessageBoxKind::Ok), MessageBoxButton::Ok);
+    helper.join();
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    const pixelprobe::PngOnFailure keepBefore(before.get(), "_before_wheel");
+    const pixelprobe::PngOnFailure keepAfter(after.get(), "_after_wheel");
+    const int width = cairo_image_surface_get_width(before.get());
+    const int height = cairo_image_surface_get_height(before.get());
+    EXPECT_LE(height, screenHeight - 80) << "the box fits on the screen";
+    // The bar: the thumb at its top before the wheel, the track there after it.
+    const int barX = width - 16 + 4 + 3;
+    EXPECT_TRUE(pixelprobe::near(pixelprobe::pixelAt(before.get(), barX, 17), {120, 120, 120, 255}, 4));
+    EXPECT_TRUE(pixelprobe::near(pixelprobe::pixelAt(after.get(), barX, 17), {215, 215, 215, 255}, 4));
+    EXPECT_TRUE(pixelprobe::near(pixelprobe::pixelAt(before.get(), barX, height - 16 - 26 - 16 - 2),
+                                 {215, 215, 215, 255}, 4))
+        << "most of the text is out of view";
+    // The first line shown is another one: its ink differs.
+    const pixelprobe::PixelRect firstLine{16, 16, 200, 34};
+    const pixelprobe::Rgba back{240, 240, 240, 255};
+    EXPECT_NE(pixelprobe::inkBox(before.get(), firstLine, back, 60), pixelprobe::inkBox(after.get(), firstLine, back, 60));
+}
+
 // The chooser program runs while the program's window keeps its timers and ignores clicks: the
 // fake zenity answers only once a timer of the program has made a file, after a click on the
 // program's window that must go nowhere.

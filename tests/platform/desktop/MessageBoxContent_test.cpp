@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,9 +26,13 @@ using mivokit::VstKeyCode;
 
 class BoxFixture {
 public:
-    BoxFixture(const std::string& text, MessageBoxKind kind)
+    // maxHeight above 0: the content is limited to that height (MessageBoxContent::limitHeight).
+    BoxFixture(const std::string& text, MessageBoxKind kind, int maxHeight = 0)
         : content(new MessageBoxContent(text, kind, [this](MessageBoxButton button) { answers.push_back(button); }))
     {
+        if (maxHeight > 0) {
+            content->limitHeight(maxHeight);
+        }
         frame = new mivokit::CFrame(content->getViewSize());
         frame->addView(content);
         frame->setFocusView(content);
@@ -162,6 +168,123 @@ TEST(MessageBoxContent, ShowsEveryLineAboveItsButtons)
     EXPECT_GE(retry.top, text.bottom);
     EXPECT_LE(cancel.right, box.content->getViewSize().right);
     EXPECT_TRUE(box.content->getButtonRect(MessageBoxButton::Ok).isEmpty());
+}
+
+// The end-of-batch list of nine names too long for the destination: every line wider than the box
+// wraps, at spaces where it has them and between characters in a name without any, and every line
+// drawn ends inside the text area, clear of its right edge.
+TEST(MessageBoxContent, WrapsLinesWiderThanTheBoxAndKeepsEveryCharacter)
+{
+    std::string text = "9 of 9 files refused:";
+    for (int index = 0; index < 9; ++index) {
+        text += "\nU22" + std::to_string(index) + "_" + std::string(index < 8 ? 200 : 240, 'x') +
+                ".wav: the file name is too long: its output's name may need 268 bytes, the destination folder takes "
+                "at most 255";
+    }
+    BoxFixture box(text, MessageBoxKind::Ok);
+    ASSERT_TRUE(box.open);
+    const std::vector<std::string>& lines = box.content->getLines();
+    EXPECT_GT(lines.size(), 19u) << "each reason over two lines at least";
+    // Every character in order: the lines joined again at the spaces and line ends they replaced.
+    std::string kept;
+    for (const std::string& line : lines) {
+        kept += line;
+    }
+    std::string expected;
+    for (const char c : text) {
+        if (c != ' ' && c != '\n') {
+            expected += c;
+        }
+    }
+    std::string keptWithoutSpaces;
+    for (const char c : kept) {
+        if (c != ' ') {
+            keptWithoutSpaces += c;
+        }
+    }
+    EXPECT_EQ(keptWithoutSpaces, expected);
+
+    const CRect textRect = box.content->getTextRect();
+    EXPECT_LE(textRect.getWidth(), 760);
+    EXPECT_EQ(textRect.getHeight(), 18.0 * static_cast<double>(lines.size()));
+    cairo_surface_t* image = box.platform().getImage();
+    const pixelprobe::PngOnFailure keep(image);
+    const pixelprobe::Rgba background{240, 240, 240, 255};
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const int top = static_cast<int>(textRect.top) + 18 * static_cast<int>(index);
+        const pixelprobe::PixelRect ink = pixelprobe::inkBox(
+            image, {int(textRect.left), top, int(textRect.right) + 16, top + 18}, background, 40);
+        EXPECT_GT(ink.width(), 10) << "line " << index << ": " << lines[index];
+        EXPECT_LT(ink.right, int(textRect.right)) << "line " << index << ": " << lines[index];
+    }
+}
+
+// Sixty lines in a box limited to 400 pixels: it shows as many as fit above its button, the bar
+// beside them tells the part in view, and the wheel and the keys scroll within the text's ends.
+TEST(MessageBoxContent, ATextTallerThanAllowedScrollsByWheelAndKeys)
+{
+    std::string text = "Line 0";
+    for (int index = 1; index < 60; ++index) {
+        text += "\nLine " + std::to_string(index);
+    }
+    BoxFixture box(text, MessageBoxKind::Ok, 400);
+    ASSERT_TRUE(box.open);
+    MessageBoxContent& content = *box.content;
+    EXPECT_LE(content.getViewSize().getHeight(), 400);
+    EXPECT_EQ(content.getShownLineCount(), (400 - 3 * 16 - 26) / 18);
+    EXPECT_EQ(content.getTextRect().getHeight(), 18.0 * content.getShownLineCount());
+    EXPECT_LE(content.getButtonRect(MessageBoxButton::Ok).bottom, content.getViewSize().bottom);
+    EXPECT_GE(content.getButtonRect(MessageBoxButton::Ok).top, content.getTextRect().bottom);
+
+    const CRect text0 = content.getTextRect();
+    const int barX = int(text0.right) + 4 + 3;
+    const pixelprobe::Rgba thumb{120, 120, 120, 255};
+    const pixelprobe::Rgba track{215, 215, 215, 255};
+    {
+        cairo_surface_t* image = box.platform().getImage();
+        const pixelprobe::PngOnFailure keep(image, "_top");
+        EXPECT_TRUE(pixelprobe::pixelNear(image, barX, int(text0.top) + 1, thumb, 2));
+        EXPECT_TRUE(pixelprobe::pixelNear(image, barX, int(text0.bottom) - 2, track, 2));
+    }
+
+    const int shown = content.getShownLineCount();
+    const struct
+    {
+        const char* step;
+        std::function<void()> act;
+        int firstShown;
+    } steps[] = {
+        {"WheelTowardsTheUser", [&] { EXPECT_TRUE(box.platform().wheel(CPoint(50, 50), -1)); }, 3},
+        {"Down", [&] { EXPECT_EQ(box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_DOWN, 0}), mivokit::kKeyHandled); }, 4},
+        {"PageDown", [&] { box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_PAGEDOWN, 0}); }, 4 + shown - 1},
+        {"End", [&] { box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_END, 0}); }, 60 - shown},
+        {"DownAtTheEnd", [&] { box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_DOWN, 0}); }, 60 - shown},
+        {"WheelAwayFromTheUser", [&] { box.platform().wheel(CPoint(50, 50), 1); }, 60 - shown - 3},
+        {"Home", [&] { box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_HOME, 0}); }, 0},
+        {"UpAtTheTop", [&] { box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_UP, 0}); }, 0},
+        {"PageUpAtTheTop", [&] { box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_PAGEUP, 0}); }, 0},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(content.getFirstShownLine(), step.firstShown) << step.step;
+    }
+    content.scrollTo(60);
+    cairo_surface_t* image = box.platform().getImage();
+    const pixelprobe::PngOnFailure keep(image, "_end");
+    EXPECT_TRUE(pixelprobe::pixelNear(image, barX, int(text0.bottom) - 2, thumb, 2)) << "the thumb at the bar's end";
+    EXPECT_TRUE(pixelprobe::pixelNear(image, barX, int(text0.top) + 1, track, 2));
+    EXPECT_TRUE(box.answers.empty());
+}
+
+// A text that fits is not limited and takes no scrolling keys.
+TEST(MessageBoxContent, ATextThatFitsTakesNoScrollingKeys)
+{
+    BoxFixture box("Disk full.", MessageBoxKind::Ok, 400);
+    EXPECT_EQ(box.content->getShownLineCount(), 1);
+    for (const std::uint8_t key : {mivokit::VKEY_UP, mivokit::VKEY_DOWN, mivokit::VKEY_PAGEDOWN, mivokit::VKEY_END}) {
+        EXPECT_EQ(box.platform().keyDown(VstKeyCode{0, key, 0}), mivokit::kKeyNotHandled);
+    }
+    EXPECT_FALSE(box.platform().wheel(CPoint(50, 20), -1));
 }
 
 } // namespace
