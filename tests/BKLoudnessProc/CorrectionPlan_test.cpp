@@ -195,22 +195,24 @@ INSTANTIATE_TEST_SUITE_P(
     mivotest::CaseName());
 
 // A 1 kHz tone at -76 LUFS (under the absolute gate) with one full-scale sample each second, asked
-// for -60 LUFS under a -30 dBTP threshold with no boost: the model reads -inf where the clicks are
-// limited into the gate, and the search used to loop for ever. It ends within its bound.
+// for -59 and -60 LUFS under a -30 dBTP threshold with no boost: the model reads -inf where the
+// clicks are limited into the gate, and the search used to loop for ever. It ends within its bound.
 TEST(PlanOnClicksOverAToneUnderTheGate, EndsWithinTheBoundOfRuns)
 {
     constexpr int rate = 48000;
     bktest::Programme programme = bktest::clicksOverAQuietTone(rate);
     bktest::AnalysedProgramme analysed(programme.channels(), rate);
     CorrectionSettings settings;
-    settings.targetLufs = -60.0;
     settings.thresholdDbtp = -30.0;
     settings.profile = LoudnessLimiterProfile::Ac3Protect;
     settings.maxBoostDb = 0.0;
-    const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
-    EXPECT_GT(plan.modelRuns, 0);
-    EXPECT_LE(plan.modelRuns, bkloudness::largestPlanRuns);
-    EXPECT_LE(plan.gainDb, 0.0);
+    for (double target : {-59.0, -60.0}) {
+        settings.targetLufs = target;
+        const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
+        EXPECT_GT(plan.modelRuns, 0) << "target " << target;
+        EXPECT_LE(plan.modelRuns, bkloudness::largestPlanRuns) << "target " << target;
+        EXPECT_LE(plan.gainDb, 0.0) << "target " << target;
+    }
 }
 
 } // namespace

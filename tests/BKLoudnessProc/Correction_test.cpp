@@ -133,26 +133,32 @@ INSTANTIATE_TEST_SUITE_P(
                               -10.0, LoudnessWarningTargetUnreachable | LoudnessWarningShortTermCeiling}),
     [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
-// Dialogue-like: pink noise passages stepping down from -20 to -50 dBFS RMS in 6 dB steps, 1.5 s
-// each, three times (27 s). Lowered to a quiet target, the quietest passages' blocks drop under
-// the absolute gate, which moves the relative gate through the passages above them.
-void passagesSteppingDown(bktest::Programme& p)
+// 24 s of pink noise at -15 dBFS RMS faded down by 60 dB over 12 s and up again: its blocks spread
+// evenly over 60 dB, so the relative gate sits among them. Lowered to a quiet target, the quietest
+// blocks drop under the absolute gate, the mean of the rest rises, and the relative gate rises
+// through the blocks above it.
+void fadingPassage(bktest::Programme& p)
 {
-    for (uint32_t round = 0; round < 3; ++round)
-        for (uint32_t step = 0; step < 6; ++step)
-            p.pinkNoise(1.5, -20.0 - 6.0 * step, 100 + 10 * round + step);
+    p.pinkNoise(24.0, -15.0, 100);
+    const double frames = static_cast<double>(p.frames());
+    for (auto& channel : p.channels()) {
+        for (size_t i = 0; i < channel.size(); ++i) {
+            const double fadeDb = -60.0 * (1.0 - std::abs(2.0 * static_cast<double>(i) / frames - 1.0));
+            channel[i] = static_cast<float>(channel[i] * bktest::dbToAmplitude(fadeDb));
+        }
+    }
 }
 
 class CorrectionGatedGain : public testing::TestWithParam<double> {};
 
 // Where the limiter does not act, the output lands on the target within 0.1 LU: the gain counts
-// the blocks the gates take or give as it lowers the programme (the source's loudness less the
-// target missed by up to 0.2 LU here).
+// the blocks the gates take or give as it lowers the programme (the target less the source's
+// loudness missed by 0.2 to 1.2 LU here).
 TEST_P(CorrectionGatedGain, LowersAProgrammeWithQuietPassagesOntoTheTarget)
 {
     constexpr int rate = 48000;
     bktest::Programme programme(rate, 2);
-    passagesSteppingDown(programme);
+    fadingPassage(programme);
     LoudnessProcSettings settings = bktest::defaultSettings();
     settings.targetLoudnessLufs = static_cast<float>(GetParam());
     ProcessorDriver driver;
@@ -167,16 +173,17 @@ TEST_P(CorrectionGatedGain, LowersAProgrammeWithQuietPassagesOntoTheTarget)
 INSTANTIATE_TEST_SUITE_P(Targets, CorrectionGatedGain, testing::Values(-31.0, -40.0, -45.0, -50.0, -55.0, -60.0),
                          [](const testing::TestParamInfo<double>& info) { return "Minus" + std::to_string(static_cast<int>(-info.param)) + "Lufs"; });
 
-// A 1 kHz tone under the absolute gate with one full-scale sample each second, asked for -60 LUFS
+// A 1 kHz tone under the absolute gate with one full-scale sample each second, asked for -59 LUFS
 // under a -30 dBTP threshold with the AC3 profile and no boost: the plan used to loop for ever
-// (the model reads -inf where the limiter takes the clicks into the gate). Under a watchdog, so
-// that a hang fails the test instead of stalling the run.
+// (the model reads -inf up to 1 dB below Max Boost, where the limiter takes the clicks into the
+// gate, and the search's bracket kept that end). Under a watchdog, so that a hang fails the test
+// instead of stalling the run.
 TEST(CorrectionPlanEnds, ClicksOverAToneUnderTheGate)
 {
     constexpr int rate = 48000;
     const bktest::Programme programme = bktest::clicksOverAQuietTone(rate);
     LoudnessProcSettings settings = bktest::defaultSettings();
-    settings.targetLoudnessLufs = -60.0f;
+    settings.targetLoudnessLufs = -59.0f;
     settings.truePeakThresholdDbtp = -30.0f;
     settings.limiterProfile = 1;
     settings.maxBoostDb = 0.0f;
