@@ -30,8 +30,9 @@ public:
 
     // The gated loudness of the blocks all raised by gainDb, both gates applied to the raised
     // blocks: as the gain falls, blocks drop under the absolute gate and the relative gate moves.
-    // Blocks below the absolute gate were not kept, so a gain above 0 dB leaves them out (they could
-    // only pass the relative gate of a programme whose gated blocks average below -60 LUFS).
+    // Blocks under the absolute gate are not kept, so a gain above 0 dB leaves out those it would
+    // raise above it: they would lower the absolute-gated mean, and so the relative gate, by their
+    // share of the blocks (a few hundredths of a LU where a few percent lie within its reach).
     // Whether a block passes a gate is decided per histogram bin, to within 0.005 LU.
     double lufsWithGain(double gainDb) const noexcept;
 

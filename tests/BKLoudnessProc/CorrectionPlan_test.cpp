@@ -20,6 +20,9 @@ namespace {
 
 using bkloudness::CorrectionSettings;
 
+// The library's header and README state the plan's bound of model runs.
+static_assert(bkloudness::largestPlanRuns == 84, "the stated bound of model runs per plan");
+
 // The modelled output's loudness at a gain, with the ceiling the plan gives that gain.
 double modelledLufs(bktest::AnalysedProgramme& a, const CorrectionSettings& settings, double gainDb)
 {
