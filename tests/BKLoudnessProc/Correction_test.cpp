@@ -6,15 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -190,25 +188,16 @@ TEST(CorrectionPlanEnds, ClicksOverAToneUnderTheGate)
     ProcessorDriver driver;
     ASSERT_EQ(driver.configure(rate, 1, settings), BKLoudnessProcResult::Ok);
     driver.run(1, programme.channels(), rate);
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool done = false;
-    LoudnessResults results{};
-    std::thread reader([&] {
-        const LoudnessResults r = driver.results(1);
-        const std::lock_guard lock(mutex);
-        results = r;
-        done = true;
-        answered.notify_one();
+    // An alarm rather than a watchdog thread, so that ThreadSanitizer builds need not run this file.
+    std::signal(SIGALRM, [](int) {
+        constexpr char message[] = "GetResults(1) has not returned after 120 s: the plan does not end\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+        std::_Exit(EXIT_FAILURE);
     });
-    std::unique_lock lock(mutex);
-    if (!answered.wait_for(lock, std::chrono::seconds(120), [&] { return done; })) {
-        std::fprintf(stderr, "GetResults(1) has not returned after 120 s: the plan does not end\n");
-        std::fflush(stderr);
-        std::abort();
-    }
-    lock.unlock();
-    reader.join();
+    alarm(120);
+    const LoudnessResults results = driver.results(1);
+    alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
     EXPECT_LE(results.correctionGainDb, 0.0f);
 }
 
