@@ -355,7 +355,7 @@ void margin_LoudnessCost(benchmark::State& state)
     reportContent(state);
 }
 
-// Planning the correction gain with the limiter in the loop: the model's bisection over the record
+// Planning the correction gain with the limiter in the loop: the model's scan and search over the record
 // of a 20 s content programme, for the loud delivery; planHoursPerSecond is how many hours of
 // programme one second of planning covers.
 void plan_ClosedLoop(benchmark::State& state)
@@ -388,6 +388,7 @@ void plan_ClosedLoop(benchmark::State& state)
     }
     state.counters["gainDB"] = plan.gainDb;
     state.counters["openLoopGainDB"] = settings.targetLufs - measured.integrated.lufs;
+    state.counters["modelRuns"] = plan.modelRuns;
     state.counters["planHoursPerSecond"] =
         benchmark::Counter(contentSeconds / 3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(contentName(static_cast<Content>(state.range(0))));

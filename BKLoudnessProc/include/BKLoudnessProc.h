@@ -13,19 +13,24 @@
 // clipped material and abrupt near-Nyquist edges included.
 //
 // Correction applies one static gain, then a linked look-ahead true-peak limiter. The gain is the
-// one that brings the limited output's integrated loudness to the target: the gain that moves the
-// source's loudness there, raised by what the limiter will take away, which the analysis pass
-// foresees from a compact record of the programme (every 3.3 ms at the product's rates its
-// K-weighted energy, its peak between samples and where the readings first come within 6, 3, 1
-// and 0 dB of that peak, 6 bytes each: about 6.5 MB per hour) over which a model of the limiter
-// is run, for gains up to 20 dB above the one that ignores the limiter and no higher than Max
-// Boost and the short-term ceiling allow. At the edge of what the limiter can give (a target
-// beyond the loudest output the model finds there, or within 0.1 LU of it), the gain is the least
-// that comes within 0.1 LU of that loudest output: more would only flatten the programme further
-// for no loudness (a full-scale tone gets none), and a louder target never gives a quieter
-// output; the output's miss is reported after the correction pass. The gain is then lowered when
-// a short-term ceiling is set so that the source's maximum short-term loudness lands on it, and
-// bounded by Max Boost and Max Reduction (which win over the ceiling). A correction the limiter
+// one that brings the limited output's integrated loudness to the target. Where the limiter does
+// not act, it is the gain whose gated output is the target: the source's gating blocks raised by
+// it, both gates applied anew (as the gain lowers a programme, quiet blocks drop under the absolute
+// gate and the relative gate moves). Where it acts, the analysis pass foresees what it takes away
+// from a compact record of the programme (every 3.3 ms at the product's rates its K-weighted
+// energy, its peak between samples and where the readings first come within 6, 3, 1 and 0 dB of
+// that peak, 6 bytes each: about 6.5 MB per hour) over which a model of the limiter is run, for
+// gains on a 1 dB grid from where the limiter starts acting (or Max Reduction) up to 20 dB above
+// the gain that ignores the limiter, no more than 40 dB above where it starts, and no higher than
+// Max Boost and the short-term ceiling allow; the least gain whose modelled output reaches the
+// target is taken. Where the model gives no output that loud in that range, the gain is the least
+// that comes within 0.1 LU of the loudest output it gives while more drive still buys loudness (a
+// gain step of 1 dB that adds less than 0.1 LU does not count): more would only flatten the
+// programme further for little or no loudness (a full-scale tone gets none), and a louder target
+// never gives a quieter output. The analysis then warns that the target is unreachable, and the
+// output's miss is reported after the correction pass. The gain is then lowered when a short-term
+// ceiling is set so that the source's maximum short-term loudness lands on it, and bounded by Max
+// Boost and Max Reduction (which win over the ceiling). A correction the limiter
 // does not act on is the input times one gain, exactly. The limiter keeps the reconstructed
 // output at or below the true-peak threshold, as the analysis meter reads it. Its detector must
 // fit in the latency, so on programmes with content close to the Nyquist frequency (clipped material,
@@ -41,9 +46,10 @@
 // GetSummary never allocate, lock or block; Process runs in time proportional to its frame count
 // (amortised: once the record fills, after about 55 minutes at the product's rates, one call
 // halves its resolution); Begin of a correction pass, and the first read of the analysis
-// results after new audio, plan the gain in time proportional to the programme's length (10 to 25
-// runs of the model, up to 50 where Max Boost or the short-term ceiling cuts the search short:
-// up to about two seconds per hour of programme).
+// results after new audio, plan the gain in time proportional to the programme's length: none to
+// about 50 runs of the model on everyday material, and on any programme at most 84 (the grid's 41
+// steps and 20 runs within one step, twice where Max Boost or the short-term ceiling cuts the
+// range short, the grid's steps then run once), at some 40 ms per run per hour of programme.
 // No exception leaves the library.
 #pragma once
 
@@ -146,8 +152,10 @@ static_assert(sizeof(LoudnessSummary) == 76, "LoudnessSummary is a 76-byte ABI r
 // Word 17 of a summary with a warning carries the bit pattern of 1.0f in its upper bits, so that it
 // reads as non-zero both as an integer and as a float; the reasons sit in the low bits.
 inline constexpr uint32_t LoudnessWarningFlag = 0x3F800000u;
-// The gain that would reach the target (within +-0.5 LU) is outside Max Boost, Max Reduction or the
-// short-term ceiling.
+// The plan does not aim at the target: the limiter, as the analysis foresees it, gives no output
+// that loud within the gains searched (the plan aims 0.1 LU below the loudest it gives; once set for
+// a target, set for every louder one); or Max Boost, Max Reduction or the short-term ceiling keep
+// the gain more than 0.5 dB from the gain that would reach the target.
 inline constexpr uint32_t LoudnessWarningTargetUnreachable = 1u << 0;
 // The short-term ceiling cannot be kept (the gain it needs lies beyond Max Reduction), or after
 // correction the output's maximum short-term loudness lies more than 0.1 LU above it.

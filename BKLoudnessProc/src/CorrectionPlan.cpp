@@ -20,11 +20,21 @@ constexpr double nearNyquistMarginDb = 1.6;
 constexpr double fullBandMarginDb = 9.0;
 constexpr double shortfallScale = 1.6;
 
-// The model's predicted loss below which the limiter counts as idle: the gain stays the
-// open-loop one, a pure gain where the limiter does not act.
-constexpr double negligibleLossLu = 1e-4;
+// The output's loudness where the limiter does not act, on the source's scale: the source's
+// gating blocks raised by the gain, gated anew.
+double openLoopLufs(const LoudnessMeasurement& source, double gainDb) noexcept
+{
+    return source.blocks != nullptr ? source.blocks->lufsWithGain(gainDb) : source.integrated.lufs + gainDb;
+}
+
+// The gain whose output reaches `lufs` where the limiter does not act.
+double openLoopGain(const LoudnessMeasurement& source, double lufs) noexcept
+{
+    return source.blocks != nullptr ? source.blocks->gainReaching(lufs) : lufs - source.integrated.lufs;
+}
 
 // The limited loudness of the programme at a gain, with the ceiling the correction will use there.
+// The plan's second search (within the bounds) asks again for the grid's gains: they are kept.
 class ModelledLoudness final : public LimitedLoudness {
 public:
     ModelledLoudness(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
@@ -33,64 +43,94 @@ public:
     {
     }
 
-    LimiterModel::Result run(double gainDb) noexcept
-    {
-        const double ceiling = profileCeiling_ - programmeMarginDb(source_, gainDb, profileCeiling_);
-        return foresight_.model->run(*foresight_.record, gainDb, ceiling, profile_);
-    }
-
     // The record's own reading of the unlimited output, so that its rounding cancels out.
     double unlimitedLufs() noexcept
     {
+        ++runs_;
         return foresight_.model->run(*foresight_.record, 0.0, std::numeric_limits<double>::infinity(), profile_).lufs;
     }
 
-    double lufsAt(double gainDb) noexcept override { return run(gainDb).lufs; }
+    double lufsAt(double gainDb) noexcept override
+    {
+        for (int k = 0; k < kept_; ++k) {
+            if (keptGains_[k] == gainDb)
+                return keptLufs_[k];
+        }
+        ++runs_;
+        const double ceiling = profileCeiling_ - programmeMarginDb(source_, gainDb, profileCeiling_);
+        const double lufs = foresight_.model->run(*foresight_.record, gainDb, ceiling, profile_).lufs;
+        if (kept_ < keptCount) {
+            keptGains_[kept_] = gainDb;
+            keptLufs_[kept_++] = lufs;
+        }
+        return lufs;
+    }
+
+    int runs() const noexcept { return runs_; }
 
 private:
+    static constexpr int keptCount = largestScanSteps + 1;
+
     const LoudnessMeasurement& source_;
     LimiterProfile profile_;
     double profileCeiling_;
     LimiterForesight foresight_;
+    double keptGains_[keptCount] = {};
+    double keptLufs_[keptCount] = {};
+    int kept_ = 0;
+    int runs_ = 0;
 };
 
-// The gain the plan applies before its bounds, and the gain that would reach the target (the
-// same, unless only a gain beyond the bounds would).
+// The gain the plan applies before its bounds, the gain that would reach the target's aim
+// without them, and whether that aim is the target.
 struct LimitedGain {
     double gainDb;
     double reachingGainDb;
+    bool aimsAtTarget;
+    int modelRuns;
 };
 
-// The gain whose limited output reaches the loudness that `wantedDb` gives the unlimited one,
-// searched from wantedDb up to largestMakeUpDb above it and no higher than upperBoundDb (the
-// bounds that lower the gain afterwards: searching beyond them could pick a gain whose bounded
-// output is quieter than that of a lower target). Where the limiter cannot give that loudness
-// within the range, the least gain that comes within edgeToleranceLu of the loudest it gives.
+// The least gain whose limited output reaches the target, searched over the gains from where
+// the limiter starts acting (or lowerBoundDb, if higher) up to largestMakeUpDb above the open-loop
+// gain and no more than largestScanDb above where the limiter starts; below where it starts the
+// output is the source raised by the gain. Where the limiter cannot give the target within that
+// range, the least gain that comes within edgeToleranceLu of the loudest output it gives there
+// while more drive still buys loudness. Where that gain lies above upperBoundDb (the bounds that
+// lower the gain afterwards), a second search within them gives the gain applied: searching
+// beyond them could pick a gain whose bounded output is quieter than that of a lower target.
 LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
-                            double wantedDb, double upperBoundDb, LimiterForesight foresight) noexcept
+                            double openLoopDb, double lowerBoundDb, double upperBoundDb, LimiterForesight foresight) noexcept
 {
+    const LimitedGain idle{openLoopDb, openLoopDb, true, 0};
+    double peak = 0.0;
+    for (int c = 0; c < source.channels; ++c)
+        peak = std::max(peak, source.truePeak[c]);
+    if (!(peak > 0.0))
+        return idle;
+    const double limitStart = profileCeiling - amplitudeToDb(peak);
+    const double from = std::max(limitStart, lowerBoundDb);
+    const double to = std::min(openLoopDb + largestMakeUpDb, limitStart + largestScanDb);
+    // Where the open-loop gain lies below the range, its output is on target, and the range's
+    // first gain gives at least edgeToleranceLu more: the search could only return that gain.
+    if (!(from < to) || (openLoopDb <= from && openLoopLufs(source, from) >= settings.targetLufs + edgeToleranceLu))
+        return idle;
     ModelledLoudness model(source, settings, profileCeiling, foresight);
     const double unlimited = model.unlimitedLufs();
     if (!std::isfinite(unlimited))
-        return {wantedDb, wantedDb};
-    const double goal = unlimited + wantedDb;
-    const LimiterModel::Result atWanted = model.run(wantedDb);
-    if (!atWanted.limited || !(goal - atWanted.lufs > negligibleLossLu))
-        return {wantedDb, wantedDb};
-    const double reach = wantedDb + largestMakeUpDb;
-    const double upper = std::min(reach, upperBoundDb);
-    double gain = wantedDb;
-    if (upper > wantedDb) {
-        const GainSearchResult within = searchGain(model, wantedDb, atWanted.lufs, upper, goal);
-        if (within.aimsAtGoal || upper >= reach)
-            return {within.gainDb, within.gainDb};
-        gain = within.gainDb;
-    }
-    // The bounds cut the range short of the target: whether a gain beyond them would reach it
-    // decides the warning that the target is out of reach.
-    const double from = std::max(wantedDb, upper);
-    const GainSearchResult beyond = searchGain(model, from, from == wantedDb ? atWanted.lufs : model.lufsAt(from), reach, goal);
-    return {gain, beyond.aimsAtGoal ? beyond.gainDb : gain};
+        return {openLoopDb, openLoopDb, true, model.runs()};
+    // The model's scale: its rounding of the record cancels out.
+    const double offset = unlimited - source.integrated.lufs;
+    const double goal = settings.targetLufs + offset;
+    const double fromLufs = model.lufsAt(from);
+    // Where the range's first gain already reaches the aim, a lower gain may: below the range the
+    // output is the source raised by the gain.
+    auto leastGain = [&](const GainSearchResult& r) { return r.reachedAtStart ? std::min(from, openLoopGain(source, r.aimLufs - offset)) : r.gainDb; };
+    const GainSearchResult whole = searchGain(model, from, fromLufs, to, goal);
+    LimitedGain planned{leastGain(whole), leastGain(whole), whole.aimsAtGoal, 0};
+    if (planned.gainDb > upperBoundDb && upperBoundDb > from)
+        planned.gainDb = leastGain(searchGain(model, from, fromLufs, upperBoundDb, goal));
+    planned.modelRuns = model.runs();
+    return planned;
 }
 
 } // namespace
@@ -145,16 +185,19 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
         upperBound = *ceilingGain;
     if (settings.maxBoostDb)
         upperBound = std::min(upperBound, *settings.maxBoostDb);
-    LimitedGain planned{settings.targetLufs - integrated, settings.targetLufs - integrated};
+    const double lowerBound = settings.maxReductionDb ? *settings.maxReductionDb : -std::numeric_limits<double>::infinity();
+    const double openLoop = openLoopGain(*source, settings.targetLufs);
+    LimitedGain planned{openLoop, openLoop, true, 0};
     if (foresight.record != nullptr && foresight.model != nullptr && !foresight.record->overflowed())
-        planned = gainWithLimiter(*source, settings, profileCeiling, planned.gainDb, upperBound, foresight);
-    const double wanted = planned.reachingGainDb;
+        planned = gainWithLimiter(*source, settings, profileCeiling, openLoop, lowerBound, upperBound, foresight);
     double gain = std::min(planned.gainDb, upperBound);
-    if (settings.maxReductionDb)
-        gain = std::max(gain, *settings.maxReductionDb);
+    gain = std::max(gain, lowerBound);
     plan.gainDb = gain;
+    plan.modelRuns = planned.modelRuns;
     plan.ceilingDbtp = profileCeiling - programmeMarginDb(*source, gain, profileCeiling);
-    if (std::abs(gain - wanted) > targetToleranceLu)
+    // Out of reach: the limiter cannot give the target within the range searched (the plan aims
+    // below it), or the bounds keep the gain more than the tolerance from the gain that would.
+    if (!planned.aimsAtTarget || std::abs(gain - planned.reachingGainDb) > targetToleranceLu)
         plan.warningBits |= LoudnessWarningTargetUnreachable;
     if (ceilingGain && gain > *ceilingGain + shortTermCeilingToleranceLu)
         plan.warningBits |= LoudnessWarningShortTermCeiling;

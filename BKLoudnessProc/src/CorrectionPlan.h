@@ -1,6 +1,7 @@
 // The static gain of a correction pass and the warnings it raises.
 #pragma once
 
+#include "GainSearch.h"
 #include "LimiterModel.h"
 #include "LoudnessMeter.h"
 #include "ProcessorFormat.h"
@@ -15,6 +16,7 @@ struct CorrectionPlan {
     double gainDb = 0.0;
     uint32_t warningBits = 0;   // LoudnessWarning* bits (without LoudnessWarningFlag)
     double ceilingDbtp = 0.0;   // the limiter's ceiling: threshold - profile margin - programme margin
+    int modelRuns = 0;          // runs of the limiter model the plan made (at most largestPlanRuns)
 };
 
 // Deviation from the target that still counts as reaching it (EBU R 128 permits +-0.5 LU).
@@ -31,17 +33,24 @@ struct LimiterForesight {
     LimiterModel* model = nullptr;
 };
 
-// The gain that brings the corrected output's integrated loudness to the target: the gain that
-// moves the source's loudness there, raised by as much as the limiter will take away (searchGain
-// over the model of the limiter run on the record, up to 20 dB more and no higher than Max Boost
-// and the short-term ceiling allow). At the edge of what the limiter gives (the target beyond the
-// loudest output the model finds there, or within 0.1 LU of it), the least gain that comes within
-// 0.1 LU of that loudest output: the output misses the target and the correction pass says so,
-// and a louder target never gives a quieter output. Where only a gain beyond Max Boost or the
-// ceiling would reach the target, the plan warns that it is unreachable. The gain is then lowered
-// so that the source's maximum short-term loudness lands on the ceiling when one is set, then
-// bounded by Max Boost and Max Reduction (those bounds win over the ceiling). `source` is none
-// when no analysis ran.
+// The most runs of the limiter model one plan makes: the unlimited reading and the range's first
+// gain, one search over the whole range, and where the bounds cut it, one more within them (whose
+// steps but the last were run already).
+inline constexpr int largestPlanRuns = 2 + largestSearchRuns + 1 + largestRunsWithinStep;
+
+// The gain that brings the corrected output's integrated loudness to the target. Where the limiter
+// does not act, the gain whose gated output is the target (the source's gating blocks raised by it,
+// both gates applied anew). Otherwise searchGain over the model of the limiter run on the record,
+// from where the limiter starts acting (or Max Reduction) up to 20 dB above that gain (no more
+// than largestScanDb above where the limiter starts): the least gain whose output reaches the
+// target, or where the limiter cannot give it in that range, the least gain that comes within 0.1
+// LU of the loudest output it gives while more drive still buys loudness; so a louder target never
+// gives a quieter output. The plan then warns that the target is unreachable: exactly where its aim
+// is not the target, and where the bounds keep the gain more than 0.5 dB from the gain that would
+// reach it. The gain is lowered so that the source's maximum short-term loudness lands on the
+// ceiling when one is set, then bounded by Max Boost and Max Reduction (those bounds win over the
+// ceiling; where they cut the search, a second search within them). `source` is none when no
+// analysis ran.
 CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings,
                               LimiterForesight foresight = {}) noexcept;
 

@@ -1,36 +1,70 @@
 #include "GainSearch.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace bkloudness {
 
+namespace {
+
+// NaN reaches nothing; -inf reaches nothing finite.
+bool reaches(double lufs, double aimLufs) noexcept
+{
+    return lufs >= aimLufs;
+}
+
+// The step's output lies at least plateauSlopeLuPerDb per dB above the previous step's (a step
+// after one that read nothing counts when it reads something).
+bool climbs(double lufs, double previousLufs, double stepDb) noexcept
+{
+    if (std::isnan(lufs))
+        return false;
+    if (std::isnan(previousLufs))
+        return true;
+    return lufs >= previousLufs + plateauSlopeLuPerDb * stepDb;
+}
+
+} // namespace
+
 GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fromLufs, double toDb, double goalLufs) noexcept
 {
-    constexpr int largestSteps = static_cast<int>(largestMakeUpDb / gainSearchStepDb);
-    toDb = std::min(toDb, fromDb + largestMakeUpDb);
-    double gains[largestSteps + 1];
-    double lufs[largestSteps + 1];
+    toDb = std::min(toDb, fromDb + largestScanDb);
+    double gains[largestScanSteps + 1];
+    double lufs[largestScanSteps + 1];
     gains[0] = fromDb;
     lufs[0] = fromLufs;
     GainSearchResult result;
-    result.loudestLufs = fromLufs;
+    // The first step counts: below it the output grows with the gain.
+    result.loudestLufs = std::isnan(fromLufs) ? -std::numeric_limits<double>::infinity() : fromLufs;
+    bool goalReached = climbs(fromLufs, -std::numeric_limits<double>::infinity(), 0.0) && reaches(fromLufs, goalLufs + edgeToleranceLu);
     int steps = 0;
-    while (steps < largestSteps && gains[steps] < toDb) {
+    // The grid's gains above fromDb and below toDb, then toDb; a grid gain within the resolution
+    // of either end is left out (a step of a rounding error would decide the plateau).
+    double nextGrid = (std::floor(fromDb / gainSearchStepDb) + 1.0) * gainSearchStepDb;
+    if (nextGrid - fromDb < gainResolutionDb)
+        nextGrid += gainSearchStepDb;
+    while (!goalReached && steps < largestScanSteps && gains[steps] < toDb) {
         ++steps;
-        gains[steps] = std::min(fromDb + steps * gainSearchStepDb, toDb);
+        gains[steps] = nextGrid < toDb - gainResolutionDb ? nextGrid : toDb;
+        nextGrid += gainSearchStepDb;
         lufs[steps] = loudness.lufsAt(gains[steps]);
-        result.loudestLufs = std::max(result.loudestLufs, lufs[steps]);
-        if (lufs[steps] >= goalLufs + edgeToleranceLu)
-            break;
+        ++result.runs;
+        if (climbs(lufs[steps], lufs[steps - 1], gains[steps] - gains[steps - 1])) {
+            result.loudestLufs = std::max(result.loudestLufs, lufs[steps]);
+            goalReached = reaches(lufs[steps], goalLufs + edgeToleranceLu);
+        }
     }
-    result.aimsAtGoal = result.loudestLufs >= goalLufs + edgeToleranceLu;
-    result.aimLufs = result.aimsAtGoal ? goalLufs : result.loudestLufs - edgeToleranceLu;
-    // The loudest step reaches the aim, so some step does.
+    result.aimsAtGoal = goalReached;
+    result.aimLufs = goalReached ? goalLufs : result.loudestLufs - edgeToleranceLu;
+    // Some step reaches the aim (the loudest that counts does), unless nothing read a finite
+    // loudness: then the gain stays at fromDb.
     int reached = 0;
-    while (reached < steps && lufs[reached] < result.aimLufs)
+    while (reached <= steps && !reaches(lufs[reached], result.aimLufs))
         ++reached;
-    if (reached == 0) {
+    if (reached == 0 || reached > steps) {
         result.gainDb = result.bracketLowDb = result.bracketHighDb = fromDb;
+        result.reachedAtStart = reached == 0;
         return result;
     }
     result.bracketLowDb = gains[reached - 1];
@@ -39,14 +73,27 @@ GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fro
     // the bracket's ends meets the aim, the end that stays put halving its weight when it stayed
     // the last time too, so the bracket shrinks from both sides. On the smooth curves of the limited
     // loudness it lands within outputResolutionLu above the aim in a few runs of the model, where
-    // halving the step takes ten.
+    // halving the step takes ten. Where it fails to halve the bracket (a step-shaped curve), or an
+    // end reads -inf or NaN, the next gain halves it instead, so the search ends within
+    // largestRunsWithinStep runs on any curve.
     double low = result.bracketLowDb, high = result.bracketHighDb;
     double highOff = lufs[reached] - result.aimLufs;   // >= 0: the output at `high` above the aim
     double lowWeight = lufs[reached - 1] - result.aimLufs, highWeight = highOff;
     int lastMoved = 0;   // -1: low moved last, +1: high
-    while (high - low > gainResolutionDb && highOff > outputResolutionLu) {
-        const double gain = std::clamp(high - highWeight * (high - low) / (highWeight - lowWeight), low, high);
+    bool halveNext = false;
+    for (int run = 0; run < largestRunsWithinStep && high - low > gainResolutionDb && highOff > outputResolutionLu; ++run) {
+        const double width = high - low;
+        double gain = 0.5 * (low + high);
+        bool falsePosition = false;
+        if (!halveNext && std::isfinite(lowWeight) && std::isfinite(highWeight) && highWeight > lowWeight) {
+            const double candidate = high - highWeight * (high - low) / (highWeight - lowWeight);
+            if (candidate > low && candidate < high) {
+                gain = candidate;
+                falsePosition = true;
+            }
+        }
         const double off = loudness.lufsAt(gain) - result.aimLufs;
+        ++result.runs;
         if (off >= 0.0) {
             high = gain;
             highOff = highWeight = off;
@@ -60,6 +107,7 @@ GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fro
                 highWeight *= 0.5;
             lastMoved = -1;
         }
+        halveNext = falsePosition && high - low > 0.5 * width;
     }
     result.gainDb = high;
     return result;

@@ -2,6 +2,8 @@
 
 #include "LoudnessUnits.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace bkloudness {
@@ -19,6 +21,53 @@ IntegratedLoudness::Result IntegratedLoudness::result() const noexcept
     if (gated.count > 0)
         result.lufs = powerToLufs(gated.powerSum / static_cast<double>(gated.count));
     return result;
+}
+
+double IntegratedLoudness::lufsWithGain(double gainDb) const noexcept
+{
+    // A block passes the absolute gate when its raised loudness lies above it: the source's
+    // blocks above absoluteGateLufs - gainDb (all the kept ones when the gain raises them).
+    const double absoluteGate = absoluteGateLufs - gainDb;
+    const LoudnessHistogram::Selection absolute = gainDb >= 0.0 ? histogram_.aboveAbsoluteGate() : histogram_.above(absoluteGate);
+    if (absolute.count == 0)
+        return -std::numeric_limits<double>::infinity();
+    // The relative gate, on the source's scale: the gain cancels out.
+    const double relativeGate = powerToLufs(absolute.powerSum / static_cast<double>(absolute.count)) + relativeGateLu;
+    const LoudnessHistogram::Selection gated = histogram_.above(std::max(relativeGate, absoluteGate));
+    if (gated.count == 0)
+        return -std::numeric_limits<double>::infinity();
+    return powerToLufs(gated.powerSum / static_cast<double>(gated.count)) + gainDb;
+}
+
+double IntegratedLoudness::gainReaching(double lufs) const noexcept
+{
+    // Between the gains where a block crosses a gate the loudness is the gain plus a constant, so
+    // the step gain += lufs - lufsWithGain(gain) lands on the answer once no crossing lies between.
+    // It is kept within a bracket [below, reaching] and halves it wherever it would leave it (a
+    // gain at which nothing passes the gates reads -inf).
+    constexpr double resolutionDb = 1e-6;
+    constexpr int largestSteps = 64;
+    // At 0 dB the loudness is the source's, finite: one end of the bracket.
+    const double source = result().lufs;
+    double below = -std::numeric_limits<double>::infinity(), reaching = std::numeric_limits<double>::infinity();
+    (source >= lufs ? reaching : below) = 0.0;
+    double gain = lufs - source;
+    for (int step = 0; step < largestSteps; ++step) {
+        const double off = lufsWithGain(gain) - lufs;
+        if (std::abs(off) <= resolutionDb * 1e-3)
+            return gain;
+        if (off > 0.0)
+            reaching = gain;
+        else
+            below = gain;
+        if (reaching - below <= resolutionDb)
+            break;
+        double next = gain - off;
+        if (!(next > below && next < reaching))
+            next = 0.5 * (below + reaching);
+        gain = next;
+    }
+    return std::isfinite(reaching) ? reaching : gain;
 }
 
 } // namespace bkloudness

@@ -28,6 +28,19 @@ public:
 
     Result result() const noexcept;
 
+    // The gated loudness of the blocks all raised by gainDb, both gates applied to the raised
+    // blocks: as the gain falls, blocks drop under the absolute gate and the relative gate moves.
+    // Blocks under the absolute gate are not kept, so a gain above 0 dB leaves out those it would
+    // raise above it: they would lower the absolute-gated mean, and so the relative gate, by their
+    // share of the blocks (a few hundredths of a LU where a few percent lie within its reach).
+    // Whether a block passes a gate is decided per histogram bin, to within 0.005 LU.
+    double lufsWithGain(double gainDb) const noexcept;
+
+    // The gain whose lufsWithGain is `lufs`, to within 1e-6 dB; where a block crossing a gate makes
+    // the loudness jump over `lufs`, the gain just above the jump. Some block must pass both gates
+    // at 0 dB (result().lufs finite).
+    double gainReaching(double lufs) const noexcept;
+
 private:
     LoudnessHistogram histogram_;
 };

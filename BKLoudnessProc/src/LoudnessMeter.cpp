@@ -126,6 +126,7 @@ LoudnessMeasurement LoudnessMeter::measure() const noexcept
     m.channels = format_.channels;
     m.frames = frames_;
     m.integrated = integrated_.result();
+    m.blocks = &integrated_;
     m.range = range_.result();
     m.maxMomentaryLufs = powerToLufs(maxMomentaryPower_);
     m.maxShortTermLufs = powerToLufs(maxShortTermPower_);

@@ -19,6 +19,9 @@ struct LoudnessMeasurement {
     int channels = 0;
     int64_t frames = 0;
     IntegratedLoudness::Result integrated{};
+    // The gating blocks behind `integrated` (the meter's own, valid while it lives and is not
+    // reset): what the loudness would be with a gain applied.
+    const IntegratedLoudness* blocks = nullptr;
     LoudnessRange::Result range{};
     double maxMomentaryLufs = 0.0;
     double maxShortTermLufs = 0.0;

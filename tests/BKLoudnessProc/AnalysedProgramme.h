@@ -1,5 +1,6 @@
 // A programme analysed as the processor's analysis pass does (measurement and record), with the
-// limiter model prepared as the processor prepares it: what the correction plan works from.
+// limiter model prepared as the processor prepares it: what the correction plan works from. The
+// meter is kept: the measurement's gating blocks are its own.
 #pragma once
 
 #include "CorrectionPlan.h"
@@ -20,7 +21,6 @@ struct AnalysedProgramme {
     AnalysedProgramme(const Channels& channels, int rate)
         : format(*bkloudness::makeProcessorFormat({static_cast<float>(rate), channelModeFor(static_cast<int>(channels.size()))}))
     {
-        bkloudness::LoudnessMeter meter;
         meter.prepare(format);
         record.prepare(format);
         meter.attach(&record);
@@ -42,6 +42,7 @@ struct AnalysedProgramme {
     bkloudness::LimiterForesight foresight() { return {&record, &model}; }
 
     bkloudness::ProcessorFormat format;
+    bkloudness::LoudnessMeter meter;
     bkloudness::ProgrammeRecord record;
     bkloudness::LoudnessMeasurement source;
     bkloudness::LimiterModel model;

@@ -1,6 +1,7 @@
 // At the edge of what the limiter can give: targets in 0.5 LU steps from where the limiter still
 // reaches them to where it cannot, through the public interface with libebur128 reading the
-// corrected output. A louder target never gives a quieter output, and every miss is reported.
+// corrected output. A louder target never gives a quieter output, every miss is reported, and
+// once the plan says a target is out of reach it says so for every louder one.
 #include "EdgeProgrammes.h"
 #include "Ebur128Reference.h"
 #include "NamedCase.h"
@@ -22,6 +23,7 @@ struct SweepCase : mivotest::NamedCase {
     int32_t profile;
     double firstTargetLufs;   // reached; the limiter's edge lies within the sweep
     double lastTargetLufs;
+    double thresholdDbtp = -1.0;
 };
 
 class CorrectionAtTheEdge : public testing::TestWithParam<SweepCase> {};
@@ -32,18 +34,20 @@ TEST_P(CorrectionAtTheEdge, LouderTargetNeverGivesAQuieterOutput)
     const SweepCase& c = GetParam();
     const bktest::Programme programme = c.build(rate);
     double first = 0.0, previous = -std::numeric_limits<double>::infinity();
+    bool unreachable = false;
     const int targets = static_cast<int>(std::lround((c.lastTargetLufs - c.firstTargetLufs) / 0.5)) + 1;
     for (int k = 0; k < targets; ++k) {
         LoudnessProcSettings settings = bktest::defaultSettings();
         settings.targetLoudnessLufs = static_cast<float>(c.firstTargetLufs + 0.5 * k);
         settings.limiterProfile = c.profile;
+        settings.truePeakThresholdDbtp = static_cast<float>(c.thresholdDbtp);
         ProcessorDriver driver;
-        ASSERT_EQ(driver.configure(rate, 2, settings), BKLoudnessProcResult::Ok);
+        ASSERT_EQ(driver.configure(rate, programme.channelCount(), settings), BKLoudnessProcResult::Ok);
         const Channels corrected = driver.analyseAndCorrect(programme.channels(), rate);
         const LoudnessSummary s = driver.summary();
         const double output = bktest::readWithEbur128(corrected, rate).integratedLufs;
-        std::printf("[ sweep ] %-24s target %6.2f gain %6.2f out %7.2f limiter %7.2f dB\n", c.name.c_str(), settings.targetLoudnessLufs,
-                    s.correctionGainDb, output, s.maxLimiterReductionDb);
+        std::printf("[ sweep ] %-24s target %6.2f gain %6.2f out %7.2f limiter %7.2f dB warnings 0x%x\n", c.name.c_str(),
+                    settings.targetLoudnessLufs, s.correctionGainDb, output, s.maxLimiterReductionDb, s.warningBits & ~LoudnessWarningFlag);
         // libebur128 and the output meter may differ by a few thousandths of an LU.
         EXPECT_GE(output, previous - 0.01) << "target " << settings.targetLoudnessLufs;
         if (k == 0) {
@@ -54,11 +58,18 @@ TEST_P(CorrectionAtTheEdge, LouderTargetNeverGivesAQuieterOutput)
         if (misses) {
             EXPECT_TRUE(s.warningBits & LoudnessWarningOutputMissesTarget) << "target " << settings.targetLoudnessLufs;
         }
+        const bool warned = (s.warningBits & LoudnessWarningTargetUnreachable) != 0;
+        if (unreachable) {
+            EXPECT_TRUE(warned) << "target " << settings.targetLoudnessLufs << ": the warning came and went";
+        }
+        unreachable = unreachable || warned;
         previous = output;
     }
     EXPECT_GT(previous, first) << "the last target's output is louder than the first";
 }
 
+// sineThenNoise at a -12 dBTP threshold: louder targets used to land 0.4-2.3 LU quieter (the
+// search started at the gain that ignores the limiter and only went up).
 // The edges, where the plan used to fall back to the gain that ignores the limiter and the output
 // came back 2 to 3 LU quieter: voiced speech -9.5 to -9 LUFS with the AC3 profile and -3 to -2.5
 // with LinearPcm; the 21 kHz bursts -9.5 to -9 and -4.5 to -4. With LinearPcm the outputs stop
@@ -68,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionAtTheEdge,
                          testing::Values(SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, 1, -10.5, -8.0},
                                          SweepCase{{"VoicedSpeech_LinearPcm"}, bktest::voicedSpeech, 0, -8.0, -2.0},
                                          SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, 1, -10.5, -8.0},
-                                         SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, 0, -9.0, -3.5}),
+                                         SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, 0, -9.0, -3.5},
+                                         SweepCase{{"SineThenNoise_LinearPcm"}, bktest::sineThenNoise, 0, -16.5, -13.0, -12.0},
+                                         SweepCase{{"SineThenNoise_Ac3Protect"}, bktest::sineThenNoise, 1, -16.5, -13.0, -12.0},
+                                         SweepCase{{"QuietPassages_LinearPcm"}, bktest::burstsBetweenQuietPassages, 0, -5.0, -2.0},
+                                         SweepCase{{"QuietPassages_Ac3Protect"}, bktest::burstsBetweenQuietPassages, 1, -6.0, -3.0}),
                          mivotest::CaseName());
 
 } // namespace

@@ -1,6 +1,7 @@
 // The corrected output lands on the target and under the threshold whatever the limiter has to do:
 // programmes built here x limiter pulls x rates x profiles, read by libebur128 and by an ideal
-// reconstruction of the output's true peak.
+// reconstruction of the output's true peak. Pulls past where more drive still buys loudness land
+// at the edge of what the plan will reach, within the tolerance, and say so.
 #include "ContentTable.h"
 #include "Ebur128Reference.h"
 #include "IdealTruePeak.h"
@@ -106,13 +107,28 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     // How far the planned gain takes the source's true peak over the threshold: what the limiter
     // has to take off.
     const double overshootDb = sourcePeaks[key] + s.correctionGainDb - threshold;
-    std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f)  limiter %6.2f dB of %6.2f\n",
+    // Where 1 dB more drive buys less than 0.1 LU, the plan stops where it stopped buying loudness
+    // and says the target is out of reach: the pulled programme's loudness lies at or beyond that
+    // edge (dense and clipped programmes, and the targets that Max Boost set 0.1 LU below the
+    // loudest output within it).
+    const bool atTheEdge = (warningReasons(s) & LoudnessWarningTargetUnreachable) != 0;
+    std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f)  limiter %6.2f dB of %6.2f%s\n",
                 c.name.c_str(), target, outputLufs, outputLufs - target, threshold, outputPeakDbtp, outputPeakDbtp - threshold,
-                s.maxLimiterReductionDb, overshootDb);
+                s.maxLimiterReductionDb, overshootDb, atTheEdge ? "  (edge)" : "");
 
-    EXPECT_NEAR(outputLufs, target, c.pullDb > 6.0 ? 0.2 : 0.1);
     EXPECT_LE(outputPeakDbtp, threshold + 1e-3);
-    if (c.pullDb == 0.0) {
+    EXPECT_EQ(warningReasons(s) & LoudnessWarningTruePeakOverThreshold, 0u);
+    if (atTheEdge) {
+        // The output stays within the tolerance of a target the pull reached.
+        EXPECT_NEAR(outputLufs, target, 0.5);
+        EXPECT_EQ(warningReasons(s) & LoudnessWarningOutputMissesTarget, 0u);
+        return;
+    }
+    EXPECT_NEAR(outputLufs, target, c.pullDb > 6.0 ? 0.2 : 0.1);
+    const double ceilingDepthDb = overshootDb + (c.profile == 0 ? 0.1 : 1.0);
+    // A pull of 0, or a programme whose limited loudness stops growing where the limiter starts
+    // (the plan then stops short of it, and the target is that gain's output): no limiting.
+    if (c.pullDb == 0.0 || ceilingDepthDb < -0.05) {
         EXPECT_EQ(s.maxLimiterReductionDb, 0.0f);
         EXPECT_TRUE(isPureGain(programme.channels(), corrected)) << "a correction without limiting is a pure gain";
     } else {
@@ -124,14 +140,11 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
         // and no more than the programme's own margin adds for content near the Nyquist frequency
         // (some 0.4 dB on full-band noise, 1.5 dB on clipped bursts).
         EXPECT_LT(s.maxLimiterReductionDb, 0.0f) << "the limiter should act";
-        const double ceilingDepthDb = overshootDb + (c.profile == 0 ? 0.1 : 1.0);
         EXPECT_GE(-s.maxLimiterReductionDb, ceilingDepthDb - 0.1) << "the limiter leaves peaks over its ceiling";
         EXPECT_LE(-s.maxLimiterReductionDb, ceilingDepthDb + 2.0) << "the limiter pulls deeper than its ceiling needs";
     }
     // The warnings say what the output shows.
     EXPECT_EQ(warningReasons(s) & LoudnessWarningOutputMissesTarget, 0u);
-    EXPECT_EQ(warningReasons(s) & LoudnessWarningTruePeakOverThreshold, 0u);
-    EXPECT_EQ(warningReasons(s) & LoudnessWarningTargetUnreachable, 0u);
 }
 
 // Under the sanitizers a case costs some 20 s of CPU (mostly the 2048-tap true-peak refinements

@@ -1,6 +1,7 @@
 // The correction plan over the analysis record and the limiter model: targets beyond what the
-// limiter can give at both profiles, a full-scale tone that more gain cannot make louder, and the
-// bounds that cut the search.
+// limiter can give at both profiles, a full-scale tone that more gain cannot make louder, the
+// bounds that cut the search, target sweeps over programmes whose limited loudness is not monotone
+// in the gain, and a plan that ends on a programme that used to hang it.
 #include "AnalysedProgramme.h"
 #include "CorrectionPlan.h"
 #include "EdgeProgrammes.h"
@@ -11,12 +12,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
 namespace {
 
 using bkloudness::CorrectionSettings;
+
+// The library's header and README state the plan's bound of model runs.
+static_assert(bkloudness::largestPlanRuns == 84, "the stated bound of model runs per plan");
 
 // The modelled output's loudness at a gain, with the ceiling the plan gives that gain.
 double modelledLufs(bktest::AnalysedProgramme& a, const CorrectionSettings& settings, double gainDb)
@@ -65,8 +70,8 @@ TEST_P(PlanBeyondTheLimiter, TakesTheLeastGainNearTheLoudestOutput)
         EXPECT_LT(modelledLufs(analysed, settings, plan.gainDb - 0.2), loudest - bkloudness::edgeToleranceLu + 0.02);
     }
     EXPECT_GT(plan.gainDb, openLoop + 1.0) << "the limiter takes more than 1 dB at the open-loop gain";
-    // As before: the plan raises no warning of its own; the corrected output's miss is reported.
-    EXPECT_EQ(plan.warningBits, 0u);
+    // The plan aims below the target: it says so at analysis.
+    EXPECT_EQ(plan.warningBits, LoudnessWarningTargetUnreachable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, PlanBeyondTheLimiter,
@@ -79,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Programmes, PlanBeyondTheLimiter,
 class PlanOnAFullScaleTone : public testing::TestWithParam<LoudnessLimiterProfile> {};
 
 // A full-scale 997 Hz tone (-3 LUFS) asked for 0 LUFS: its limited loudness does not grow with
-// the gain, so the plan adds nothing to the 3 dB that ignore the limiter.
+// the gain, so the loudest output is where the limiter starts acting, and the plan takes the gain
+// 0.1 LU below it (not the 3 dB that ignore the limiter, 4 dB into it for nothing).
 TEST_P(PlanOnAFullScaleTone, AddsNoUselessDrive)
 {
     constexpr int rate = 48000;
@@ -90,8 +96,11 @@ TEST_P(PlanOnAFullScaleTone, AddsNoUselessDrive)
     settings.targetLufs = 0.0;
     settings.profile = GetParam();
     const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
-    EXPECT_NEAR(plan.gainDb, -analysed.source.integrated.lufs, bkloudness::gainResolutionDb);
-    EXPECT_NEAR(plan.gainDb, 3.0, 0.05);
+    const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
+    const double limitStart = profileCeiling - bktest::amplitudeToDb(analysed.source.truePeak[0]);
+    EXPECT_NEAR(plan.gainDb, limitStart - bkloudness::edgeToleranceLu, 0.1);
+    EXPECT_LE(plan.gainDb, limitStart);
+    EXPECT_EQ(plan.warningBits, LoudnessWarningTargetUnreachable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, PlanOnAFullScaleTone, testing::Values(LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect),
@@ -122,6 +131,91 @@ TEST(PlanWithinMaxBoost, StaysWithinTheBoundAndWarnsWhereOnlyMoreWouldReach)
         loudest = std::max(loudest, modelledLufs(analysed, settings, gain));
     EXPECT_GE(modelledLufs(analysed, settings, bounded.gainDb), loudest - bkloudness::edgeToleranceLu - 0.02);
     EXPECT_EQ(bounded.warningBits, LoudnessWarningTargetUnreachable);
+}
+
+struct SweepCase : mivotest::NamedCase {
+    bktest::Programme (*build)(int rate);
+    LoudnessLimiterProfile profile;
+    double thresholdDbtp;
+    double firstTargetLufs;
+    double lastTargetLufs;
+};
+
+class PlanTargetSweep : public testing::TestWithParam<SweepCase> {};
+
+// Targets in 0.5 LU steps over programmes whose limited loudness is not monotone in the gain (and
+// the edge programmes): the modelled output never falls as the target rises; the plan says the
+// target is unreachable exactly where its output aims below it (reached: within the search's
+// resolution), and once it says so it says so for every louder target; and every plan ends
+// within its bound of model runs.
+TEST_P(PlanTargetSweep, OutputNeverFallsAndUnreachableMeansOneThing)
+{
+    constexpr int rate = 48000;
+    const SweepCase& c = GetParam();
+    bktest::AnalysedProgramme analysed(c.build(rate).channels(), rate);
+    CorrectionSettings settings;
+    settings.thresholdDbtp = c.thresholdDbtp;
+    settings.profile = c.profile;
+    double previous = -std::numeric_limits<double>::infinity();
+    bool unreachable = false;
+    const int targets = static_cast<int>(std::lround((c.lastTargetLufs - c.firstTargetLufs) / 0.5)) + 1;
+    for (int k = 0; k < targets; ++k) {
+        settings.targetLufs = c.firstTargetLufs + 0.5 * k;
+        const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
+        const double output = modelledLufs(analysed, settings, plan.gainDb);
+        std::printf("[ plan ] %-28s target %6.2f gain %7.2f modelled %8.3f warnings 0x%x runs %d\n", c.name.c_str(), settings.targetLufs,
+                    plan.gainDb, output, plan.warningBits, plan.modelRuns);
+        EXPECT_LE(plan.modelRuns, bkloudness::largestPlanRuns) << "target " << settings.targetLufs;
+        EXPECT_GE(output, previous - 0.01) << "target " << settings.targetLufs;
+        const bool warned = (plan.warningBits & LoudnessWarningTargetUnreachable) != 0;
+        if (unreachable) {
+            EXPECT_TRUE(warned) << "target " << settings.targetLufs << ": the warning came and went";
+        }
+        if (warned) {
+            EXPECT_LT(output, settings.targetLufs) << "target " << settings.targetLufs;
+        } else {
+            EXPECT_NEAR(output, settings.targetLufs, 0.01) << "target " << settings.targetLufs;
+        }
+        unreachable = unreachable || warned;
+        previous = output;
+    }
+    EXPECT_TRUE(unreachable) << "the sweep crosses the edge of what the limiter gives";
+}
+
+// sineThenNoise: louder targets used to start the search higher and land 0.4-2.3 LU quieter
+// (LinearPcm: -15.5 LUFS reached, -15 gave -15.9 and -14 gave -16.5; AC3: -16 gave -16.8 and
+// -14.5 gave -17.8).
+INSTANTIATE_TEST_SUITE_P(
+    Programmes, PlanTargetSweep,
+    testing::Values(SweepCase{{"SineThenNoise_LinearPcm"}, bktest::sineThenNoise, LoudnessLimiterProfile::LinearPcm, -12.0, -17.0, -12.0},
+                    SweepCase{{"SineThenNoise_Ac3Protect"}, bktest::sineThenNoise, LoudnessLimiterProfile::Ac3Protect, -12.0, -17.0, -12.0},
+                    SweepCase{{"QuietPassages_LinearPcm"}, bktest::burstsBetweenQuietPassages, LoudnessLimiterProfile::LinearPcm, -1.0, -8.0, -2.0},
+                    SweepCase{{"QuietPassages_Ac3Protect"}, bktest::burstsBetweenQuietPassages, LoudnessLimiterProfile::Ac3Protect, -1.0, -9.0, -3.0},
+                    SweepCase{{"VoicedSpeech_LinearPcm"}, bktest::voicedSpeech, LoudnessLimiterProfile::LinearPcm, -1.0, -8.0, 0.0},
+                    SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, LoudnessLimiterProfile::Ac3Protect, -1.0, -12.0, -6.0},
+                    SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, LoudnessLimiterProfile::LinearPcm, -1.0, -9.0, -2.0},
+                    SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, LoudnessLimiterProfile::Ac3Protect, -1.0, -12.0, -6.0}),
+    mivotest::CaseName());
+
+// A 1 kHz tone at -76 LUFS (under the absolute gate) with one full-scale sample each second, asked
+// for -59 and -60 LUFS under a -30 dBTP threshold with no boost: the model reads -inf where the
+// clicks are limited into the gate, and the search used to loop for ever. It ends within its bound.
+TEST(PlanOnClicksOverAToneUnderTheGate, EndsWithinTheBoundOfRuns)
+{
+    constexpr int rate = 48000;
+    bktest::Programme programme = bktest::clicksOverAQuietTone(rate);
+    bktest::AnalysedProgramme analysed(programme.channels(), rate);
+    CorrectionSettings settings;
+    settings.thresholdDbtp = -30.0;
+    settings.profile = LoudnessLimiterProfile::Ac3Protect;
+    settings.maxBoostDb = 0.0;
+    for (double target : {-59.0, -60.0}) {
+        settings.targetLufs = target;
+        const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
+        EXPECT_GT(plan.modelRuns, 0) << "target " << target;
+        EXPECT_LE(plan.modelRuns, bkloudness::largestPlanRuns) << "target " << target;
+        EXPECT_LE(plan.gainDb, 0.0) << "target " << target;
+    }
 }
 
 } // namespace

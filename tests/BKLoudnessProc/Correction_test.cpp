@@ -1,13 +1,18 @@
 // The correction pass: target, limits, warnings, latency and the summary, through the public
 // interface, with libebur128 as the independent reader of the corrected output.
 #include "Ebur128Reference.h"
+#include "EdgeProgrammes.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +131,76 @@ INSTANTIATE_TEST_SUITE_P(
                               -10.0, LoudnessWarningTargetUnreachable | LoudnessWarningShortTermCeiling}),
     [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
+// 24 s of pink noise at -15 dBFS RMS faded down by 60 dB over 12 s and up again: its blocks spread
+// evenly over 60 dB, so the relative gate sits among them. Lowered to a quiet target, the quietest
+// blocks drop under the absolute gate, the mean of the rest rises, and the relative gate rises
+// through the blocks above it.
+void fadingPassage(bktest::Programme& p)
+{
+    p.pinkNoise(24.0, -15.0, 100);
+    const double frames = static_cast<double>(p.frames());
+    for (auto& channel : p.channels()) {
+        for (size_t i = 0; i < channel.size(); ++i) {
+            const double fadeDb = -60.0 * (1.0 - std::abs(2.0 * static_cast<double>(i) / frames - 1.0));
+            channel[i] = static_cast<float>(channel[i] * bktest::dbToAmplitude(fadeDb));
+        }
+    }
+}
+
+class CorrectionGatedGain : public testing::TestWithParam<double> {};
+
+// Where the limiter does not act, the output lands on the target within 0.1 LU: the gain counts
+// the blocks the gates take or give as it lowers the programme (the target less the source's
+// loudness missed by 0.2 to 1.2 LU here).
+TEST_P(CorrectionGatedGain, LowersAProgrammeWithQuietPassagesOntoTheTarget)
+{
+    constexpr int rate = 48000;
+    bktest::Programme programme(rate, 2);
+    fadingPassage(programme);
+    LoudnessProcSettings settings = bktest::defaultSettings();
+    settings.targetLoudnessLufs = static_cast<float>(GetParam());
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 2, settings), BKLoudnessProcResult::Ok);
+    const Channels corrected = driver.analyseAndCorrect(programme.channels(), rate);
+    const LoudnessSummary s = driver.summary();
+    EXPECT_EQ(s.maxLimiterReductionDb, 0.0f);
+    EXPECT_NEAR(bktest::readWithEbur128(corrected, rate).integratedLufs, GetParam(), 0.1);
+    EXPECT_EQ(warningReasons(s), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CorrectionGatedGain, testing::Values(-31.0, -40.0, -45.0, -50.0, -55.0, -60.0),
+                         [](const testing::TestParamInfo<double>& info) { return "Minus" + std::to_string(static_cast<int>(-info.param)) + "Lufs"; });
+
+// A 1 kHz tone under the absolute gate with one full-scale sample each second, asked for -59 LUFS
+// under a -30 dBTP threshold with the AC3 profile and no boost: the plan used to loop for ever
+// (the model reads -inf up to 1 dB below Max Boost, where the limiter takes the clicks into the
+// gate, and the search's bracket kept that end). Under a watchdog, so that a hang fails the test
+// instead of stalling the run.
+TEST(CorrectionPlanEnds, ClicksOverAToneUnderTheGate)
+{
+    constexpr int rate = 48000;
+    const bktest::Programme programme = bktest::clicksOverAQuietTone(rate);
+    LoudnessProcSettings settings = bktest::defaultSettings();
+    settings.targetLoudnessLufs = -59.0f;
+    settings.truePeakThresholdDbtp = -30.0f;
+    settings.limiterProfile = 1;
+    settings.maxBoostDb = 0.0f;
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 1, settings), BKLoudnessProcResult::Ok);
+    driver.run(1, programme.channels(), rate);
+    // An alarm rather than a watchdog thread, so that ThreadSanitizer builds need not run this file.
+    std::signal(SIGALRM, [](int) {
+        constexpr char message[] = "GetResults(1) has not returned after 120 s: the plan does not end\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+        std::_Exit(EXIT_FAILURE);
+    });
+    alarm(120);
+    const LoudnessResults results = driver.results(1);
+    alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
+    EXPECT_LE(results.correctionGainDb, 0.0f);
+}
+
 class CorrectionLatency : public testing::TestWithParam<int> {};
 
 // An impulse comes out exactly the reported latency later, in both passes.
@@ -164,10 +239,11 @@ struct CeilingCase {
 class CorrectionCeiling : public testing::TestWithParam<CeilingCase> {};
 
 // A full-scale mono sine at 997 Hz reads -3 LUFS, at 25 Hz (where K-weighting takes 10 dB) about
-// -13.5 LUFS; a target of 0 LUFS with Max Boost 12 dB raises them by 3 and 12 dB. The limiter
-// must absorb that: the output stays under the threshold by the independent reference, the
-// summary says so, and the loudness lost to the limiter is reported.
-TEST_P(CorrectionCeiling, HoldsTheThresholdOnAFullScaleSine)
+// -13.5 LUFS; asked for 0 LUFS with Max Boost 12 dB. Their limited loudness does not grow with the
+// gain: the loudest output is where the limiter starts acting, so the plan takes the gain 0.1 LU
+// below it (not 3 and 12 dB into the limiter for nothing) and says the target is out of reach. The
+// output stays under the threshold by the independent reference, and the summary says so.
+TEST_P(CorrectionCeiling, TakesNoUselessDriveOnAFullScaleSine)
 {
     constexpr int rate = 48000;
     const CeilingCase& c = GetParam();
@@ -184,15 +260,21 @@ TEST_P(CorrectionCeiling, HoldsTheThresholdOnAFullScaleSine)
     const std::vector<float> tail(corrected[0].end() - 4800, corrected[0].end());
     EXPECT_LE(bktest::amplitudeToDb(bktest::referenceTruePeak(tail)), -1.0);
     EXPECT_LE(s.truePeakDbtp[0], -1.0f);
-    EXPECT_NEAR(s.correctionGainDb, c.expectedGainDb, 0.05);
-    EXPECT_LT(s.maxLimiterReductionDb, -c.expectedGainDb);
+    EXPECT_NEAR(s.correctionGainDb, c.expectedGainDb, 0.15);
+    if (c.expectedGainDb < 0.0) {
+        EXPECT_GT(s.maxLimiterReductionDb, -0.5f);
+    }
+    EXPECT_TRUE(warningReasons(s) & LoudnessWarningTargetUnreachable);
     EXPECT_TRUE(warningReasons(s) & LoudnessWarningOutputMissesTarget);
     EXPECT_FALSE(warningReasons(s) & LoudnessWarningTruePeakOverThreshold);
 }
 
+// The limiter starts acting 0.1 dB (LinearPcm) or 1 dB (AC3) below the -1 dBTP threshold. With
+// LinearPcm's 50 ms release the model lets the gain recover between the 40 ms cycles of 25 Hz, so
+// more drive still buys loudness up to Max Boost there: the limiter must hold it 12 dB deep.
 INSTANTIATE_TEST_SUITE_P(Sines, CorrectionCeiling,
-                         testing::Values(CeilingCase{"Given3dB_LinearPcm", 997.0, 0, 3.0}, CeilingCase{"Given3dB_Ac3Protect", 997.0, 1, 3.0},
-                                         CeilingCase{"Given12dB_LinearPcm", 25.0, 0, 12.0}, CeilingCase{"Given12dB_Ac3Protect", 25.0, 1, 12.0}),
+                         testing::Values(CeilingCase{"997Hz_LinearPcm", 997.0, 0, -1.2}, CeilingCase{"997Hz_Ac3Protect", 997.0, 1, -2.1},
+                                         CeilingCase{"25Hz_LinearPcm", 25.0, 0, 11.65}, CeilingCase{"25Hz_Ac3Protect", 25.0, 1, -2.1}),
                          [](const testing::TestParamInfo<CeilingCase>& info) { return info.param.name; });
 
 // The output (both passes) and every result must not depend on how the programme is split.

@@ -92,4 +92,46 @@ inline Programme highBursts(int rate)
     return p;
 }
 
+// 20 s, mono: 5 s of a 997 Hz sine at 0 dBFS, then 5 s of white noise peaking at -16 dBFS, twice.
+// At -3.2 LUFS the noise lies under the relative gate. Raised, the limiter holds the sine flat while
+// the noise rises through the gate and pulls the integrated loudness down, then up again: the
+// limited loudness is not monotone in the gain.
+inline Programme sineThenNoise(int rate)
+{
+    Programme p(rate, 1);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    const double noisePeak = dbToAmplitude(-16.0);
+    for (int part = 0; part < 2; ++part) {
+        p.sine(997.0, 5.0, 0.0);
+        for (int64_t i = 0; i < 5 * static_cast<int64_t>(rate); ++i)
+            p.channels()[0].push_back(static_cast<float>(noisePeak * uniform(random)));
+    }
+    return p;
+}
+
+// 24 s, stereo: 1 s bursts of a 500 Hz sine at 0 dBFS between 3 s passages of pink noise at
+// -30 dBFS RMS. At the source the quiet passages lie under the relative gate; raised, the limiter
+// holds the bursts while the passages cross the gate: another limited loudness that is not
+// monotone in the gain.
+inline Programme burstsBetweenQuietPassages(int rate)
+{
+    Programme p(rate, 2);
+    for (uint32_t k = 0; k < 6; ++k)
+        p.sine(500.0, 1.0, 0.0).pinkNoise(3.0, -30.0, 60 + k);
+    return p;
+}
+
+// 20 s, mono: a 1 kHz tone at -76 LUFS (a full-scale sine reads -3.01 LUFS), under the absolute
+// gate, with one full-scale sample each second (at frame 960 of it): only the blocks that hold a
+// click pass the gates.
+inline Programme clicksOverAQuietTone(int rate)
+{
+    Programme p(rate, 1);
+    p.sine(1000.0, 20.0, -76.0 + 3.01);
+    for (int64_t second = 0; second < 20; ++second)
+        p.channels()[0][static_cast<size_t>(second * rate + 960)] = 1.0f;
+    return p;
+}
+
 } // namespace bktest

@@ -1,4 +1,5 @@
-// Integrated loudness and loudness range against a plain implementation that keeps every value.
+// Integrated loudness and loudness range against a plain implementation that keeps every value;
+// the integrated loudness of the blocks raised by a gain, and the gain that gives a loudness.
 #include "IntegratedLoudness.h"
 #include "LoudnessRange.h"
 #include "LoudnessUnits.h"
@@ -91,6 +92,49 @@ TEST_P(HistogramAgainstPlainGating, LoudnessRangeWithinOneHundredthOfALu)
     for (double p : values)
         range.addShortTerm(p);
     EXPECT_NEAR(range.result().rangeLu, plainRange(values), 0.01);
+}
+
+std::vector<double> raised(const std::vector<double>& powers, double gainDb)
+{
+    std::vector<double> out;
+    for (double p : powers)
+        out.push_back(p * std::pow(10.0, gainDb / 10.0));
+    return out;
+}
+
+// As the gain falls, blocks drop under the absolute gate and the relative gate moves: the raised
+// blocks gated anew, not the source's loudness plus the gain.
+TEST_P(HistogramAgainstPlainGating, LoudnessWithAGainAsTheRaisedBlocksGatedAnew)
+{
+    const std::vector<double> blocks = programmeLikePowers(GetParam(), 36000);
+    bkloudness::IntegratedLoudness integrated;
+    integrated.prepare();
+    for (double p : blocks)
+        integrated.addBlock(p);
+    for (double gain : {-45.0, -38.2, -30.0, -21.7, -10.0, 0.0}) {
+        EXPECT_NEAR(integrated.lufsWithGain(gain), plainIntegrated(raised(blocks, gain)), 0.01) << "gain " << gain;
+    }
+    // Raised, the blocks under the absolute gate (not kept) would pass it and lower the relative
+    // gate a little: here 1 % of the blocks lie within 6 dB under it.
+    EXPECT_NEAR(integrated.lufsWithGain(6.0), plainIntegrated(raised(blocks, 6.0)), 0.03);
+}
+
+TEST_P(HistogramAgainstPlainGating, GainReachingGivesTheLoudness)
+{
+    const std::vector<double> blocks = programmeLikePowers(GetParam(), 36000);
+    bkloudness::IntegratedLoudness integrated;
+    integrated.prepare();
+    for (double p : blocks)
+        integrated.addBlock(p);
+    for (double lufs : {-60.0, -55.5, -50.0, -41.3, -23.0, -12.0, 0.0}) {
+        const double gain = integrated.gainReaching(lufs);
+        const double reached = integrated.lufsWithGain(gain);
+        // On the loudness, or just above a block's crossing of a gate that jumps over it.
+        if (std::abs(reached - lufs) > 1e-6) {
+            EXPECT_GT(reached, lufs) << "loudness " << lufs;
+            EXPECT_LT(integrated.lufsWithGain(gain - 1e-5), lufs) << "loudness " << lufs;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HistogramAgainstPlainGating, testing::Values(1u, 2u, 3u, 4u));

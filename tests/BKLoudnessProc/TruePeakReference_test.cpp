@@ -102,7 +102,8 @@ struct ReferenceCase {
 class TruePeakAgainstIdeal : public testing::TestWithParam<ReferenceCase> {};
 
 // The threshold is set 12 dB below the source's crest (true peak over integrated loudness) and the
-// target to 0 LUFS, so the gain drives the source's peak 12 dB into the limiter.
+// target to 0 LUFS, so the gain drives the source's peak 12 dB into the limiter where more drive
+// still buys loudness.
 TEST_P(TruePeakAgainstIdeal, SummaryOutputAndWarningAgreeWithTheReference)
 {
     const ReferenceCase& c = GetParam();
@@ -131,7 +132,11 @@ TEST_P(TruePeakAgainstIdeal, SummaryOutputAndWarningAgreeWithTheReference)
     const LoudnessSummary s = driver.summary();
     const double outputPeakDb = amplitudeToDb(bktest::idealTruePeak(corrected[0]));
     EXPECT_LE(outputPeakDb, threshold + 1e-3) << "threshold " << threshold;
-    EXPECT_LT(s.maxLimiterReductionDb, -6.0f) << "the limiter should carry most of the drive";
+    // Where more drive buys the output no loudness (steady tones, hard-clipped noise), the plan stops
+    // where the limiter starts and says the target is out of reach: the drive is the plan's, not 12 dB.
+    if (!(s.warningBits & LoudnessWarningTargetUnreachable)) {
+        EXPECT_LT(s.maxLimiterReductionDb, -6.0f) << "the limiter should carry most of the drive";
+    }
     // The meter oversamples four times (BS.1770): behind 12 dB or more of limiting, the output of
     // hard-clipped content keeps peaks between its oversampled points, up to about 0.08 dB above
     // what it reads (still under the threshold, checked above by the ideal reconstruction).
