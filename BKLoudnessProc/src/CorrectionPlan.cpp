@@ -69,7 +69,9 @@ public:
     int runs() const noexcept { return runs_; }
 
 private:
-    static constexpr int keptCount = largestScanSteps + 1;
+    // Every run of a plan is kept: a gain asked for twice (a step of the first scan that the wider
+    // one steps over again) runs once.
+    static constexpr int keptCount = largestPlanRuns;
 
     const LoudnessMeasurement& source_;
     LimiterProfile profile_;
@@ -121,14 +123,53 @@ LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionS
     // The model's scale: its rounding of the record cancels out.
     const double offset = unlimited - source.integrated.lufs;
     const double goal = settings.targetLufs + offset;
-    const double fromLufs = model.lufsAt(from);
+    // Below the open-loop gain the limited output is no louder than the unlimited one, which lies
+    // below the target there. So where some gain reaches the target, a scan from the grid's step
+    // just below the open-loop gain finds the same least gain as one from the range's start, in
+    // the runs the search above the open-loop gain always took; the steps below it matter only
+    // where the target is out of reach, for the loudest output. (Where the relative gate lets a
+    // limited output read louder than the unlimited one at a lower gain, the gain found still
+    // reaches the target, and a louder target still never gives a quieter output: the wider scan
+    // that a target out of reach takes holds every step this one counted.)
+    const double nearOpenLoop = std::floor(openLoopDb / gainSearchStepDb) * gainSearchStepDb;
+    double scanFrom = from;
+    if (nearOpenLoop > from + gainResolutionDb && nearOpenLoop < to) {
+        const GainSearchResult above = searchGain(model, nearOpenLoop, model.lufsAt(nearOpenLoop), to, goal, true);
+        if (above.aimsAtGoal && !above.reachedAtStart && !(above.gainDb > upperBoundDb))
+            return {above.gainDb, above.gainDb, true, model.runs()};
+        // Out of reach from there: the loudest output may lie lower. Step down the grid from
+        // there while a step could still count: the aim is at least edgeToleranceLu below the
+        // loudest output that counts, and a gain whose unlimited output lies below that can
+        // neither reach the aim nor give a louder output, nor can any lower gain. The step below
+        // each one tried decides whether it climbs. The whole scan then starts at the lowest step
+        // tried, over outputs already run.
+        double loudest = above.climbedLufs;
+        double gain = nearOpenLoop;
+        double lufs = model.lufsAt(gain);
+        while (gain - gainSearchStepDb > from + gainResolutionDb
+               && !(openLoopLufs(source, gain) + offset < loudest - edgeToleranceLu)) {
+            const double lower = model.lufsAt(gain - gainSearchStepDb);
+            if (climbsOver(lufs, lower, gainSearchStepDb))
+                loudest = std::max(loudest, lufs);
+            gain -= gainSearchStepDb;
+            lufs = lower;
+        }
+        if (gain - gainSearchStepDb > from + gainResolutionDb)
+            scanFrom = gain;
+    }
     // Where the range's first gain already reaches the aim, a lower gain may: below the range the
-    // output is the source raised by the gain.
-    auto leastGain = [&](const GainSearchResult& r) { return r.reachedAtStart ? std::min(from, openLoopGain(source, r.aimLufs - offset)) : r.gainDb; };
-    const GainSearchResult whole = searchGain(model, from, fromLufs, to, goal);
-    LimitedGain planned{leastGain(whole), leastGain(whole), whole.aimsAtGoal, 0};
+    // output is the source raised by the gain. (Where the scan starts higher, its first gain's
+    // output lies below the aim.)
+    auto leastGain = [&](const GainSearchResult& r, double start) {
+        if (!r.reachedAtStart)
+            return r.gainDb;
+        return start > from ? start : std::min(from, openLoopGain(source, r.aimLufs - offset));
+    };
+    const GainSearchResult whole = searchGain(model, scanFrom, model.lufsAt(scanFrom), to, goal);
+    const double wholeGain = leastGain(whole, scanFrom);
+    LimitedGain planned{wholeGain, wholeGain, whole.aimsAtGoal, 0};
     if (planned.gainDb > upperBoundDb && upperBoundDb > from)
-        planned.gainDb = leastGain(searchGain(model, from, fromLufs, upperBoundDb, goal));
+        planned.gainDb = leastGain(searchGain(model, from, model.lufsAt(from), upperBoundDb, goal), from);
     planned.modelRuns = model.runs();
     return planned;
 }

@@ -14,9 +14,9 @@ bool reaches(double lufs, double aimLufs) noexcept
     return lufs >= aimLufs;
 }
 
-// The step's output lies at least plateauSlopeLuPerDb per dB above the previous step's (a step
-// after one that read nothing counts when it reads something).
-bool climbs(double lufs, double previousLufs, double stepDb) noexcept
+} // namespace
+
+bool climbsOver(double lufs, double previousLufs, double stepDb) noexcept
 {
     if (std::isnan(lufs))
         return false;
@@ -25,9 +25,23 @@ bool climbs(double lufs, double previousLufs, double stepDb) noexcept
     return lufs >= previousLufs + plateauSlopeLuPerDb * stepDb;
 }
 
+namespace {
+
+// The gain where the parabola through three points (gains[i], lufs[i]), taken as the gain as a
+// function of the output, gives `lufs`; NaN unless the outputs rise strictly and are finite.
+double inverseParabola(const double* gains, const double* lufs, double at) noexcept
+{
+    if (!(std::isfinite(lufs[0]) && std::isfinite(lufs[2]) && lufs[0] < lufs[1] && lufs[1] < lufs[2]))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double a = (at - lufs[1]) * (at - lufs[2]) / ((lufs[0] - lufs[1]) * (lufs[0] - lufs[2]));
+    const double b = (at - lufs[0]) * (at - lufs[2]) / ((lufs[1] - lufs[0]) * (lufs[1] - lufs[2]));
+    const double c = (at - lufs[0]) * (at - lufs[1]) / ((lufs[2] - lufs[0]) * (lufs[2] - lufs[1]));
+    return a * gains[0] + b * gains[1] + c * gains[2];
+}
+
 } // namespace
 
-GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fromLufs, double toDb, double goalLufs) noexcept
+GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fromLufs, double toDb, double goalLufs, bool goalOnly) noexcept
 {
     toDb = std::min(toDb, fromDb + largestScanDb);
     double gains[largestScanSteps + 1];
@@ -37,7 +51,8 @@ GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fro
     GainSearchResult result;
     // The first step counts: below it the output grows with the gain.
     result.loudestLufs = std::isnan(fromLufs) ? -std::numeric_limits<double>::infinity() : fromLufs;
-    bool goalReached = climbs(fromLufs, -std::numeric_limits<double>::infinity(), 0.0) && reaches(fromLufs, goalLufs + edgeToleranceLu);
+    result.climbedLufs = -std::numeric_limits<double>::infinity();
+    bool goalReached = climbsOver(fromLufs, -std::numeric_limits<double>::infinity(), 0.0) && reaches(fromLufs, goalLufs + edgeToleranceLu);
     int steps = 0;
     // The grid's gains above fromDb and below toDb, then toDb; a grid gain within the resolution
     // of either end is left out (a step of a rounding error would decide the plateau).
@@ -50,12 +65,17 @@ GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fro
         nextGrid += gainSearchStepDb;
         lufs[steps] = loudness.lufsAt(gains[steps]);
         ++result.runs;
-        if (climbs(lufs[steps], lufs[steps - 1], gains[steps] - gains[steps - 1])) {
+        if (climbsOver(lufs[steps], lufs[steps - 1], gains[steps] - gains[steps - 1])) {
             result.loudestLufs = std::max(result.loudestLufs, lufs[steps]);
+            result.climbedLufs = std::max(result.climbedLufs, lufs[steps]);
             goalReached = reaches(lufs[steps], goalLufs + edgeToleranceLu);
         }
     }
     result.aimsAtGoal = goalReached;
+    if (!goalReached && goalOnly) {
+        result.gainDb = result.bracketLowDb = result.bracketHighDb = fromDb;
+        return result;
+    }
     result.aimLufs = goalReached ? goalLufs : result.loudestLufs - edgeToleranceLu;
     // Some step reaches the aim (the loudest that counts does), unless nothing read a finite
     // loudness: then the gain stays at fromDb.
@@ -81,11 +101,22 @@ GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fro
     double lowWeight = lufs[reached - 1] - result.aimLufs, highWeight = highOff;
     int lastMoved = 0;   // -1: low moved last, +1: high
     bool halveNext = false;
-    for (int run = 0; run < largestRunsWithinStep && high - low > gainResolutionDb && highOff > outputResolutionLu; ++run) {
+    // The first gain tried: where the parabola through the step before the bracket and the
+    // bracket's ends (the gain as a function of the output) meets the aim, a little above it, as
+    // the search stops anywhere within outputResolutionLu above. The limited loudness bends
+    // smoothly over a few dB, so that often lands within the resolution at once.
+    double firstGuess = std::numeric_limits<double>::quiet_NaN();
+    const double resolution = goalReached ? outputResolutionLu : edgeResolutionLu;
+    if (reached >= 2)
+        firstGuess = inverseParabola(gains + reached - 2, lufs + reached - 2, result.aimLufs + 0.5 * resolution);
+    for (int run = 0; run < largestRunsWithinStep && high - low > gainResolutionDb && highOff > resolution; ++run) {
         const double width = high - low;
         double gain = 0.5 * (low + high);
         bool falsePosition = false;
-        if (!halveNext && std::isfinite(lowWeight) && std::isfinite(highWeight) && highWeight > lowWeight) {
+        if (run == 0 && firstGuess > low && firstGuess < high) {
+            gain = firstGuess;
+            falsePosition = true;
+        } else if (!halveNext && std::isfinite(lowWeight) && std::isfinite(highWeight) && highWeight > lowWeight) {
             const double candidate = high - highWeight * (high - low) / (highWeight - lowWeight);
             if (candidate > low && candidate < high) {
                 gain = candidate;

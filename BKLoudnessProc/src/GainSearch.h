@@ -25,9 +25,14 @@ inline constexpr double largestMakeUpDb = 20.0;
 inline constexpr double largestScanDb = 40.0;
 inline constexpr int largestScanSteps = static_cast<int>(largestScanDb / gainSearchStepDb) + 1;
 // The search within a step ends when the gain is known to this, or its output lies within
-// outputResolutionLu above the aim (both far below what a meter resolves).
+// outputResolutionLu above the aim (both far below what a meter resolves, and the 0.1 LU the plan is
+// judged by).
 inline constexpr double gainResolutionDb = 0.001;
-inline constexpr double outputResolutionLu = 0.001;
+inline constexpr double outputResolutionLu = 0.005;
+// Where the aim is the loudest output less edgeToleranceLu, itself a margin, the search within the
+// step ends within this above it: there the limited loudness grows slowly with the gain, and
+// pinning it to 0.001 LU took half a dozen more runs of the model for nothing a meter resolves.
+inline constexpr double edgeResolutionLu = 0.01;
 // Runs of the model within one step at most: a false-position step that does not halve the
 // bracket is followed by a halving, so every two runs halve it, and ten halvings take a step of
 // 1 dB below gainResolutionDb.
@@ -43,6 +48,11 @@ inline constexpr double edgeToleranceLu = 0.1;
 // the loudest output is where more drive stopped buying loudness, not wherever the range stops.
 inline constexpr double plateauSlopeLuPerDb = 0.1;
 
+// Whether a step of the scan counts towards the loudest output: its output lies at least
+// plateauSlopeLuPerDb per dB of the step above the previous step's (a step after one that read
+// nothing counts when it reads something; NaN never counts).
+bool climbsOver(double lufs, double previousLufs, double stepDb) noexcept;
+
 struct GainSearchResult {
     double gainDb = 0.0;          // the gain chosen
     double aimLufs = 0.0;         // what its output reaches: the goal, or the loudest less edgeToleranceLu
@@ -50,6 +60,7 @@ struct GainSearchResult {
     double bracketLowDb = 0.0;    // the step the search finished in: the last step below the aim ...
     double bracketHighDb = 0.0;   // ... and the first that reaches it (both fromDb when fromDb reaches it)
     bool aimsAtGoal = false;      // aimLufs is the goal: a step that counts is at least edgeToleranceLu louder
+    double climbedLufs = 0.0;     // the loudest output over the steps above fromDb that counted by climbing (-inf if none)
     bool reachedAtStart = false;  // fromDb's output already reaches the aim (a lower gain may too)
     int runs = 0;                 // runs of LimitedLoudness made (at most largestSearchRuns)
 };
@@ -64,7 +75,10 @@ struct GainSearchResult {
 // stopping early once a step that counts is edgeToleranceLu above the goal, and a bracketed search
 // (false position, Illinois, falling back to halving) finishes within that step. fromLufs is the
 // output at fromDb, which the caller has already asked for. Ends on any curve within
-// largestSearchRuns runs.
-GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fromLufs, double toDb, double goalLufs) noexcept;
+// largestSearchRuns runs. With goalOnly, a scan that finds no step that counts edgeToleranceLu
+// above the goal ends there (aimsAtGoal false, the gain fromDb), without the search for the
+// least gain near the loudest: for a caller that then scans a wider range.
+GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fromLufs, double toDb, double goalLufs,
+                            bool goalOnly = false) noexcept;
 
 } // namespace bkloudness

@@ -136,9 +136,11 @@ TEST_P(GainSearchCases, FindsTheLeastGainReachingItsAimWithinTheRightStep)
     EXPECT_GE(r.gainDb, c.expectedGainDb - 1e-9);
     EXPECT_NEAR(r.gainDb, c.expectedGainDb, 0.05);
     if (r.gainDb > c.fromDb && c.continuous) {
-        // The search ends within the output resolution of the aim, or with the gain known to its
-        // resolution: on these curves' slopes (up to 2 LU per dB), 0.002 LU.
-        EXPECT_LE(curve(r.gainDb), r.aimLufs + std::max(bkloudness::outputResolutionLu, 2.0 * bkloudness::gainResolutionDb) + 1e-12);
+        // The search ends within the output resolution of the aim (the coarser one where the aim
+        // is the edge below the loudest), or with the gain known to its resolution: on these
+        // curves' slopes (up to 2 LU per dB), 0.002 LU.
+        const double resolution = r.aimsAtGoal ? bkloudness::outputResolutionLu : bkloudness::edgeResolutionLu;
+        EXPECT_LE(curve(r.gainDb), r.aimLufs + std::max(resolution, 2.0 * bkloudness::gainResolutionDb) + 1e-12);
     }
     EXPECT_EQ(r.runs, curve.calls);
     EXPECT_LE(curve.calls, bkloudness::largestSearchRuns);
