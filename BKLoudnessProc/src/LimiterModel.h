@@ -20,9 +20,14 @@ namespace bkloudness {
 // ahead of it), then returns towards unity with the profile's release, per frame as the limiter
 // does. Where a segment and the next both start above the ceiling (reach a crossing level in their
 // first quarter), the content between is taken to stay as loud: within the segment the gain comes
-// down to what the lower of the two starts asks and releases no higher (a tone stays limited
-// between its segments' peaks). The segment's energy is scaled by the mean square of that gain
-// over its frames.
+// down to what the lower of the two starts asks and releases no higher, nor higher than the
+// segment's -2 dB reading asks (a tone or a dense decay stays limited between its segments'
+// peaks). A limited segment's energy near its peak (beyond its quieter neighbour's level, at least
+// what one sample at the peak carries, at most what three do) takes the square of the gain at the
+// peak; of the rest, what lies before the readings first reach half the peak (no more than the
+// level of the segment before accounts for) takes the mean square of the gain there, the remainder
+// that of the gain from there on: a click, or a hit after silence, takes the gain the limiter gives
+// it, not a mean that the frames at unity before the dip dominate.
 class LimiterModel {
 public:
     struct Result {

@@ -2,6 +2,8 @@
 // sample by sample on the programme itself: the loudness each takes away at the same gain and
 // ceiling, for short programmes pulled 1 to 12 dB into limiting with both profiles. The plain
 // limiter is checked first against TruePeakLimiter, so that it is the limiter the model stands for.
+// Then the output the model predicts for impulsive programmes (clicks, crackle, percussion, popped
+// speech) driven up to 30 dB into TruePeakLimiter.
 #include "AnalysedProgramme.h"
 #include "ContentTable.h"
 #include "EdgeProgrammes.h"
@@ -188,11 +190,7 @@ std::vector<ModelCase> modelCases()
         for (double pull : {1.0, 6.0, 12.0})
             for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect}) {
                 const bool linear = profile == LoudnessLimiterProfile::LinearPcm;
-                // The 55 Hz kicks pulled 12 dB with the short release: between the peaks of their
-                // cycles (9 ms apart, three segments) the limiter releases and dips again, of
-                // which the record's four places per segment see only part; the model takes
-                // 0.58 LU too little away there.
-                const double tolerance = pull <= 6.0 ? 0.1 : source.name == "DynamicMusic" && linear ? 0.65 : 0.2;
+                const double tolerance = pull <= 6.0 ? 0.1 : 0.2;
                 cases.push_back({{source.name + "_Pull" + std::to_string(static_cast<int>(pull)) + "dB_" + (linear ? "LinearPcm" : "Ac3Protect")},
                                  source.build,
                                  pull,
