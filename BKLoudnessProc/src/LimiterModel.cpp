@@ -104,6 +104,9 @@ void LimiterModel::prepare(double sampleRateHz, int attackFrames, int holdRadius
     // A segment is at most 100 ms long.
     releasePowers_.assign(static_cast<size_t>(std::lround(sampleRateHz / 10.0)) + 1, 1.0);
     releasePowersCoefficient_ = 0.0;
+    reciprocals_.assign(releasePowers_.size(), 0.0);
+    for (size_t n = 1; n < reciprocals_.size(); ++n)
+        reciprocals_[n] = 1.0 / static_cast<double>(n);
 }
 
 LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile) noexcept
@@ -167,7 +170,7 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     // hits took the unity gain of the silence before them.
     const double sampleEnergy = record.sampleEnergy();
     constexpr double clickSamples = 3.0;
-    double previousLevel = 0.0;   // energy per frame of the segment before
+    double previousEnergy = 0.0;   // of the segment before (a whole segment: only the tail is shorter)
     auto add = [&](const ProgrammeRecord::Segment& s, int64_t k) {
         const int frames = s.subBlocks * record.subBlockFrames();
         const double gained = s.peak * gain;
@@ -188,38 +191,41 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
                 envelope.dip(cap, holdFrames);
             // From each crossing whose reading, gained, tops the ceiling, the gain asks for
             // ceiling / that reading; the lowest crossing that does is where the limiter starts.
-            // The last of them is the peak's own (the levels rise with the index).
-            const int onset = std::min(static_cast<int>(s.crossings[0] * frames), frames);
-            double squareSum = 0.0, squareSumBeforeOnset = -1.0, peakGain = 1.0;
-            int done = 0;
-            auto advanceTo = [&](int to) {
-                if (squareSumBeforeOnset < 0.0 && onset <= to) {
-                    squareSum += envelope.advance(onset - done, cap);
-                    done = onset;
-                    squareSumBeforeOnset = squareSum;
-                }
-                squareSum += envelope.advance(to - done, cap);
-                done = to;
-            };
+            // The last of them is the peak's own (the levels rise with the index). Where the
+            // readings' first reach of half the peak tops the ceiling, the frames before its dip
+            // are the segment's start.
+            double squareSum = 0.0, squareSumBeforeOnset = 0.0, peakGain = 1.0;
+            int done = 0, onset = 0;
             for (size_t k = 0; k < s.crossings.size(); ++k) {
                 const double reading = ProgrammeRecord::crossingLevels[k] * gained;
                 if (!(reading > ceiling))
                     continue;
-                advanceTo(std::clamp(static_cast<int>(s.crossings[k] * frames) - lead, done, frames));
+                const int at = std::clamp(static_cast<int>(s.crossings[k] * frames) - lead, done, frames);
+                squareSum += envelope.advance(at - done, cap);
+                done = at;
+                if (k == 0) {
+                    onset = at;
+                    squareSumBeforeOnset = squareSum;
+                }
                 const double requirement = ceiling / reading;
                 if (requirement < envelope.held())
                     envelope.dip(requirement, holdFrames);
                 peakGain = envelope.held();
             }
-            advanceTo(frames);
-            const double nextLevel = next.subBlocks > 0 ? next.energy / (next.subBlocks * record.subBlockFrames()) : 0.0;
+            squareSum += envelope.advance(frames - done, cap);
+            const double previousLevel = previousEnergy * inverseSegmentFrames;
+            const double nextLevel =
+                next.subBlocks == record.subBlocksPerSegment() ? next.energy * inverseSegmentFrames
+                : next.subBlocks > 0                           ? next.energy / (next.subBlocks * record.subBlockFrames())
+                                                               : 0.0;
             const double single = std::min(s.energy, s.peak * s.peak * sampleEnergy);
             const double nearPeak = std::clamp(s.energy - std::min(previousLevel, nextLevel) * frames, single, std::min(s.energy, clickSamples * single));
             const double rest = s.energy - nearPeak;
             double weighted = nearPeak * peakGain * peakGain;
             if (onset > 0 && onset < frames) {
                 const double early = std::min(rest * onset * inverseFrames, previousLevel * onset);
-                weighted += early * squareSumBeforeOnset / onset + (rest - early) * (squareSum - squareSumBeforeOnset) / (frames - onset);
+                weighted += early * squareSumBeforeOnset * reciprocals_[static_cast<size_t>(onset)]
+                            + (rest - early) * (squareSum - squareSumBeforeOnset) * reciprocals_[static_cast<size_t>(frames - onset)];
             } else {
                 weighted += rest * squareSum * inverseFrames;
             }
@@ -228,7 +234,7 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
             // The mean square of the gain over the segment, without a division for the usual length.
             chunk += s.energy * gain * gain * envelope.advance(frames) * inverseFrames;
         }
-        previousLevel = s.energy * inverseFrames;
+        previousEnergy = s.energy;
         chunkSubBlocks += s.subBlocks;
         if (chunkSubBlocks < subBlocksPerChunk)
             return;

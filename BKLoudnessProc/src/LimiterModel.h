@@ -48,6 +48,7 @@ private:
     int holdRadius_ = 0;                   // frames either side of a peak kept at its gain
     std::vector<double> releasePowers_;    // (1 - release coefficient)^n, n up to 100 ms of frames
     double releasePowersCoefficient_ = 0.0; // the release coefficient releasePowers_ holds (0: none yet)
+    std::vector<double> reciprocals_;      // 1 / n, n up to 100 ms of frames
 };
 
 } // namespace bkloudness
