@@ -161,7 +161,7 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     // Where the energy of a limited segment lies decides the gain it takes. A segment's energy
     // near its peak (what it holds beyond its quieter neighbour's level, at least what one sample
     // at the peak carries and at most what three do: a click a few samples wide) takes the gain at
-    // the peak. Of the rest, what lies before the readings first reach half the peak (no more than
+    // the peak. Of the rest, what lies before the dip for the first reading at half the peak (no more than
     // the segment before's level accounts for: a hit after a quiet stretch starts there) takes the
     // gain there, the remainder the gain from there on. Scaled by the mean square of the gain over
     // the segment instead, a click's energy took a mean that the frames at unity before the dip

@@ -24,7 +24,7 @@ namespace bkloudness {
 // segment's -2 dB reading asks (a tone or a dense decay stays limited between its segments'
 // peaks). A limited segment's energy near its peak (beyond its quieter neighbour's level, at least
 // what one sample at the peak carries, at most what three do) takes the square of the gain at the
-// peak; of the rest, what lies before the readings first reach half the peak (no more than the
+// peak; of the rest, what lies before the dip for the first reading at half the peak (no more than the
 // level of the segment before accounts for) takes the mean square of the gain there, the remainder
 // that of the gain from there on: a click, or a hit after silence, takes the gain the limiter gives
 // it, not a mean that the frames at unity before the dip dominate.
