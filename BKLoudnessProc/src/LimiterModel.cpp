@@ -13,6 +13,9 @@ namespace {
 constexpr double unitySnap = 1e-7;
 // The start of a segment: its first quarter.
 constexpr double startPlaces = 0.25;
+// The reading, relative to its peak, that a segment loud across both its boundaries is taken to
+// keep returning to: -2 dB.
+constexpr double sustainedReading = 0.794;
 
 // The level a segment surely reaches near its start (in its first quarter): the highest crossing
 // level first reached there, taking the -1 dB level as the peak (on a tone, every cycle reaches it).
@@ -101,6 +104,9 @@ void LimiterModel::prepare(double sampleRateHz, int attackFrames, int holdRadius
     // A segment is at most 100 ms long.
     releasePowers_.assign(static_cast<size_t>(std::lround(sampleRateHz / 10.0)) + 1, 1.0);
     releasePowersCoefficient_ = 0.0;
+    reciprocals_.assign(releasePowers_.size(), 0.0);
+    for (size_t n = 1; n < reciprocals_.size(); ++n)
+        reciprocals_[n] = 1.0 / static_cast<double>(n);
 }
 
 LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile) noexcept
@@ -138,32 +144,58 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     // limited loudness does not grow with the gain).
     const int64_t count = record.segmentCount();
     const ProgrammeRecord::Segment tail = record.tail();
-    // The start level of the segment after segment k (0 after the last one). A limited segment
-    // decodes the next one; the loop below then takes it from here.
+    // The segment after segment k (none after the last one). A limited segment decodes the next
+    // one; the loop below then takes it from here.
     ProgrammeRecord::Segment decoded[2];   // segment k in slot k % 2, so that k and k + 1 are both kept
     int64_t decodedIndex = -1;
-    auto nextStartLevel = [&](int64_t k) {
+    const ProgrammeRecord::Segment none;
+    auto nextSegment = [&](int64_t k) -> const ProgrammeRecord::Segment& {
         if (k + 1 < count) {
             ProgrammeRecord::Segment& next = decoded[(k + 1) & 1];
             next = record.segment(k + 1);
             decodedIndex = k + 1;
-            return startLevel(next);
+            return next;
         }
-        return k + 1 == count && tail.subBlocks > 0 ? startLevel(tail) : 0.0;
+        return k + 1 == count ? tail : none;
     };
+    // Where the energy of a limited segment lies decides the gain it takes. A segment's energy
+    // near its peak (what it holds beyond its quieter neighbour's level, at least what one sample
+    // at the peak carries and at most what three do: a click a few samples wide) takes the gain at
+    // the peak. Of the rest, what lies before the dip for the first reading at half the peak (no more than
+    // the segment before's level accounts for: a hit after a quiet stretch starts there) takes the
+    // gain there, the remainder the gain from there on. Scaled by the mean square of the gain over
+    // the segment instead, a click's energy took a mean that the frames at unity before the dip
+    // dominate once the limiter pulls hard (one full-scale sample a second over a quiet tone, 30 dB
+    // into the limiter, was predicted 4.8 LU louder than it came out), and a percussion track's
+    // hits took the unity gain of the silence before them.
+    const double sampleEnergy = record.sampleEnergy();
+    constexpr double clickSamples = 3.0;
+    double previousEnergy = 0.0;   // of the segment before (a whole segment: only the tail is shorter)
     auto add = [&](const ProgrammeRecord::Segment& s, int64_t k) {
         const int frames = s.subBlocks * record.subBlockFrames();
         const double gained = s.peak * gain;
-        double squareSum = 0.0;
+        const double inverseFrames = frames == segmentFrames ? inverseSegmentFrames : 1.0 / frames;
         if (gained > ceiling) {
             result.limited = true;
-            const double boundaryReading = std::min(startLevel(s), nextStartLevel(k)) * gain;
+            const ProgrammeRecord::Segment& next = nextSegment(k);
+            // Readings that stay above the ceiling across the boundaries keep returning near the
+            // peak (every cycle of a tone; noise, a decaying hit): the gain releases no higher than
+            // a reading 2 dB below the peak asks. Released up to the starts' level alone, the decays
+            // of drums and of microphone pops 30 dB into the limiter came out 0.6 LU quieter than
+            // modelled; held at the -1 dB reading, dense noise and clipped masters 0.1 LU louder.
+            double boundaryReading = std::min(startLevel(s), startLevel(next)) * gain;
+            if (boundaryReading > ceiling)
+                boundaryReading = std::max(boundaryReading, sustainedReading * gained);
             const double cap = boundaryReading > ceiling ? ceiling / boundaryReading : 1.0;
             if (cap < envelope.held())
                 envelope.dip(cap, holdFrames);
             // From each crossing whose reading, gained, tops the ceiling, the gain asks for
             // ceiling / that reading; the lowest crossing that does is where the limiter starts.
-            int done = 0;
+            // The last of them is the peak's own (the levels rise with the index). Where the
+            // readings' first reach of half the peak tops the ceiling, the frames before its dip
+            // are the segment's start.
+            double squareSum = 0.0, squareSumBeforeOnset = 0.0, peakGain = 1.0;
+            int done = 0, onset = 0;
             for (size_t k = 0; k < s.crossings.size(); ++k) {
                 const double reading = ProgrammeRecord::crossingLevels[k] * gained;
                 if (!(reading > ceiling))
@@ -171,17 +203,38 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
                 const int at = std::clamp(static_cast<int>(s.crossings[k] * frames) - lead, done, frames);
                 squareSum += envelope.advance(at - done, cap);
                 done = at;
+                if (k == 0) {
+                    onset = at;
+                    squareSumBeforeOnset = squareSum;
+                }
                 const double requirement = ceiling / reading;
                 if (requirement < envelope.held())
                     envelope.dip(requirement, holdFrames);
+                peakGain = envelope.held();
             }
             squareSum += envelope.advance(frames - done, cap);
+            const double previousLevel = previousEnergy * inverseSegmentFrames;
+            const double nextLevel =
+                next.subBlocks == record.subBlocksPerSegment() ? next.energy * inverseSegmentFrames
+                : next.subBlocks > 0                           ? next.energy / (next.subBlocks * record.subBlockFrames())
+                                                               : 0.0;
+            const double single = std::min(s.energy, s.peak * s.peak * sampleEnergy);
+            const double nearPeak = std::clamp(s.energy - std::min(previousLevel, nextLevel) * frames, single, std::min(s.energy, clickSamples * single));
+            const double rest = s.energy - nearPeak;
+            double weighted = nearPeak * peakGain * peakGain;
+            if (onset > 0 && onset < frames) {
+                const double early = std::min(rest * onset * inverseFrames, previousLevel * onset);
+                weighted += early * squareSumBeforeOnset * reciprocals_[static_cast<size_t>(onset)]
+                            + (rest - early) * (squareSum - squareSumBeforeOnset) * reciprocals_[static_cast<size_t>(frames - onset)];
+            } else {
+                weighted += rest * squareSum * inverseFrames;
+            }
+            chunk += weighted * gain * gain;
         } else {
-            squareSum = envelope.advance(frames);
+            // The mean square of the gain over the segment, without a division for the usual length.
+            chunk += s.energy * gain * gain * envelope.advance(frames) * inverseFrames;
         }
-        // The mean square of the gain over the segment, without a division for the usual length.
-        const double meanSquare = squareSum * (frames == segmentFrames ? inverseSegmentFrames : 1.0 / frames);
-        chunk += s.energy * gain * gain * meanSquare;
+        previousEnergy = s.energy;
         chunkSubBlocks += s.subBlocks;
         if (chunkSubBlocks < subBlocksPerChunk)
             return;

@@ -20,9 +20,14 @@ namespace bkloudness {
 // ahead of it), then returns towards unity with the profile's release, per frame as the limiter
 // does. Where a segment and the next both start above the ceiling (reach a crossing level in their
 // first quarter), the content between is taken to stay as loud: within the segment the gain comes
-// down to what the lower of the two starts asks and releases no higher (a tone stays limited
-// between its segments' peaks). The segment's energy is scaled by the mean square of that gain
-// over its frames.
+// down to what the lower of the two starts asks and releases no higher, nor higher than the
+// segment's -2 dB reading asks (a tone or a dense decay stays limited between its segments'
+// peaks). A limited segment's energy near its peak (beyond its quieter neighbour's level, at least
+// what one sample at the peak carries, at most what three do) takes the square of the gain at the
+// peak; of the rest, what lies before the dip for the first reading at half the peak (no more than the
+// level of the segment before accounts for) takes the mean square of the gain there, the remainder
+// that of the gain from there on: a click, or a hit after silence, takes the gain the limiter gives
+// it, not a mean that the frames at unity before the dip dominate.
 class LimiterModel {
 public:
     struct Result {
@@ -43,6 +48,7 @@ private:
     int holdRadius_ = 0;                   // frames either side of a peak kept at its gain
     std::vector<double> releasePowers_;    // (1 - release coefficient)^n, n up to 100 ms of frames
     double releasePowersCoefficient_ = 0.0; // the release coefficient releasePowers_ holds (0: none yet)
+    std::vector<double> reciprocals_;      // 1 / n, n up to 100 ms of frames
 };
 
 } // namespace bkloudness

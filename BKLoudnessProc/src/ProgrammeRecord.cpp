@@ -1,5 +1,6 @@
 #include "ProgrammeRecord.h"
 
+#include "KWeightingFilter.h"
 #include "MagnitudeSearch.h"
 
 #include <algorithm>
@@ -92,6 +93,16 @@ void ProgrammeRecord::prepare(const ProcessorFormat& format)
     readings_.assign(static_cast<size_t>(subBlockFrames_), 0.0f);
     curve_.assign(static_cast<size_t>(subBlockFrames_), 0.0f);
     samples_.assign(static_cast<size_t>(channels_), std::vector<float>(static_cast<size_t>(historyFrames() + bufferedSubBlocks * subBlockFrames_), 0.0f));
+    // The K-weighted energy of a unit sample: its response's first 100 ms hold all but a
+    // negligible part (the high-pass's slow tail).
+    KWeightingFilter filter;
+    filter.prepare(format.sampleRateHz);
+    std::vector<float> impulse(static_cast<size_t>(format.sampleRateHz / 10), 0.0f);
+    impulse[0] = 1.0f;
+    double weights = 0.0;
+    for (int c = 0; c < channels_; ++c)
+        weights += format.weights[c];
+    sampleEnergy_ = weights * filter.processSumOfSquares(impulse.data(), static_cast<int>(impulse.size()));
     // Builds the decoding table here rather than in the first plan.
     decodePower(0);
     reset();

@@ -63,6 +63,9 @@ public:
     Segment tail() const noexcept;
 
     int subBlocksPerSegment() const noexcept { return subBlocksPerSegment_; }
+    // The energy one sample at unit level in every channel adds to a segment (channel-weighted,
+    // K-weighted): what a click whose peak is the segment's carries, per squared peak.
+    double sampleEnergy() const noexcept { return sampleEnergy_; }
     int subBlocksPer100ms() const noexcept { return subBlocksPer100ms_; }
     int subBlockFrames() const noexcept { return subBlockFrames_; }
     bool overflowed() const noexcept { return overflowed_; }
@@ -94,6 +97,7 @@ private:
     std::vector<uint16_t> peakCodes_;  // of the squared peak
     std::vector<uint16_t> placeCodes_; // four 4-bit places, the lowest crossing level in the low bits
     int64_t count_ = 0;                // whole segments recorded
+    double sampleEnergy_ = 0.0;
     bool overflowed_ = false;
 
     // Per channel: historyFrames of the past, the held sub-block (complete, its energy known, its

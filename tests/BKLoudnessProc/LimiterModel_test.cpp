@@ -2,10 +2,13 @@
 // sample by sample on the programme itself: the loudness each takes away at the same gain and
 // ceiling, for short programmes pulled 1 to 12 dB into limiting with both profiles. The plain
 // limiter is checked first against TruePeakLimiter, so that it is the limiter the model stands for.
+// Then the output the model predicts for impulsive programmes (clicks, crackle, percussion, popped
+// speech) driven up to 30 dB into TruePeakLimiter.
 #include "AnalysedProgramme.h"
 #include "ContentTable.h"
 #include "EdgeProgrammes.h"
 #include "Ebur128Reference.h"
+#include "ImpulsiveProgrammes.h"
 #include "InterSamplePeakDetector.h"
 #include "LimiterProfile.h"
 #include "NamedCase.h"
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -186,11 +190,7 @@ std::vector<ModelCase> modelCases()
         for (double pull : {1.0, 6.0, 12.0})
             for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect}) {
                 const bool linear = profile == LoudnessLimiterProfile::LinearPcm;
-                // The 55 Hz kicks pulled 12 dB with the short release: between the peaks of their
-                // cycles (9 ms apart, three segments) the limiter releases and dips again, of
-                // which the record's four places per segment see only part; the model takes
-                // 0.58 LU too little away there.
-                const double tolerance = pull <= 6.0 ? 0.1 : source.name == "DynamicMusic" && linear ? 0.65 : 0.2;
+                const double tolerance = pull <= 6.0 ? 0.1 : 0.2;
                 cases.push_back({{source.name + "_Pull" + std::to_string(static_cast<int>(pull)) + "dB_" + (linear ? "LinearPcm" : "Ac3Protect")},
                                  source.build,
                                  pull,
@@ -201,6 +201,76 @@ std::vector<ModelCase> modelCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, LimiterModelAgainstPlainLimiter, testing::ValuesIn(modelCases()), mivotest::CaseName());
+
+struct ImpulsiveCase : mivotest::NamedCase {
+    std::function<bktest::Programme(int rate)> build;
+    double pullDb;   // how far the gain takes the programme's highest reading above the profile's ceiling
+    LoudnessLimiterProfile profile;
+};
+
+class LimiterModelOnImpulsiveProgrammes : public testing::TestWithParam<ImpulsiveCase> {};
+
+// Clicks, crackle, percussion and pops hold much of their loudness in the few samples the limiter
+// pulls down hardest. The output the model predicts, on the scale the plan works on (the source's
+// measured loudness plus the modelled change), against TruePeakLimiter's output at the same gain
+// and ceiling (the plan's, with the programme's margin) read by libebur128, driven 0 to 30 dB
+// into the limiter.
+TEST_P(LimiterModelOnImpulsiveProgrammes, PredictsTheLimitedOutput)
+{
+    constexpr int rate = 48000;
+    constexpr double thresholdDbtp = -2.0;
+    const ImpulsiveCase& c = GetParam();
+    const bktest::Programme programme = c.build(rate);
+    const Channels& input = programme.channels();
+    bktest::AnalysedProgramme analysed(input, rate);
+    const bkloudness::LimiterProfile profile = bkloudness::limiterProfile(c.profile);
+    const double profileCeiling = thresholdDbtp - profile.marginDb;
+
+    const std::vector<float> unity = intervalReadings(input, 0);
+    const double peakDb = bktest::amplitudeToDb(*std::max_element(unity.begin(), unity.end()));
+    const double gainDb = profileCeiling + c.pullDb - peakDb;
+    const double ceilingDbtp = profileCeiling - bkloudness::programmeMarginDb(analysed.source, gainDb, profileCeiling);
+
+    const double unlimited = analysed.model.run(analysed.record, 0.0, std::numeric_limits<double>::infinity(), profile).lufs;
+    const double predicted = analysed.model.run(analysed.record, gainDb, ceilingDbtp, profile).lufs - unlimited + analysed.source.integrated.lufs;
+    const Channels real = realLimiter(input, rate, analysed.format.latencyFrames, gainDb, ceilingDbtp, profile);
+    const double measured = bktest::readWithEbur128(real, rate).integratedLufs;
+    std::printf("[ model ] %-38s gain %6.2f dB  predicted %8.3f  real %8.3f (%+.3f)\n", c.name.c_str(), gainDb, predicted, measured,
+                predicted - measured);
+    ASSERT_TRUE(std::isfinite(measured));
+    EXPECT_NEAR(predicted, measured, 0.5) << "gain " << gainDb << " dB, ceiling " << ceilingDbtp << " dBTP";
+}
+
+std::vector<ImpulsiveCase> impulsiveCases()
+{
+    struct Source {
+        std::string name;
+        std::function<bktest::Programme(int)> build;
+    };
+    // Trains of single-sample clicks, on a segment's first sample and between; the quietest tone
+    // lies under the absolute gate, so that the clicks alone make the loudness.
+    const Source sources[] = {
+        {"Clicks1PerSecondOverToneAtMinus76", [](int rate) { return bktest::clickTrain(rate, 20.0, -76.0, 0.0, rate, rate / 50); }},
+        {"Clicks1PerSecondOverToneAtMinus50", [](int rate) { return bktest::clickTrain(rate, 20.0, -50.0, 0.0, rate, rate / 50); }},
+        {"Clicks10PerSecondOverToneAtMinus40", [](int rate) { return bktest::clickTrain(rate, 10.0, -40.0, -6.0, rate / 10 + 37, 1001); }},
+        {"Clicks50PerSecondOverToneAtMinus60", [](int rate) { return bktest::clickTrain(rate, 10.0, -60.0, -12.0, rate / 50 + 3, 77); }},
+        {"Crackle", bktest::crackle},
+        {"Percussion", bktest::percussion},
+        {"SpeechWithPops", bktest::speechWithPops}};
+    std::vector<ImpulsiveCase> cases;
+    for (const Source& source : sources)
+        for (double pull : {0.0, 10.0, 20.0, 30.0})
+            for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect}) {
+                const bool linear = profile == LoudnessLimiterProfile::LinearPcm;
+                cases.push_back({{source.name + "_Pull" + std::to_string(static_cast<int>(pull)) + "dB_" + (linear ? "LinearPcm" : "Ac3Protect")},
+                                 source.build,
+                                 pull,
+                                 profile});
+            }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, LimiterModelOnImpulsiveProgrammes, testing::ValuesIn(impulsiveCases()), mivotest::CaseName());
 
 // Below the ceiling the model reads the programme as the meter does, and says the limiter is idle.
 TEST(LimiterModel, UnlimitedProgrammeKeepsItsLoudness)

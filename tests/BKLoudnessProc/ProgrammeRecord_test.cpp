@@ -2,6 +2,7 @@
 // reach its levels (by hand for clicks, and against a plain model of the readings for tones,
 // bursts, noise and several channels), and a programme longer than the record's capacity merged
 // without losing time, energy or its loudest peak.
+#include "LoudnessMeter.h"
 #include "NamedCase.h"
 #include "ProgrammeRecord.h"
 
@@ -193,6 +194,46 @@ INSTANTIATE_TEST_SUITE_P(ProgrammeRecord, ClickInRecord,
                              ClickCase{{"At44kHzMiddleOfASubBlock"}, 44100, 147 + 74, 0.7f},
                              // 40 frames, 2.5 a 16th.
                              ClickCase{{"At8kHzStartOfASixteenth"}, 8000, 40 + 3, 0.123f}),
+                         mivotest::CaseName());
+
+struct SampleEnergyCase : mivotest::NamedCase {
+    int rate;
+    int channels;
+};
+
+class RecordSampleEnergy : public testing::TestWithParam<SampleEnergyCase> {};
+
+// The energy the record says one sample at the peak carries is what the meter adds to the record
+// for a lone sample in every channel: the K-weighting at the rate, the channel weights (the LFE's
+// none, the surrounds' 1.41).
+TEST_P(RecordSampleEnergy, IsWhatTheMeterRecordsForALoneSample)
+{
+    const SampleEnergyCase& c = GetParam();
+    const bkloudness::ProcessorFormat format = *bkloudness::makeProcessorFormat({static_cast<float>(c.rate), c.channels});
+    bkloudness::LoudnessMeter meter;
+    meter.prepare(format);
+    ProgrammeRecord record;
+    record.prepare(format);
+    meter.attach(&record);
+    constexpr float height = 0.5f;
+    Channels programme(static_cast<size_t>(format.channels), std::vector<float>(static_cast<size_t>(c.rate / 2), 0.0f));
+    for (auto& channel : programme)
+        channel[static_cast<size_t>(c.rate / 10 + 7)] = height;
+    std::vector<const float*> pointers;
+    for (const auto& channel : programme)
+        pointers.push_back(channel.data());
+    meter.process(pointers.data(), c.rate / 2);
+
+    double recorded = record.tail().energy;
+    for (int64_t k = 0; k < record.segmentCount(); ++k)
+        recorded += record.segment(k).energy;
+    // The stored energies are rounded to 0.01 dB; the filter's slow tail beyond 100 ms is left out.
+    EXPECT_NEAR(height * height * record.sampleEnergy() / recorded, 1.0, 3e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgrammeRecord, RecordSampleEnergy,
+                         testing::Values(SampleEnergyCase{{"Mono48kHz"}, 48000, 1}, SampleEnergyCase{{"Stereo44kHz"}, 44100, 2},
+                                         SampleEnergyCase{{"Surround96kHz"}, 96000, 6}, SampleEnergyCase{{"Mono8kHz"}, 8000, 1}),
                          mivotest::CaseName());
 
 // Two sub-blocks merged into one segment: the loudest click's peak, and each level first reached
