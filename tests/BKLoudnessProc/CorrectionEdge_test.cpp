@@ -74,12 +74,15 @@ TEST_P(CorrectionAtTheEdge, LouderTargetNeverGivesAQuieterOutput)
 // came back 2 to 3 LU quieter: voiced speech -9.5 to -9 LUFS with the AC3 profile and -3 to -2.5
 // with LinearPcm; the 21 kHz bursts -9.5 to -9 and -4.5 to -4. With LinearPcm the outputs stop
 // growing well before the plan's edge (the model gives more than the limiter at 20 dB and more of
-// limiting), so those sweeps start lower.
+// limiting), so those sweeps start lower. Since the model reads the plosives' and bursts' energy
+// at the gain their peaks get, it foresees the plateau lower (voiced speech near -11 LUFS and the
+// bursts near -10.8 with the AC3 profile, the bursts near -9.5 with LinearPcm): the sweeps start
+// where the target is still reached.
 INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionAtTheEdge,
-                         testing::Values(SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, 1, -10.5, -8.0},
+                         testing::Values(SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, 1, -12.5, -8.0},
                                          SweepCase{{"VoicedSpeech_LinearPcm"}, bktest::voicedSpeech, 0, -8.0, -2.0},
-                                         SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, 1, -10.5, -8.0},
-                                         SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, 0, -9.0, -3.5},
+                                         SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, 1, -12.5, -8.0},
+                                         SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, 0, -11.0, -3.5},
                                          SweepCase{{"SineThenNoise_LinearPcm"}, bktest::sineThenNoise, 0, -16.5, -13.0, -12.0},
                                          SweepCase{{"SineThenNoise_Ac3Protect"}, bktest::sineThenNoise, 1, -16.5, -13.0, -12.0},
                                          SweepCase{{"QuietPassages_LinearPcm"}, bktest::burstsBetweenQuietPassages, 0, -5.0, -2.0},

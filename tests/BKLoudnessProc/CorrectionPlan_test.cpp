@@ -43,8 +43,11 @@ struct UnreachableCase : mivotest::NamedCase {
 class PlanBeyondTheLimiter : public testing::TestWithParam<UnreachableCase> {};
 
 // The target lies beyond the loudest output the limiter gives within 20 dB above the gain that
-// ignores it. The plan takes the least gain that comes within 0.1 LU of that loudest output (on a
-// 0.1 dB scan here), not the open-loop gain that leaves the output several LU quieter.
+// ignores it, or beyond where more drive still buys loudness. The plan takes the least gain that
+// comes within 0.1 LU of the loudest output that more drive still bought (on a 0.1 dB scan here, a
+// gain counting where its output lies at least 0.1 LU above the output 1 dB lower), not the
+// open-loop gain that leaves the output several LU quieter, nor the top of the range that only
+// flattens the programme further.
 TEST_P(PlanBeyondTheLimiter, TakesTheLeastGainNearTheLoudestOutput)
 {
     constexpr int rate = 48000;
@@ -57,19 +60,28 @@ TEST_P(PlanBeyondTheLimiter, TakesTheLeastGainNearTheLoudestOutput)
     const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
 
     const double openLoop = c.targetLufs - analysed.source.integrated.lufs;
-    double loudest = -std::numeric_limits<double>::infinity();
-    for (double gain = openLoop; gain <= openLoop + bkloudness::largestMakeUpDb + 1e-9; gain += 0.1)
-        loudest = std::max(loudest, modelledLufs(analysed, settings, gain));
-    ASSERT_LT(loudest, c.targetLufs - 0.5) << "the case needs a target out of the limiter's reach";
+    double loudest = -std::numeric_limits<double>::infinity(), bought = loudest;
+    const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
+    const double limitStart = profileCeiling - bktest::amplitudeToDb(*std::max_element(analysed.source.truePeak, analysed.source.truePeak + analysed.source.channels));
+    for (double gain = limitStart; gain <= openLoop + bkloudness::largestMakeUpDb + 1e-9; gain += 0.1) {
+        const double lufs = modelledLufs(analysed, settings, gain);
+        loudest = std::max(loudest, lufs);
+        if (gain - 1.0 < limitStart || lufs >= modelledLufs(analysed, settings, gain - 1.0) + bkloudness::plateauSlopeLuPerDb)
+            bought = std::max(bought, lufs);
+    }
+    ASSERT_LT(bought, c.targetLufs - 0.5) << "the case needs a target out of the limiter's reach";
 
     const double planned = modelledLufs(analysed, settings, plan.gainDb);
-    EXPECT_GE(planned, loudest - bkloudness::edgeToleranceLu - 0.02) << "gain " << plan.gainDb;
+    // The plan's 1 dB grid may see a little less of the climb than the 0.1 dB scan (0.1 LU per dB
+    // over at most a step), and stops within its resolution of its aim.
+    EXPECT_GE(planned, bought - bkloudness::edgeToleranceLu - bkloudness::plateauSlopeLuPerDb - bkloudness::edgeResolutionLu - 0.04)
+        << "gain " << plan.gainDb;
     EXPECT_LE(planned, loudest + 0.02);
-    // Least: a gain 0.2 dB lower falls short of it, unless that is below the open-loop gain.
-    if (plan.gainDb - 0.2 >= openLoop) {
-        EXPECT_LT(modelledLufs(analysed, settings, plan.gainDb - 0.2), loudest - bkloudness::edgeToleranceLu + 0.02);
-    }
-    EXPECT_GT(plan.gainDb, openLoop + 1.0) << "the limiter takes more than 1 dB at the open-loop gain";
+    // Least: a gain 0.2 dB lower falls short of its output.
+    EXPECT_LT(modelledLufs(analysed, settings, plan.gainDb - 0.2), planned + 0.01);
+    // Where it stops, more drive buys little.
+    EXPECT_LT(modelledLufs(analysed, settings, plan.gainDb + 1.0), planned + bkloudness::edgeToleranceLu + 2.0 * bkloudness::plateauSlopeLuPerDb)
+        << "gain " << plan.gainDb;
     // The plan aims below the target: it says so at analysis.
     EXPECT_EQ(plan.warningBits, LoudnessWarningTargetUnreachable);
 }
@@ -116,18 +128,18 @@ TEST(PlanWithinMaxBoost, StaysWithinTheBoundAndWarnsWhereOnlyMoreWouldReach)
     bktest::AnalysedProgramme analysed(bktest::voicedSpeech(rate).channels(), rate);
     CorrectionSettings settings;
     settings.profile = LoudnessLimiterProfile::Ac3Protect;
-    // -11 LUFS takes about 16 dB, well within the limiter's reach.
-    settings.targetLufs = -11.0;
+    // -11.5 LUFS takes about 13.5 dB, within the limiter's reach (its plateau starts near -11).
+    settings.targetLufs = -11.5;
     const bkloudness::CorrectionPlan free = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
-    ASSERT_GT(free.gainDb, 14.0);
+    ASSERT_GT(free.gainDb, 12.5);
     EXPECT_EQ(free.warningBits, 0u);
 
-    settings.maxBoostDb = 12.0;
+    settings.maxBoostDb = 10.0;
     const bkloudness::CorrectionPlan bounded = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
-    EXPECT_LE(bounded.gainDb, 12.0);
+    EXPECT_LE(bounded.gainDb, 10.0);
     double loudest = -std::numeric_limits<double>::infinity();
     const double openLoop = settings.targetLufs - analysed.source.integrated.lufs;
-    for (double gain = openLoop; gain <= 12.0 + 1e-9; gain += 0.1)
+    for (double gain = openLoop; gain <= 10.0 + 1e-9; gain += 0.1)
         loudest = std::max(loudest, modelledLufs(analysed, settings, gain));
     EXPECT_GE(modelledLufs(analysed, settings, bounded.gainDb), loudest - bkloudness::edgeToleranceLu - 0.02);
     EXPECT_EQ(bounded.warningBits, LoudnessWarningTargetUnreachable);
