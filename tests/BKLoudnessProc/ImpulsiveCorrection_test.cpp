@@ -53,23 +53,13 @@ TEST_P(ImpulsiveCorrection, ReachesTheTargetOrSaysSoAtAnalysis)
 
 std::vector<ImpulsiveTarget> impulsiveTargets()
 {
-    struct Source {
-        std::string name;
-        std::function<bktest::Programme(int)> build;
-    };
-    const Source sources[] = {
-        {"Clicks1PerSecondOverToneAtMinus76", [](int rate) { return bktest::clickTrain(rate, 20.0, -76.0, 0.0, rate, rate / 50); }},
-        {"Clicks1PerSecondOverToneAtMinus50", [](int rate) { return bktest::clickTrain(rate, 20.0, -50.0, 0.0, rate, rate / 50); }},
-        {"Clicks10PerSecondOverToneAtMinus40", [](int rate) { return bktest::clickTrain(rate, 10.0, -40.0, -6.0, rate / 10 + 37, 1001); }},
-        {"Crackle", bktest::crackle},
-        {"Percussion", bktest::percussion},
-        {"SpeechWithPops", bktest::speechWithPops}};
+    const std::vector<bktest::NamedImpulsiveProgramme> sources = bktest::impulsiveProgrammes();
     std::vector<ImpulsiveTarget> cases;
     // One full-scale sample a second over a quiet 1 kHz tone: with the tone under the absolute gate
     // the clicks alone make the loudness; with it above, they add to it.
     cases.push_back({{"Clicks1PerSecondOverToneAtMinus76_Target30_Threshold12_LinearPcm"}, sources[0].build, -30.0, -12.0, 0});
     cases.push_back({{"Clicks1PerSecondOverToneAtMinus50_Target24_Threshold2_LinearPcm"}, sources[1].build, -24.0, -2.0, 0});
-    for (const Source& source : sources)
+    for (const bktest::NamedImpulsiveProgramme& source : sources)
         for (double target : {-36.0, -27.0, -18.0})
             for (int32_t profile : {0, 1})
                 cases.push_back({{source.name + "_Target" + std::to_string(static_cast<int>(-target)) + "_Threshold1_"

@@ -10,8 +10,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace bktest {
@@ -104,6 +106,25 @@ inline Programme speechWithPops(int rate)
         }
     }
     return p;
+}
+
+// Every impulsive programme above, named: trains of single-sample clicks (on a segment's first
+// sample and between; the quietest tone lies under the absolute gate, so that the clicks alone make
+// the loudness), crackle, percussion and speech with pops.
+struct NamedImpulsiveProgramme {
+    std::string name;
+    std::function<Programme(int)> build;
+};
+
+inline std::vector<NamedImpulsiveProgramme> impulsiveProgrammes()
+{
+    return {{"Clicks1PerSecondOverToneAtMinus76", [](int rate) { return clickTrain(rate, 20.0, -76.0, 0.0, rate, rate / 50); }},
+            {"Clicks1PerSecondOverToneAtMinus50", [](int rate) { return clickTrain(rate, 20.0, -50.0, 0.0, rate, rate / 50); }},
+            {"Clicks10PerSecondOverToneAtMinus40", [](int rate) { return clickTrain(rate, 10.0, -40.0, -6.0, rate / 10 + 37, 1001); }},
+            {"Clicks50PerSecondOverToneAtMinus60", [](int rate) { return clickTrain(rate, 10.0, -60.0, -12.0, rate / 50 + 3, 77); }},
+            {"Crackle", crackle},
+            {"Percussion", percussion},
+            {"SpeechWithPops", speechWithPops}};
 }
 
 } // namespace bktest

@@ -243,22 +243,8 @@ TEST_P(LimiterModelOnImpulsiveProgrammes, PredictsTheLimitedOutput)
 
 std::vector<ImpulsiveCase> impulsiveCases()
 {
-    struct Source {
-        std::string name;
-        std::function<bktest::Programme(int)> build;
-    };
-    // Trains of single-sample clicks, on a segment's first sample and between; the quietest tone
-    // lies under the absolute gate, so that the clicks alone make the loudness.
-    const Source sources[] = {
-        {"Clicks1PerSecondOverToneAtMinus76", [](int rate) { return bktest::clickTrain(rate, 20.0, -76.0, 0.0, rate, rate / 50); }},
-        {"Clicks1PerSecondOverToneAtMinus50", [](int rate) { return bktest::clickTrain(rate, 20.0, -50.0, 0.0, rate, rate / 50); }},
-        {"Clicks10PerSecondOverToneAtMinus40", [](int rate) { return bktest::clickTrain(rate, 10.0, -40.0, -6.0, rate / 10 + 37, 1001); }},
-        {"Clicks50PerSecondOverToneAtMinus60", [](int rate) { return bktest::clickTrain(rate, 10.0, -60.0, -12.0, rate / 50 + 3, 77); }},
-        {"Crackle", bktest::crackle},
-        {"Percussion", bktest::percussion},
-        {"SpeechWithPops", bktest::speechWithPops}};
     std::vector<ImpulsiveCase> cases;
-    for (const Source& source : sources)
+    for (const bktest::NamedImpulsiveProgramme& source : bktest::impulsiveProgrammes())
         for (double pull : {0.0, 10.0, 20.0, 30.0})
             for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect}) {
                 const bool linear = profile == LoudnessLimiterProfile::LinearPcm;

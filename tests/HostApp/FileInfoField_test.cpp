@@ -24,31 +24,9 @@ constexpr PixelRect kTextArea{14, 10, 211, 31};
 // The settings page's "Watch Folder Mode" label, in the window's font, on the window's black.
 constexpr PixelRect kWatchModeLabel{30, 50, 180, 71};
 
-// The rows of `area` that hold ink (not `back`), as runs of rows: one run per line.
-std::vector<PixelRect> inkBands(cairo_surface_t* image, const PixelRect& area, const pixelprobe::Rgba& back)
-{
-    std::vector<PixelRect> bands;
-    bool inBand = false;
-    for (int y = area.top; y < area.bottom; ++y) {
-        const PixelRect row = pixelprobe::inkBox(image, {area.left, y, area.right, y + 1}, back, 40);
-        if (row.empty()) {
-            inBand = false;
-            continue;
-        }
-        if (!inBand) {
-            bands.push_back(row);
-            inBand = true;
-            continue;
-        }
-        PixelRect& band = bands.back();
-        band = {std::min(band.left, row.left), band.top, std::max(band.right, row.right), y + 1};
-    }
-    return bands;
-}
-
 std::vector<PixelRect> fieldBands(cairo_surface_t* image)
 {
-    return inkBands(image, kTextArea, kittest::rgba(kFileInfoBackground));
+    return pixelprobe::inkBands(image, kTextArea, kittest::rgba(kFileInfoBackground));
 }
 
 class FileInfoFieldDrawn : public MainWindowFixture
@@ -65,7 +43,7 @@ protected:
     int windowTextHeight()
     {
         showSettingsPage();
-        const std::vector<PixelRect> bands = inkBands(image(), kWatchModeLabel, kittest::rgba(kWindowBackground));
+        const std::vector<PixelRect> bands = pixelprobe::inkBands(image(), kWatchModeLabel, kittest::rgba(kWindowBackground));
         EXPECT_EQ(bands.size(), 1u);
         return bands.empty() ? 0 : bands[0].height();
     }

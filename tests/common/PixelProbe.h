@@ -14,6 +14,7 @@
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace pixelprobe {
 
@@ -116,6 +117,29 @@ PixelRect boxOf(cairo_surface_t* image, const PixelRect& area, Test&& test)
 inline PixelRect inkBox(cairo_surface_t* image, const PixelRect& area, const Rgba& background, int tolerance = 0)
 {
     return boxOf(image, area, [&](const Rgba& c) { return !near(c, background, tolerance); });
+}
+
+// The runs of rows of `area` that hold ink (a colour more than `tolerance` from `background`),
+// each with the box of its ink: one per line of text.
+inline std::vector<PixelRect> inkBands(cairo_surface_t* image, const PixelRect& area, const Rgba& background, int tolerance = 40)
+{
+    std::vector<PixelRect> bands;
+    bool inBand = false;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const PixelRect row = inkBox(image, {area.left, y, area.right, y + 1}, background, tolerance);
+        if (row.empty()) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) {
+            bands.push_back(row);
+            inBand = true;
+            continue;
+        }
+        PixelRect& band = bands.back();
+        band = {std::min(band.left, row.left), band.top, std::max(band.right, row.right), y + 1};
+    }
+    return bands;
 }
 
 // Where the colour is within `tolerance` of `colour`.

@@ -25,28 +25,6 @@ constexpr PixelRect kFileInfoText{kFileInfoLeft + 4, kFileInfoTop, kFileInfoRigh
 constexpr int kBoxMargin = 16;
 constexpr int kBoxLinePitch = 18;
 
-// Runs of rows of `area` holding ink (pixels at least 40 away from `back`): one per line of text.
-std::vector<PixelRect> inkBands(cairo_surface_t* shot, const PixelRect& area, const Rgba& back)
-{
-    std::vector<PixelRect> bands;
-    bool inBand = false;
-    for (int y = area.top; y < area.bottom; ++y) {
-        const PixelRect row = pixelprobe::inkBox(shot, {area.left, y, area.right, y + 1}, back, 40);
-        if (row.empty()) {
-            inBand = false;
-            continue;
-        }
-        if (!inBand) {
-            bands.push_back(row);
-            inBand = true;
-            continue;
-        }
-        PixelRect& band = bands.back();
-        band = {std::min(band.left, row.left), band.top, std::max(band.right, row.right), y + 1};
-    }
-    return bands;
-}
-
 // The ink of each line of a box's text, top to bottom: the rows of each line's pitch from the top
 // margin down to the margin above the buttons (26 high, above the bottom margin); a row without ink
 // is no line.
@@ -118,7 +96,7 @@ TEST_F(MivoHostMessages, ALongMessageIsReadWholeAfterAClickOnTheField)
     ASSERT_NE(shot, nullptr);
     keep(shot.get(), "MivoHost_file_info_long_name");
     pixelprobe::PngOnFailure png(shot.get(), "_file_info_long_name");
-    const std::vector<PixelRect> bands = inkBands(shot.get(), kFileInfoText, kFileInfoBackground);
+    const std::vector<PixelRect> bands = pixelprobe::inkBands(shot.get(), kFileInfoText, kFileInfoBackground);
     ASSERT_EQ(bands.size(), 1u) << "one line";
     // Arial at 11 pixels: capitals and the cue's brackets stand 8 pixels and more; the two small
     // lines the field used to draw stood 7.
