@@ -19,6 +19,11 @@ constexpr double truePeakToleranceDb = 0.005;
 constexpr double nearNyquistMarginDb = 1.6;
 constexpr double fullBandMarginDb = 9.0;
 constexpr double shortfallScale = 1.6;
+// The drive (how far the gained true peak tops the profile's ceiling) up to which the margins
+// above were measured, and the margin added beyond it.
+constexpr double calibratedDriveDb = 12.0;
+constexpr double deepDriveMarginPerDb = 0.25;
+constexpr double deepDriveMarginDb = 0.45;
 
 // The model's predicted loss below which the limiter counts as idle: the gain stays the
 // open-loop one, a pure gain where the limiter does not act.
@@ -119,7 +124,17 @@ double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, doubl
     // dB to spare and stays above the square-root rule from a level of 0.032 up.
     const double level = std::min(1.0, nearNyquist / peak);
     const double levelMargin = std::max(nearNyquistMarginDb * std::sqrt(level), fullBandMarginDb * level);
-    return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall));
+    // Beyond calibratedDriveDb the limiter acts on ever more of the programme's lobes, not only
+    // those near its true peak, where the margins above were measured; the detector under-reads
+    // some of them by more (0.4 dB on a lobe of pink noise beside 21 kHz bursts, whose loudest lobe
+    // it reads within 0.1 dB). Measured by an ideal reconstruction with the release of
+    // LimiterGainRule.h, 13-40 dB into the limiter: 21 kHz bursts in pink noise rose up to 0.15 dB
+    // above the threshold, a tone alternating with full-band noise 0.16 dB, from 13 and 15 dB of
+    // drive on, and no higher from 20 dB on. deepDriveMarginPerDb from calibratedDriveDb on, up to
+    // deepDriveMarginDb, covers them with 0.1 dB to spare.
+    const double drive = amplitudeToDb(peak) + gainDb - profileCeilingDbtp;
+    const double deepMargin = std::clamp((drive - calibratedDriveDb) * deepDriveMarginPerDb, 0.0, deepDriveMarginDb);
+    return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall)) + deepMargin;
 }
 
 CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings,

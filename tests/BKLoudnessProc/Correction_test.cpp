@@ -1,6 +1,8 @@
 // The correction pass: target, limits, warnings, latency and the summary, through the public
 // interface, with libebur128 as the independent reader of the corrected output.
+#include "DeepProgrammes.h"
 #include "Ebur128Reference.h"
+#include "IdealTruePeak.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +196,55 @@ INSTANTIATE_TEST_SUITE_P(Sines, CorrectionCeiling,
                          testing::Values(CeilingCase{"Given3dB_LinearPcm", 997.0, 0, 3.0}, CeilingCase{"Given3dB_Ac3Protect", 997.0, 1, 3.0},
                                          CeilingCase{"Given12dB_LinearPcm", 25.0, 0, 12.0}, CeilingCase{"Given12dB_Ac3Protect", 25.0, 1, 12.0}),
                          [](const testing::TestParamInfo<CeilingCase>& info) { return info.param.name; });
+
+struct DeepCase {
+    std::string name;
+    bktest::Programme (*build)(int rate);
+    double thresholdDbtp;
+    int32_t profile;
+    float maxBoostDb;   // 100: off, the plan's own choice of gain for the unreachable target
+};
+
+class CorrectionCeilingAtDepth : public testing::TestWithParam<DeepCase> {};
+
+// A target of 0 LUFS drives these programmes 20-40 dB into the limiter (whatever gain the plan
+// settles on there): the output stays under the threshold by an ideal reconstruction, and the
+// summary's warning agrees with that reading.
+TEST_P(CorrectionCeilingAtDepth, HoldsTheThresholdAndWarnsOnlyWhenOver)
+{
+    constexpr int rate = 48000;
+    const DeepCase& c = GetParam();
+    const bktest::Programme programme = c.build(rate);
+    LoudnessProcSettings settings = bktest::defaultSettings();
+    settings.targetLoudnessLufs = 0.0f;
+    settings.truePeakThresholdDbtp = static_cast<float>(c.thresholdDbtp);
+    settings.limiterProfile = c.profile;
+    settings.maxBoostDb = c.maxBoostDb;
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, 1, settings), BKLoudnessProcResult::Ok);
+    const Channels corrected = driver.analyseAndCorrect(programme.channels(), rate, {4801, 13, 48000});
+    const LoudnessSummary s = driver.summary();
+    const double idealDbtp = bktest::amplitudeToDb(bktest::idealTruePeak(corrected));
+    EXPECT_LT(s.maxLimiterReductionDb, -12.0f) << "the case should drive the limiter deep";
+    EXPECT_LE(idealDbtp, c.thresholdDbtp);
+    EXPECT_EQ((warningReasons(s) & LoudnessWarningTruePeakOverThreshold) != 0, idealDbtp > c.thresholdDbtp)
+        << "summary " << s.truePeakDbtp[0] << " dBTP, ideal " << idealDbtp << " dBTP";
+}
+
+std::vector<DeepCase> deepCases()
+{
+    std::vector<DeepCase> cases;
+    for (int32_t profile : {0, 1})
+        for (float boost : {20.0f, 40.0f, 100.0f}) {
+            const std::string suffix = "_MaxBoost" + std::to_string(static_cast<int>(boost)) + (profile == 0 ? "dB_LinearPcm" : "dB_Ac3Protect");
+            cases.push_back({"ToneAlternatingWithNoise" + suffix, bktest::toneAlternatingWithNoise, -12.0, profile, boost});
+            cases.push_back({"HighBurstsInPinkNoise" + suffix, bktest::highBurstsInPinkNoise, -1.0, profile, boost});
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionCeilingAtDepth, testing::ValuesIn(deepCases()),
+                         [](const testing::TestParamInfo<DeepCase>& info) { return info.param.name; });
 
 // The output (both passes) and every result must not depend on how the programme is split.
 TEST(CorrectionSplits, OutputAndSummariesIdenticalForAnySplit)

@@ -48,7 +48,7 @@ std::vector<float> intervalReadings(const Channels& gained, int reach)
 
 // The limiter, plainly: every frame takes the lowest requirement of the intervals from holdRadius
 // behind it to holdRadius + attack - 1 ahead, holds it for the profile's hold, releases towards
-// unity, and the result is averaged over the attack.
+// unity (more slowly in dB below 12 dB of limiting), and the result is averaged over the attack.
 Channels plainLimiter(const Channels& input, int rate, double gainDb, double ceilingDbtp, const bkloudness::LimiterProfile& profile,
                       int attackFrames)
 {
@@ -90,7 +90,9 @@ Channels plainLimiter(const Channels& input, int rate, double gainDb, double cei
         } else if (holdLeft > 0) {
             --holdLeft;
         } else {
-            held = std::min(lowest, held + (1.0 - held) * release);
+            // Linear towards unity, but deeper than 12 dB (a gain of 0.25) rising by no more, in
+            // dB, than the linear release does at 12 dB: 3 times the coefficient per frame.
+            held = std::min({lowest, held + (1.0 - held) * release, held * (1.0 + 3.0 * release)});
             if (1.0 - held < 1e-7)
                 held = 1.0;
         }
@@ -183,14 +185,19 @@ std::vector<ModelCase> modelCases()
                               {"ClippedMaster", bktest::clippedMaster}, {"VoicedSpeech", bktest::voicedSpeech}};
     std::vector<ModelCase> cases;
     for (const Source& source : sources)
-        for (double pull : {1.0, 6.0, 12.0})
+        for (double pull : {1.0, 6.0, 12.0, 24.0})
             for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect}) {
                 const bool linear = profile == LoudnessLimiterProfile::LinearPcm;
                 // The 55 Hz kicks pulled 12 dB with the short release: between the peaks of their
                 // cycles (9 ms apart, three segments) the limiter releases and dips again, of
                 // which the record's four places per segment see only part; the model takes
                 // 0.58 LU too little away there.
-                const double tolerance = pull <= 6.0 ? 0.1 : source.name == "DynamicMusic" && linear ? 0.65 : 0.2;
+                double tolerance = pull <= 6.0 ? 0.1 : source.name == "DynamicMusic" && linear ? 0.65 : 0.2;
+                // 24 dB deep, the release below 12 dB of limiting rises as the model has it; the
+                // plosives of the voiced speech with the short release dip and release between the
+                // record's places as the kicks above do (0.59 LU).
+                if (pull > 12.0)
+                    tolerance = source.name == "VoicedSpeech" && linear ? 0.65 : 0.3;
                 cases.push_back({{source.name + "_Pull" + std::to_string(static_cast<int>(pull)) + "dB_" + (linear ? "LinearPcm" : "Ac3Protect")},
                                  source.build,
                                  pull,
