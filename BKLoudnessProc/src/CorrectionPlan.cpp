@@ -12,15 +12,20 @@ namespace bkloudness {
 
 namespace {
 
-// Rounding of the float output and the true-peak estimates: a peak within this much of the
-// threshold counts as on it.
-constexpr double truePeakToleranceDb = 0.005;
+// How far the output meter (TruePeakMeter) may read a true peak under an ideal reconstruction: on
+// clipped material and near-band-edge content limited at any depth, at most 0.04 dB (the 2048-tap
+// kernel's own shortfall). A reading within this much under the threshold warns, so that such an
+// output whose ideal true peak passes the threshold does not go unwarned. Corrected Linear PCM
+// outputs sit 0.06-0.2 dB under the threshold by the meter, so a wider band would warn on them.
+constexpr double truePeakMeterToleranceDb = 0.05;
 
 constexpr double nearNyquistMarginDb = 1.6;
 constexpr double fullBandMarginDb = 9.0;
 constexpr double shortfallScale = 1.6;
-// The drive (how far the gained true peak tops the profile's ceiling) up to which the margins
-// above were measured, and the margin added beyond it.
+// The drive (how far the gained true peak tops the threshold) up to which the margins above were
+// measured, and the margin added beyond it. Counted from the threshold, not from the profile's
+// ceiling: a 12 dB pull is 12 dB of drive with either profile, and the headroom of Ac3Protect
+// (1 dB below the threshold) stays headroom rather than counting as depth.
 constexpr double calibratedDriveDb = 12.0;
 constexpr double deepDriveMarginPerDb = 0.25;
 constexpr double deepDriveMarginDb = 0.45;
@@ -34,13 +39,14 @@ class ModelledLoudness final : public LimitedLoudness {
 public:
     ModelledLoudness(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
                      LimiterForesight foresight) noexcept
-        : source_(source), profile_(limiterProfile(settings.profile)), profileCeiling_(profileCeiling), foresight_(foresight)
+        : source_(source), profile_(limiterProfile(settings.profile)), profileCeiling_(profileCeiling), threshold_(settings.thresholdDbtp),
+          foresight_(foresight)
     {
     }
 
     LimiterModel::Result run(double gainDb) noexcept
     {
-        const double ceiling = profileCeiling_ - programmeMarginDb(source_, gainDb, profileCeiling_);
+        const double ceiling = profileCeiling_ - programmeMarginDb(source_, gainDb, profileCeiling_, threshold_);
         return foresight_.model->run(*foresight_.record, gainDb, ceiling, profile_);
     }
 
@@ -56,6 +62,7 @@ private:
     const LoudnessMeasurement& source_;
     LimiterProfile profile_;
     double profileCeiling_;
+    double threshold_;
     LimiterForesight foresight_;
 };
 
@@ -100,7 +107,7 @@ LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionS
 
 } // namespace
 
-double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, double profileCeilingDbtp) noexcept
+double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, double profileCeilingDbtp, double thresholdDbtp) noexcept
 {
     double peak = 0.0, nearNyquist = 0.0, shortfall = 1.0;
     for (int c = 0; c < source.channels; ++c) {
@@ -132,7 +139,7 @@ double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, doubl
     // above the threshold, a tone alternating with full-band noise 0.16 dB, from 13 and 15 dB of
     // drive on, and no higher from 20 dB on. deepDriveMarginPerDb from calibratedDriveDb on, up to
     // deepDriveMarginDb, covers them with 0.1 dB to spare.
-    const double drive = amplitudeToDb(peak) + gainDb - profileCeilingDbtp;
+    const double drive = amplitudeToDb(peak) + gainDb - thresholdDbtp;
     const double deepMargin = std::clamp((drive - calibratedDriveDb) * deepDriveMarginPerDb, 0.0, deepDriveMarginDb);
     return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall)) + deepMargin;
 }
@@ -168,7 +175,7 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
     if (settings.maxReductionDb)
         gain = std::max(gain, *settings.maxReductionDb);
     plan.gainDb = gain;
-    plan.ceilingDbtp = profileCeiling - programmeMarginDb(*source, gain, profileCeiling);
+    plan.ceilingDbtp = profileCeiling - programmeMarginDb(*source, gain, profileCeiling, settings.thresholdDbtp);
     if (std::abs(gain - wanted) > targetToleranceLu)
         plan.warningBits |= LoudnessWarningTargetUnreachable;
     if (ceilingGain && gain > *ceilingGain + shortTermCeilingToleranceLu)
@@ -187,7 +194,7 @@ uint32_t checkCorrectedOutput(const LoudnessMeasurement& output, const Correctio
     double peak = 0.0;
     for (int c = 0; c < output.channels; ++c)
         peak = std::max(peak, output.truePeak[c]);
-    if (amplitudeToDb(peak) > settings.thresholdDbtp + truePeakToleranceDb)
+    if (amplitudeToDb(peak) > settings.thresholdDbtp - truePeakMeterToleranceDb)
         bits |= LoudnessWarningTruePeakOverThreshold;
     return bits;
 }

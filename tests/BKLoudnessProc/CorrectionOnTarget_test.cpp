@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -106,9 +107,9 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     // How far the planned gain takes the source's true peak over the threshold: what the limiter
     // has to take off.
     const double overshootDb = sourcePeaks[key] + s.correctionGainDb - threshold;
-    std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f)  limiter %6.2f dB of %6.2f\n",
+    std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f) meter %7.3f  limiter %6.2f dB of %6.2f\n",
                 c.name.c_str(), target, outputLufs, outputLufs - target, threshold, outputPeakDbtp, outputPeakDbtp - threshold,
-                s.maxLimiterReductionDb, overshootDb);
+                std::max(s.truePeakDbtp[0], s.truePeakDbtp[1]), s.maxLimiterReductionDb, overshootDb);
 
     EXPECT_NEAR(outputLufs, target, c.pullDb > 6.0 ? 0.2 : 0.1);
     EXPECT_LE(outputPeakDbtp, threshold + 1e-3);

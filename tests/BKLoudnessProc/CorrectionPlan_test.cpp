@@ -22,7 +22,7 @@ using bkloudness::CorrectionSettings;
 double modelledLufs(bktest::AnalysedProgramme& a, const CorrectionSettings& settings, double gainDb)
 {
     const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
-    const double ceiling = profileCeiling - bkloudness::programmeMarginDb(a.source, gainDb, profileCeiling);
+    const double ceiling = profileCeiling - bkloudness::programmeMarginDb(a.source, gainDb, profileCeiling, settings.thresholdDbtp);
     const bkloudness::LimiterProfile profile = bkloudness::limiterProfile(settings.profile);
     const double unlimited = a.model.run(a.record, 0.0, std::numeric_limits<double>::infinity(), profile).lufs;
     // On the scale of the source measurement, as the plan's goal is.

@@ -38,7 +38,7 @@ std::vector<float> limit(const std::vector<float>& x, int rate, double gainDb, L
     source.detectorShortfall[0] = meter.detectorShortfall();
     source.nearNyquistLevel[0] = meter.nearNyquistLevel();
     const double profileCeiling = thresholdDbtp - profile.marginDb;
-    limiter.start(bkloudness::dbToAmplitude(profileCeiling - bkloudness::programmeMarginDb(source, gainDb, profileCeiling)), profile);
+    limiter.start(bkloudness::dbToAmplitude(profileCeiling - bkloudness::programmeMarginDb(source, gainDb, profileCeiling, thresholdDbtp)), profile);
     std::vector<float> input = x;
     input.insert(input.end(), static_cast<size_t>(latency), 0.0f);
     std::vector<float> output(input.size());
