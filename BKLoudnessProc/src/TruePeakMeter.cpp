@@ -40,15 +40,16 @@ constexpr int firstClimbStep = phases / 8;
 // to 3e-4; clipped programme (hard-clipped noise, clipped masters) adds tails near the band edge,
 // and so does a limiter's gain moving fast over near-band-edge content (21 kHz bursts in pink
 // noise at 48 kHz, driven 24-40 dB into the limiter): there the long reading rose above 1.05 times
-// the cheap one (the meter read 0.08 dB under an ideal reconstruction) and stayed under 1.08.
-// 1.1 (0.83 dB) covers both; with it the meter reads such material, limited at any depth, as it
+// the cheap one (the meter read 0.08 dB under an ideal reconstruction). 1.08 (0.67 dB) covers
+// both: with it the meter read such material, limited 12-40 dB deep at 44.1-96 kHz, exactly as it
 // does when every candidate is refined, as close to an ideal reconstruction as the long kernel
-// allows (see below). Where a good part of the energy lies close to the Nyquist frequency (tones
-// at 0.47-0.49 of the rate near an abrupt edge, near-Nyquist bursts) the cheap kernel's gain falls
-// by up to 8 dB and every candidate is refined. "A good part": at least highShareLimit of the
-// block's energy by SteadyTone's measure (a pure tone at 0.465 of the rate and above; pink noise
-// and the clipped programme of the tests stay below).
-constexpr float cheapErrorBand = 1.1f;
+// allows (see below); 1.05 read 21 kHz bursts 0.08 dB lower, 1.1 no higher than 1.08. Where a
+// good part of the energy lies close to the Nyquist frequency (tones at 0.47-0.49 of the rate near
+// an abrupt edge, near-Nyquist bursts) the cheap kernel's gain falls by up to 8 dB and every
+// candidate is refined. "A good part": at least highShareLimit of the block's energy by
+// SteadyTone's measure (a pure tone at 0.465 of the rate and above; pink noise and the clipped
+// programme of the tests stay below).
+constexpr float cheapErrorBand = 1.08f;
 constexpr double highShareLimit = 0.05;
 
 // Refinement: 2048 taps, Kaiser beta 10: the transition band spans 0.4984 to 0.5016 of the rate
