@@ -164,7 +164,13 @@ inline constexpr uint32_t LoudnessWarningShortTermCeiling = 1u << 1;
 inline constexpr uint32_t LoudnessWarningSourceNotMeasurable = 1u << 2;
 // After correction the output's integrated loudness lies more than 0.5 LU from the target.
 inline constexpr uint32_t LoudnessWarningOutputMissesTarget = 1u << 3;
-// After correction the output's true peak lies above the limiter threshold.
+// After correction the output's true peak could lie above the limiter threshold: the output meter
+// reads it less than 0.05 dB under the threshold, or above it. The meter's tolerance is 0.05 dB: it
+// reads limited output (clipped material, near-band-edge content, at any depth of limiting) at most
+// 0.04 dB under an ideal reconstruction, so such an output whose ideal true peak passes the
+// threshold warns. Saturated full-band noise, whose energy reaches the Nyquist frequency, it reads
+// up to 0.075 dB under: such an output warns from 0.025 dB over the threshold (the limiter holds it
+// under). An output up to 0.05 dB under the threshold may warn too.
 inline constexpr uint32_t LoudnessWarningTruePeakOverThreshold = 1u << 4;
 // The correction pass started without an analysis pass; it applies no gain, only the limiter.
 inline constexpr uint32_t LoudnessWarningNoAnalysis = 1u << 5;

@@ -12,13 +12,24 @@ namespace bkloudness {
 
 namespace {
 
-// Rounding of the float output and the true-peak estimates: a peak within this much of the
-// threshold counts as on it.
-constexpr double truePeakToleranceDb = 0.005;
+// How far the output meter (TruePeakMeter) may read a true peak under an ideal reconstruction: on
+// clipped material and near-band-edge content limited at any depth, at most 0.04 dB (the 2048-tap
+// kernel's own shortfall; saturated full-band noise up to 0.075 dB). A reading within this much
+// under the threshold warns, so that such an output whose ideal true peak passes the threshold
+// does not go unwarned. Corrected Linear PCM
+// outputs sit 0.06-0.2 dB under the threshold by the meter, so a wider band would warn on them.
+constexpr double truePeakMeterToleranceDb = 0.05;
 
 constexpr double nearNyquistMarginDb = 1.6;
 constexpr double fullBandMarginDb = 9.0;
 constexpr double shortfallScale = 1.6;
+// The drive (how far the gained true peak tops the threshold) up to which the margins above were
+// measured, and the margin added beyond it. Counted from the threshold, not from the profile's
+// ceiling: a 12 dB pull is 12 dB of drive with either profile, and the headroom of Ac3Protect
+// (1 dB below the threshold) stays headroom rather than counting as depth.
+constexpr double calibratedDriveDb = 12.0;
+constexpr double deepDriveMarginPerDb = 0.25;
+constexpr double deepDriveMarginDb = 0.45;
 
 // The output's loudness where the limiter does not act, on the source's scale: the source's
 // gating blocks raised by the gain, gated anew.
@@ -39,7 +50,8 @@ class ModelledLoudness final : public LimitedLoudness {
 public:
     ModelledLoudness(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
                      LimiterForesight foresight) noexcept
-        : source_(source), profile_(limiterProfile(settings.profile)), profileCeiling_(profileCeiling), foresight_(foresight)
+        : source_(source), profile_(limiterProfile(settings.profile)), profileCeiling_(profileCeiling), threshold_(settings.thresholdDbtp),
+          foresight_(foresight)
     {
     }
 
@@ -57,7 +69,7 @@ public:
                 return keptLufs_[k];
         }
         ++runs_;
-        const double ceiling = profileCeiling_ - programmeMarginDb(source_, gainDb, profileCeiling_);
+        const double ceiling = profileCeiling_ - programmeMarginDb(source_, gainDb, profileCeiling_, threshold_);
         const double lufs = foresight_.model->run(*foresight_.record, gainDb, ceiling, profile_).lufs;
         if (kept_ < keptCount) {
             keptGains_[kept_] = gainDb;
@@ -76,6 +88,7 @@ private:
     const LoudnessMeasurement& source_;
     LimiterProfile profile_;
     double profileCeiling_;
+    double threshold_;
     LimiterForesight foresight_;
     double keptGains_[keptCount] = {};
     double keptLufs_[keptCount] = {};
@@ -176,7 +189,7 @@ LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionS
 
 } // namespace
 
-double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, double profileCeilingDbtp) noexcept
+double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, double profileCeilingDbtp, double thresholdDbtp) noexcept
 {
     double peak = 0.0, nearNyquist = 0.0, shortfall = 1.0;
     for (int c = 0; c < source.channels; ++c) {
@@ -200,7 +213,17 @@ double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, doubl
     // dB to spare and stays above the square-root rule from a level of 0.032 up.
     const double level = std::min(1.0, nearNyquist / peak);
     const double levelMargin = std::max(nearNyquistMarginDb * std::sqrt(level), fullBandMarginDb * level);
-    return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall));
+    // Beyond calibratedDriveDb the limiter acts on ever more of the programme's lobes, not only
+    // those near its true peak, where the margins above were measured; the detector under-reads
+    // some of them by more (0.4 dB on a lobe of pink noise beside 21 kHz bursts, whose loudest lobe
+    // it reads within 0.1 dB). Measured by an ideal reconstruction with the release of
+    // LimiterGainRule.h, 13-40 dB into the limiter: 21 kHz bursts in pink noise rose up to 0.15 dB
+    // above the threshold, a tone alternating with full-band noise 0.16 dB, from 13 and 15 dB of
+    // drive on, and no higher from 20 dB on. deepDriveMarginPerDb from calibratedDriveDb on, up to
+    // deepDriveMarginDb, covers them with 0.1 dB to spare.
+    const double drive = amplitudeToDb(peak) + gainDb - thresholdDbtp;
+    const double deepMargin = std::clamp((drive - calibratedDriveDb) * deepDriveMarginPerDb, 0.0, deepDriveMarginDb);
+    return std::max(levelMargin, shortfallScale * amplitudeToDb(shortfall)) + deepMargin;
 }
 
 CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings,
@@ -235,7 +258,7 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
     gain = std::max(gain, lowerBound);
     plan.gainDb = gain;
     plan.modelRuns = planned.modelRuns;
-    plan.ceilingDbtp = profileCeiling - programmeMarginDb(*source, gain, profileCeiling);
+    plan.ceilingDbtp = profileCeiling - programmeMarginDb(*source, gain, profileCeiling, settings.thresholdDbtp);
     // Out of reach: the limiter cannot give the target within the range searched (the plan aims
     // below it), or the bounds keep the gain more than the tolerance from the gain that would.
     if (!planned.aimsAtTarget || std::abs(gain - planned.reachingGainDb) > targetToleranceLu)
@@ -256,7 +279,7 @@ uint32_t checkCorrectedOutput(const LoudnessMeasurement& output, const Correctio
     double peak = 0.0;
     for (int c = 0; c < output.channels; ++c)
         peak = std::max(peak, output.truePeak[c]);
-    if (amplitudeToDb(peak) > settings.thresholdDbtp + truePeakToleranceDb)
+    if (amplitudeToDb(peak) > settings.thresholdDbtp - truePeakMeterToleranceDb)
         bits |= LoudnessWarningTruePeakOverThreshold;
     return bits;
 }

@@ -60,8 +60,9 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
 // reconstruction, and the slowly decaying tails that decide the true peak there reach beyond the
 // look-ahead. The analysis pass measured both effects on the source: how far the detector fell
 // short of the long reading on the loud lobes, and the level of the near-Nyquist content relative
-// to the true peak. A programme that the gain does not drive into the ceiling needs no margin.
-double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, double profileCeilingDbtp) noexcept;
+// to the true peak. A programme that the gain does not drive into the ceiling needs no margin; one
+// driven far above the threshold needs more (the drive is counted from the threshold).
+double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, double profileCeilingDbtp, double thresholdDbtp) noexcept;
 
 // Warnings about a corrected output: integrated loudness off target, short-term ceiling or limiter
 // threshold exceeded.

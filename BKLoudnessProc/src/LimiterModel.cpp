@@ -1,5 +1,6 @@
 #include "LimiterModel.h"
 
+#include "LimiterGainRule.h"
 #include "LoudnessUnits.h"
 
 #include <algorithm>
@@ -36,7 +37,8 @@ class ModelEnvelope {
 public:
     ModelEnvelope(double releaseCoefficient, const std::vector<double>& powers)
         : rho_(1.0 - releaseCoefficient), inverseLogRho_(1.0 / std::log(rho_)), firstSumFactor_(rho_ / (1.0 - rho_)),
-          secondSumFactor_(rho_ * rho_ / (1.0 - rho_ * rho_)), powers_(powers)
+          secondSumFactor_(rho_ * rho_ / (1.0 - rho_ * rho_)), deepRise_(1.0 + deepReleaseSlope * releaseCoefficient),
+          inverseLogDeepRise_(1.0 / std::log(deepRise_)), powers_(powers)
     {
     }
 
@@ -60,6 +62,11 @@ public:
             return sum;
         if (held_ >= 1.0)
             return sum + n;
+        if (held_ < deepLimitingGain) {
+            sum += advanceDeep(n, cap);
+            if (n == 0)
+                return sum;
+        }
         // Frame j of the release (1 .. n) has gain 1 - d rho^j, until it reaches the cap.
         const double d = 1.0 - held_;
         int releasing = n;
@@ -84,10 +91,46 @@ public:
     }
 
 private:
+    // Below deepLimitingGain (releasedGain): frame j of the release has gain held r^j, up to the
+    // first frame at or above deepLimitingGain, or until it reaches `cap` (when that lies above the
+    // held gain; the gain then stays there). Returns the sum of the squared gain over the frames
+    // spent so and takes them off n; n stays above 0 only where the release goes on linearly.
+    double advanceDeep(int& n, double cap) noexcept
+    {
+        if (cap == held_) {
+            const double sum = n * held_ * held_;
+            n = 0;
+            return sum;
+        }
+        const int toLinear = static_cast<int>(std::ceil(std::log(deepLimitingGain / held_) * inverseLogDeepRise_));
+        int rising = std::min(n, std::max(toLinear, 1));
+        bool capped = false;
+        if (cap > held_) {
+            const int toCap = static_cast<int>(std::log(cap / held_) * inverseLogDeepRise_);
+            if (toCap < rising) {
+                rising = toCap;
+                capped = true;
+            }
+        }
+        const double r2 = deepRise_ * deepRise_;
+        const double rN = std::pow(deepRise_, rising);
+        double sum = held_ * held_ * r2 * (rN * rN - 1.0) / (r2 - 1.0);
+        n -= rising;
+        held_ *= rN;
+        if (capped) {
+            sum += n * cap * cap;
+            held_ = cap;
+            n = 0;
+        }
+        return sum;
+    }
+
     double rho_;
     double inverseLogRho_;
     double firstSumFactor_;               // sum of rho^j over j >= 1 is firstSumFactor_ (1 - rho^n) up to n
     double secondSumFactor_;              // and of rho^2j, secondSumFactor_ (1 - rho^2n)
+    double deepRise_;                     // r: the release's rise per frame below deepLimitingGain
+    double inverseLogDeepRise_;
     const std::vector<double>& powers_;   // rho^n for n up to the longest segment
     double held_ = 1.0;
     int holdLeft_ = 0;

@@ -1,5 +1,7 @@
 #include "TruePeakLimiter.h"
 
+#include "LimiterGainRule.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -171,7 +173,7 @@ float TruePeakLimiter::envelopeAt(int64_t frame) noexcept
     } else if (holdLeft_ > 0) {
         --holdLeft_;
     } else {
-        held_ = std::min(windowMinimum, held_ + (1.0 - held_) * releaseCoefficient_);
+        held_ = std::min(windowMinimum, releasedGain(held_, releaseCoefficient_));
         if (1.0 - held_ < unitySnap)
             held_ = 1.0;
     }

@@ -37,14 +37,19 @@ constexpr int phases = 64;
 // The climb starts with steps of 1/8 sample and stays within one sample of its start.
 constexpr int firstClimbStep = phases / 8;
 // How far a lobe's long reading can rise above its cheap one. Below 0.45 of the rate the two agree
-// to 3e-4; 1.05 (0.42 dB) covers the tails that clipped programme (hard-clipped noise, clipped
-// masters) adds near the band edge (with it the meter reads such material within 0.03 dB of an
-// ideal reconstruction, as it does when every candidate is refined). Where a good part of the energy lies close to the Nyquist frequency (tones at 0.47-0.49
-// of the rate near an abrupt edge, near-Nyquist bursts) the cheap kernel's gain falls by up to
-// 8 dB and every candidate is refined. "A good part": at least highShareLimit of the block's
-// energy by SteadyTone's measure (a pure tone at 0.465 of the rate and above; pink noise and the
-// clipped programme of the tests stay below).
-constexpr float cheapErrorBand = 1.05f;
+// to 3e-4; clipped programme (hard-clipped noise, clipped masters) adds tails near the band edge,
+// and so does a limiter's gain moving fast over near-band-edge content (21 kHz bursts in pink
+// noise at 48 kHz, driven 24-40 dB into the limiter): there the long reading rose above 1.05 times
+// the cheap one (the meter read 0.08 dB under an ideal reconstruction). 1.08 (0.67 dB) covers
+// both: with it the meter read such material, limited 12-40 dB deep at 44.1-96 kHz, exactly as it
+// does when every candidate is refined, as close to an ideal reconstruction as the long kernel
+// allows (see below); 1.05 read 21 kHz bursts 0.08 dB lower, 1.1 no higher than 1.08. Where a
+// good part of the energy lies close to the Nyquist frequency (tones at 0.47-0.49 of the rate near
+// an abrupt edge, near-Nyquist bursts) the cheap kernel's gain falls by up to 8 dB and every
+// candidate is refined. "A good part": at least highShareLimit of the block's energy by
+// SteadyTone's measure (a pure tone at 0.465 of the rate and above; pink noise and the clipped
+// programme of the tests stay below).
+constexpr float cheapErrorBand = 1.08f;
 constexpr double highShareLimit = 0.05;
 
 // Refinement: 2048 taps, Kaiser beta 10: the transition band spans 0.4984 to 0.5016 of the rate
@@ -52,7 +57,10 @@ constexpr double highShareLimit = 0.05;
 // Shorter kernels lose the slowly decaying tails that content at the band edge adds up
 // coherently: on hard-clipped noise 512 taps read up to 0.09 dB, 1024 taps 0.07 dB above an ideal
 // reconstruction, 2048 taps 0.04 dB; an abruptly cut tone at 0.49 of the rate reads 0.13 dB low
-// with 512 taps.
+// with 512 taps. Behind a limiter driven 12-40 dB, 2048 taps read clipped content (hard-clipped
+// noise, clipped masters, 21 kHz bursts in pink noise) up to 0.04 dB and saturated pink noise up
+// to 0.075 dB under an ideal reconstruction, and a tone alternating with full-band noise up to
+// 0.08 dB above it.
 constexpr int longTaps = 2048;
 constexpr double longBeta = 10.0;
 constexpr int longHalf = longTaps / 2;

@@ -22,7 +22,7 @@ namespace bkloudness {
 // - A candidate is climbed on a 48-tap reconstruction tabulated at 1/64-sample steps. That reading
 //   is exact to 0.003 dB up to 0.45 of the sample rate but falls short on content towards the
 //   Nyquist frequency (clipped material, abrupt near-Nyquist edges); it is refined only when it
-//   could raise the running peak even so: its reading times an error band above the peak (1.05,
+//   could raise the running peak even so: its reading times an error band above the peak (1.08,
 //   or every candidate where much of the energy lies close to the Nyquist frequency).
 // - The refinement climbs the same lobe on a 2048-tap reconstruction (Kaiser beta 10, flat to
 //   1e-5 up to 0.498 of the rate) and raises the running peak to it.

@@ -76,11 +76,12 @@ TEST_P(CorrectionAtTheEdge, LouderTargetNeverGivesAQuieterOutput)
 // growing well before the plan's edge (the model gives more than the limiter at 20 dB and more of
 // limiting), so those sweeps start lower. Since the model reads the plosives' and bursts' energy
 // at the gain their peaks get, it foresees the plateau lower (voiced speech near -11 LUFS and the
-// bursts near -10.8 with the AC3 profile, the bursts near -9.5 with LinearPcm): the sweeps start
-// where the target is still reached.
+// bursts near -10.8 with the AC3 profile, the bursts near -9.5 with LinearPcm); since the release
+// slows in dB below 12 dB of limiting, voiced speech stops growing near -11.5 (AC3) and -9 LUFS
+// (LinearPcm), the bursts near -11.1 and -10.2: the sweeps start where the target is still reached.
 INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionAtTheEdge,
                          testing::Values(SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, 1, -12.5, -8.0},
-                                         SweepCase{{"VoicedSpeech_LinearPcm"}, bktest::voicedSpeech, 0, -8.0, -2.0},
+                                         SweepCase{{"VoicedSpeech_LinearPcm"}, bktest::voicedSpeech, 0, -10.5, -5.0},
                                          SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, 1, -12.5, -8.0},
                                          SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, 0, -11.0, -3.5},
                                          SweepCase{{"SineThenNoise_LinearPcm"}, bktest::sineThenNoise, 0, -16.5, -13.0, -12.0},

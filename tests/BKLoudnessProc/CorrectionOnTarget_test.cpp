@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -112,9 +113,9 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     // edge (dense and clipped programmes, and the targets that Max Boost set 0.1 LU below the
     // loudest output within it).
     const bool atTheEdge = (warningReasons(s) & LoudnessWarningTargetUnreachable) != 0;
-    std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f)  limiter %6.2f dB of %6.2f%s\n",
+    std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f) meter %7.3f  limiter %6.2f dB of %6.2f%s\n",
                 c.name.c_str(), target, outputLufs, outputLufs - target, threshold, outputPeakDbtp, outputPeakDbtp - threshold,
-                s.maxLimiterReductionDb, overshootDb, atTheEdge ? "  (edge)" : "");
+                std::max(s.truePeakDbtp[0], s.truePeakDbtp[1]), s.maxLimiterReductionDb, overshootDb, atTheEdge ? "  (edge)" : "");
 
     EXPECT_LE(outputPeakDbtp, threshold + 1e-3);
     EXPECT_EQ(warningReasons(s) & LoudnessWarningTruePeakOverThreshold, 0u);

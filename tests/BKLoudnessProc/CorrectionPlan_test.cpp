@@ -27,7 +27,7 @@ static_assert(bkloudness::largestPlanRuns == 84, "the stated bound of model runs
 double modelledLufs(bktest::AnalysedProgramme& a, const CorrectionSettings& settings, double gainDb)
 {
     const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
-    const double ceiling = profileCeiling - bkloudness::programmeMarginDb(a.source, gainDb, profileCeiling);
+    const double ceiling = profileCeiling - bkloudness::programmeMarginDb(a.source, gainDb, profileCeiling, settings.thresholdDbtp);
     const bkloudness::LimiterProfile profile = bkloudness::limiterProfile(settings.profile);
     const double unlimited = a.model.run(a.record, 0.0, std::numeric_limits<double>::infinity(), profile).lufs;
     // On the scale of the source measurement, as the plan's goal is.
@@ -128,10 +128,10 @@ TEST(PlanWithinMaxBoost, StaysWithinTheBoundAndWarnsWhereOnlyMoreWouldReach)
     bktest::AnalysedProgramme analysed(bktest::voicedSpeech(rate).channels(), rate);
     CorrectionSettings settings;
     settings.profile = LoudnessLimiterProfile::Ac3Protect;
-    // -11.5 LUFS takes about 13.5 dB, within the limiter's reach (its plateau starts near -11).
-    settings.targetLufs = -11.5;
+    // -12 LUFS takes about 11.6 dB, within the limiter's reach (its plateau starts near -11.5).
+    settings.targetLufs = -12.0;
     const bkloudness::CorrectionPlan free = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
-    ASSERT_GT(free.gainDb, 12.5);
+    ASSERT_GT(free.gainDb, 11.0);
     EXPECT_EQ(free.warningBits, 0u);
 
     settings.maxBoostDb = 10.0;

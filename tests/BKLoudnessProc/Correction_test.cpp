@@ -1,7 +1,9 @@
 // The correction pass: target, limits, warnings, latency and the summary, through the public
 // interface, with libebur128 as the independent reader of the corrected output.
+#include "DeepProgrammes.h"
 #include "Ebur128Reference.h"
 #include "EdgeProgrammes.h"
+#include "IdealTruePeak.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -271,11 +273,64 @@ TEST_P(CorrectionCeiling, TakesNoUselessDriveOnAFullScaleSine)
 
 // The limiter starts acting 0.1 dB (LinearPcm) or 1 dB (AC3) below the -1 dBTP threshold. With
 // LinearPcm's 50 ms release the model lets the gain recover between the 40 ms cycles of 25 Hz, so
-// more drive still buys loudness up to Max Boost there: the limiter must hold it 12 dB deep.
+// more drive still buys loudness up to a gain of 10.6 dB there (12 dB deep, where the release
+// slows in dB and the gain recovers ever less between cycles): the limiter must hold it that deep.
 INSTANTIATE_TEST_SUITE_P(Sines, CorrectionCeiling,
                          testing::Values(CeilingCase{"997Hz_LinearPcm", 997.0, 0, -1.2}, CeilingCase{"997Hz_Ac3Protect", 997.0, 1, -2.1},
-                                         CeilingCase{"25Hz_LinearPcm", 25.0, 0, 11.65}, CeilingCase{"25Hz_Ac3Protect", 25.0, 1, -2.1}),
+                                         CeilingCase{"25Hz_LinearPcm", 25.0, 0, 10.6}, CeilingCase{"25Hz_Ac3Protect", 25.0, 1, -2.1}),
                          [](const testing::TestParamInfo<CeilingCase>& info) { return info.param.name; });
+
+struct DeepCase {
+    std::string name;
+    bktest::Programme (*build)(int rate);
+    double thresholdDbtp;
+    int32_t profile;
+    float maxBoostDb;   // 100: off, the plan's own choice of gain for the unreachable target
+};
+
+class CorrectionCeilingAtDepth : public testing::TestWithParam<DeepCase> {};
+
+// A target of 0 LUFS drives these programmes 13-40 dB into the limiter (whatever gain the plan
+// settles on there; a tone alternating with noise, whose limited loudness stops growing where the
+// limiter starts, is driven no deeper than that by the plan, and deep by TruePeakCeilingAtDepth): the output stays under the threshold by an ideal reconstruction, and the
+// summary's warning agrees with that reading.
+TEST_P(CorrectionCeilingAtDepth, HoldsTheThresholdAndWarnsOnlyWhenOver)
+{
+    constexpr int rate = 48000;
+    const DeepCase& c = GetParam();
+    const bktest::Programme programme = c.build(rate);
+    LoudnessProcSettings settings = bktest::defaultSettings();
+    settings.targetLoudnessLufs = 0.0f;
+    settings.truePeakThresholdDbtp = static_cast<float>(c.thresholdDbtp);
+    settings.limiterProfile = c.profile;
+    settings.maxBoostDb = c.maxBoostDb;
+    ProcessorDriver driver;
+    ASSERT_EQ(driver.configure(rate, programme.channelCount(), settings), BKLoudnessProcResult::Ok);
+    const Channels corrected = driver.analyseAndCorrect(programme.channels(), rate, {4801, 13, 48000});
+    const LoudnessSummary s = driver.summary();
+    const double idealDbtp = bktest::amplitudeToDb(bktest::idealTruePeak(corrected));
+    EXPECT_LT(s.maxLimiterReductionDb, -12.0f) << "the case should drive the limiter deep";
+    EXPECT_LE(idealDbtp, c.thresholdDbtp);
+    EXPECT_EQ((warningReasons(s) & LoudnessWarningTruePeakOverThreshold) != 0, idealDbtp > c.thresholdDbtp)
+        << "summary " << std::max(s.truePeakDbtp[0], s.truePeakDbtp[1]) << " dBTP, ideal " << idealDbtp << " dBTP";
+}
+
+std::vector<DeepCase> deepCases()
+{
+    std::vector<DeepCase> cases;
+    for (int32_t profile : {0, 1})
+        for (float boost : {20.0f, 40.0f, 100.0f}) {
+            const std::string suffix = "_MaxBoost" + std::to_string(static_cast<int>(boost)) + (profile == 0 ? "dB_LinearPcm" : "dB_Ac3Protect");
+            cases.push_back({"HighBurstsInPinkNoise" + suffix, bktest::highBurstsInPinkNoise, -1.0, profile, boost});
+            // With the AC3 profile the voiced speech's loudness stops growing 12.6 dB deep.
+            if (profile == 0)
+                cases.push_back({"VoicedSpeech" + suffix, bktest::voicedSpeech, -1.0, profile, boost});
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionCeilingAtDepth, testing::ValuesIn(deepCases()),
+                         [](const testing::TestParamInfo<DeepCase>& info) { return info.param.name; });
 
 // The output (both passes) and every result must not depend on how the programme is split.
 TEST(CorrectionSplits, OutputAndSummariesIdenticalForAnySplit)

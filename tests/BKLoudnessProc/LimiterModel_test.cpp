@@ -52,7 +52,7 @@ std::vector<float> intervalReadings(const Channels& gained, int reach)
 
 // The limiter, plainly: every frame takes the lowest requirement of the intervals from holdRadius
 // behind it to holdRadius + attack - 1 ahead, holds it for the profile's hold, releases towards
-// unity, and the result is averaged over the attack.
+// unity (more slowly in dB below 12 dB of limiting), and the result is averaged over the attack.
 Channels plainLimiter(const Channels& input, int rate, double gainDb, double ceilingDbtp, const bkloudness::LimiterProfile& profile,
                       int attackFrames)
 {
@@ -94,7 +94,9 @@ Channels plainLimiter(const Channels& input, int rate, double gainDb, double cei
         } else if (holdLeft > 0) {
             --holdLeft;
         } else {
-            held = std::min(lowest, held + (1.0 - held) * release);
+            // Linear towards unity, but deeper than 12 dB (a gain of 0.25) rising by no more, in
+            // dB, than the linear release does at 12 dB: 3 times the coefficient per frame.
+            held = std::min({lowest, held + (1.0 - held) * release, held * (1.0 + 3.0 * release)});
             if (1.0 - held < 1e-7)
                 held = 1.0;
         }
@@ -187,9 +189,10 @@ std::vector<ModelCase> modelCases()
                               {"ClippedMaster", bktest::clippedMaster}, {"VoicedSpeech", bktest::voicedSpeech}};
     std::vector<ModelCase> cases;
     for (const Source& source : sources)
-        for (double pull : {1.0, 6.0, 12.0})
+        for (double pull : {1.0, 6.0, 12.0, 24.0})
             for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect}) {
                 const bool linear = profile == LoudnessLimiterProfile::LinearPcm;
+                // 24 dB deep, the release below 12 dB of limiting rises as the model has it.
                 const double tolerance = pull <= 6.0 ? 0.1 : 0.2;
                 cases.push_back({{source.name + "_Pull" + std::to_string(static_cast<int>(pull)) + "dB_" + (linear ? "LinearPcm" : "Ac3Protect")},
                                  source.build,
@@ -229,7 +232,7 @@ TEST_P(LimiterModelOnImpulsiveProgrammes, PredictsTheLimitedOutput)
     const std::vector<float> unity = intervalReadings(input, 0);
     const double peakDb = bktest::amplitudeToDb(*std::max_element(unity.begin(), unity.end()));
     const double gainDb = profileCeiling + c.pullDb - peakDb;
-    const double ceilingDbtp = profileCeiling - bkloudness::programmeMarginDb(analysed.source, gainDb, profileCeiling);
+    const double ceilingDbtp = profileCeiling - bkloudness::programmeMarginDb(analysed.source, gainDb, profileCeiling, thresholdDbtp);
 
     const double unlimited = analysed.model.run(analysed.record, 0.0, std::numeric_limits<double>::infinity(), profile).lufs;
     const double predicted = analysed.model.run(analysed.record, gainDb, ceilingDbtp, profile).lufs - unlimited + analysed.source.integrated.lufs;

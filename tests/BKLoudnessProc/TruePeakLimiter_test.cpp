@@ -1,4 +1,6 @@
 #include "CorrectionPlan.h"
+#include "DeepProgrammes.h"
+#include "IdealTruePeak.h"
 #include "LoudnessUnits.h"
 #include "TestSignals.h"
 #include "TruePeakLimiter.h"
@@ -36,7 +38,7 @@ std::vector<float> limit(const std::vector<float>& x, int rate, double gainDb, L
     source.detectorShortfall[0] = meter.detectorShortfall();
     source.nearNyquistLevel[0] = meter.nearNyquistLevel();
     const double profileCeiling = thresholdDbtp - profile.marginDb;
-    limiter.start(bkloudness::dbToAmplitude(profileCeiling - bkloudness::programmeMarginDb(source, gainDb, profileCeiling)), profile);
+    limiter.start(bkloudness::dbToAmplitude(profileCeiling - bkloudness::programmeMarginDb(source, gainDb, profileCeiling, thresholdDbtp)), profile);
     std::vector<float> input = x;
     input.insert(input.end(), static_cast<size_t>(latency), 0.0f);
     std::vector<float> output(input.size());
@@ -112,6 +114,54 @@ std::vector<CeilingCase> ceilingCases()
 
 INSTANTIATE_TEST_SUITE_P(Signals, TruePeakCeiling, testing::ValuesIn(ceilingCases()),
                          [](const testing::TestParamInfo<CeilingCase>& info) { return info.param.name; });
+
+struct DeepCase {
+    std::string name;
+    int rate;
+    LoudnessLimiterProfile profile;
+    double driveDb;   // how far the gain takes the source's true peak above the profile's ceiling
+    bktest::Programme (*build)(int rate);
+};
+
+class TruePeakCeilingAtDepth : public testing::TestWithParam<DeepCase> {};
+
+// Driven far beyond the 12 dB the programme's margin was measured at, the output still stays
+// under the threshold by an ideal reconstruction.
+TEST_P(TruePeakCeilingAtDepth, OutputNeverExceedsTheThresholdByAnIdealReconstruction)
+{
+    const DeepCase& c = GetParam();
+    const bktest::Programme programme = c.build(c.rate);
+    const std::vector<float>& x = programme.channels()[0];
+    const double profileCeiling = thresholdDbtp - bkloudness::limiterProfile(c.profile).marginDb;
+    const double gainDb = profileCeiling + c.driveDb - truePeakDb(x);
+    double lowestGain = 1.0;
+    const std::vector<float> out = limit(x, c.rate, gainDb, c.profile, &lowestGain);
+    EXPECT_LE(bktest::amplitudeToDb(bktest::idealTruePeak(out)), thresholdDbtp);
+    EXPECT_LT(bktest::amplitudeToDb(lowestGain), -c.driveDb + 1.0) << "the limiter should pull the peak down";
+}
+
+std::vector<DeepCase> deepCases()
+{
+    std::vector<DeepCase> cases;
+    const std::pair<std::string, bktest::Programme (*)(int)> programmes[] = {{"ToneAlternatingWithNoise", bktest::toneAlternatingWithNoise},
+                                                                              {"HighBurstsInPinkNoise", bktest::highBurstsInPinkNoise},
+                                                                              {"SaturatedPinkNoise", bktest::saturatedPinkNoise}};
+    for (const auto& [name, build] : programmes)
+        for (int rate : {44100, 48000, 96000})
+            for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect})
+                for (double drive : {16.0, 24.0, 40.0}) {
+                    // Every drive at 48 kHz, the deepest at the other rates.
+                    if (rate != 48000 && drive != 40.0)
+                        continue;
+                    cases.push_back({name + "_Drive" + std::to_string(static_cast<int>(drive)) + "dB_"
+                                         + (profile == LoudnessLimiterProfile::LinearPcm ? "LinearPcm_" : "Ac3Protect_") + std::to_string(rate),
+                                     rate, profile, drive, build});
+                }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, TruePeakCeilingAtDepth, testing::ValuesIn(deepCases()),
+                         [](const testing::TestParamInfo<DeepCase>& info) { return info.param.name; });
 
 // The independent 16-fold reference confirms the meter on the hardest case, a sine at 0.45 of
 // the rate limited by 12 dB.

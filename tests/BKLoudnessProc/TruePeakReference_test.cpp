@@ -1,13 +1,18 @@
 // True peak as an ideal reconstruction sees it: the analysis summary, the corrected output and
 // the warning bit against an independent reference, on content that reaches up to the Nyquist
 // frequency (near-Nyquist tones with and without abrupt edges, near-Nyquist bursts, hard-clipped
-// noise, a clipped master), at every supported rate and with both limiter profiles.
+// noise, a clipped master, and such content limited far deeper than 12 dB), at every supported rate
+// and with both limiter profiles.
 #include "CorrectionPlan.h"
+#include "DeepProgrammes.h"
 #include "Ebur128Reference.h"
 #include "IdealTruePeak.h"
+#include "LimiterProfile.h"
 #include "LoudnessMeter.h"
+#include "LoudnessUnits.h"
 #include "SteadyTone.h"
 #include "TestSignals.h"
+#include "TruePeakLimiter.h"
 #include "TruePeakMeter.h"
 
 #include <gtest/gtest.h>
@@ -137,15 +142,17 @@ TEST_P(TruePeakAgainstIdeal, SummaryOutputAndWarningAgreeWithTheReference)
     if (!(s.warningBits & LoudnessWarningTargetUnreachable)) {
         EXPECT_LT(s.maxLimiterReductionDb, -6.0f) << "the limiter should carry most of the drive";
     }
-    // The meter oversamples four times (BS.1770): behind 12 dB or more of limiting, the output of
-    // hard-clipped content keeps peaks between its oversampled points, up to about 0.08 dB above
-    // what it reads (still under the threshold, checked above by the ideal reconstruction).
-    EXPECT_NEAR(s.truePeakDbtp[0], outputPeakDb, 0.1) << "correction";
+    // The output meter reads the limited output at most its tolerance (0.05 dB) under the ideal
+    // reconstruction, and the warning comes on that much under the threshold: an output over the
+    // threshold always warns; one clear of the tolerance and of what the meter may read above the
+    // ideal does not.
+    EXPECT_GE(s.truePeakDbtp[0], outputPeakDb - 0.05) << "correction";
+    EXPECT_LE(s.truePeakDbtp[0], outputPeakDb + 0.1) << "correction";
     const bool warned = ((s.warningBits & ~LoudnessWarningFlag) & LoudnessWarningTruePeakOverThreshold) != 0;
-    if (outputPeakDb <= threshold - 0.05) {
+    if (outputPeakDb <= threshold - 0.15) {
         EXPECT_FALSE(warned);
     }
-    if (outputPeakDb > threshold + 0.05) {
+    if (outputPeakDb > threshold) {
         EXPECT_TRUE(warned);
     }
 }
@@ -203,6 +210,110 @@ double meterPeak(const std::vector<float>& x, bkloudness::TruePeakMeter::Work* w
         *work = meter.work();
     return peak;
 }
+
+// Limited far deeper than 12 dB, near-band-edge content (21 kHz bursts in pink noise, full-band
+// noise beside a full-scale tone) and clipped content keep lobes that the cheap climb under-reads
+// by more than on the source: the meter read 21 kHz bursts limited 24-40 dB at 48 kHz 0.08 dB under
+// an ideal reconstruction. The limiter runs here with its ceiling at -1 dBTP and no programme
+// margin; the output meter must read the output within its tolerance (0.05 dB) of the ideal, and
+// an output whose ideal true peak passes the threshold by 0.01 dB must warn, one 0.2 dB under it
+// must not.
+struct DeepLimitedCase {
+    std::string name;
+    std::function<bktest::Programme(int)> build;
+    int rate;
+    LoudnessLimiterProfile profile;
+    double driveDb;   // the gained source's true peak over the limiter's ceiling
+};
+
+std::vector<float> limitWithoutMargin(const std::vector<float>& x, int rate, double gainDb, double ceilingDbtp, LoudnessLimiterProfile profile)
+{
+    const int latency = bktest::expectedLatency(rate);
+    bkloudness::TruePeakLimiter limiter;
+    EXPECT_TRUE(limiter.prepare(rate, 1, rate, latency));
+    limiter.start(bkloudness::dbToAmplitude(ceilingDbtp), bkloudness::limiterProfile(profile));
+    std::vector<float> input = x;
+    input.insert(input.end(), static_cast<size_t>(latency), 0.0f);
+    std::vector<float> output(input.size());
+    for (size_t done = 0; done < input.size();) {
+        const int n = static_cast<int>(std::min<size_t>(input.size() - done, 4801));
+        const float* in[1] = {input.data() + done};
+        float* out[1] = {output.data() + done};
+        limiter.process(in, n, static_cast<float>(bkloudness::dbToAmplitude(gainDb)), out);
+        done += static_cast<size_t>(n);
+    }
+    return {output.begin() + latency, output.end()};
+}
+
+class DeepLimitedOutput : public testing::TestWithParam<DeepLimitedCase> {};
+
+TEST_P(DeepLimitedOutput, MeterReadsWithinItsToleranceAndWarnsWhenTheIdealPassesTheThreshold)
+{
+    const DeepLimitedCase& c = GetParam();
+    const bktest::Programme programme = c.build(c.rate);
+    const std::vector<float>& x = programme.channels()[0];
+    constexpr double ceilingDbtp = -1.0;
+    const double gainDb = ceilingDbtp + c.driveDb - amplitudeToDb(bktest::idealTruePeak(x));
+    const std::vector<float> out = limitWithoutMargin(x, c.rate, gainDb, ceilingDbtp, c.profile);
+    const double idealDb = amplitudeToDb(bktest::idealTruePeak(out));
+
+    const std::optional<bkloudness::ProcessorFormat> format = bkloudness::makeProcessorFormat({static_cast<float>(c.rate), 1});
+    ASSERT_TRUE(format);
+    bkloudness::LoudnessMeter meter;
+    meter.prepare(*format);
+    for (size_t done = 0; done < out.size();) {
+        const int n = static_cast<int>(std::min<size_t>(out.size() - done, 4799));
+        const float* channels[1] = {out.data() + done};
+        meter.process(channels, n);
+        done += static_cast<size_t>(n);
+    }
+    const bkloudness::LoudnessMeasurement measured = meter.measure();
+    const double meterDb = amplitudeToDb(measured.truePeak[0]);
+    // Saturated full-band noise keeps energy up to the Nyquist frequency, beyond the long kernel's
+    // passband: the meter reads it up to 0.055 dB under the ideal reconstruction, as it does when
+    // every candidate is refined. Such an output 0.01 dB over the threshold still warns (below).
+    const double tolerance = c.name.starts_with("SaturatedPinkNoise") ? 0.06 : 0.05;
+    EXPECT_GE(meterDb, idealDb - tolerance) << "the meter under-reads the limited output";
+    EXPECT_LE(meterDb, idealDb + 0.1) << "the meter over-reads the limited output";
+
+    bkloudness::CorrectionSettings settings;
+    settings.targetLufs = measured.integrated.lufs;
+    for (const double belowIdealDb : {0.01, -0.2}) {
+        settings.thresholdDbtp = idealDb - belowIdealDb;
+        const bool warned = (bkloudness::checkCorrectedOutput(measured, settings) & LoudnessWarningTruePeakOverThreshold) != 0;
+        EXPECT_EQ(warned, belowIdealDb > 0.0) << "threshold " << settings.thresholdDbtp << " dBTP, ideal " << idealDb << ", meter " << meterDb;
+    }
+}
+
+std::vector<DeepLimitedCase> deepLimitedCases()
+{
+    auto mono = [](void (*build)(bktest::Programme&)) {
+        return [build](int rate) {
+            bktest::Programme p(rate, 1);
+            build(p);
+            return p;
+        };
+    };
+    const std::pair<std::string, std::function<bktest::Programme(int)>> programmes[] = {
+        {"HighBurstsInPinkNoise", bktest::highBurstsInPinkNoise},
+        {"ToneAlternatingWithNoise", bktest::toneAlternatingWithNoise},
+        {"HardClippedNoise", mono(hardClippedNoise)},
+        {"ClippedMaster", mono(clippedMaster)},
+        {"SaturatedPinkNoise", bktest::saturatedPinkNoise},
+    };
+    std::vector<DeepLimitedCase> cases;
+    for (const auto& [name, build] : programmes) {
+        for (int rate : {44100, 48000, 96000})
+            for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect})
+                cases.push_back({name + "_Drive24dB_" + std::to_string(rate) + (profile == LoudnessLimiterProfile::LinearPcm ? "_LinearPcm" : "_Ac3Protect"),
+                                 build, rate, profile, 24.0});
+        cases.push_back({name + "_Drive40dB_48000_LinearPcm", build, 48000, LoudnessLimiterProfile::LinearPcm, 40.0});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, DeepLimitedOutput, testing::ValuesIn(deepLimitedCases()),
+                         [](const testing::TestParamInfo<DeepLimitedCase>& info) { return info.param.name; });
 
 // The cost of a steady tone must not grow with its length: beyond the stretches near its ends its
 // lobes are left to the tone's fitted amplitude, so a 2 s tone is refined no more often than a
@@ -312,3 +423,4 @@ TEST(ToneFit, NearNyquistShareIsTheTriangleFilteredEnergyOfTheAlternatingSamples
 }
 
 } // namespace
+
