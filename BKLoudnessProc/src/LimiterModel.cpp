@@ -35,10 +35,11 @@ double startLevel(const ProgrammeRecord::Segment& s) noexcept
 // The gain of the modelled limiter: the lowest requirement met so far, held, then released.
 class ModelEnvelope {
 public:
-    ModelEnvelope(double releaseCoefficient, const std::vector<double>& powers)
+    ModelEnvelope(double releaseCoefficient, const std::vector<double>& powers, const std::vector<double>& deepPowers)
         : rho_(1.0 - releaseCoefficient), inverseLogRho_(1.0 / std::log(rho_)), firstSumFactor_(rho_ / (1.0 - rho_)),
           secondSumFactor_(rho_ * rho_ / (1.0 - rho_ * rho_)), deepRise_(1.0 + deepReleaseSlope * releaseCoefficient),
-          inverseLogDeepRise_(1.0 / std::log(deepRise_)), powers_(powers)
+          inverseLogDeepRise_(1.0 / std::log(deepRise_)), deepSumFactor_(deepRise_ * deepRise_ / (deepRise_ * deepRise_ - 1.0)),
+          powers_(powers), deepPowers_(deepPowers)
     {
     }
 
@@ -102,19 +103,25 @@ private:
             n = 0;
             return sum;
         }
-        const int toLinear = static_cast<int>(std::ceil(std::log(deepLimitingGain / held_) * inverseLogDeepRise_));
-        int rising = std::min(n, std::max(toLinear, 1));
+        int rising = n;
         bool capped = false;
-        if (cap > held_) {
-            const int toCap = static_cast<int>(std::log(cap / held_) * inverseLogDeepRise_);
-            if (toCap < rising) {
-                rising = toCap;
-                capped = true;
+        // Mostly the gain stays deep and under the cap for all n frames: the frame counts below
+        // (two logarithms) are worked out only where the release leaves the deep range or meets
+        // the cap within them.
+        const double reached = held_ * deepPowers_[static_cast<size_t>(n)];
+        if (reached >= deepLimitingGain || (cap > held_ && reached > cap)) {
+            const int toLinear = static_cast<int>(std::ceil(std::log(deepLimitingGain / held_) * inverseLogDeepRise_));
+            rising = std::min(n, std::max(toLinear, 1));
+            if (cap > held_) {
+                const int toCap = static_cast<int>(std::log(cap / held_) * inverseLogDeepRise_);
+                if (toCap < rising) {
+                    rising = toCap;
+                    capped = true;
+                }
             }
         }
-        const double r2 = deepRise_ * deepRise_;
-        const double rN = std::pow(deepRise_, rising);
-        double sum = held_ * held_ * r2 * (rN * rN - 1.0) / (r2 - 1.0);
+        const double rN = deepPowers_[static_cast<size_t>(rising)];
+        double sum = held_ * held_ * deepSumFactor_ * (rN * rN - 1.0);
         n -= rising;
         held_ *= rN;
         if (capped) {
@@ -131,7 +138,9 @@ private:
     double secondSumFactor_;              // and of rho^2j, secondSumFactor_ (1 - rho^2n)
     double deepRise_;                     // r: the release's rise per frame below deepLimitingGain
     double inverseLogDeepRise_;
+    double deepSumFactor_;                // sum of r^2j over j = 1 .. n is deepSumFactor_ (r^2n - 1)
     const std::vector<double>& powers_;   // rho^n for n up to the longest segment
+    const std::vector<double>& deepPowers_; // r^n for n up to the longest segment
     double held_ = 1.0;
     int holdLeft_ = 0;
 };
@@ -146,6 +155,7 @@ void LimiterModel::prepare(double sampleRateHz, int attackFrames, int holdRadius
     holdRadius_ = holdRadius;
     // A segment is at most 100 ms long.
     releasePowers_.assign(static_cast<size_t>(std::lround(sampleRateHz / 10.0)) + 1, 1.0);
+    deepReleasePowers_.assign(releasePowers_.size(), 1.0);
     releasePowersCoefficient_ = 0.0;
     reciprocals_.assign(releasePowers_.size(), 0.0);
     for (size_t n = 1; n < reciprocals_.size(); ++n)
@@ -157,8 +167,11 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     const double releaseCoefficient = 1.0 - std::exp(-1.0 / (profile.releaseMs * 1e-3 * sampleRateHz_));
     // The plan runs the model many times with one profile: the powers are worked out once.
     if (releaseCoefficient != releasePowersCoefficient_) {
-        for (size_t n = 1; n < releasePowers_.size(); ++n)
+        const double deepRise = 1.0 + deepReleaseSlope * releaseCoefficient;
+        for (size_t n = 1; n < releasePowers_.size(); ++n) {
             releasePowers_[n] = releasePowers_[n - 1] * (1.0 - releaseCoefficient);
+            deepReleasePowers_[n] = deepReleasePowers_[n - 1] * deepRise;
+        }
         releasePowersCoefficient_ = releaseCoefficient;
     }
     // A new lowest gain holds from holdRadius + attack / 2 frames before the peak (where the
@@ -167,7 +180,7 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     const int holdFrames = 2 * lead + static_cast<int>(std::lround(profile.holdMs * 1e-3 * sampleRateHz_));
     const double gain = dbToAmplitude(gainDb);
     const double ceiling = dbToAmplitude(ceilingDbtp);
-    ModelEnvelope envelope(releaseCoefficient, releasePowers_);
+    ModelEnvelope envelope(releaseCoefficient, releasePowers_, deepReleasePowers_);
 
     Result result;
     gating_.reset();
@@ -214,6 +227,9 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     const double sampleEnergy = record.sampleEnergy();
     constexpr double clickSamples = 3.0;
     double previousEnergy = 0.0;   // of the segment before (a whole segment: only the tail is shorter)
+    // The start level of the segment after a limited one, which is often limited too.
+    double startOfNext = 0.0;
+    int64_t startOfNextIndex = -1;
     auto add = [&](const ProgrammeRecord::Segment& s, int64_t k) {
         const int frames = s.subBlocks * record.subBlockFrames();
         const double gained = s.peak * gain;
@@ -226,7 +242,10 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
             // a reading 2 dB below the peak asks. Released up to the starts' level alone, the decays
             // of drums and of microphone pops 30 dB into the limiter came out 0.6 LU quieter than
             // modelled; held at the -1 dB reading, dense noise and clipped masters 0.1 LU louder.
-            double boundaryReading = std::min(startLevel(s), startLevel(next)) * gain;
+            const double start = startOfNextIndex == k ? startOfNext : startLevel(s);
+            startOfNext = startLevel(next);
+            startOfNextIndex = k + 1;
+            double boundaryReading = std::min(start, startOfNext) * gain;
             if (boundaryReading > ceiling)
                 boundaryReading = std::max(boundaryReading, sustainedReading * gained);
             const double cap = boundaryReading > ceiling ? ceiling / boundaryReading : 1.0;
@@ -288,10 +307,14 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
         chunkSubBlocks = 0;
     };
     for (int64_t k = 0; k < count; ++k) {
-        if (decodedIndex == k)
+        if (decodedIndex == k) {
             add(decoded[k & 1], k);
-        else
-            add(record.segment(k), k);
+            continue;
+        }
+        ProgrammeRecord::Segment s = record.levels(k);
+        if (s.peak * gain > ceiling)
+            s.crossings = record.crossings(k);
+        add(s, k);
     }
     if (tail.subBlocks > 0)
         add(tail, count);

@@ -47,7 +47,8 @@ private:
     int attackFrames_ = 0;                 // the limiter's attack ramp
     int holdRadius_ = 0;                   // frames either side of a peak kept at its gain
     std::vector<double> releasePowers_;    // (1 - release coefficient)^n, n up to 100 ms of frames
-    double releasePowersCoefficient_ = 0.0; // the release coefficient releasePowers_ holds (0: none yet)
+    std::vector<double> deepReleasePowers_; // the deep release's rise per frame (LimiterGainRule.h)^n
+    double releasePowersCoefficient_ = 0.0; // the release coefficient both powers hold (0: none yet)
     std::vector<double> reciprocals_;      // 1 / n, n up to 100 ms of frames
 };
 

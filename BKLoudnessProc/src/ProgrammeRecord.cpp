@@ -27,7 +27,7 @@ uint16_t encodePower(double power) noexcept
     return static_cast<uint16_t>(std::clamp(steps + 1.0, 1.0, static_cast<double>(codeCount - 1)));
 }
 
-double decodePower(uint16_t code) noexcept
+const std::array<double, codeCount>& powerTable() noexcept
 {
     static const std::array<double, codeCount> table = [] {
         std::array<double, codeCount> t{};
@@ -35,7 +35,12 @@ double decodePower(uint16_t code) noexcept
             t[static_cast<size_t>(k)] = std::pow(10.0, (floorDb + (k - 1) * stepDb) / 10.0);
         return t;
     }();
-    return table[code];
+    return table;
+}
+
+double decodePower(uint16_t code) noexcept
+{
+    return powerTable()[code];
 }
 
 // The places of a segment's crossings, in 16ths of the segment, 4 bits each.
@@ -104,7 +109,7 @@ void ProgrammeRecord::prepare(const ProcessorFormat& format)
         weights += format.weights[c];
     sampleEnergy_ = weights * filter.processSumOfSquares(impulse.data(), static_cast<int>(impulse.size()));
     // Builds the decoding table here rather than in the first plan.
-    decodePower(0);
+    powers_ = powerTable().data();
     reset();
 }
 
@@ -286,6 +291,11 @@ ProgrammeRecord::Segment ProgrammeRecord::segment(int64_t k) const noexcept
 {
     const auto at = static_cast<size_t>(k);
     return {decodePower(energyCodes_[at]), std::sqrt(decodePower(peakCodes_[at])), decodePlaces(placeCodes_[at]), subBlocksPerSegment_};
+}
+
+std::array<double, ProgrammeRecord::crossingCount> ProgrammeRecord::crossings(int64_t k) const noexcept
+{
+    return decodePlaces(placeCodes_[static_cast<size_t>(k)]);
 }
 
 ProgrammeRecord::Segment ProgrammeRecord::tail() const noexcept

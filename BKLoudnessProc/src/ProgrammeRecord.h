@@ -6,6 +6,7 @@
 #include "ProcessorFormat.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,14 @@ public:
     int64_t segmentCount() const noexcept { return count_; }
     Segment segment(int64_t k) const noexcept;
     Segment tail() const noexcept;
+    // Segment k's energy, peak and length without its crossings (left at 0), and its crossings:
+    // most segments never need theirs.
+    Segment levels(int64_t k) const noexcept
+    {
+        const auto at = static_cast<size_t>(k);
+        return {powers_[energyCodes_[at]], std::sqrt(powers_[peakCodes_[at]]), {}, subBlocksPerSegment_};
+    }
+    std::array<double, crossingCount> crossings(int64_t k) const noexcept;
 
     int subBlocksPerSegment() const noexcept { return subBlocksPerSegment_; }
     // The energy one sample at unit level in every channel adds to a segment (channel-weighted,
@@ -93,6 +102,7 @@ private:
     int subBlockFrames_ = 0;           // frames of one loudness sub-block
     int subBlocksPer100ms_ = 0;
     int subBlocksPerSegment_ = 1;      // grows when segments merge
+    const double* powers_ = nullptr;    // the power each code stands for
     std::vector<uint16_t> energyCodes_;
     std::vector<uint16_t> peakCodes_;  // of the squared peak
     std::vector<uint16_t> placeCodes_; // four 4-bit places, the lowest crossing level in the low bits
