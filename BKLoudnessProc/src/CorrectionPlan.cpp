@@ -55,11 +55,15 @@ public:
     {
     }
 
-    // The record's own reading of the unlimited output, so that its rounding cancels out.
+    // The record's own reading of the unlimited output, so that its rounding cancels out: read in
+    // the first run of the model, or by a run of its own before any.
     double unlimitedLufs() noexcept
     {
-        ++runs_;
-        return foresight_.model->run(*foresight_.record, 0.0, std::numeric_limits<double>::infinity(), profile_).lufs;
+        if (std::isnan(unlimitedLufs_)) {
+            ++runs_;
+            unlimitedLufs_ = foresight_.model->run(*foresight_.record, 0.0, std::numeric_limits<double>::infinity(), profile_).lufs;
+        }
+        return unlimitedLufs_;
     }
 
     double lufsAt(double gainDb) noexcept override
@@ -70,7 +74,11 @@ public:
         }
         ++runs_;
         const double ceiling = profileCeiling_ - programmeMarginDb(source_, gainDb, profileCeiling_, threshold_);
-        const double lufs = foresight_.model->run(*foresight_.record, gainDb, ceiling, profile_).lufs;
+        const bool readUnlimited = std::isnan(unlimitedLufs_);
+        const LimiterModel::Result result = foresight_.model->run(*foresight_.record, gainDb, ceiling, profile_, readUnlimited);
+        if (readUnlimited)
+            unlimitedLufs_ = result.unlimitedLufs;
+        const double lufs = result.lufs;
         if (kept_ < keptCount) {
             keptGains_[kept_] = gainDb;
             keptLufs_[kept_++] = lufs;
@@ -92,6 +100,7 @@ private:
     LimiterForesight foresight_;
     double keptGains_[keptCount] = {};
     double keptLufs_[keptCount] = {};
+    double unlimitedLufs_ = std::numeric_limits<double>::quiet_NaN();
     int kept_ = 0;
     int runs_ = 0;
 };
@@ -130,6 +139,10 @@ LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionS
     if (!(from < to) || (openLoopDb <= from && openLoopLufs(source, from) >= settings.targetLufs + edgeToleranceLu))
         return idle;
     ModelledLoudness model(source, settings, profileCeiling, foresight);
+    // The scan's first gain (below), run first: the model reads the unlimited output on the way.
+    const double nearOpenLoop = std::floor(openLoopDb / gainSearchStepDb) * gainSearchStepDb;
+    const bool nearOpenLoopInRange = nearOpenLoop > from + gainResolutionDb && nearOpenLoop < to;
+    model.lufsAt(nearOpenLoopInRange ? nearOpenLoop : from);
     const double unlimited = model.unlimitedLufs();
     if (!std::isfinite(unlimited))
         return {openLoopDb, openLoopDb, true, model.runs()};
@@ -144,23 +157,25 @@ LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionS
     // limited output read louder than the unlimited one at a lower gain, the gain found still
     // reaches the target, and a louder target still never gives a quieter output: the wider scan
     // that a target out of reach takes holds every step this one counted.)
-    const double nearOpenLoop = std::floor(openLoopDb / gainSearchStepDb) * gainSearchStepDb;
     double scanFrom = from;
-    if (nearOpenLoop > from + gainResolutionDb && nearOpenLoop < to) {
+    if (nearOpenLoopInRange) {
         const GainSearchResult above = searchGain(model, nearOpenLoop, model.lufsAt(nearOpenLoop), to, goal, true);
         if (above.aimsAtGoal && !above.reachedAtStart && !(above.gainDb > upperBoundDb))
             return {above.gainDb, above.gainDb, true, model.runs()};
         // Out of reach from there: the loudest output may lie lower. Step down the grid from
-        // there while a step could still count: the aim is at least edgeToleranceLu below the
-        // loudest output that counts, and a gain whose unlimited output lies below that can
-        // neither reach the aim nor give a louder output, nor can any lower gain. The step below
-        // each one tried decides whether it climbs. The whole scan then starts at the lowest step
-        // tried, over outputs already run.
+        // there while a step could still count: the aim is the goal or edgeToleranceLu below the
+        // loudest output that counts, and a step whose output lies below both can neither reach
+        // the aim nor give a louder output; a gain whose unlimited output lies below them cannot
+        // either, nor can any lower gain. The step below a step tried is run where that step's
+        // output could count (whether it climbs decides it) or where the lower step's unlimited
+        // output could. The whole scan then starts at the lowest step tried, over outputs
+        // already run.
         double loudest = above.climbedLufs;
         double gain = nearOpenLoop;
         double lufs = model.lufsAt(gain);
+        auto couldMatter = [&](double lufsOrBound) { return !(lufsOrBound < std::min(goal, loudest - edgeToleranceLu)); };
         while (gain - gainSearchStepDb > from + gainResolutionDb
-               && !(openLoopLufs(source, gain) + offset < loudest - edgeToleranceLu)) {
+               && (couldMatter(lufs) || couldMatter(openLoopLufs(source, gain - gainSearchStepDb) + offset))) {
             const double lower = model.lufsAt(gain - gainSearchStepDb);
             if (climbsOver(lufs, lower, gainSearchStepDb))
                 loudest = std::max(loudest, lufs);

@@ -150,6 +150,7 @@ private:
 void LimiterModel::prepare(double sampleRateHz, int attackFrames, int holdRadius)
 {
     gating_.prepare();
+    unlimitedGating_.prepare();
     sampleRateHz_ = sampleRateHz;
     attackFrames_ = attackFrames;
     holdRadius_ = holdRadius;
@@ -162,7 +163,8 @@ void LimiterModel::prepare(double sampleRateHz, int attackFrames, int holdRadius
         reciprocals_[n] = 1.0 / static_cast<double>(n);
 }
 
-LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile) noexcept
+LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile,
+                                       bool readUnlimited) noexcept
 {
     const double releaseCoefficient = 1.0 - std::exp(-1.0 / (profile.releaseMs * 1e-3 * sampleRateHz_));
     // The plan runs the model many times with one profile: the powers are worked out once.
@@ -184,6 +186,10 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
 
     Result result;
     gating_.reset();
+    if (readUnlimited)
+        unlimitedGating_.reset();
+    double unlimitedChunks[4] = {};
+    double unlimitedChunk = 0.0;
     const int subBlocksPerChunk = record.subBlocksPer100ms();
     const double blockNormaliser = 1.0 / (4.0 * subBlocksPerChunk * record.subBlockFrames());
     double chunks[4] = {};
@@ -230,7 +236,10 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     // The start level of the segment after a limited one, which is often limited too.
     double startOfNext = 0.0;
     int64_t startOfNextIndex = -1;
-    auto add = [&](const ProgrammeRecord::Segment& s, int64_t k) {
+    // Built into each of its three calls below: left a function of its own (as GCC left it), it
+    // read each segment through a reference, and a plan over a programme the limiter holds deep
+    // took a fifth longer.
+    auto add = [&](const ProgrammeRecord::Segment& s, int64_t k) __attribute__((always_inline)) {
         const int frames = s.subBlocks * record.subBlockFrames();
         const double gained = s.peak * gain;
         const double inverseFrames = frames == segmentFrames ? inverseSegmentFrames : 1.0 / frames;
@@ -297,13 +306,19 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
             chunk += s.energy * gain * gain * envelope.advance(frames) * inverseFrames;
         }
         previousEnergy = s.energy;
+        unlimitedChunk += s.energy;
         chunkSubBlocks += s.subBlocks;
         if (chunkSubBlocks < subBlocksPerChunk)
             return;
-        chunks[chunkCount % 4] = chunk;
-        if (++chunkCount >= 4)
+        chunks[chunkCount & 3] = chunk;
+        unlimitedChunks[chunkCount & 3] = unlimitedChunk;
+        if (++chunkCount >= 4) {
             gating_.addBlock((chunks[0] + chunks[1] + chunks[2] + chunks[3]) * blockNormaliser);
+            if (readUnlimited)
+                unlimitedGating_.addBlock((unlimitedChunks[0] + unlimitedChunks[1] + unlimitedChunks[2] + unlimitedChunks[3]) * blockNormaliser);
+        }
         chunk = 0.0;
+        unlimitedChunk = 0.0;
         chunkSubBlocks = 0;
     };
     for (int64_t k = 0; k < count; ++k) {
@@ -311,6 +326,7 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
             add(decoded[k & 1], k);
             continue;
         }
+        // A segment's crossings matter only where it is limited.
         ProgrammeRecord::Segment s = record.levels(k);
         if (s.peak * gain > ceiling)
             s.crossings = record.crossings(k);
@@ -319,6 +335,8 @@ LimiterModel::Result LimiterModel::run(const ProgrammeRecord& record, double gai
     if (tail.subBlocks > 0)
         add(tail, count);
     result.lufs = gating_.result().lufs;
+    if (readUnlimited)
+        result.unlimitedLufs = unlimitedGating_.result().lufs;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "LimiterProfile.h"
 #include "ProgrammeRecord.h"
 
+#include <limits>
 #include <vector>
 
 namespace bkloudness {
@@ -33,16 +34,21 @@ public:
     struct Result {
         double lufs = 0.0;        // gated integrated loudness of the modelled output; -inf if none
         bool limited = false;     // some segment asked for less than unity gain
+        // Where asked for: the gated loudness of the record itself (unity gain, no limiter), read in
+        // the same pass; -inf if none. NaN where not asked for.
+        double unlimitedLufs = std::numeric_limits<double>::quiet_NaN();
     };
 
     // Allocates the gating histogram; may throw std::bad_alloc.
     void prepare(double sampleRateHz, int attackFrames, int holdRadius);
 
     // The modelled output of `record` given `gainDb` and limited at `ceilingDbtp` with `profile`.
-    Result run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile) noexcept;
+    Result run(const ProgrammeRecord& record, double gainDb, double ceilingDbtp, const LimiterProfile& profile,
+               bool readUnlimited = false) noexcept;
 
 private:
     IntegratedLoudness gating_;
+    IntegratedLoudness unlimitedGating_;
     double sampleRateHz_ = 48000.0;
     int attackFrames_ = 0;                 // the limiter's attack ramp
     int holdRadius_ = 0;                   // frames either side of a peak kept at its gain

@@ -280,6 +280,25 @@ TEST(LimiterModel, UnlimitedProgrammeKeepsItsLoudness)
     const bkloudness::LimiterModel::Result raised = analysed.model.run(analysed.record, gainDb, -1.0, profile);
     EXPECT_FALSE(raised.limited);
     EXPECT_NEAR(raised.lufs, unlimited.lufs + gainDb, 0.01);
+    EXPECT_TRUE(std::isnan(raised.unlimitedLufs)) << "read only where asked for";
+}
+
+// The plan reads the record's unlimited loudness in its first run of the model, whatever gain and
+// ceiling that run has: it must be the reading of a run of its own at unity gain without a ceiling.
+TEST(LimiterModel, ReadsTheUnlimitedLoudnessInTheSamePass)
+{
+    constexpr int rate = 48000;
+    for (const bktest::Programme& programme : {bktest::dynamicMusic(rate), bktest::clippedMaster(rate), bktest::voicedSpeech(rate)}) {
+        bktest::AnalysedProgramme analysed(programme.channels(), rate);
+        const bkloudness::LimiterProfile profile = bkloudness::limiterProfile(LoudnessLimiterProfile::LinearPcm);
+        const double own = analysed.model.run(analysed.record, 0.0, std::numeric_limits<double>::infinity(), profile).lufs;
+        for (double gainDb : {-6.0, 0.0, 12.0, 30.0}) {
+            const bkloudness::LimiterModel::Result r = analysed.model.run(analysed.record, gainDb, -1.0, profile, true);
+            EXPECT_NEAR(r.unlimitedLufs, own, 1e-9) << "gain " << gainDb << " dB";
+            // And the run's own reading is the one it gives when not asked.
+            EXPECT_EQ(r.lufs, analysed.model.run(analysed.record, gainDb, -1.0, profile).lufs);
+        }
+    }
 }
 
 } // namespace
