@@ -136,7 +136,9 @@ TEST_P(TruePeakCeilingAtDepth, OutputNeverExceedsTheThresholdByAnIdealReconstruc
     const double gainDb = profileCeiling + c.driveDb - truePeakDb(x);
     double lowestGain = 1.0;
     const std::vector<float> out = limit(x, c.rate, gainDb, c.profile, &lowestGain);
-    EXPECT_LE(bktest::amplitudeToDb(bktest::idealTruePeak(out)), thresholdDbtp);
+    const double idealDbtp = bktest::amplitudeToDb(bktest::idealTruePeak(out));
+    std::printf("[ deep ] %-44s ideal true peak %+.3f dB against the threshold\n", c.name.c_str(), idealDbtp - thresholdDbtp);
+    EXPECT_LE(idealDbtp, thresholdDbtp);
     EXPECT_LT(bktest::amplitudeToDb(lowestGain), -c.driveDb + 1.0) << "the limiter should pull the peak down";
 }
 
