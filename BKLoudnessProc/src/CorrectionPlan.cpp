@@ -56,15 +56,8 @@ public:
     }
 
     // The record's own reading of the unlimited output, so that its rounding cancels out: read in
-    // the first run of the model, or by a run of its own before any.
-    double unlimitedLufs() noexcept
-    {
-        if (std::isnan(unlimitedLufs_)) {
-            ++runs_;
-            unlimitedLufs_ = foresight_.model->run(*foresight_.record, 0.0, std::numeric_limits<double>::infinity(), profile_).lufs;
-        }
-        return unlimitedLufs_;
-    }
+    // the first run of the model (NaN before it).
+    double unlimitedLufs() const noexcept { return unlimitedLufs_; }
 
     double lufsAt(double gainDb) noexcept override
     {

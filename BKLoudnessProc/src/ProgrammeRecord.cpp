@@ -38,10 +38,6 @@ const std::array<double, codeCount>& powerTable() noexcept
     return table;
 }
 
-double decodePower(uint16_t code) noexcept
-{
-    return powerTable()[code];
-}
 
 // The places of a segment's crossings, in 16ths of the segment, 4 bits each.
 constexpr int placeSteps = 16;
@@ -289,8 +285,9 @@ void ProgrammeRecord::mergeSegments() noexcept
 
 ProgrammeRecord::Segment ProgrammeRecord::segment(int64_t k) const noexcept
 {
-    const auto at = static_cast<size_t>(k);
-    return {decodePower(energyCodes_[at]), std::sqrt(decodePower(peakCodes_[at])), decodePlaces(placeCodes_[at]), subBlocksPerSegment_};
+    Segment s = levels(k);
+    s.crossings = crossings(k);
+    return s;
 }
 
 std::array<double, ProgrammeRecord::crossingCount> ProgrammeRecord::crossings(int64_t k) const noexcept

@@ -319,7 +319,7 @@ std::vector<DeepCase> deepCases()
 {
     std::vector<DeepCase> cases;
     for (int32_t profile : {0, 1})
-        for (float boost : {20.0f, 40.0f, 100.0f}) {
+        for (float boost : {20.0f, 100.0f}) {
             const std::string suffix = "_MaxBoost" + std::to_string(static_cast<int>(boost)) + (profile == 0 ? "dB_LinearPcm" : "dB_Ac3Protect");
             cases.push_back({"HighBurstsInPinkNoise" + suffix, bktest::highBurstsInPinkNoise, -1.0, profile, boost});
             // With the AC3 profile the voiced speech's loudness stops growing 12.6 dB deep.

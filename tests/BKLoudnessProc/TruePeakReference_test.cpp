@@ -224,6 +224,7 @@ struct DeepLimitedCase {
     int rate;
     LoudnessLimiterProfile profile;
     double driveDb;   // the gained source's true peak over the limiter's ceiling
+    double meterToleranceDb;   // how far under the ideal reconstruction the meter may read
 };
 
 std::vector<float> limitWithoutMargin(const std::vector<float>& x, int rate, double gainDb, double ceilingDbtp, LoudnessLimiterProfile profile)
@@ -269,11 +270,7 @@ TEST_P(DeepLimitedOutput, MeterReadsWithinItsToleranceAndWarnsWhenTheIdealPasses
     }
     const bkloudness::LoudnessMeasurement measured = meter.measure();
     const double meterDb = amplitudeToDb(measured.truePeak[0]);
-    // Saturated full-band noise keeps energy up to the Nyquist frequency, beyond the long kernel's
-    // passband: the meter reads it up to 0.055 dB under the ideal reconstruction, as it does when
-    // every candidate is refined. Such an output 0.01 dB over the threshold still warns (below).
-    const double tolerance = c.name.starts_with("SaturatedPinkNoise") ? 0.06 : 0.05;
-    EXPECT_GE(meterDb, idealDb - tolerance) << "the meter under-reads the limited output";
+    EXPECT_GE(meterDb, idealDb - c.meterToleranceDb) << "the meter under-reads the limited output";
     EXPECT_LE(meterDb, idealDb + 0.1) << "the meter over-reads the limited output";
 
     bkloudness::CorrectionSettings settings;
@@ -294,20 +291,28 @@ std::vector<DeepLimitedCase> deepLimitedCases()
             return p;
         };
     };
-    const std::pair<std::string, std::function<bktest::Programme(int)>> programmes[] = {
-        {"HighBurstsInPinkNoise", bktest::highBurstsInPinkNoise},
-        {"ToneAlternatingWithNoise", bktest::toneAlternatingWithNoise},
-        {"HardClippedNoise", mono(hardClippedNoise)},
-        {"ClippedMaster", mono(clippedMaster)},
-        {"SaturatedPinkNoise", bktest::saturatedPinkNoise},
+    struct Source {
+        std::string name;
+        std::function<bktest::Programme(int)> build;
+        double meterToleranceDb;
+    };
+    // Saturated full-band noise keeps energy up to the Nyquist frequency, beyond the long kernel's
+    // passband: the meter reads it up to 0.055 dB under the ideal reconstruction, as it does when
+    // every candidate is refined. Such an output 0.01 dB over the threshold still warns.
+    const Source programmes[] = {
+        {"HighBurstsInPinkNoise", bktest::highBurstsInPinkNoise, 0.05},
+        {"ToneAlternatingWithNoise", bktest::toneAlternatingWithNoise, 0.05},
+        {"HardClippedNoise", mono(hardClippedNoise), 0.05},
+        {"ClippedMaster", mono(clippedMaster), 0.05},
+        {"SaturatedPinkNoise", bktest::saturatedPinkNoise, 0.06},
     };
     std::vector<DeepLimitedCase> cases;
-    for (const auto& [name, build] : programmes) {
+    for (const Source& p : programmes) {
         for (int rate : {44100, 48000, 96000})
             for (LoudnessLimiterProfile profile : {LoudnessLimiterProfile::LinearPcm, LoudnessLimiterProfile::Ac3Protect})
-                cases.push_back({name + "_Drive24dB_" + std::to_string(rate) + (profile == LoudnessLimiterProfile::LinearPcm ? "_LinearPcm" : "_Ac3Protect"),
-                                 build, rate, profile, 24.0});
-        cases.push_back({name + "_Drive40dB_48000_LinearPcm", build, 48000, LoudnessLimiterProfile::LinearPcm, 40.0});
+                cases.push_back({p.name + "_Drive24dB_" + std::to_string(rate) + (profile == LoudnessLimiterProfile::LinearPcm ? "_LinearPcm" : "_Ac3Protect"),
+                                 p.build, rate, profile, 24.0, p.meterToleranceDb});
+        cases.push_back({p.name + "_Drive40dB_48000_LinearPcm", p.build, 48000, LoudnessLimiterProfile::LinearPcm, 40.0, p.meterToleranceDb});
     }
     return cases;
 }

@@ -332,6 +332,12 @@ TEST_F(MivoHostPages, ChooseIsGreyedInWatchModeAndTakesTheFileOutOfIt)
 }
 
 // Refused drops, each bringing its box, answered with keys.
+// Whatever a test of held keys does, the server's keyboard is left with nothing down.
+struct ReturnLetGoAtTheEnd
+{
+    ~ReturnLetGoAtTheEnd() { guitest::xdotool({"keyup", "Return"}); }
+};
+
 class MivoHostBoxKeys : public MivoHostPages
 {
 protected:
@@ -375,11 +381,7 @@ protected:
 TEST_F(MivoHostBoxKeys, EveryBoxTakesItsFirstReturn)
 {
     ASSERT_NO_FATAL_FAILURE(startAndShow());
-    // Whatever happens below, the server's keyboard is left with nothing down.
-    struct LetGo
-    {
-        ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
-    } letGo;
+    ReturnLetGoAtTheEnd letGo;
 
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -401,10 +403,7 @@ TEST_F(MivoHostBoxKeys, EveryBoxTakesItsFirstReturn)
 TEST_F(MivoHostBoxKeys, BoxesKeepComingWhileReturnIsHeldFromBefore)
 {
     ASSERT_NO_FATAL_FAILURE(startAndShow());
-    struct LetGo
-    {
-        ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
-    } letGo;
+    ReturnLetGoAtTheEnd letGo;
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -429,10 +428,7 @@ TEST_F(MivoHostBoxKeys, BoxesKeepComingWhileReturnIsHeldFromBefore)
 TEST_F(MivoHostBoxKeys, AKeyLetGoWhileAnotherWindowHasTheFocusIsForgotten)
 {
     ASSERT_NO_FATAL_FAILURE(startAndShow());
-    struct LetGo
-    {
-        ~LetGo() { guitest::xdotool({"keyup", "Return"}); }
-    } letGo;
+    ReturnLetGoAtTheEnd letGo;
 
     EXPECT_TRUE(guitest::xdotool({"keydown", "Return"}));
     const xcb_window_t box = boxForARefusedDrop();
