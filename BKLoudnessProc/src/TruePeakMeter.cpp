@@ -51,6 +51,14 @@ constexpr int firstClimbStep = phases / 8;
 // programme of the tests stay below).
 constexpr float cheapErrorBand = 1.08f;
 constexpr double highShareLimit = 0.05;
+// Where the block and its neighbours hold next to nothing close to the Nyquist frequency (under
+// 1e-6 of their energy: tones up to 0.44 of the rate, programme low-passed below it), the cheap
+// reading misses only what lies beyond its reach of 24 samples, the far tails of an abrupt edge;
+// on the test programmes the long reading of such a lobe rose at most 0.7 % above the cheap one.
+// 1.02 covers that, and spares the lobes of a tone near its abrupt ends (whose ringing sets a
+// running peak up to 0.7 dB over the tone) a long climb each.
+constexpr float quietEdgeErrorBand = 1.02f;
+constexpr double quietEdgeShare = 1e-6;
 
 // Refinement: 2048 taps, Kaiser beta 10: the transition band spans 0.4984 to 0.5016 of the rate
 // (Kaiser's estimate for 100 dB of attenuation), so the reading is exact to 1e-5 up to 0.498.
@@ -95,10 +103,13 @@ int64_t blockStart(int64_t block) noexcept
 }
 
 // The cheap reading's error band for the lobes of a block, from the fits of the block and its
-// neighbours (the cheap kernel reaches 24 samples either way); infinite near the Nyquist frequency.
+// neighbours (the cheap kernel reaches 24 samples either way): narrow where they hold next to
+// nothing near the Nyquist frequency, infinite where they hold much.
 float errorBandFor(const ToneFit& before, const ToneFit& block, const ToneFit& after) noexcept
 {
     const double share = std::max({before.highShare, block.highShare, after.highShare});
+    if (share < quietEdgeShare)
+        return quietEdgeErrorBand;
     return share < highShareLimit ? cheapErrorBand : std::numeric_limits<float>::infinity();
 }
 
@@ -220,6 +231,7 @@ void TruePeakMeter::reset() noexcept
     nextBlock_ = 0;
     nextFit_ = 0;
     fits_.fill(ToneFit{});
+    steadyCosines_.fill(std::numeric_limits<double>::quiet_NaN());
     base_ = origin - historyBefore;
     count_ = -base_;
     running_ = {};
@@ -275,8 +287,11 @@ void TruePeakMeter::fitBlocks(int64_t availableEnd) noexcept
         } else {
             fits[0] = fitTone(at, blockFrames);
         }
-        for (int b = 0; b < count; ++b)
+        for (int b = 0; b < count; ++b) {
             slot(nextFit_ + b) = fits[b];
+            steadyCosines_[static_cast<size_t>((nextFit_ + b) % steadyCosines_.size())] =
+                fits[b].steady ? fits[b].cosine : std::numeric_limits<double>::quiet_NaN();
+        }
         nextFit_ += count;
     }
 }
@@ -290,13 +305,21 @@ double TruePeakMeter::steadyPeakOf(int64_t block) const noexcept
     const ToneFit& centre = fits_[static_cast<size_t>(block % fits_.size())];
     if (!centre.steady)
         return -1.0;
-    const double sineSquared = 1.0 - centre.cosine * centre.cosine;
-    for (int64_t other = block - steadyReachBlocks; other <= block + steadyReachBlocks; ++other) {
-        const ToneFit& fit = fits_[static_cast<size_t>(other % fits_.size())];
-        // Frequencies agreeing to 1e-4 of sin w keep the fitted amplitudes within 1e-4 of each other.
-        if (!fit.steady || std::abs(fit.cosine - centre.cosine) > 1e-4 * sineSquared)
-            return -1.0;
-    }
+    // Frequencies agreeing to 1e-4 of sin w keep the fitted amplitudes within 1e-4 of each other.
+    // The window's fits lie in the ring in at most two runs; a tone passes all of them, so they
+    // are compared without an early end, a vector at a time.
+    const double tolerance = 1e-4 * (1.0 - centre.cosine * centre.cosine);
+    const size_t ring = steadyCosines_.size();
+    const size_t first = static_cast<size_t>(block - steadyReachBlocks) % ring;
+    const size_t count = 2 * steadyReachBlocks + 1;
+    const size_t firstRun = std::min(count, ring - first);
+    int disagreeing = 0;
+    for (size_t k = first; k < first + firstRun; ++k)
+        disagreeing += !(std::abs(steadyCosines_[k] - centre.cosine) <= tolerance);   // NaN: not steady
+    for (size_t k = 0; k < count - firstRun; ++k)
+        disagreeing += !(std::abs(steadyCosines_[k] - centre.cosine) <= tolerance);
+    if (disagreeing != 0)
+        return -1.0;
     return std::sqrt(centre.peakSquared);
 }
 
@@ -408,70 +431,107 @@ namespace {
 // lobe's sample); valueAt(q) gives the signed value there, valuesAt(q0, q1, out) the two values at
 // q0 and q1 exactly as valueAt gives them. Returns the top, refined by a parabola.
 //
-// Each round needs the point a step to the right and, unless that one rises, the point a step to
-// the left: both are read at once (two sums side by side take little longer than one), the start
-// together with the first point to its right, and no point is read twice.
+// The climb moves in steps of firstStep until the top lies between its two neighbours, then jumps
+// to the vertex of the parabola through the three (within one step of the top at 1/64 sample for
+// a lobe that is smooth on that scale) and climbs on in steps of 1/64 sample. Points are read two
+// at a time where two are needed (two sums side by side take little longer than one), and a point
+// read is not read again.
 template <class ValueAt, class ValuesAt>
 float climb(int& q, int firstStep, ValueAt valueAt, ValuesAt valuesAt) noexcept
 {
     constexpr int lowest = -phases;
     constexpr int highest = 2 * phases;
     constexpr float none = -std::numeric_limits<float>::infinity();
-    // Points read and not yet passed by: the start's right neighbour, then the point the climb
-    // last moved away from.
-    int knownAt[2] = {q, q};
-    float knownValue[2] = {};
-    float best = 0.0f;
-    if (q + firstStep <= highest) {
-        float two[2];
-        valuesAt(q, q + firstStep, two);
-        best = two[0];
-        knownAt[1] = q + firstStep;
-        knownValue[1] = two[1];
-    } else {
-        best = valueAt(q);
-    }
-    knownValue[0] = best;
+    // The points read so far; a climb reads about six, the oldest give way beyond eight.
+    struct Point {
+        int at;
+        float value;
+    };
+    std::array<Point, 8> points{};
+    size_t stored = 0;
     auto known = [&](int at, float& value) {
-        for (int k = 0; k < 2; ++k) {
-            if (knownAt[k] == at) {
-                value = knownValue[k];
+        for (size_t k = 0; k < std::min(stored, points.size()); ++k) {
+            if (points[k].at == at) {
+                value = points[k].value;
                 return true;
             }
         }
         return false;
     };
-    for (int step = firstStep; step >= 1;) {
-        const int r = q + step, l = q - step;
-        float right = none, left = none;
-        const bool readRight = r <= highest && !known(r, right);
-        const bool readLeft = l >= lowest && !known(l, left);
-        if (readRight && readLeft) {
+    auto inRange = [](int at) { return at >= lowest && at <= highest; };
+    // The value at a point, none outside the climb's range; read unless known.
+    auto valueOf = [&](int at) {
+        float value = none;
+        if (inRange(at) && !known(at, value)) {
+            value = valueAt(at);
+            points[stored++ % points.size()] = {at, value};
+        }
+        return value;
+    };
+    // The same for two points, read side by side where both are new.
+    auto valuesOf = [&](int a, int b, float& va, float& vb) {
+        if (a != b && inRange(a) && inRange(b) && !known(a, va) && !known(b, vb)) {
             float two[2];
-            valuesAt(r, l, two);
-            right = two[0];
-            left = two[1];
-        } else if (readRight) {
-            right = valueAt(r);
-        } else if (readLeft) {
-            left = valueAt(l);
+            valuesAt(a, b, two);
+            va = two[0];
+            vb = two[1];
+            points[stored++ % points.size()] = {a, va};
+            points[stored++ % points.size()] = {b, vb};
+        } else {
+            va = valueOf(a);
+            vb = valueOf(b);
         }
-        if (right > best || left > best) {
-            knownAt[0] = knownAt[1] = q;
-            knownValue[0] = knownValue[1] = best;
-            q = right > best ? r : l;
-            best = right > best ? right : left;
-            continue;
+    };
+    float best = none, left = none, right = none;
+    // Climbs in steps of `step` from q, whose neighbours are known, until neither is higher.
+    auto ascend = [&](int step) {
+        for (;;) {
+            if (right > best) {
+                left = best;
+                best = right;
+                q += step;
+                right = valueOf(q + step);
+            } else if (left > best) {
+                right = best;
+                best = left;
+                q -= step;
+                left = valueOf(q - step);
+            } else {
+                return;
+            }
         }
-        if (step == 1) {
-            // Parabola through the top and its two neighbours 1/64 sample away.
-            const float curvature = 2.0f * best - left - right;
-            if (left != none && right != none && curvature > 0.0f)
-                best += (right - left) * (right - left) / (8.0f * curvature);
-            break;
-        }
-        step /= 2;
+    };
+    valuesOf(q, q + firstStep, best, right);
+    left = valueOf(q - firstStep);
+    ascend(firstStep);
+    if (firstStep > 1) {
+        // The parabola's vertex lies within half a step of q; at the range's end climb on from q.
+        const float curvature = 2.0f * best - left - right;
+        int p = q;
+        if (left != none && right != none && curvature > 0.0f)
+            p = q + static_cast<int>(std::lround(0.5f * static_cast<float>(firstStep) * (right - left) / curvature));
+        p = std::clamp(p, std::max(q - firstStep + 1, lowest), std::min(q + firstStep - 1, highest));
+        // p and its neighbours; of those not read yet, two side by side.
+        float value[3] = {none, none, none};
+        int fresh[3] = {};
+        int count = 0;
+        for (int k = 0; k < 3; ++k)
+            if (!known(p - 1 + k, value[k]))
+                fresh[count++] = k;
+        if (count >= 2)
+            valuesOf(p - 1 + fresh[0], p - 1 + fresh[1], value[fresh[0]], value[fresh[1]]);
+        if (count % 2 == 1)
+            value[fresh[count - 1]] = valueOf(p - 1 + fresh[count - 1]);
+        left = value[0];
+        best = value[1];
+        right = value[2];
+        q = p;
+        ascend(1);
     }
+    // Parabola through the top and its two neighbours 1/64 sample away.
+    const float curvature = 2.0f * best - left - right;
+    if (left != none && right != none && curvature > 0.0f)
+        best += (right - left) * (right - left) / (8.0f * curvature);
     return std::max(best, 0.0f);
 }
 

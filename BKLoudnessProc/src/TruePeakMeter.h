@@ -22,8 +22,10 @@ namespace bkloudness {
 // - A candidate is climbed on a 48-tap reconstruction tabulated at 1/64-sample steps. That reading
 //   is exact to 0.003 dB up to 0.45 of the sample rate but falls short on content towards the
 //   Nyquist frequency (clipped material, abrupt near-Nyquist edges); it is refined only when it
-//   could raise the running peak even so: its reading times an error band above the peak (1.08,
-//   or every candidate where much of the energy lies close to the Nyquist frequency).
+//   could raise the running peak even so: its reading times an error band above the peak (1.08;
+//   1.02 where next to nothing lies close to the Nyquist frequency; every candidate where much
+//   of the energy does). The climb jumps to the vertex of the parabola through its first three
+//   points and ends on a parabola through points 1/64 sample apart.
 // - The refinement climbs the same lobe on a 2048-tap reconstruction (Kaiser beta 10, flat to
 //   1e-5 up to 0.498 of the rate) and raises the running peak to it.
 // A steady tone makes every lobe a candidate at the running peak. Where a block and the blocks
@@ -109,6 +111,7 @@ private:
     int64_t nextBlock_ = 0;                    // block number of the next block to scan
     int64_t nextFit_ = 0;                      // block number of the next block to fit
     std::array<ToneFit, 128> fits_{};          // fits of blocks nextBlock_ - reach .. nextFit_ - 1, by number modulo 128
+    std::array<double, 128> steadyCosines_{};  // their cos(w) where steady, else NaN
     Reading running_;                          // of the blocks scanned so far
     double samplePeak_ = 0.0;
     Work work_;

@@ -348,6 +348,37 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, SteadyToneCost, testing::Values(1000.0 / 4
                              return "Rate" + std::to_string(static_cast<int>(std::lround(info.param * 1000))) + "Permille";
                          });
 
+// Near the ends of a full-scale tone the ringing of its abrupt start and end reads up to 0.7 dB
+// over the tone, and the tone's lobes there, which are not left to the fit, come within 8 % of
+// that running peak. Where nothing lies near the Nyquist frequency the cheap reading is close
+// enough that they need no long climb: a 15 kHz tone at phase 0.3 took 664 long climbs for its
+// ends, 44 now (a 1 kHz tone, whose ringing reads only 0.02 dB over it, takes 138: its lobes come
+// that close). The reading stays that of an ideal reconstruction.
+struct ToneEndsCase {
+    std::string name;
+    double hz;
+    double phase;
+};
+
+class AbruptToneEnds : public testing::TestWithParam<ToneEndsCase> {};
+
+TEST_P(AbruptToneEnds, FewLongClimbsAndAnExactReading)
+{
+    const ToneEndsCase& c = GetParam();
+    bktest::Programme p(48000, 1);
+    p.sine(c.hz, 2.0, 0.0, c.phase);
+    const std::vector<float>& x = p.channels()[0];
+    bkloudness::TruePeakMeter::Work work;
+    const double peak = meterPeak(x, &work);
+    EXPECT_LE(work.longClimbs, 160);
+    EXPECT_NEAR(amplitudeToDb(peak), amplitudeToDb(bktest::idealTruePeak(x)), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, AbruptToneEnds,
+                         testing::Values(ToneEndsCase{"Tone1kHz", 1000.0, 0.3}, ToneEndsCase{"Tone15kHz", 15000.0, 0.0},
+                                         ToneEndsCase{"Tone15kHzPhase03", 15000.0, 0.3}, ToneEndsCase{"Tone21kHzPhase03", 21000.0, 0.3}),
+                         [](const testing::TestParamInfo<ToneEndsCase>& info) { return info.param.name; });
+
 // The fit admits a tone exactly and refuses what would make its amplitude wrong.
 struct FitCase {
     std::string name;
