@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target with AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs every test, then runs the tests that start threads once more
-# under ThreadSanitizer, the whole correction table in an optimised build, and fuzzes every reader
+# under ThreadSanitizer, the correction's accuracy tables whole in an optimised build, and fuzzes every reader
 # of outside input for a while. After each step it prints the CPU time spent so far (user and
 # system of everything it ran).
 set -euo pipefail
@@ -32,7 +32,7 @@ export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 # the step, so that a selection, a filter (GTEST_FILTER set by the caller) or a registration that
 # matches too little never passes; raise them with the tests, lower them only with a test removed.
 expected_entries=114
-expected_cases=6100
+expected_cases=6000
 log="$build/Testing/Temporary/LastTest.log"
 rm -f "$log"
 status=0
@@ -61,7 +61,7 @@ unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 # The tests that start threads, once more under ThreadSanitizer.
 "$root/scripts/tsan-check.sh"
 spent "the ThreadSanitizer step"
-# The whole correction table, optimised.
+# The correction's accuracy tables whole, optimised (the sanitized run keeps a sample of them).
 "$root/scripts/correction-table-check.sh"
 spent "the correction table"
 # Every reader of outside input, fuzzed for a bounded time.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the loudness processor and its tests alone, optimised (build/optimised), and runs the whole
-# correction table there: every programme at every limiter pull, rate and profile. A case costs
-# some 20 s of CPU time under the sanitizers, a fraction of a second optimised. The table has 180
-# cases: fewer fail the step, so a renamed suite or a filter that matches nothing never passes.
+# Builds the loudness processor and its tests alone, optimised (build/optimised), and runs the
+# correction's accuracy tables whole there, of which the sanitized run keeps a sample: the
+# correction table (every programme at every limiter pull, rate and profile, 180 cases), the deep
+# ceiling and meter tables (30 and 35) and the limiter model's tables (32 and 56). A case costs
+# seconds of CPU time under the sanitizers, a fraction of a second optimised. Fewer than 333 cases
+# fail the step, so a renamed suite or a filter that matches nothing never passes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/optimised"
@@ -14,7 +16,9 @@ jobs=${MIVO_JOBS:-$(nproc)}
 cmake --build "$build" -j "$jobs" --target bkloudnessproc-tests
 
 status=0
-GTEST_FILTER='*CorrectionOnTarget*' "$root/scripts/ctest-at-least.sh" 1 180 "$build" --output-on-failure \
+tables='*CorrectionOnTarget*:*TruePeakCeilingAtDepth*:*DeepLimitedOutput*:*LimiterModelAgainstPlainLimiter*'
+tables+=':*LimiterModelOnImpulsiveProgrammes*'
+GTEST_FILTER="$tables" "$root/scripts/ctest-at-least.sh" 1 333 "$build" --output-on-failure \
   -j "$jobs" -R '^bkloudnessproc-tests:' || status=$?
 echo "Correction table step, CPU time:"
 times

@@ -12,6 +12,7 @@
 #include "InterSamplePeakDetector.h"
 #include "LimiterProfile.h"
 #include "NamedCase.h"
+#include "SanitizedSample.h"
 #include "TruePeakLimiter.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -200,7 +202,7 @@ std::vector<ModelCase> modelCases()
                                  profile,
                                  tolerance});
             }
-    return cases;
+    return bktest::rowsThatRunHere(std::move(cases));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, LimiterModelAgainstPlainLimiter, testing::ValuesIn(modelCases()), mivotest::CaseName());
@@ -256,7 +258,7 @@ std::vector<ImpulsiveCase> impulsiveCases()
                                  pull,
                                  profile});
             }
-    return cases;
+    return bktest::rowsThatRunHere(std::move(cases));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, LimiterModelOnImpulsiveProgrammes, testing::ValuesIn(impulsiveCases()), mivotest::CaseName());

@@ -2,6 +2,7 @@
 #include "DeepProgrammes.h"
 #include "IdealTruePeak.h"
 #include "LoudnessUnits.h"
+#include "SanitizedSample.h"
 #include "TestSignals.h"
 #include "TruePeakLimiter.h"
 #include "TruePeakMeter.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,7 +161,7 @@ std::vector<DeepCase> deepCases()
                                          + (profile == LoudnessLimiterProfile::LinearPcm ? "LinearPcm_" : "Ac3Protect_") + std::to_string(rate),
                                      rate, profile, drive, build});
                 }
-    return cases;
+    return bktest::rowsThatRunHere(std::move(cases));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, TruePeakCeilingAtDepth, testing::ValuesIn(deepCases()),

@@ -10,6 +10,7 @@
 #include "LimiterProfile.h"
 #include "LoudnessMeter.h"
 #include "LoudnessUnits.h"
+#include "SanitizedSample.h"
 #include "SteadyTone.h"
 #include "TestSignals.h"
 #include "TruePeakLimiter.h"
@@ -23,6 +24,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -314,7 +316,7 @@ std::vector<DeepLimitedCase> deepLimitedCases()
                                  p.build, rate, profile, 24.0, p.meterToleranceDb});
         cases.push_back({p.name + "_Drive40dB_48000_LinearPcm", p.build, 48000, LoudnessLimiterProfile::LinearPcm, 40.0, p.meterToleranceDb});
     }
-    return cases;
+    return bktest::rowsThatRunHere(std::move(cases));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, DeepLimitedOutput, testing::ValuesIn(deepLimitedCases()),
