@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target with AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs every test, then runs the tests that start threads once more
-# under ThreadSanitizer, the correction's accuracy tables whole in an optimised build, and fuzzes every reader
-# of outside input for a while. After each step it prints the CPU time spent so far (user and
+# under ThreadSanitizer, the correction's accuracy tables whole in an optimised build, and fuzzes
+# every reader of outside input for a while. After each step it prints the CPU time spent so far (user and
 # system of everything it ran).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -63,7 +63,7 @@ unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 spent "the ThreadSanitizer step"
 # The correction's accuracy tables whole, optimised (the sanitized run keeps a sample of them).
 "$root/scripts/correction-table-check.sh"
-spent "the correction table"
+spent "the correction tables"
 # Every reader of outside input, fuzzed for a bounded time.
 "$root/scripts/fuzz-check.sh"
 spent "the fuzz step"

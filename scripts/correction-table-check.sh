@@ -20,6 +20,6 @@ tables='*CorrectionOnTarget*:*TruePeakCeilingAtDepth*:*DeepLimitedOutput*:*Limit
 tables+=':*LimiterModelOnImpulsiveProgrammes*'
 GTEST_FILTER="$tables" "$root/scripts/ctest-at-least.sh" 1 333 "$build" --output-on-failure \
   -j "$jobs" -R '^bkloudnessproc-tests:' || status=$?
-echo "Correction table step, CPU time:"
+echo "Correction tables step, CPU time:"
 times
 exit $status

@@ -38,7 +38,6 @@ const std::array<double, codeCount>& powerTable() noexcept
     return table;
 }
 
-
 // The places of a segment's crossings, in 16ths of the segment, 4 bits each.
 constexpr int placeSteps = 16;
 

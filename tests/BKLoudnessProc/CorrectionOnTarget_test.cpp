@@ -5,7 +5,7 @@
 #include "ContentTable.h"
 #include "Ebur128Reference.h"
 #include "IdealTruePeak.h"
-#include "SanitizerBuild.h"
+#include "SanitizedSample.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -148,16 +148,8 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     EXPECT_EQ(warningReasons(s) & LoudnessWarningOutputMissesTarget, 0u);
 }
 
-// Under the sanitizers a case costs some 20 s of CPU (mostly the 2048-tap true-peak refinements
-// of the two passes and the reference reconstructions), so there the table keeps every programme
-// at every pull with one rate and profile each, rotating so that each programme meets five of the
-// six rate-profile pairs; an optimised build runs the whole table (scripts/correction-table-check.sh,
-// a step of CI).
-#if MIVO_ADDRESS_SANITIZER
-constexpr bool wholeTable = false;
-#else
-constexpr bool wholeTable = true;
-#endif
+// Under the sanitizers the table keeps every programme at every pull with one rate and profile
+// each, rotating so that each programme meets five of the six rate-profile pairs.
 
 std::vector<PullCase> pullCases()
 {
@@ -169,7 +161,7 @@ std::vector<PullCase> pullCases()
         for (size_t pull = 0; pull < 5; ++pull)
             for (size_t rate = 0; rate < 3; ++rate)
                 for (int32_t profile : {0, 1}) {
-                    if (!wholeTable && (content + pull) % 6 != rate + 3 * static_cast<size_t>(profile))
+                    if (!bktest::wholeTablesHere && (content + pull) % 6 != rate + 3 * static_cast<size_t>(profile))
                         continue;
                     cases.push_back({contents[content].name + "_Pull" + std::to_string(static_cast<int>(pulls[pull])) + "dB_"
                                          + std::to_string(rates[rate]) + (profile == 0 ? "_LinearPcm" : "_Ac3Protect"),

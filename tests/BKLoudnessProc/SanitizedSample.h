@@ -9,15 +9,17 @@
 
 namespace bktest {
 
-// Under the sanitizers a row of the deep ceiling and meter tables or of the limiter model's tables
-// costs seconds (the 2048-tap refinements and the ideal reconstructions of every output), so there
-// these tables keep every third row, in their order, which rotates the sample through programmes,
-// drives, rates and profiles. An optimised build runs every row (scripts/correction-table-check.sh,
-// a step of CI).
+// Under the sanitizers a row of the correction's accuracy tables costs seconds (the 2048-tap
+// refinements and the ideal reconstructions of every output), so there they keep a sample; an
+// optimised build runs every row (scripts/correction-table-check.sh, a step of CI).
+inline constexpr bool wholeTablesHere = !MIVO_ADDRESS_SANITIZER;
+
+// The sample of the deep ceiling and meter tables and of the limiter model's tables: every third
+// row, in their order, which rotates it through programmes, drives, rates and profiles.
 template <class Row>
 std::vector<Row> rowsThatRunHere(std::vector<Row> table)
 {
-    if (!MIVO_ADDRESS_SANITIZER)
+    if (wholeTablesHere)
         return table;
     std::vector<Row> kept;
     for (size_t row = 0; row < table.size(); row += 3)
