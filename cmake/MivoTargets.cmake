@@ -142,7 +142,7 @@ endfunction()
 # One GoogleTest executable from every *_test.cpp in the calling folder.
 #   mivo_add_test_dir(<name> LIBS <libraries...> [PREFIX <text>] [ENVIRONMENT <VAR=value...>]
 #                     [LAUNCHER <script>] [LABELS <labels...>] [TIMEOUT <seconds>]
-#                     [THREADED <files...>] [EXCLUDE <files...>])
+#                     [THREADED <files...>] [EXCLUDE <files...>] [TABLES <files...>])
 # PREFIX goes in front of every test name, so one folder can build its tests twice (against two
 # variants of a library) without two tests of the same name. ENVIRONMENT is set for every test run.
 # Every test process is sealed from the user's settings (mivo_sealed_test_environment); ENVIRONMENT
@@ -154,13 +154,18 @@ endfunction()
 # labels its entries `threaded`, and adds it to the target `threaded-tests`; it runs no other test
 # of the folder, and the rest would only cost build time.
 # EXCLUDE names test files of the folder that the executable does not compile (they come compiled
-# in one of LIBS).
+# in one of LIBS). TABLES names the folder's test files that hold the correction's accuracy tables:
+# a build for the tables step (MIVO_ACCURACY_TABLES) compiles the executable from those alone, as
+# the step runs nothing else of it.
 function(mivo_add_test_dir name)
-  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS;THREADED;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX;LAUNCHER;TIMEOUT" "LIBS;ENVIRONMENT;LABELS;THREADED;EXCLUDE;TABLES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(ARG_EXCLUDE)
     list(TRANSFORM ARG_EXCLUDE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
+  if(MIVO_ACCURACY_TABLES)
+    list(TRANSFORM ARG_TABLES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
   endif()
   if(MIVO_SANITIZE STREQUAL "thread")
     mivo_check_threaded_listed("${sources}" "${ARG_THREADED}")

@@ -10,9 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/optimised"
 jobs=${MIVO_JOBS:-$(nproc)}
 
-# Sharded registration whatever the tree has cached: the selection below names the shards.
+# Sharded registration whatever the tree has cached: the selection below names the shards. Only the
+# files of the tables are compiled (MIVO_ACCURACY_TABLES): the step runs nothing else.
 "$root/scripts/configure-ninja.sh" "$build" "$root" -DCMAKE_BUILD_TYPE=Release -DMIVO_BUILD_BENCH=OFF \
-  -DMIVO_TEST_PER_CASE=OFF
+  -DMIVO_TEST_PER_CASE=OFF -DMIVO_ACCURACY_TABLES=ON
 cmake --build "$build" -j "$jobs" --target bkloudnessproc-tests
 
 status=0
