@@ -22,6 +22,7 @@ const char* const kDestinationFailedWatched =
 const char* const kResultsRefused =
     "Unable to get the loudness results from the plugin! Processing aborted.\nNo file was stored.";
 const char* const kSourceReadFailed = "Unable to read the source file! Processing aborted.";
+const char* const kSourceOpenFailed = "Unable to open the source file!";
 const char* const kProgrammeTooLong =
     "The audio file is too long! Files of more than 2147483647 sample frames can not be processed.";
 const char* const kSurroundMemberMissing = "Some surround file is missing";

@@ -81,6 +81,7 @@ extern const char* const kTemporaryKept;        // ... and its temporary file st
 extern const char* const kDestinationFailedWatched; // ... in watch mode, where it is not kept
 extern const char* const kResultsRefused;       // the plug-in did not hand out the results
 extern const char* const kSourceReadFailed;     // the source cannot be read to its end
+extern const char* const kSourceOpenFailed;     // the system would not open a source (may pass)
 extern const char* const kProgrammeTooLong;     // more frames than the plug-in can be told
 extern const char* const kSurroundMemberMissing; // the file-information text of an incomplete group
 } // namespace JobMessages
@@ -89,7 +90,8 @@ extern const char* const kSurroundMemberMissing; // the file-information text of
 inline constexpr char kUnequalGroupReason[] = "Group Members Differ";
 
 // Why the last job failed after its files were taken: reason, short and fixed, for usage events
-// ("Source Read Failed", "Results Refused", "Destination Not Stored", "Temporary Not Stored");
+// ("Source Open Failed", "Source Read Failed", "Results Refused", "Destination Not Stored",
+// "Temporary Not Stored");
 // message, the user's warning (its first line is the warning, a second may name the cause and
 // the file). Both empty when the job did not fail.
 struct JobFailure

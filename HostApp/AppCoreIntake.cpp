@@ -198,7 +198,11 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
         // Why, naming the file: a member of a pair may be the one at fault.
         const std::string& failure = fileGroup_->openFailure();
         showFileInfo(failure.empty() ? label : failure, false);
-        {
+        if (const std::string& cause = fileGroup_->openSystemFailure(); !cause.empty()) {
+            // Not the files' fault, and it may pass (too many open files, a permission being set by
+            // the copier): a failed attempt, as a read failure is, not a refusal of the files.
+            setJobFailure({"Source Open Failed", std::string(JobMessages::kSourceOpenFailed) + "\n" + cause});
+        } else {
             std::lock_guard lock(failureMutex_);
             lastOpenRefusal_ = {kUnequalGroupReason, failure.empty() ? std::string("the files do not open as one group")
                                                                      : failure};
@@ -228,6 +232,10 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
     } else if (settings.whenAddedAction == kWhenAddedAnalyzeAndProcess) {
         jobStarted = startJob(true);
     }
+    if (!jobStarted) {
+        // The files wait for the user's Analyze without being held open; startJob reopens them.
+        fileGroup_->releaseFiles();
+    }
 }
 
 bool AppCore::startJob(bool withCorrection)
@@ -236,13 +244,28 @@ bool AppCore::startJob(bool withCorrection)
     std::int32_t channels = 0;
     std::int32_t block = 0;
     std::int64_t frames = 0;
+    bool reopened = true;
+    bool started = false;
     {
         std::lock_guard lock(activeMutex_);
-        if (jobActive_ || !fileGroup_ || !fileGroup_->getGroupInfo(rate, frames, channels, block) ||
-            tooLongForThePlugIn(frames)) {
+        if (jobActive_ || !fileGroup_) {
             return false;
         }
-        jobActive_ = true;
+        // The files of a job that ended were let go; they are opened again, as they are now.
+        reopened = fileGroup_->reopenGroup();
+        started = reopened && fileGroup_->getGroupInfo(rate, frames, channels, block) && !tooLongForThePlugIn(frames);
+        jobActive_ = started;
+    }
+    if (!reopened) {
+        const std::string& failure = fileGroup_->openFailure();
+        if (!failure.empty()) {
+            showFileInfo(failure, false);
+            sendResetResults(kResetRefused);
+        }
+        return false;
+    }
+    if (!started) {
+        return false;
     }
     jobOutcome_ = JobOutcome::Running;
     setJobFailure({});

@@ -33,6 +33,12 @@ void AppCore::processingThread()
         }
         const Job job = job_;
         const JobEnd end = runRequestedJob();
+        if (end.ended) {
+            // Nothing may keep the sources busy once their job has ended (a stick that holds them
+            // must unmount, a deleted source free its space); the group reopens them by name for
+            // another job.
+            fileGroup_->releaseFiles();
+        }
         // Nothing the GUI thread may wait for is held from here on: the user is asked, and the
         // job's end is announced, with jobMutex free.
         lock.unlock();
@@ -115,7 +121,8 @@ AppCore::JobEnd AppCore::runRequestedJob()
             end.outcome = JobOutcome::Aborted;
             if (pass == PassEnd::WriteFailed) {
                 // Watching has stopped: the Temp folder takes nothing more, whatever the file.
-                end.message = JobMessages::kTemporaryWriteFailed;
+                const std::string& cause = fileGroup_->writeFailureCause();
+                end.message = std::string(JobMessages::kTemporaryWriteFailed) + (cause.empty() ? "" : "\n" + cause);
                 end.failureReason = "Temporary Not Stored";
                 end.boxInWatchMode = true;
             } else if (pass == PassEnd::ReadFailed) {

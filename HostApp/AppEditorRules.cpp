@@ -90,7 +90,7 @@ void AppEditor::updateActionLabels()
     analyze->setVisible(true);
     analyzeAndProcess->setVisible(true);
 
-    const bool open = core_->fileGroup().isOpen();
+    const bool open = core_->fileGroup().isLoaded();
     switch (job.whenAddedAction) {
     case kWhenAddedAnalyze:
         analyze->setText("Auto Analyze");

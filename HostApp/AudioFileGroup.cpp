@@ -92,12 +92,15 @@ bool AudioFileGroup::openGroup(const std::vector<std::string>& paths)
         if (!openInput(static_cast<std::int32_t>(member), paths[member], count > 1))
         {
             std::string failure = std::move(openFailure_);
+            std::string systemFailure = std::move(openSystemFailure_);
             closeGroup();
             openFailure_ = std::move(failure);
+            openSystemFailure_ = std::move(systemFailure);
             return false;
         }
     }
     isOpen_ = true;
+    loaded_ = true;
     return true;
 }
 
@@ -110,7 +113,11 @@ bool AudioFileGroup::openInput(std::int32_t member, const std::string& path, boo
     };
     const int fd = calls_.openFile(path.c_str(), O_RDONLY);
     if (fd < 0)
-        return refuse(std::generic_category().message(errno));
+    {
+        const std::string cause = std::generic_category().message(errno);
+        openSystemFailure_ = cause + ": " + path;
+        return refuse(cause);
+    }
     struct stat status{};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     {
@@ -168,6 +175,15 @@ bool AudioFileGroup::openInput(std::int32_t member, const std::string& path, boo
 
 void AudioFileGroup::closeGroup()
 {
+    closeInputs();
+    released_.clear();
+    loaded_ = false;
+    openFailure_.clear();
+    openSystemFailure_.clear();
+}
+
+void AudioFileGroup::closeInputs()
+{
     for (auto& [member, input] : inputs_)
     {
         sf_close(input.handle);
@@ -180,7 +196,27 @@ void AudioFileGroup::closeGroup()
     framesRead_ = 0;
     readFailed_ = false;
     readFailureCause_.clear();
-    openFailure_.clear();
+}
+
+void AudioFileGroup::releaseFiles()
+{
+    if (!isOpen_)
+        return;
+    std::vector<Source> kept = sources();
+    closeInputs();
+    released_ = std::move(kept);
+}
+
+bool AudioFileGroup::reopenGroup()
+{
+    if (isOpen_)
+        return true;
+    if (released_.empty())
+        return false;
+    std::vector<std::string> paths;
+    for (const Source& source : released_)
+        paths.push_back(source.path);
+    return openGroup(paths);
 }
 
 bool AudioFileGroup::getGroupInfo(std::int32_t& rate, std::int64_t& frames, std::int32_t& channels,
@@ -311,9 +347,23 @@ bool AudioFileGroup::writeBlockFrom(const float* const* buffers, std::int32_t fr
 
 bool AudioFileGroup::writeSamples(OutputFile& output, const float* samples, sf_count_t count)
 {
-    if (output.eightBit)
-        return output.eightBit->write(output.handle, samples, count, writeEightBitBuffer_.data());
-    return sf_write_float(output.handle, samples, count) == count;
+    errno = 0;
+    const bool written = output.eightBit
+                             ? output.eightBit->write(output.handle, samples, count, writeEightBitBuffer_.data())
+                             : sf_write_float(output.handle, samples, count) == count;
+    if (!written)
+    {
+        // The system's word for it (a full disk) where the write set one; libsndfile's otherwise.
+        const int error = errno;
+        writeFailure(error != 0 ? std::generic_category().message(error) : std::string(sf_strerror(output.handle)));
+    }
+    return written;
+}
+
+void AudioFileGroup::writeFailure(const std::string& cause)
+{
+    if (writeFailureCause_.empty())
+        writeFailureCause_ = cause + ": " + tempFolder_;
 }
 
 bool AudioFileGroup::rewindGroup()
@@ -334,9 +384,13 @@ bool AudioFileGroup::openOutputs(const HostJobSettings& jobSettings)
 {
     abortOutputs();
     tempFolder_ = jobSettings.tempFolder;
+    writeFailureCause_.clear();
     // An empty folder would put the outputs wherever the current directory happens to be.
     if (!isOpen_ || tempFolder_.empty())
+    {
+        writeFailureCause_ = isOpen_ ? "no Temp folder is set" : "no file is open";
         return false;
+    }
     for (const auto& [member, input] : inputs_)
     {
         if (!openOutput(member, input))
@@ -357,7 +411,10 @@ bool AudioFileGroup::openOutput(std::int32_t member, const InputFile& input)
     const std::size_t limit = fileNameLimitBytes(tempFolder_);
     const std::size_t added = 1 + kRandomNameLength + extension.size() + temporaryRewriteNameExtraBytes;
     if (added >= limit)
+    {
+        writeFailure(std::generic_category().message(ENAMETOOLONG));
         return false;
+    }
     stem = utf8Prefix(stem, limit - added);
 
     // A new name, created exclusively: an existing file (a source in the Temp folder, a link
@@ -372,12 +429,16 @@ bool AudioFileGroup::openOutput(std::int32_t member, const InputFile& input)
             break;
     }
     if (fd < 0)
+    {
+        writeFailure(std::generic_category().message(errno));
         return false;
+    }
     struct stat status{};
     if (::fstat(fd, &status) != 0 || isGroupFile(status.st_dev, status.st_ino))
     {
         // Not recorded, so nothing removes it: the name may be one of the group's own files.
         ::close(fd);
+        writeFailure("the temporary name is one of the job's own files");
         return false;
     }
     OutputFile& output = outputs_[member];
@@ -390,7 +451,10 @@ bool AudioFileGroup::openOutput(std::int32_t member, const InputFile& input)
     SF_INFO info = input.info;
     output.handle = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);  // closes fd when it fails
     if (output.handle == nullptr)
+    {
+        writeFailure(sf_strerror(nullptr));
         return false;
+    }
     for (int id = SF_STR_FIRST; id <= SF_STR_LAST; ++id)
     {
         // A string that the container cannot carry is no reason to refuse the job; the metadata
@@ -448,8 +512,8 @@ std::string AudioFileGroup::describeGroup() const
 std::vector<std::string> AudioFileGroup::memberPaths() const
 {
     std::vector<std::string> paths;
-    for (const auto& [member, input] : inputs_)
-        paths.push_back(input.path);
+    for (const Source& source : sources())
+        paths.push_back(source.path);
     return paths;
 }
 
@@ -468,6 +532,8 @@ bool AudioFileGroup::isGroupFile(dev_t device, ino_t inode) const
 
 std::vector<AudioFileGroup::Source> AudioFileGroup::sources() const
 {
+    if (!isOpen_)
+        return released_;
     std::vector<Source> sources;
     for (const auto& [member, input] : inputs_)
         sources.push_back(Source{input.path, input.identity});

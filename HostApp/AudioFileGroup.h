@@ -25,8 +25,9 @@
 // Paths are UTF-8 byte strings.
 //
 // Threads: none of its own and no lock. openGroup and closeGroup run on the thread that takes
-// files; rewindGroup and the output operations on the processing thread while it holds the job
-// mutex; the reads (readBlock, readBlockInto) and the writes (writeBlock, writeBlockFrom) on the
+// files; rewindGroup, the output operations and releaseFiles (at the end of a job) on the
+// processing thread while it holds the job mutex; reopenGroup where a job is started, while no
+// job is active; the reads (readBlock, readBlockInto) and the writes (writeBlock, writeBlockFrom) on the
 // processing thread or on the pass's reader and writer threads (BlockPipeline). A read and a
 // write may run at the same time on two threads: they share no state (each has its own
 // interleave buffer). Nothing else runs beside them. The callers keep them apart (no new files
@@ -41,6 +42,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -66,8 +68,8 @@ public:
     // nothing when it holds frames already. frames > 0.
     void setBlockSize(std::int32_t frames);
 
-    // Opens paths as members 0, 1, ... after closing the current group. False, with no group
-    // open, when the list holds other than 1, 2 or 6 paths, a file does not open or is refused
+    // Opens paths as members 0, 1, ... after closing the current group (a released one included).
+    // False, with no group open, when the list holds other than 1, 2 or 6 paths, a file does not open or is refused
     // by the rules of checkAudioFile, a member of a pair or group has more than one channel, or
     // a member differs from the one before it in frames, rate or channel count. An empty list
     // gives false and leaves the current group as it is. On success the block size is the rate.
@@ -76,9 +78,25 @@ public:
     // 48000 frames, Mix.R.wav 47999", "Mix.C.wav: 2 channels: ..."); "" when it cannot tell. Kept
     // until the next openGroup or closeGroup.
     const std::string& openFailure() const { return openFailure_; }
+    // After an openGroup that gave false because the system would not open a file at all (too many
+    // open files, a permission its copier has not set yet), a failure that may pass: the cause and
+    // the path ("Permission denied: /path/Mix.L.wav"). "" when the files themselves were refused.
+    const std::string& openSystemFailure() const { return openSystemFailure_; }
 
-    // Closes every input. The buffers, the outputs and their temporary files are kept.
+    // Closes every input and forgets a released group. The buffers, the outputs and their
+    // temporary files are kept.
     void closeGroup();
+
+    // Closes every input of the open group (its job has ended: nothing keeps the files busy) but
+    // keeps its sources (sources(), memberPaths()), so that reopenGroup can open it again by its
+    // names. Nothing when no group is open.
+    void releaseFiles();
+    // Opens a released group again from its paths, as openGroup does (the files as they are now,
+    // checked afresh); true at once when the group is open. False when there is nothing to reopen
+    // or openGroup fails (openFailure() tells why, and nothing is kept).
+    bool reopenGroup();
+    // Whether a group is open or released: the files a job can be started on. Any thread.
+    bool isLoaded() const { return loaded_.load(); }
 
     // The stream of the open group: rate in Hz; frames (64-bit: callers decide what fits their
     // own counters); channels: the file's channels, or the member count of a pair or group; block
@@ -102,6 +120,10 @@ public:
     // "the file ended after 4800 of its 9600 frames: /path"); "" otherwise. Read it on the thread
     // that read, or after that thread was joined.
     const std::string& readFailureCause() const { return readFailureCause_; }
+    // After openOutputs gave false or a write came up short: the first cause, and the Temp folder,
+    // on one line ("No space left on device: /path/Temp"); "" otherwise. Cleared by openOutputs.
+    // Read it on the thread that wrote, or after that thread was joined.
+    const std::string& writeFailureCause() const { return writeFailureCause_; }
 
     // Writes frames - offset frames of the output buffers, from frame offset on, to the outputs
     // (one interleaved file, or one per member). offset skips the plug-in's latency in the first
@@ -186,7 +208,8 @@ public:
     std::int32_t blockSize() const { return blockSize_; }
     // The format of the group's stream (its members agree; for a group, the last member's).
     const SF_INFO& info() const { return info_; }
-    // The number of members (1, 2 or 6; 0 when closed) and their paths in member order.
+    // The number of open members (1, 2 or 6; 0 when closed or released) and their paths in member
+    // order (a released group's too).
     std::int32_t memberCount() const { return static_cast<std::int32_t>(inputs_.size()); }
     std::vector<std::string> memberPaths() const;
     // The temporary output of member, or "" when none is recorded.
@@ -202,8 +225,8 @@ public:
         std::string path;
         FileIdentity identity;  // device, inode, size and last write when it was opened
     };
-    // The open group's sources in member order: what a caller checks before it moves or deletes
-    // a source, since another file may have taken the name of one meanwhile.
+    // The open (or released) group's sources in member order: what a caller checks before it moves
+    // or deletes a source, since another file may have taken the name of one meanwhile.
     std::vector<Source> sources() const;
 
     // The six planar buffers of blockSize floats, in member/channel order (null before the first
@@ -244,6 +267,8 @@ private:
                       const HostJobSettings& jobSettings, FinishReport& report);
     // Writes count interleaved samples to output (at most a block of its channels).
     bool writeSamples(OutputFile& output, const float* samples, sf_count_t count);
+    void closeInputs();  // closes every input; what a released group keeps stays
+    void writeFailure(const std::string& cause);  // records cause with the Temp folder, once
     bool endOfStream();  // readBlock's result when no samples came
     // readBlock's result on a read error: the cause is libsndfile's text for input's handle.
     bool readFailure(const InputFile& input);
@@ -268,5 +293,9 @@ private:
     std::int64_t framesRead_ = 0;   // frames delivered since the open or the last rewind
     bool readFailed_ = false;
     std::string readFailureCause_;
+    std::string writeFailureCause_;
     std::string openFailure_;
+    std::string openSystemFailure_;
+    std::vector<Source> released_;    // the sources of a released group; empty otherwise
+    std::atomic<bool> loaded_{false}; // open or released; read by the GUI thread
 };

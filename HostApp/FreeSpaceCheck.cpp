@@ -95,6 +95,7 @@ std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::st
     std::uint64_t neededBytes = totalBytes;
     bool tempOk = false;
     bool destOk = false;
+    std::optional<std::uint64_t> destAvailable;  // asked on two volumes only
     if (oneVolume)
     {
         neededBytes = saturatingAdd(totalBytes, totalBytes);
@@ -102,7 +103,7 @@ std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::st
     }
     else
     {
-        const std::optional<std::uint64_t> destAvailable = availableBytes(destFolder, calls);
+        destAvailable = availableBytes(destFolder, calls);
         if (!destAvailable)
             return kFreeSpaceAccessError;
         const std::uint64_t tempNeededBytes = saturatingAdd(totalBytes, largestRewriteBytes);
@@ -124,5 +125,13 @@ std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::st
     if (!oneVolume && !destOk)
         message += "Not enough free space to store the destination file.\n";
     message += "At least " + std::to_string(neededBytes / kBytesPerMegabyte) + " MB required to process the file.";
+    // What each short folder has, so that the user knows which volume to clear and by how much.
+    const auto freeLine = [](std::uint64_t bytes, const std::string& folder) {
+        return "\n" + std::to_string(bytes / kBytesPerMegabyte) + " MB free: " + folder;
+    };
+    if (!tempOk)
+        message += freeLine(*tempAvailable, tempFolder);
+    if (!oneVolume && !destOk)
+        message += freeLine(*destAvailable, destFolder);
     return kFreeSpaceShort;
 }

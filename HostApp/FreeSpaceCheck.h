@@ -38,7 +38,8 @@ inline constexpr std::int32_t kFreeSpaceShort = 255;
 //   + ".\n\n", then on two volumes "Not enough free space to store the temp file.\n" and/or
 //   "Not enough free space to store the destination file.\n" for each that is short, then
 //   "At least N MB required to process the file." with N the bytes needed on a short volume (the
-//   Temp folder's when both are short) divided by 1000000, rounded down.
+//   Temp folder's when both are short) divided by 1000000, rounded down; then for each short folder
+//   (the Temp folder on one volume) a line of what it has, "N MB free: " and the folder.
 std::int32_t checkFreeSpace(const std::vector<std::string>& files, const std::string& tempFolder,
                             const std::string& destFolder, std::string& message,
                             const HostFileCalls& calls = systemFileCalls());

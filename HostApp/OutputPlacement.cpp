@@ -69,10 +69,11 @@ std::int32_t nextFreeNumber(const std::string& path, std::int32_t from, std::str
 namespace {
 
 // Copies the whole content of the open source (from its start, whatever its position) into a new
-// hidden file in folder, with mode's permission bits, flushed to the disk. The new file's path, or
-// "" (nothing left behind) when a step failed.
-std::string copyToHiddenFile(int sourceFd, mode_t mode, const std::string& folder, const HostFileCalls& calls,
-                             int& error)
+// hidden file in folder, with the permission bits of source (its status), and with keepTimes its
+// access and modification times, flushed to the disk. The new file's path, or "" (nothing left
+// behind) when a step failed.
+std::string copyToHiddenFile(int sourceFd, const struct stat& source, bool keepTimes, const std::string& folder,
+                             const HostFileCalls& calls, int& error)
 {
     // Short and fixed, so that a long destination name cannot make it too long for the folder.
     std::string hidden = joinPath(folder, ".mivohost-XXXXXX");
@@ -103,7 +104,12 @@ std::string copyToHiddenFile(int sourceFd, mode_t mode, const std::string& folde
         offset += got;
         copied = writeAllBytes(fd, buffer.data(), static_cast<std::size_t>(got), calls) || failed();
     }
-    copied = copied && ((::fchmod(fd, mode & 07777) == 0 && ::fsync(fd) == 0) || failed());
+    // The times as the status read them before the copy, which reads the source and may touch its
+    // access time.
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    copied = copied && ((::fchmod(fd, source.st_mode & 07777) == 0 && (!keepTimes || ::futimens(fd, times) == 0) &&
+                         ::fsync(fd) == 0) ||
+                        failed());
     copied = (::close(fd) == 0 || failed()) && copied;
     if (!copied)
     {
@@ -150,7 +156,7 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
 
 PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std::int32_t policy,
                                const ProtectedFile& isProtected, std::string* placedAt, const HostFileCalls& calls,
-                               std::size_t extensionBytes, std::string* failure)
+                               std::size_t extensionBytes, std::string* failure, bool keepTimes)
 {
     // Each failure says why with the path it concerns, where errno may say nothing.
     const auto fail = [failure](const std::string& cause) {
@@ -218,7 +224,7 @@ PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std
 
     const std::string folder = folderOfPath(destination);
     int copyError = 0;
-    const std::string hidden = copyToHiddenFile(sourceFd, sourceStatus.st_mode, folder, calls, copyError);
+    const std::string hidden = copyToHiddenFile(sourceFd, sourceStatus, keepTimes, folder, calls, copyError);
     if (hidden.empty())
         return fail(causeOf(copyError) + ": " + destination);
 

@@ -56,11 +56,13 @@ PlacementOutcome placeFile(const std::string& source, const std::string& destina
                            std::size_t extensionBytes = kExtensionOfName, std::string* failure = nullptr);
 
 // placeFile from a descriptor open for reading: the content placed is that of the file it reads
-// (from its start), whatever has the file's name by now. The descriptor is not closed.
+// (from its start), whatever has the file's name by now. The descriptor is not closed. keepTimes:
+// the placed file also has the source's access and modification times (a move, as mv keeps them).
 PlacementOutcome placeOpenFile(int sourceFd, const std::string& destination, std::int32_t policy,
                                const ProtectedFile& isProtected, std::string* placedAt = nullptr,
                                const HostFileCalls& calls = systemFileCalls(),
-                               std::size_t extensionBytes = kExtensionOfName, std::string* failure = nullptr);
+                               std::size_t extensionBytes = kExtensionOfName, std::string* failure = nullptr,
+                               bool keepTimes = false);
 
 // placeFile without protected files: true when placed or kept.
 bool placeOutputFile(const std::string& source, const std::string& destination, std::int32_t policy,

@@ -88,8 +88,8 @@ int renameInto(const std::string& claimed, const std::string& destination, std::
     return 0;
 }
 
-// Copies the claimed file into destination's folder (policy 1) from a descriptor of it, then
-// removes it.
+// Copies the claimed file into destination's folder (policy 1) from a descriptor of it, with its
+// permission bits and times, as a rename would keep them, then removes it.
 SourceAct copyAcross(const std::string& claimed, const std::string& path, const std::string& destination,
                      const HostFileCalls& calls)
 {
@@ -97,7 +97,8 @@ SourceAct copyAcross(const std::string& claimed, const std::string& path, const 
     if (fd < 0)
         return giveBack(claimed, path, errno, calls);
     std::string placedAt;
-    const PlacementOutcome outcome = placeOpenFile(fd, destination, kIfFileExistsRename, {}, &placedAt, calls);
+    const PlacementOutcome outcome = placeOpenFile(fd, destination, kIfFileExistsRename, {}, &placedAt, calls,
+                                                   kExtensionOfName, nullptr, true);
     const int error = errno;
     ::close(fd);
     if (outcome != PlacementOutcome::Placed)
@@ -138,11 +139,10 @@ SourceAct moveSourceInto(const std::string& path, const std::string& folder, con
         return copyAcross(claimed, path, destination, calls);
     if (error != 0)
         return giveBack(claimed, path, error, calls);
-    // The rename is atomic: after a power failure the file is under one of its names. Reported
-    // all the same: the move is not known to be stored.
-    if (!syncFolder(folder, calls))
-        return failed(target, errno);
-    return SourceAct{SourceActOutcome::Done, target, 0};
+    // The rename is atomic: after a power failure the file is under one of its names. It has left
+    // the source's name, so the move is done; the failed flush is reported beside it.
+    const int syncError = syncFolder(folder, calls) ? 0 : (errno != 0 ? errno : EIO);
+    return SourceAct{SourceActOutcome::Done, target, syncError};
 }
 
 SourceAct deleteSource(const std::string& path, const ExpectedFile& expected, const HostFileCalls& calls)

@@ -47,15 +47,18 @@ struct SourceAct
     // held none). Failed: where the file expected is (its own path, or where it could only be
     // left when it could not be put back).
     std::string at;
-    int error = 0;  // Failed: errno of the step that failed
+    // Failed: errno of the step that failed. Done by a rename: errno of the flush of the folder
+    // that failed after it (the file has moved, but the move may not survive a power failure), else 0.
+    int error = 0;
 };
 
 // Moves the file at path, when it is the one expected, into folder under its own name, or its
 // first free "(n)" name (a name too long for that is shortened); an existing file is never
 // replaced. On one device this is a rename; across devices its content is copied from the
-// claimed file and placed (placeOpenFile, policy 1), then the claimed file is removed. Done only
-// once the folder was flushed; a flush that fails after a rename gives Failed with the file at its
-// new name.
+// claimed file and placed (placeOpenFile, policy 1) with its permission bits and access and
+// modification times, then the claimed file is removed. A flush of the folder that fails after a
+// rename gives Done with its error: the file is at its new name, and is no longer the source's. A
+// copy is not removed from the source's folder unless its own folder was flushed.
 SourceAct moveSourceInto(const std::string& path, const std::string& folder, const ExpectedFile& expected,
                          const HostFileCalls& calls = systemFileCalls());
 

@@ -264,7 +264,8 @@ void WatchFolderLoop::refuseScanned(AppCore& core, const std::string& path, cons
     reject(core, path, scannedFile(path), verdict.reason, verdict.explanation, settings);
 }
 
-void WatchFolderLoop::reportSourceLeft(AppCore& core, const std::string& path, const SourceAct& act)
+void WatchFolderLoop::reportSourceLeft(AppCore& core, const std::string& path, const SourceAct& act,
+                                       const std::string& folder)
 {
     if (act.outcome == SourceActOutcome::NotExpected)
     {
@@ -279,6 +280,8 @@ void WatchFolderLoop::reportSourceLeft(AppCore& core, const std::string& path, c
     remember(path);
     std::string text = kWatchSourceNotMovedText + groupBaseName(path, false) + ": " +
                        (act.error != 0 ? std::strerror(act.error) : "the move failed");
+    if (!folder.empty())
+        text += ": " + folder;
     if (!act.at.empty() && act.at != path)
         text += " (now " + act.at + ")";
     core.showFileInfo(text, false);
@@ -293,7 +296,7 @@ void WatchFolderLoop::reject(AppCore& core, const std::string& path, const Expec
     if (act.outcome == SourceActOutcome::Done)
         core.showFileInfo(kWatchRejectedText + groupBaseName(path, false) + ": " + explanation, false);
     else
-        reportSourceLeft(core, path, act);
+        reportSourceLeft(core, path, act, settings.rejectedFolder);
     // The reason alone: usage events carry no file names. Another file at the name was not the
     // file refused, and nothing of it is reported.
     if (act.outcome != SourceActOutcome::NotExpected)
@@ -346,7 +349,11 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
         const SourceAct act = deleteSources ? deleteSource(path, expected, calls_)
                                             : moveSourceInto(path, settings.processedFolder, expected, calls_);
         if (act.outcome != SourceActOutcome::Done)
-            reportSourceLeft(core, path, act);
+            reportSourceLeft(core, path, act, deleteSources ? std::string() : settings.processedFolder);
+        else if (act.error != 0)
+            core.showFileInfo(kWatchSourceMovedUnflushedText + groupBaseName(path, false) + ": " +
+                                  std::strerror(act.error) + ": " + settings.processedFolder,
+                              false);
     }
 }
 

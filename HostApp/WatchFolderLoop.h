@@ -72,8 +72,13 @@ inline constexpr char kWatchRejectedText[] = "moved to Rejected: ";
 // ... for a source whose name another file took during its job; the new file waits for the next
 // cycle. Followed by the name, and by " (now <name>)" when its name was taken again meanwhile.
 inline constexpr char kWatchSourceReplacedText[] = "Source replaced during processing, the new file stays: ";
-// ... for a source that could not be moved or deleted: followed by its name, ": " and why.
+// ... for a source that could not be moved or deleted: followed by its name, ": ", why and, for a
+// move, ": " and the folder it was to go to.
 inline constexpr char kWatchSourceNotMovedText[] = "Not moved, left in the Source folder: ";
+// ... for a source renamed into "Processed" whose folder could not be flushed to the disk
+// afterwards: followed by its name, ": ", why, ": " and the folder.
+inline constexpr char kWatchSourceMovedUnflushedText[] =
+    "Moved to Processed, but the folder could not be flushed to the disk: ";
 // How many jobs of one source may fail (a read error, an output that cannot be stored) before it
 // goes to "Rejected". After a failure it waits until watching starts again, or it is written anew.
 inline constexpr std::int32_t kFailedJobAttempts = 2;
@@ -159,8 +164,10 @@ private:
     void setFailedSourcesAside(AppCore& core, const std::vector<std::string>& paths,
                                const std::vector<AudioFileGroup::Source>& sources, const JobFailure& failure,
                                const HostJobSettings& settings);
-    // What a move or delete of path met when it did not happen, in the file information.
-    void reportSourceLeft(AppCore& core, const std::string& path, const SourceAct& act);
+    // What a move or delete of path met when it did not happen, in the file information; folder:
+    // where a move was to take it ("" for a delete).
+    void reportSourceLeft(AppCore& core, const std::string& path, const SourceAct& act,
+                          const std::string& folder = {});
     // The file of this cycle's scan at path, or a file no status matches.
     ExpectedFile scannedFile(const std::string& path) const;
     // Claims the watched folder for this watcher; when another holds it or it cannot be claimed,

@@ -59,7 +59,7 @@ TEST_F(CoreIntake, SeveralFilesWithAnalysisAndCorrectionBecomeABatch)
     EXPECT_EQ(core->batchList(), files);
     EXPECT_EQ(views.calls(), std::vector<std::string>{"abort shown"});
     EXPECT_TRUE(effect.log().empty());
-    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->fileGroup().isLoaded());
     // While the batch is worked off, the user's files are not taken.
     core->acceptFiles({files[0]}, FileOrigin::User);
     EXPECT_TRUE(effect.log().empty());
@@ -164,7 +164,7 @@ TEST_P(CoreRefusal, RefusedFilesResetTheResultsAsRefused)
 
     EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 0.6666667"});
     EXPECT_EQ(views.calls(), std::vector<std::string>{"fileInfo " + c.fileInfo + " invalid"});
-    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->fileGroup().isLoaded());
     EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
     if (!c.why.empty()) {
         // The sentence every refusal gets, and below it why this file was refused.
@@ -250,7 +250,7 @@ TEST_P(PairMismatch, NamesWhatDiffers)
     core->acceptFiles({folders.source("Mix.R.wav")}, FileOrigin::User);
 
     EXPECT_EQ(views.calls(), (std::vector<std::string>{"fileInfo Mix.L.wav valid", "fileInfo " + c.fileInfo + " invalid"}));
-    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->fileGroup().isLoaded());
     EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
 }
 
@@ -267,7 +267,7 @@ TEST_F(CoreIntake, DoNothingOnlyShowsTheFile)
     core->acceptFiles({writeSource("A.wav", 4800)}, FileOrigin::User);
 
     EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 1"});
-    EXPECT_TRUE(core->fileGroup().isOpen());
+    EXPECT_TRUE(core->fileGroup().isLoaded());
     EXPECT_FALSE(core->isBusy());
     EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
 }
@@ -346,7 +346,7 @@ TEST_F(CoreIntake, CancelledSpaceQuestionShowsTheRefusedFileNotTheOneBefore)
     takeFreeBlocksFrom(freeBlocks);
     startCore(kWhenAddedShowOnly);
     core->acceptFiles({writeSource("Before.wav", 48000)}, FileOrigin::User);
-    ASSERT_TRUE(core->fileGroup().isOpen());
+    ASSERT_TRUE(core->fileGroup().isLoaded());
     ASSERT_EQ(views.calls().back(), "fileInfo Before.wav valid");
 
     freeBlocks = 0;
@@ -357,7 +357,7 @@ TEST_F(CoreIntake, CancelledSpaceQuestionShowsTheRefusedFileNotTheOneBefore)
     const std::vector<std::string> calls = views.calls();
     EXPECT_EQ(calls.back(), "fileInfo Refused.wav invalid");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "fileInfo Before.wav valid"), 1);
-    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->fileGroup().isLoaded());
     EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
 }
 
@@ -396,7 +396,7 @@ TEST_P(UnwritableFolder, IsAskedAboutBeforeAnyPass)
     EXPECT_EQ(boxes.boxes()[0].kind, kMessageBoxRetryCancel);
     EXPECT_EQ(boxes.texts()[0], GetParam().firstLine + "\nPermission denied: " + refused);
     EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 0.6666667"}) << "no pass started";
-    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->fileGroup().isLoaded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnwritableFolder,
@@ -433,7 +433,7 @@ TEST_P(MissingFolder, IsNamedWithItsCauseBeforeAnyPass)
     EXPECT_EQ(boxes.boxes()[0].kind, kMessageBoxRetryCancel);
     EXPECT_EQ(boxes.texts()[0], c.firstLine + "\nNo such file or directory: " + gone);
     EXPECT_EQ(effect.log(), std::vector<std::string>{"cmd1 0.6666667"}) << "no pass started";
-    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->fileGroup().isLoaded());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -473,7 +473,7 @@ TEST_F(CoreIntake, ProgrammeLongerThanTheLargestFrameCountIsRefused)
 
     EXPECT_EQ(effect.log(), (std::vector<std::string>{"cmd1 1", "cmd1 0.6666667"}));
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kProgrammeTooLong});
-    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->fileGroup().isLoaded());
     EXPECT_FALSE(core->startJob(true));
     EXPECT_EQ(core->jobOutcome(), JobOutcome::NotStarted);
 }

@@ -331,7 +331,8 @@ TEST_F(CoreJob, TemporaryOutputThatCannotBeCreatedAbortsTheJobAndStopsWatching)
 
     EXPECT_EQ(core->jobOutcome(), JobOutcome::Aborted);
     EXPECT_EQ(effect.logAfter("cmd4"), (std::vector<std::string>{"cmd5", "cmd1 1"}));
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kTemporaryWriteFailed});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kTemporaryWriteFailed) +
+                                                      "\nNo space left on device: " + folders.temp()});
     EXPECT_FALSE(core->isWatching());
 }
 
@@ -419,7 +420,8 @@ TEST_F(CoreJob, WriteFailingMidFileAbortsTheJobRemovesTheOutputAndStopsWatching)
 
     EXPECT_EQ(core->jobOutcome(), JobOutcome::Aborted);
     EXPECT_EQ(effect.logAfter("cmd5"), std::vector<std::string>{"cmd1 1"});
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{JobMessages::kTemporaryWriteFailed});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{std::string(JobMessages::kTemporaryWriteFailed) +
+                                                      "\nNo space left on device: " + folders.temp()});
     EXPECT_FALSE(core->isWatching());
     EXPECT_TRUE(folderFiles(folders.temp()).empty());
     EXPECT_TRUE(folderFiles(folders.out()).empty());
@@ -720,6 +722,116 @@ TEST_F(CoreJob, ChannelOrderIsReadAtTheStartAndHeldForTheJob)
     for (std::size_t member = 0; member < kGroup.size(); ++member) {
         EXPECT_TRUE(holdsLevels(folders.out(kGroup[member]), static_cast<int>(member)));
     }
+}
+
+
+// ---------------------------------------------------------------------------
+// The sources of a job the user started are let go when it ends
+
+// The files under folder that this process holds open, by their /proc/self/fd links.
+std::vector<std::string> filesHeldOpenUnder(const std::string& folder)
+{
+    std::vector<std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(folder + "/", 0) == 0) {
+            held.push_back(target);
+        }
+    }
+    return held;
+}
+
+// How a job by hand ends: with no job (nothing is done with added files), analysed, placed,
+// stopped in the correction pass, or with its output kept in the Temp folder.
+struct LetGoCase : mivotest::NamedCase
+{
+    std::int32_t whenAddedAction;
+    int abortAtCall;          // the processReplacing during which Escape is pressed; 0: none
+    bool destinationRefuses;  // the output cannot be placed and stays in the Temp folder
+    JobOutcome outcome;
+};
+
+class SourcesLetGo : public CoreJob, public testing::WithParamInterface<LetGoCase>
+{
+protected:
+    SourcesLetGo() { services.outputFinisher = &realFinisher; }
+    ~SourcesLetGo() override
+    {
+        // The core goes before the finisher it uses.
+        gate.release();
+        if (core) {
+            core->close();
+        }
+    }
+
+    OutputFinisher realFinisher;
+};
+
+TEST_P(SourcesLetGo, NoSourceOrTemporaryFileStaysOpenAndTheFileReopensByName)
+{
+    const LetGoCase& c = GetParam();
+    if (c.destinationRefuses) {
+        services.fileCalls.renameNoReplace = [real = services.fileCalls.renameNoReplace, this](const char* from,
+                                                                                               const char* to) {
+            if (std::string(to).rfind(folders.destination() + "/", 0) == 0) {
+                errno = EACCES;
+                return -1;
+            }
+            return real(from, to);
+        };
+    }
+    startCore(c.whenAddedAction);
+    const std::string source = writeSource("Mix.wav", 120000);
+    if (c.abortAtCall > 0) {
+        gate.holdAt(effect, c.abortAtCall);
+    }
+    core->acceptFiles({source}, FileOrigin::User);
+    if (c.abortAtCall > 0) {
+        ASSERT_TRUE(gate.waitUntilHeld());
+        EXPECT_FALSE(filesHeldOpenUnder(folders.source()).empty()) << "the pass reads the source";
+        core->requestAbort();
+        gate.release();
+    }
+    ASSERT_TRUE(waitForJobEnd(*core));
+    EXPECT_EQ(core->jobOutcome(), c.outcome);
+    EXPECT_EQ(filesHeldOpenUnder(folders.root.path()), std::vector<std::string>{});
+    EXPECT_TRUE(core->fileGroup().isLoaded()) << "the file is still the one shown";
+
+    // Pressed again, the job opens the file by its name, and lets it go again at its end.
+    effect.onProcess = nullptr;
+    ASSERT_TRUE(core->startJob(false));
+    ASSERT_TRUE(waitForJobEnd(*core));
+    EXPECT_EQ(core->jobOutcome(), JobOutcome::Analysed);
+    EXPECT_EQ(filesHeldOpenUnder(folders.root.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SourcesLetGo,
+    testing::Values(LetGoCase{{"NoJob"}, kWhenAddedShowOnly, 0, false, JobOutcome::NotStarted},
+                    LetGoCase{{"Analysed"}, kWhenAddedAnalyze, 0, false, JobOutcome::Analysed},
+                    LetGoCase{{"Placed"}, kWhenAddedAnalyzeAndProcess, 0, false, JobOutcome::Placed},
+                    LetGoCase{{"StoppedInTheCorrection"}, kWhenAddedAnalyzeAndProcess, 6, false, JobOutcome::Aborted},
+                    LetGoCase{{"OutputKeptInTheTempFolder"}, kWhenAddedAnalyzeAndProcess, 0, true,
+                              JobOutcome::Failed}),
+    mivotest::CaseName());
+
+// A source gone since its job is named with the cause when the job is asked for again; no job
+// starts, and the file is no longer offered.
+TEST_F(CoreJob, SourceGoneSinceItsJobIsNamedWhenPressedAgain)
+{
+    startCore(kWhenAddedAnalyze);
+    const std::string source = writeSource("Mix.wav", 50000);
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core));
+    ASSERT_EQ(core->jobOutcome(), JobOutcome::Analysed);
+    std::filesystem::remove(source);
+
+    EXPECT_FALSE(core->startJob(true));
+    EXPECT_FALSE(core->isJobActive());
+    EXPECT_FALSE(core->fileGroup().isLoaded());
+    EXPECT_EQ(views.calls().back(), "fileInfo Mix.wav: No such file or directory invalid");
+    EXPECT_EQ(effect.log().back(), "cmd1 0.6666667");
 }
 
 } // namespace

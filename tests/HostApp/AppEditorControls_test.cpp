@@ -52,7 +52,7 @@ TEST_P(ActionLabels, FollowTheWhenAddedActionAfterBack)
         // Taken while nothing is done with added files, so no job starts.
         h.chooser.answer({h.writeSource("Take 1.wav")});
         h.click(kTagChooseFiles);
-        ASSERT_TRUE(h.core().fileGroup().isOpen());
+        ASSERT_TRUE(h.core().fileGroup().isLoaded());
     }
     h.click(kTagSettings);
     h.change(kTagWhenAdded, static_cast<float>(c.whenAddedAction) / 2.0f);

@@ -211,7 +211,7 @@ TEST(SettingsAfterWatching, LeadsOutOfWatchModeToDropsAgain)
     const mivokit::CPoint overStrip{20, 20};
     EXPECT_EQ(h.platform().dragEnter(overStrip, &package), mivokit::DragOperation::Move);
     EXPECT_TRUE(h.platform().drop(overStrip, &package));
-    EXPECT_TRUE(h.core().fileGroup().isOpen());
+    EXPECT_TRUE(h.core().fileGroup().isLoaded());
     EXPECT_EQ(h.fileInfo(), "Dropped.wav");
 }
 

@@ -30,7 +30,9 @@ struct SpaceCase
     std::uint64_t tempAvailable;
     std::uint64_t destAvailable;  // only asked on two devices
     std::int32_t result;
-    std::string messageAfterFirstFile;  // the message after "…process file:\n" + first file; or the whole message
+    // The message after "…process file:\n" + first file, or the whole message; "<temp>" and
+    // "<dest>" stand for the folders.
+    std::string messageAfterFirstFile;
 };
 
 void PrintTo(const SpaceCase& c, std::ostream* out)
@@ -76,9 +78,10 @@ protected:
                 errno = EIO;
                 return -1;
             }
+            // Blocks of a kilobyte: the free megabytes the message names come out whole.
             *status = {};
-            status->f_frsize = 4096;
-            status->f_bavail = found->second / 4096;
+            status->f_frsize = 1000;
+            status->f_bavail = found->second / 1000;
             return 0;
         };
         return calls;
@@ -100,27 +103,31 @@ TEST_P(FreeSpace, CountsBothCopiesOnOneVolumeAndEachOnTwo)
     const SpaceCase& c = GetParam();
     std::string message = "left over";
     EXPECT_EQ(checkFreeSpace({first, second}, temp, dest, message, callsFor(c)), c.result);
+    std::string expected = c.messageAfterFirstFile;
+    for (const auto& [token, path] : {std::pair<std::string, std::string>{"<temp>", temp}, {"<dest>", dest}})
+        if (const std::size_t at = expected.find(token); at != std::string::npos)
+            expected.replace(at, token.size(), path);
     if (c.result == kFreeSpaceShort)
-        EXPECT_EQ(message,
-                  "There is not enough free space to process file:\n" + first + ".\n\n" + c.messageAfterFirstFile);
+        EXPECT_EQ(message, "There is not enough free space to process file:\n" + first + ".\n\n" + expected);
     else
-        EXPECT_EQ(message, c.messageAfterFirstFile);
+        EXPECT_EQ(message, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Volumes, FreeSpace,
     testing::Values(
         SpaceCase{"OneVolumeShort", false, 5 * kGigabyte, 0, kFreeSpaceShort,
-                  "At least 12000 MB required to process the file."},
+                  "At least 12000 MB required to process the file.\n5000 MB free: <temp>"},
         SpaceCase{"OneVolumeEnough", false, 13 * kGigabyte, 0, kFreeSpaceEnough, ""},
         SpaceCase{"TwoDevicesDestinationShort", true, 100 * kGigabyte, 5 * kGigabyte, kFreeSpaceShort,
                   "Not enough free space to store the destination file.\n"
-                  "At least 6000 MB required to process the file."},
+                  "At least 6000 MB required to process the file.\n5000 MB free: <dest>"},
         SpaceCase{"TwoDevicesTempShort", true, 5 * kGigabyte, 100 * kGigabyte, kFreeSpaceShort,
-                  "Not enough free space to store the temp file.\nAt least 6000 MB required to process the file."},
+                  "Not enough free space to store the temp file.\nAt least 6000 MB required to process the file.\n"
+                  "5000 MB free: <temp>"},
         SpaceCase{"TwoDevicesBothShort", true, 1 * kGigabyte, 2 * kGigabyte, kFreeSpaceShort,
                   "Not enough free space to store the temp file.\nNot enough free space to store the destination "
-                  "file.\nAt least 6000 MB required to process the file."},
+                  "file.\nAt least 6000 MB required to process the file.\n1000 MB free: <temp>\n2000 MB free: <dest>"},
         SpaceCase{"TwoDevicesEachEnough", true, 7 * kGigabyte, 7 * kGigabyte, kFreeSpaceEnough, ""},
         SpaceCase{"TempVolumeUnreadable", false, kUnreadable, 0, kFreeSpaceAccessError, kAccessError},
         SpaceCase{"DestinationVolumeUnreadable", true, 100 * kGigabyte, kUnreadable, kFreeSpaceAccessError,

@@ -102,13 +102,26 @@ TEST_F(SourceMoves, OnOneDeviceRenamesAndNeverReplaces)
     EXPECT_EQ(sourceFolderFiles(), Entries{}) << "no private name left behind";
 }
 
-TEST_F(SourceMoves, AcrossDevicesCopiesThenRemovesTheSource)
+// As a rename (and mv across file systems) keeps them: the permission bits, and the access and
+// modification times to the nanosecond.
+TEST_F(SourceMoves, AcrossDevicesCopiesThenRemovesTheSourceWithItsModeAndTimes)
 {
+    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+    const timespec times[2] = {{1500000000, 123456789}, {1600000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
     const SourceAct act = moveSourceInto(source, processed, expectedSource(), acrossDevices(processed));
     ASSERT_EQ(act.outcome, SourceActOutcome::Done);
     EXPECT_EQ(act.at, processed + "/X.wav");
+    // Before the copy is read: a read sets an access time older than the last write to now.
+    struct stat moved{};
+    ASSERT_EQ(::stat(act.at.c_str(), &moved), 0);
     EXPECT_EQ(content(act.at), "source audio");
     EXPECT_EQ(sourceFolderFiles(), Entries{});
+    EXPECT_EQ(moved.st_mode & 07777, 0640u);
+    EXPECT_EQ(moved.st_atim.tv_sec, times[0].tv_sec);
+    EXPECT_EQ(moved.st_atim.tv_nsec, times[0].tv_nsec);
+    EXPECT_EQ(moved.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(moved.st_mtim.tv_nsec, times[1].tv_nsec);
 }
 
 TEST_F(SourceMoves, DeleteRemovesTheFileExpected)
@@ -268,6 +281,9 @@ TEST_F(SourceMoves, SourceWrittenAgainInPlaceStays)
 // ---------------------------------------------------------------------------
 // Failures: the source stays where it was
 
+// On one device the rename has taken the file out of the source's name, whatever the flush: the
+// move is done, with the flush's error beside it. Across devices the copy is not known to be
+// stored, so the source stays.
 TEST_F(SourceMoves, FailedFolderSyncIsReported)
 {
     for (const bool twoDevices : {false, true})
@@ -284,7 +300,7 @@ TEST_F(SourceMoves, FailedFolderSyncIsReported)
         if (twoDevices)
             calls = acrossDevices(processed, calls);
         const SourceAct act = moveSourceInto(source, processed, expectedSource(), calls);
-        EXPECT_EQ(act.outcome, SourceActOutcome::Failed);
+        EXPECT_EQ(act.outcome, twoDevices ? SourceActOutcome::Failed : SourceActOutcome::Done);
         EXPECT_EQ(act.error, EIO);
         EXPECT_EQ(synced, Entries{processed});
         // Renamed on one device (the rename itself is atomic); across devices the source stays.

@@ -911,6 +911,120 @@ TEST_F(WatchedFolder, FailedPlacementLeavesNoTemporaryOutput)
     EXPECT_TRUE(boxes.texts().empty());
 }
 
+// A member the system will not open yet (too many open files, a permission its copier has not
+// set): one failed attempt with its true cause, as a read failure is, not a refusal of the files.
+// The sources stay; watching again, they open and are processed.
+struct TransientOpenCase : mivotest::NamedCase
+{
+    Names names;         // written, settled
+    std::string failing; // the member that does not open
+    int error;
+};
+
+class TransientOpenFailure : public WatchedFolder, public testing::WithParamInterface<TransientOpenCase> {};
+
+TEST_P(TransientOpenFailure, CountsAsAFailedAttemptWithItsCause)
+{
+    const TransientOpenCase& c = GetParam();
+    for (const std::string& name : c.names)
+        writeSettled(name);
+    const std::string failing = folders.source(c.failing);
+    std::atomic<bool> refusing{true};
+    services.fileCalls.openFile = [real = services.fileCalls.openFile, failing, &refusing, error = c.error](
+                                      const char* path, int flags) {
+        if (refusing && path == failing)
+        {
+            errno = error;
+            return -1;
+        }
+        return real(path, flags);
+    };
+    startWatching();
+    const std::string left = std::string("fileInfo ") + kWatchSourceLeftText + c.names.front() + ": " +
+                             JobMessages::kSourceOpenFailed + " " + std::strerror(c.error) + ": " + failing +
+                             " invalid";
+    ASSERT_TRUE(waitUntil([&] {
+        const Names calls = views.calls();
+        return std::find(calls.begin(), calls.end(), left) != calls.end();
+    })) << testing::PrintToString(views.calls());
+    EXPECT_EQ(core->lastJobFailure().reason, "Source Open Failed");
+    EXPECT_EQ(filesIn(settings.rejectedFolder), Names{});
+    EXPECT_EQ(eventsOf(kUsageScannedFileRejected), Names{});
+    EXPECT_TRUE(boxes.texts().empty());
+
+    refusing = false;
+    core->setWatching(false);
+    core->setWatching(true);
+    ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder) == c.names; }));
+    EXPECT_EQ(filesIn(settings.rejectedFolder), Names{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, TransientOpenFailure,
+    testing::Values(TransientOpenCase{{"SinglePermissionNotYetSet"}, {"A.wav"}, "A.wav", EACCES},
+                    TransientOpenCase{{"PairMemberTooManyOpenFiles"}, {"F17.L.wav", "F17.R.wav"}, "F17.R.wav", EMFILE},
+                    TransientOpenCase{{"PairMemberTooManyFilesOnTheSystem"}, {"F17.L.wav", "F17.R.wav"}, "F17.L.wav",
+                                      ENFILE}),
+    mivotest::CaseName());
+
+// A processed source's move into Processed as the user reads it: one that failed names its cause
+// and the folder; one whose rename was done but whose folder could not be flushed afterwards is
+// moved, with that warning, not reported as left in the Source folder.
+struct ProcessedMoveCase : mivotest::NamedCase
+{
+    std::function<void(HostFileCalls& calls, const std::string& processed)> fault;
+    bool moved;
+    std::string fileInfoStart;  // followed by "A.wav: " and the cause's text
+    int error;
+};
+
+class MoveIntoProcessed : public ActingWatch, public testing::WithParamInterface<ProcessedMoveCase> {};
+
+TEST_P(MoveIntoProcessed, IsToldWithItsCauseAndFolder)
+{
+    const ProcessedMoveCase& c = GetParam();
+    writeSettled("A.wav", 2);
+    HostFileCalls calls;
+    c.fault(calls, settings.processedFolder);
+    startWatchingThrough(calls);
+    const std::string text =
+        c.fileInfoStart + "A.wav: " + std::strerror(c.error) + ": " + settings.processedFolder;
+    ASSERT_TRUE(waitUntil([&] { return fileInfoShown(text); })) << testing::PrintToString(views.calls());
+    EXPECT_EQ(filesIn(settings.processedFolder), c.moved ? Names{"A.wav"} : Names{});
+    EXPECT_EQ(filesIn(folders.source()), c.moved ? Names{} : Names{"A.wav"});
+    EXPECT_EQ(filesIn(folders.destination()), outputNames({"A"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MoveIntoProcessed,
+    testing::Values(
+        ProcessedMoveCase{{"RenameRefused"},
+                          [](HostFileCalls& calls, const std::string& processed) {
+                              calls.renameNoReplace = [real = calls.renameNoReplace, processed](const char* from,
+                                                                                                const char* to) {
+                                  if (std::string(to).rfind(processed + "/", 0) == 0)
+                                  {
+                                      errno = EPERM;
+                                      return -1;
+                                  }
+                                  return real(from, to);
+                              };
+                          },
+                          false, kWatchSourceNotMovedText, EPERM},
+        ProcessedMoveCase{{"FolderFlushFailsAfterTheRename"},
+                          [](HostFileCalls& calls, const std::string& processed) {
+                              calls.syncFolder = [real = calls.syncFolder, processed](const char* folder) {
+                                  if (folder == processed)
+                                  {
+                                      errno = EIO;
+                                      return -1;
+                                  }
+                                  return real(folder);
+                              };
+                          },
+                          true, kWatchSourceMovedUnflushedText, EIO}),
+    mivotest::CaseName());
+
 // ---------------------------------------------------------------------------
 // Batches
 

@@ -227,7 +227,7 @@ TEST_F(MivoHostJob, TwoFilesStartABatchOrAnalyseOnlyTheFirst)
     core->acceptFiles(files, FileOrigin::User);
     EXPECT_TRUE(core->isBatchMode());
     EXPECT_EQ(core->batchList(), files);
-    EXPECT_FALSE(core->fileGroup().isOpen());
+    EXPECT_FALSE(core->fileGroup().isLoaded());
     core->setBatchMode(false);
     core->clearBatch();
 
