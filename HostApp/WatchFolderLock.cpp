@@ -1,15 +1,18 @@
 #include "WatchFolderLock.h"
 
-#include "AudioFileNames.h"
 #include "WatchFolderScan.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -20,6 +23,8 @@ constexpr std::size_t kHolderTextBytes = 256;
 // (that holder released it): each try opens the file that now has the name.
 constexpr int kClaimAttempts = 8;
 
+using Result = WatchFolderLock::Result;
+
 bool lockWholeFile(int fd)
 {
     struct flock lock{};
@@ -28,12 +33,14 @@ bool lockWholeFile(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-bool sameFile(int fd, const std::string& path)
+// Whether the lock file's name in the folder open as folderFd still names the file open as fd.
+bool stillNamed(int folderFd, int fd)
 {
     struct stat opened{};
     struct stat named{};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+    return ::fstat(fd, &opened) == 0 &&
+           ::fstatat(folderFd, kWatchFolderLockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // The holder line of a lock file: its first line, printable ASCII only.
@@ -48,6 +55,143 @@ std::string readHolder(int fd)
         text += c >= ' ' && c <= '~' ? c : '?';
     }
     return text;
+}
+
+// The whole text of a file no longer than a holder line may be; none for a longer one or when it
+// cannot be read.
+std::optional<std::string> shortFileText(int fd)
+{
+    std::array<char, kHolderTextBytes + 1> bytes{};
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+    if (got < 0 || static_cast<std::size_t>(got) > kHolderTextBytes)
+        return std::nullopt;
+    return std::string(bytes.data(), static_cast<std::size_t>(got));
+}
+
+// Whether text is what a watcher leaves in its lock file: nothing (it ended between creating the
+// file and writing it) or its holder line, "host <name>, process <pid>\n".
+bool isWatcherText(const std::string& text)
+{
+    if (text.empty())
+        return true;
+    constexpr std::string_view host = "host ";
+    constexpr std::string_view process = ", process ";
+    if (text.back() != '\n' || text.compare(0, host.size(), host) != 0)
+        return false;
+    const std::string_view line(text.data(), text.size() - 1);
+    const std::size_t at = line.rfind(process);
+    if (line.find('\n') != std::string_view::npos || at == std::string_view::npos || at < host.size())
+        return false;
+    const std::string_view pid = line.substr(at + process.size());
+    return !pid.empty() &&
+           std::all_of(pid.begin(), pid.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// Whether the file of the lock's name, open as fd, is a watcher's lock file.
+bool isWatcherFile(int fd)
+{
+    const std::optional<std::string> text = shortFileText(fd);
+    return text && isWatcherText(*text);
+}
+
+struct Claim
+{
+    Result result = Result::Unavailable;
+    int fd = -1;         // Acquired: the lock file, locked and holding this watcher's line
+    std::string holder;  // HeldElsewhere: who
+    int error = 0;       // Unavailable: why
+};
+
+Claim failed(int error)
+{
+    return Claim{Result::Unavailable, -1, {}, error};
+}
+
+Claim nameTaken()
+{
+    return Claim{Result::NameTaken, -1, {}, 0};
+}
+
+// Creates and locks the lock file in the folder open as folderFd, or takes over a watcher's that
+// nobody holds any more; any other file of its name is left as it is.
+Claim claimLockFile(int folderFd)
+{
+    for (int attempt = 0; attempt < kClaimAttempts; ++attempt)
+    {
+        bool created = true;
+        int fd = ::openat(folderFd, kWatchFolderLockFileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno == EEXIST)
+        {
+            created = false;
+            // Only a regular file can be a watcher's: a link, a folder or anything else of that
+            // name is the user's, and is not even opened.
+            struct stat existing{};
+            if (::fstatat(folderFd, kWatchFolderLockFileName, &existing, AT_SYMLINK_NOFOLLOW) != 0)
+            {
+                if (errno == ENOENT)
+                    continue;  // its holder let go meanwhile
+                return failed(errno);
+            }
+            if (!S_ISREG(existing.st_mode))
+                return nameTaken();
+            fd = ::openat(folderFd, kWatchFolderLockFileName, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+            if (fd < 0 && errno == ENOENT)
+                continue;
+            if (fd < 0 && errno == ELOOP)
+                return nameTaken();  // a link put there meanwhile
+            if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            {
+                // A file this watcher may not write: when it is no watcher's, say that rather
+                // than that it cannot be written.
+                const int error = errno;
+                const int readable = ::openat(folderFd, kWatchFolderLockFileName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+                const bool watchers = readable < 0 || isWatcherFile(readable);
+                if (readable >= 0)
+                    ::close(readable);
+                return watchers ? failed(error) : nameTaken();
+            }
+        }
+        if (fd < 0)
+            return failed(errno);
+        if (!lockWholeFile(fd))
+        {
+            const int error = errno;
+            Claim claim = failed(error);
+            if (error == EAGAIN || error == EACCES)
+            {
+                // Locked by someone: a watcher, when the file is a watcher's.
+                if (isWatcherFile(fd))
+                    claim = Claim{Result::HeldElsewhere, -1, readHolder(fd), 0};
+                else
+                    claim = nameTaken();
+            }
+            ::close(fd);
+            return claim;
+        }
+        // The holder before may have removed the file between its open here and the lock: a lock
+        // on a file no longer in the folder claims nothing.
+        if (!stillNamed(folderFd, fd))
+        {
+            ::close(fd);
+            continue;
+        }
+        if (!created && !isWatcherFile(fd))
+        {
+            ::close(fd);
+            return nameTaken();
+        }
+        const std::string line = watchLockHolderText() + "\n";
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()))
+        {
+            const int error = errno;
+            if (stillNamed(folderFd, fd))
+                ::unlinkat(folderFd, kWatchFolderLockFileName, 0);
+            ::close(fd);
+            return failed(error);
+        }
+        return Claim{Result::Acquired, fd, {}, 0};
+    }
+    return failed(EAGAIN);
 }
 
 } // namespace
@@ -68,51 +212,55 @@ WatchFolderLock::~WatchFolderLock()
 WatchFolderLock::Result WatchFolderLock::acquire(const std::string& folder)
 {
     if (holds(folder))
-        return Result::Acquired;
+        return checkHeldFolder();
     release();
     holder_.clear();
     error_ = 0;
-    const std::string path = joinPath(folder, kWatchFolderLockFileName);
-    for (int attempt = 0; attempt < kClaimAttempts; ++attempt)
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
     {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0)
-        {
-            error_ = errno;
-            return Result::Unavailable;
-        }
-        if (!lockWholeFile(fd))
-        {
-            const int error = errno;
-            if (error == EAGAIN || error == EACCES)
-                holder_ = readHolder(fd);
-            ::close(fd);
-            if (error == EAGAIN || error == EACCES)
-                return Result::HeldElsewhere;
-            error_ = error;
-            return Result::Unavailable;
-        }
-        // The holder before may have removed the file between its open here and the lock: a lock
-        // on a file no longer in the folder claims nothing.
-        if (!sameFile(fd, path))
-        {
-            ::close(fd);
-            continue;
-        }
-        const std::string line = watchLockHolderText() + "\n";
-        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()))
-        {
-            error_ = errno;
-            ::unlink(path.c_str());
-            ::close(fd);
-            return Result::Unavailable;
-        }
-        fd_ = fd;
-        folder_ = folder;
-        return Result::Acquired;
+        error_ = errno;
+        return Result::Unavailable;
     }
-    error_ = EAGAIN;
-    return Result::Unavailable;
+    Claim claim = claimLockFile(folderFd);
+    if (claim.result != Result::Acquired)
+    {
+        ::close(folderFd);
+        holder_ = std::move(claim.holder);
+        error_ = claim.error;
+        return claim.result;
+    }
+    folderFd_ = folderFd;
+    fd_ = claim.fd;
+    folder_ = folder;
+    return Result::Acquired;
+}
+
+WatchFolderLock::Result WatchFolderLock::checkHeldFolder()
+{
+    struct stat named{};
+    if (::stat(folder_.c_str(), &named) != 0)
+    {
+        error_ = errno;
+        return Result::FolderGone;
+    }
+    if (!S_ISDIR(named.st_mode))
+    {
+        error_ = ENOTDIR;
+        return Result::FolderGone;
+    }
+    struct stat held{};
+    if (::fstat(folderFd_, &held) != 0)
+    {
+        error_ = errno;
+        return Result::Unavailable;
+    }
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+    {
+        error_ = 0;
+        return Result::FolderGone;
+    }
+    return Result::Acquired;
 }
 
 void WatchFolderLock::release()
@@ -120,11 +268,13 @@ void WatchFolderLock::release()
     if (fd_ < 0)
         return;
     // Removed while still locked, and only while the name is still this file: a watcher that
-    // opened it meanwhile finds its lock on a removed file and tries again.
-    const std::string path = joinPath(folder_, kWatchFolderLockFileName);
-    if (sameFile(fd_, path))
-        ::unlink(path.c_str());
+    // opened it meanwhile finds its lock on a removed file and tries again. Through the folder
+    // held, so a folder renamed meanwhile loses its lock file too.
+    if (stillNamed(folderFd_, fd_))
+        ::unlinkat(folderFd_, kWatchFolderLockFileName, 0);
     ::close(fd_);
+    ::close(folderFd_);
     fd_ = -1;
+    folderFd_ = -1;
     folder_.clear();
 }

@@ -9,6 +9,16 @@
 // (kWatchFolderLockFileName) holds who holds the lock, for the message of a watcher that is
 // refused, and is removed again on release. The watched folder's scan never takes it for a source.
 //
+// The file is created new (O_EXCL). One that is there already is a watcher's when it holds a
+// holder line or nothing (a watcher that ended before it wrote one): unlocked, it is taken over.
+// Any other file of that name is the user's and is neither written nor removed: the folder is not
+// claimed (NameTaken). Release removes the file only while its name is still the file locked.
+//
+// The folder itself is held open while claimed, and the lock file is reached through it, so a
+// folder renamed meanwhile takes its lock file along and loses it at release. A claim held is
+// checked at every acquire: a folder no longer at its path (renamed, removed, another in its
+// place) is reported (FolderGone), not watched as an empty folder.
+//
 // Threads: the watch-folder thread only.
 #pragma once
 
@@ -22,6 +32,9 @@ public:
         Acquired,       // this watcher holds the folder
         HeldElsewhere,  // another watcher holds it: holder() says who
         Unavailable,    // the lock cannot be made or taken here: error() says why
+        NameTaken,      // another file (not a watcher's lock) has the lock file's name: left as it is
+        FolderGone,     // the folder claimed is no longer at its path: error() says why, 0 when
+                        // another folder took its place. The claim is still held (release()).
     };
 
     WatchFolderLock() = default;
@@ -30,7 +43,7 @@ public:
     WatchFolderLock& operator=(const WatchFolderLock&) = delete;
 
     // Claims folder, without waiting. A claim this object holds on another folder is released
-    // first; a claim on the same folder is kept (Acquired).
+    // first; a claim on the same folder is kept (Acquired) while the folder is still at its path.
     Result acquire(const std::string& folder);
     // Removes the lock file and releases the claim; nothing when none is held.
     void release();
@@ -38,11 +51,15 @@ public:
     bool holds(const std::string& folder) const { return fd_ >= 0 && folder_ == folder; }
     // After HeldElsewhere: the holder as its lock file names it ("" when it named none yet).
     const std::string& holder() const { return holder_; }
-    // After Unavailable: the errno of the step that failed.
+    // After Unavailable or FolderGone: the errno of the step that failed.
     int error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    // Checks the claim held on folder_: Acquired, or FolderGone with error_ set.
+    Result checkHeldFolder();
+
+    int folderFd_ = -1;  // the folder claimed, open while the claim is held
+    int fd_ = -1;        // the lock file, locked
     std::string folder_;
     std::string holder_;
     int error_ = 0;

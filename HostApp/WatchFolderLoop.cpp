@@ -396,13 +396,28 @@ void WatchFolderLoop::setFailedSourcesAside(AppCore& core, const std::vector<std
 bool WatchFolderLoop::claimWatchedFolder(AppCore& core, const HostJobSettings& settings)
 {
     const WatchFolderLock::Result claimed = folderLock_.acquire(settings.sourceFolder);
-    if (claimed == WatchFolderLock::Result::Acquired)
+    std::string text;
+    switch (claimed)
+    {
+    case WatchFolderLock::Result::Acquired:
         return true;
-    const std::string text =
-        claimed == WatchFolderLock::Result::HeldElsewhere
-            ? std::string(kWatchFolderHeldText) + " (" +
-                  (folderLock_.holder().empty() ? std::string("starting") : folderLock_.holder()) + ")"
-            : std::string(kWatchFolderUnclaimedText) + " (" + std::strerror(folderLock_.error()) + ")";
+    case WatchFolderLock::Result::HeldElsewhere:
+        text = std::string(kWatchFolderHeldText) + " (" +
+               (folderLock_.holder().empty() ? std::string("starting") : folderLock_.holder()) + ")";
+        break;
+    case WatchFolderLock::Result::Unavailable:
+        text = std::string(kWatchFolderUnclaimedText) + " (" + std::strerror(folderLock_.error()) + ")";
+        break;
+    case WatchFolderLock::Result::NameTaken:
+        text = std::string(kWatchFolderUnclaimedText) + " (" + kWatchLockNameTakenCause + kWatchFolderLockFileName + ")";
+        break;
+    case WatchFolderLock::Result::FolderGone:
+        text = std::string(kWatchFolderGoneText) + " (" +
+               (folderLock_.error() != 0 ? std::strerror(folderLock_.error()) : kWatchFolderReplacedCause) + ")";
+        // The claim goes with the folder: its lock file is removed wherever the folder went.
+        folderLock_.release();
+        break;
+    }
     core.setWatching(false);
     core.askUser(kJobWarningCaption, text + ": " + settings.sourceFolder + kWatchStoppedText, kMessageBoxOk);
     return false;

@@ -3,7 +3,8 @@
 //
 // Watch mode (the job settings' watchMode and the core's watching): while watching, the thread
 // claims the source folder (WatchFolderLock: a second watcher of the same folder, on this machine
-// or another, says who holds it and stops watching). Once a cycle it scans the source folder
+// or another, says who holds it and stops watching; a folder renamed, removed or replaced while
+// watched stops watching at the next cycle, and says so). Once a cycle it scans the source folder
 // (scanWatchedFiles), moves files that cannot be processed into "Rejected" (usage event 13 with the
 // reason alone), waits for surround groups to complete (at least groupMemberWait from the cycle
 // that first showed a member, then a retry counter per group, limit kWatchRetryLimit, in the Temp
@@ -64,6 +65,13 @@ inline constexpr char kWatchFolderHeldText[] = "The Source folder is watched by 
 // ... because the Source folder cannot be claimed: followed by the cause in parentheses, ": ",
 // the folder and kWatchStoppedText.
 inline constexpr char kWatchFolderUnclaimedText[] = "The Source folder cannot be claimed for watching";
+// ... the cause when a file of the user's has the lock file's name (kWatchFolderLockFileName follows).
+inline constexpr char kWatchLockNameTakenCause[] = "another file has the name ";
+// ... because the Source folder watched was renamed, removed or replaced: followed by the cause in
+// parentheses (kWatchFolderReplacedCause for a folder now in its place), ": ", the folder and
+// kWatchStoppedText.
+inline constexpr char kWatchFolderGoneText[] = "The watched Source folder is no longer there";
+inline constexpr char kWatchFolderReplacedCause[] = "another folder took its place";
 inline constexpr char kWatchStoppedText[] = ". Watching stopped.";
 // The file-information text for a watched source that was not processed and stays where it is.
 inline constexpr char kWatchSourceLeftText[] = "Not processed, left in the Source folder: ";
@@ -170,8 +178,9 @@ private:
                           const std::string& folder = {});
     // The file of this cycle's scan at path, or a file no status matches.
     ExpectedFile scannedFile(const std::string& path) const;
-    // Claims the watched folder for this watcher; when another holds it or it cannot be claimed,
-    // watching stops with a box that says why (false).
+    // Claims the watched folder for this watcher, or checks the claim held is still on the folder
+    // at its path; when another holds it, it cannot be claimed or it is no longer there, watching
+    // stops with a box that says why (false).
     bool claimWatchedFolder(AppCore& core, const HostJobSettings& settings);
     void remember(const std::string& path);
     bool isRemembered(const ScannedFile& file) const;

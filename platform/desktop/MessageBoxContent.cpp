@@ -36,7 +36,7 @@ constexpr int kScrollBarWidth = 6;
 const CColor kButtonFace{225, 225, 225, 255};
 const CColor kButtonPressed{200, 200, 200, 255};
 const CColor kButtonEdge{130, 130, 130, 255};
-const CColor kDefaultEdge{0, 95, 184, 255};
+const CColor kFocusEdge{0, 95, 184, 255};
 const CColor kScrollTrack{215, 215, 215, 255};
 const CColor kScrollThumb{120, 120, 120, 255};
 
@@ -121,11 +121,11 @@ private:
     const MessageBoxContent& box_;
 };
 
-// A push button that answers when released over itself.
+// A push button that answers when released over itself; the focused one has a blue edge.
 class Button final : public CView {
 public:
-    Button(const CRect& size, MessageBoxButton button, bool isDefault, MessageBoxContent& box)
-        : CView(size), button_(button), isDefault_(isDefault), box_(box)
+    Button(const CRect& size, MessageBoxButton button, bool focused, MessageBoxContent& box)
+        : CView(size), button_(button), focused_(focused), box_(box)
     {
     }
 
@@ -133,8 +133,8 @@ public:
     {
         const CRect rect = getViewSize();
         context.setFillColor(pressed_ ? kButtonPressed : kButtonFace);
-        context.setFrameColor(isDefault_ ? kDefaultEdge : kButtonEdge);
-        context.setLineWidth(isDefault_ ? 2 : 1);
+        context.setFrameColor(focused_ ? kFocusEdge : kButtonEdge);
+        context.setLineWidth(focused_ ? 2 : 1);
         context.drawRect(rect, mivokit::DrawStyle::FilledAndStroked);
         context.setFont(textFont().get());
         context.setFontColor(MessageBoxContent::kTextColour);
@@ -145,6 +145,12 @@ public:
     void setPressed(bool pressed)
     {
         pressed_ = pressed;
+        setDirty(true);
+    }
+
+    void setFocused(bool focused)
+    {
+        focused_ = focused;
         setDirty(true);
     }
 
@@ -169,7 +175,7 @@ public:
 
 private:
     MessageBoxButton button_;
-    bool isDefault_;
+    bool focused_;
     MessageBoxContent& box_;
     bool pressed_ = false;
 };
@@ -306,7 +312,7 @@ void MessageBoxContent::layOut(int shownLines)
     for (std::size_t index = 0; index < order.size(); ++index) {
         const CRect rect(right - kButtonWidth, buttonTop, right, buttonTop + kButtonHeight);
         buttons_.emplace_back(order[index], rect);
-        buttonViews_.push_back(new Button(rect, order[index], index == 0, *this));
+        buttonViews_.push_back(new Button(rect, order[index], index == focused_, *this));
         addView(buttonViews_.back());
         right += kButtonWidth + kButtonGap;
     }
@@ -381,23 +387,60 @@ CRect MessageBoxContent::getButtonRect(MessageBoxButton button) const
     return {};
 }
 
+MessageBoxButton MessageBoxContent::getFocusedButton() const
+{
+    return buttons_[focused_].first;
+}
+
 std::optional<MessageBoxButton> MessageBoxContent::buttonForKey(const mivokit::VstKeyCode& key) const
 {
-    const MessageBoxButton defaultButton = kind_ == MessageBoxKind::Ok ? MessageBoxButton::Ok : MessageBoxButton::Retry;
     switch (key.virt) {
     case mivokit::VKEY_ESCAPE:
         return kind_ == MessageBoxKind::Ok ? MessageBoxButton::Ok : MessageBoxButton::Cancel;
     case mivokit::VKEY_RETURN:
     case mivokit::VKEY_ENTER:
-    case mivokit::VKEY_SPACE: // the focused button, which is the default one
-        return defaultButton;
+    case mivokit::VKEY_SPACE:
+        return getFocusedButton();
     default:
         return std::nullopt;
     }
 }
 
+int MessageBoxContent::focusStepForKey(const mivokit::VstKeyCode& key)
+{
+    switch (key.virt) {
+    case mivokit::VKEY_TAB:
+        return (key.modifier & mivokit::MODIFIER_SHIFT) != 0 ? -1 : 1;
+    case mivokit::VKEY_RIGHT:
+        return 1;
+    case mivokit::VKEY_LEFT:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+void MessageBoxContent::moveFocus(int step)
+{
+    const auto count = static_cast<int>(buttons_.size());
+    const auto next = static_cast<std::size_t>(((static_cast<int>(focused_) + step) % count + count) % count);
+    if (next == focused_) {
+        return;
+    }
+    static_cast<Button*>(buttonViews_[focused_])->setFocused(false);
+    focused_ = next;
+    static_cast<Button*>(buttonViews_[focused_])->setFocused(true);
+}
+
 std::int32_t MessageBoxContent::onKeyDown(const mivokit::VstKeyCode& key)
 {
+    if (const int step = focusStepForKey(key); step != 0) {
+        // The button an answering key holds down stays the one it answers.
+        if (!keyDown_) {
+            moveFocus(step);
+        }
+        return mivokit::kKeyHandled;
+    }
     const std::optional<MessageBoxButton> button = buttonForKey(key);
     if (!button) {
         // Not an answering key: Up, Down, Page Up, Page Down, Home and End scroll a long text.

@@ -19,9 +19,10 @@ namespace mivodesktop {
 // A box limited in height (limitHeight) shows as many lines as fit and scrolls through the rest: the
 // wheel (three lines a step), Up and Down (a line), Page Up and Page Down (a page less a line), Home
 // and End; a bar in the right margin shows which part is in view.
-// The default button (OK or Retry) has the focus, drawn as its blue edge. A click on a button,
-// Enter or Space (the focused button) and Escape (Cancel, or OK in an OK box) answer through the
-// handler; the window around it closes.
+// The focus, drawn as a button's blue edge, is first on the default button (OK or Retry); Tab and
+// Right move it to the next button, Shift+Tab and Left to the one before, round the row, as on
+// every X desktop. A click on a button, Return, keypad Enter or Space (the focused button) and
+// Escape (Cancel, or OK in an OK box) answer through the handler; the window around it closes.
 // A key answers when it is let go, as a click does: the button shows pressed while it is down.
 // So the key's release still finds the box's window, which has the focus: a box closed at the
 // press would leave the release to another window (or to none, when a program that sends it
@@ -67,6 +68,11 @@ public:
 private:
     // The button key answers, if any.
     std::optional<MessageBoxButton> buttonForKey(const mivokit::VstKeyCode& key) const;
+    // The button that has the focus: the one Return, Enter and Space press.
+    MessageBoxButton getFocusedButton() const;
+    // How far key moves the focus along the row of buttons: 1, -1, or 0 for a key that does not.
+    static int focusStepForKey(const mivokit::VstKeyCode& key);
+    void moveFocus(int step);
     void showPressed(MessageBoxButton button, bool pressed);
 
     MessageBoxKind kind_;
@@ -85,6 +91,7 @@ private:
     mivokit::CView* textPane_ = nullptr;
     std::vector<std::pair<MessageBoxButton, mivokit::CRect>> buttons_;
     std::vector<mivokit::CView*> buttonViews_;  // owned by the container, in the order of buttons_
+    std::size_t focused_ = 0;                    // index in buttons_ of the button with the focus
     std::optional<std::uint8_t> keyDown_;        // the virtual key that pressed pressedByKey_
     MessageBoxButton pressedByKey_ = MessageBoxButton::Ok;
 };

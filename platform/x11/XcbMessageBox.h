@@ -16,8 +16,9 @@ class XcbModalWait;
 // focus. A text too long for the screen's height scrolls in a box 40 pixels short of the screen's
 // edges at the top and the bottom (MessageBoxContent::limitHeight). show() runs a nested pump until the box is answered: the box takes input, while `wait`
 // keeps the program's windows drawn and their timers firing with their input ignored. Escape and
-// the window manager's close button answer Cancel (OK in an OK box); Enter answers the default
-// button.
+// the window manager's close button answer Cancel (OK in an OK box); Tab, Shift+Tab and the
+// arrows move the focus between the buttons, and Return, Enter and Space answer the focused one
+// (MessageBoxContent).
 // GUI thread only.
 class XcbMessageBox final : public mivodesktop::IMessageBox {
 public:

@@ -1,18 +1,23 @@
 // The claim a watcher keeps on its folder: one holder at a time, across processes as within one,
-// a refused watcher told who holds it, and nothing left behind once it lets go.
+// a refused watcher told who holds it, a file of the user's of the lock file's name left alone,
+// and nothing left behind once it lets go.
 #include "WatchFolderLock.h"
 
+#include "NamedCase.h"
 #include "TestFiles.h"
 #include "WatchFolderScan.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -81,14 +86,76 @@ TEST_F(FolderLock, AnotherProcessHoldingTheFolderRefusesThisOne)
 }
 
 // A holder that died (its process ended however it ended) holds nothing: its lock file may stay,
-// and the next watcher takes the folder over.
+// with its holder line or, when it died before writing it, empty; the next watcher takes the
+// folder over.
 TEST_F(FolderLock, LockFileOfAnEndedHolderIsTakenOver)
 {
-    writeBytes(lockFile(), "host elsewhere, process 1\n");
-    WatchFolderLock lock;
-    EXPECT_EQ(lock.acquire(folder.path()), WatchFolderLock::Result::Acquired);
-    EXPECT_EQ(fileBytes(lockFile()), watchLockHolderText() + "\n");
+    for (const std::string text : {"host elsewhere, process 1\n", ""})
+    {
+        SCOPED_TRACE("left: \"" + text + "\"");
+        writeBytes(lockFile(), text);
+        WatchFolderLock lock;
+        EXPECT_EQ(lock.acquire(folder.path()), WatchFolderLock::Result::Acquired);
+        EXPECT_EQ(fileBytes(lockFile()), watchLockHolderText() + "\n");
+        lock.release();
+        EXPECT_FALSE(std::filesystem::exists(lockFile()));
+    }
 }
+
+// A file of the user's that happens to have the lock file's name, whatever it is: the folder is
+// not claimed, and the file is neither written, nor removed, nor followed where it links.
+struct ForeignCase : mivotest::NamedCase
+{
+    std::function<void(const std::string& lockFile, const std::string& folder)> make;
+};
+
+class ForeignLockName : public FolderLock, public testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignLockName, IsLeftAsItIsAndTheFolderIsNotClaimed)
+{
+    const std::string notes = folder / "notes.txt";
+    writeBytes(notes, "my notes\n");
+    GetParam().make(lockFile(), folder.path());
+    struct stat before{};
+    ASSERT_EQ(::lstat(lockFile().c_str(), &before), 0);
+    const auto textOf = [](const std::string& path) {
+        return std::filesystem::is_regular_file(path) ? fileBytes(path) : std::nullopt;
+    };
+    const auto textBefore = textOf(lockFile());
+    {
+        WatchFolderLock lock;
+        EXPECT_EQ(lock.acquire(folder.path()), WatchFolderLock::Result::NameTaken);
+        EXPECT_FALSE(lock.holds(folder.path()));
+        EXPECT_EQ(lock.acquire(folder.path()), WatchFolderLock::Result::NameTaken) << "nor at the next try";
+        lock.release();
+    }
+    struct stat after{};
+    ASSERT_EQ(::lstat(lockFile().c_str(), &after), 0) << "removed";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(textOf(lockFile()), textBefore);
+    EXPECT_EQ(fileBytes(notes), "my notes\n") << "written through the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ForeignLockName,
+    testing::Values(
+        ForeignCase{{"NotesOfTheUser"}, [](const std::string& file, const std::string&) { writeBytes(file, "my notes\n"); }},
+        ForeignCase{{"AHolderLineWithMoreAfterIt"},
+                    [](const std::string& file, const std::string&) {
+                        writeBytes(file, "host elsewhere, process 1\nand my notes\n");
+                    }},
+        ForeignCase{{"ReadOnlyNotes"},
+                    [](const std::string& file, const std::string&) {
+                        writeBytes(file, "my notes\n");
+                        ::chmod(file.c_str(), 0444);
+                    }},
+        ForeignCase{{"ALinkToAFileOfTheUser"},
+                    [](const std::string& file, const std::string& folder) {
+                        std::filesystem::create_symlink(folder + "/notes.txt", file);
+                    }},
+        ForeignCase{{"AFolder"}, [](const std::string& file, const std::string&) { std::filesystem::create_directory(file); }}),
+    mivotest::CaseName());
 
 TEST_F(FolderLock, MissingFolderCannotBeClaimed)
 {

@@ -875,6 +875,82 @@ TEST_F(WatchedFolder, FolderWatchedElsewhereIsNotWatchedTwice)
     EXPECT_EQ(other.acquire(folders.source()), WatchFolderLock::Result::Acquired);
 }
 
+// A file of the user's named as the watch lock: watching stops, saying so, and the file is
+// neither written nor removed, then or when the program closes.
+TEST_F(WatchedFolder, AFileOfTheLocksNameIsLeftAloneAndWatchingStops)
+{
+    const std::string lockName = folders.source(kWatchFolderLockFileName);
+    writeBytes(lockName, "my notes\n");
+    writeSettled("A.wav", 2);
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }));
+    EXPECT_FALSE(core->isWatching());
+    EXPECT_EQ(boxes.texts(), Names{std::string(kWatchFolderUnclaimedText) + " (" + kWatchLockNameTakenCause +
+                                   kWatchFolderLockFileName + "): " + folders.source() + kWatchStoppedText});
+    EXPECT_EQ(filesIn(folders.source()), Names{"A.wav"});
+    EXPECT_TRUE(eventsOf(kUsageFileScanned).empty());
+    core->close();
+    core.reset();
+    EXPECT_EQ(fileBytes(lockName), "my notes\n");
+}
+
+// The watched folder renamed, removed or replaced while watching: watching stops at the next cycle
+// with a box that says why, the strip stops showing it, and the claim goes with the folder.
+struct VanishCase : mivotest::NamedCase
+{
+    std::function<void(const std::string& source, const std::string& movedTo)> act;
+    std::string cause;
+};
+
+class VanishedFolder : public WatchedFolder, public testing::WithParamInterface<VanishCase> {};
+
+TEST_P(VanishedFolder, StopsWatchingWithItsCause)
+{
+    startWatching();
+    const std::string lockName = folders.source(kWatchFolderLockFileName);
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(lockName); })) << "watching did not start";
+    const std::string movedTo = folders.source() + ".moved";
+    GetParam().act(folders.source(), movedTo);
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); }));
+    EXPECT_EQ(boxes.texts(), Names{std::string(kWatchFolderGoneText) + " (" + GetParam().cause +
+                                   "): " + folders.source() + kWatchStoppedText});
+    EXPECT_FALSE(core->isWatching());
+    const Names calls = views.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "not watching"), 1) << "the strip still shows watching";
+    EXPECT_FALSE(std::filesystem::exists(movedTo + "/" + kWatchFolderLockFileName)) << "a claim left behind";
+    EXPECT_FALSE(std::filesystem::exists(lockName)) << "the folder in its place claimed";
+    // A settled file in whatever now has the folder's name is not taken.
+    if (std::filesystem::is_directory(folders.source()))
+    {
+        writeSettled("B.wav", 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(filesIn(folders.source()), Names{"B.wav"});
+    }
+    EXPECT_TRUE(eventsOf(kUsageFileScanned).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VanishedFolder,
+    testing::Values(
+        VanishCase{{"Renamed"},
+                   [](const std::string& source, const std::string& movedTo) { std::filesystem::rename(source, movedTo); },
+                   "No such file or directory"},
+        VanishCase{{"Removed"}, [](const std::string& source, const std::string&) { std::filesystem::remove_all(source); },
+                   "No such file or directory"},
+        VanishCase{{"ReplacedByAFile"},
+                   [](const std::string& source, const std::string& movedTo) {
+                       std::filesystem::rename(source, movedTo);
+                       writeBytes(source, "not a folder\n");
+                   },
+                   "Not a directory"},
+        VanishCase{{"ReplacedByAnotherFolder"},
+                   [](const std::string& source, const std::string& movedTo) {
+                       std::filesystem::rename(source, movedTo);
+                       std::filesystem::create_directory(source);
+                   },
+                   kWatchFolderReplacedCause}),
+    mivotest::CaseName());
+
 // ---------------------------------------------------------------------------
 // Temporary outputs of failed jobs
 

@@ -1,12 +1,13 @@
 // Message boxes and the chooser program on X, as the user meets them: the box shows its text,
-// takes a click or Escape, and the program's window behind it keeps its timers and ignores input
-// while the box (or the chooser) is open.
+// takes a click or Escape, moves its focus by Tab and the arrows, and the program's window behind
+// it keeps its timers and ignores input while the box (or the chooser) is open.
 
 #include "TopLevelFixture.h"
 
 #include "FakePrograms.h"
 #include "ITimerService.h"
 #include "MessageBoxContent.h"
+#include "NamedCase.h"
 #include "PixelProbe.h"
 #include "ProgramFileChooser.h"
 #include "ScriptedMessageBox.h"
@@ -209,6 +210,53 @@ TEST_F(MessageBoxes, SpacePressesTheFocusedButton)
     EXPECT_EQ(faceOf(down.get(), retry), pressed) << "Retry shows pressed while Space is down";
     EXPECT_EQ(faceOf(down.get(), cancel), face);
 }
+
+// The keys every X desktop moves a dialog's focus with, typed through the server: the first of
+// them takes the focus from Retry to Cancel, drawn as Cancel's blue edge, and the last key presses
+// the button the focus is on.
+struct FocusKeys : mivotest::NamedCase {
+    std::vector<std::string> keys;  // as xdotool names them
+    MessageBoxButton answer;
+};
+
+class MessageBoxFocus : public MessageBoxes, public testing::WithParamInterface<FocusKeys> {};
+
+TEST_P(MessageBoxFocus, KeysMoveTheFocusAndPressTheFocusedButton)
+{
+    const mivokit::CRect retry = layoutOf(MessageBoxButton::Retry);
+    const mivokit::CRect cancel = layoutOf(MessageBoxButton::Cancel);
+    const pixelprobe::Rgba blue{0, 95, 184, 255};
+    const auto edgeIsBlue = [&blue](cairo_surface_t* image, const mivokit::CRect& button) {
+        return bool(pixelprobe::pixelNear(image, int(button.left), int(button.top + button.bottom) / 2, blue, 40));
+    };
+    mivokit::CairoSurfacePtr moved;
+    user([&](mivokit::XcbConnection&, xcb_window_t boxWindow) {
+        const std::string window = std::to_string(boxWindow);
+        const std::vector<std::string>& keys = GetParam().keys;
+        guitest::xdotool({"key", "--window", window, keys.front()});
+        const auto deadline = std::chrono::steady_clock::now() + guitest::kPatience;
+        do {
+            moved = guitest::screenshot(boxWindow);
+        } while ((moved == nullptr || !edgeIsBlue(moved.get(), cancel)) && std::chrono::steady_clock::now() < deadline);
+        for (std::size_t index = 1; index < keys.size(); ++index) {
+            guitest::xdotool({"key", "--window", window, keys[index]});
+        }
+    });
+    EXPECT_EQ(box.show(kCaption, kText, MessageBoxKind::RetryCancel), GetParam().answer);
+    helper.join();
+    ASSERT_NE(moved, nullptr);
+    const pixelprobe::PngOnFailure keep(moved.get(), "_focus_moved");
+    EXPECT_TRUE(edgeIsBlue(moved.get(), cancel)) << "Cancel is not drawn focused after " << GetParam().keys.front();
+    EXPECT_FALSE(edgeIsBlue(moved.get(), retry)) << "Retry is still drawn focused";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageBoxFocus,
+    testing::Values(FocusKeys{{"TabThenReturnIsCancel"}, {"Tab", "Return"}, MessageBoxButton::Cancel},
+                    FocusKeys{{"ShiftTabThenKeypadEnterIsCancel"}, {"shift+Tab", "KP_Enter"}, MessageBoxButton::Cancel},
+                    FocusKeys{{"RightRightSpaceIsRetry"}, {"Right", "Right", "space"}, MessageBoxButton::Retry},
+                    FocusKeys{{"LeftThenReturnIsCancel"}, {"Left", "Return"}, MessageBoxButton::Cancel}),
+    mivotest::CaseName());
 
 TEST_F(MessageBoxes, TheBoxWindowIsGoneOnceAnswered)
 {

@@ -1,8 +1,9 @@
 // The whole MivoHost program under Xvfb, clicked where a person clicks by mistake or out of habit: greyed
 // buttons and bare ground over the hidden settings page, the when-added group over the hidden source rows,
-// Settings after watching, warning boxes closed by a key whose release never reaches them, and a second
-// MivoHost told to watch a folder that another watches. What changed is read from the screenshots, the
-// settings file the program writes at its close, and a stand-in for the file manager.
+// Settings after watching, warning boxes closed by a key whose release never reaches them, a watched
+// folder renamed while watched, and a second MivoHost told to watch a folder that another watches. What
+// changed is read from the screenshots, the settings file the program writes at its close, and a stand-in
+// for the file manager.
 
 #include "MivoHostProgramFixture.h"
 #include "NamedCase.h"
@@ -455,6 +456,33 @@ TEST_F(MivoHostBoxKeys, SpacePressesTheFocusedButton)
         EXPECT_TRUE(guitest::xdotool({"key", "space"}));
         ASSERT_TRUE(boxGone()) << "Space did not press OK";
     }
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// The watched folder renamed while MivoHost watches it: a box says so at the next look, watching
+// stops (Settings no longer greyed), and the folder where it went keeps no claim.
+TEST_F(MivoHostPages, AWatchedFolderRenamedStopsWatchingWithABox)
+{
+    ASSERT_NO_FATAL_FAILURE(saveSettings(true, kWhenAddedAnalyzeAndProcess));
+    fs::create_directories(watchedFolder);
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_NO_FATAL_FAILURE(setWatching(true));
+    const std::string lockFile = watchedFolder + "/.mivohost-watch.lock";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(lockFile); })) << "watching did not claim the folder";
+    const std::string movedTo = watchedFolder + ".moved";
+    fs::rename(watchedFolder, movedTo);
+    xcb_window_t box = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; })) << "no box";
+    const mivokit::CairoSurfacePtr boxShot =
+        screenshotShowing([](cairo_surface_t* image) { return boxInkColumns(image) > 200; }, box);
+    ASSERT_NE(boxShot, nullptr);
+    keep(boxShot.get(), "MivoHost_watched_folder_gone");
+    pixelprobe::PngOnFailure png(boxShot.get(), "_watched_folder_gone_box");
+    EXPECT_GT(boxInkColumns(boxShot.get()), 200) << "the box shows no text";
+    EXPECT_TRUE(closeBoxWithReturn()) << "the box did not close";
+    const mivokit::CairoSurfacePtr shot = screenshotShowing(settingsEnabled);
+    ASSERT_TRUE(shot != nullptr && settingsEnabled(shot.get())) << "still watching";
+    EXPECT_FALSE(fs::exists(movedTo + "/.mivohost-watch.lock")) << "a claim left in the folder where it went";
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
 }
 

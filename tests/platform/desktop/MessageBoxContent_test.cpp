@@ -131,8 +131,77 @@ TEST(MessageBoxContent, OtherKeysAnswerNothing)
 {
     BoxFixture box("Disk full.", MessageBoxKind::RetryCancel);
     EXPECT_EQ(box.platform().keyDown(VstKeyCode{'r', 0, 0}), mivokit::kKeyNotHandled);
-    EXPECT_EQ(box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_TAB, 0}), mivokit::kKeyNotHandled);
+    EXPECT_EQ(box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_F1, 0}), mivokit::kKeyNotHandled);
     EXPECT_TRUE(box.answers.empty());
+}
+
+// Tab and Right move the focus to the next button, Shift+Tab and Left to the one before, round
+// the row; Return, keypad Enter and Space then press the button it is on, and Escape still cancels.
+struct FocusCase : mivotest::NamedCase {
+    MessageBoxKind kind;
+    std::vector<VstKeyCode> moves;
+    std::uint8_t answerKey;
+    MessageBoxButton answer;
+};
+
+class BoxFocus : public testing::TestWithParam<FocusCase> {};
+
+TEST_P(BoxFocus, MovesByKeyAndTheFocusedButtonIsPressed)
+{
+    BoxFixture box("Disk full.", GetParam().kind);
+    ASSERT_TRUE(box.open);
+    for (const VstKeyCode& move : GetParam().moves) {
+        EXPECT_EQ(box.platform().keyDown(move), mivokit::kKeyHandled);
+        box.platform().keyUp(move);
+    }
+    EXPECT_TRUE(box.answers.empty()) << "a focus key answered";
+    const VstKeyCode key{0, GetParam().answerKey, 0};
+    box.platform().keyDown(key);
+    box.platform().keyUp(key);
+    EXPECT_EQ(box.answers, std::vector<MessageBoxButton>{GetParam().answer});
+}
+
+constexpr VstKeyCode kTab{0, mivokit::VKEY_TAB, 0};
+constexpr VstKeyCode kShiftTab{0, mivokit::VKEY_TAB, mivokit::MODIFIER_SHIFT};
+constexpr VstKeyCode kRight{0, mivokit::VKEY_RIGHT, 0};
+constexpr VstKeyCode kLeft{0, mivokit::VKEY_LEFT, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxFocus,
+    testing::Values(
+        FocusCase{{"TabThenReturnIsCancel"}, MessageBoxKind::RetryCancel, {kTab}, mivokit::VKEY_RETURN, MessageBoxButton::Cancel},
+        FocusCase{{"RightThenSpaceIsCancel"}, MessageBoxKind::RetryCancel, {kRight}, mivokit::VKEY_SPACE, MessageBoxButton::Cancel},
+        FocusCase{{"ShiftTabWrapsToCancel"}, MessageBoxKind::RetryCancel, {kShiftTab}, mivokit::VKEY_ENTER, MessageBoxButton::Cancel},
+        FocusCase{{"LeftWrapsToCancel"}, MessageBoxKind::RetryCancel, {kLeft}, mivokit::VKEY_RETURN, MessageBoxButton::Cancel},
+        FocusCase{{"TabTwiceWrapsToRetry"}, MessageBoxKind::RetryCancel, {kTab, kTab}, mivokit::VKEY_RETURN, MessageBoxButton::Retry},
+        FocusCase{{"RightThenLeftIsRetry"}, MessageBoxKind::RetryCancel, {kRight, kLeft}, mivokit::VKEY_SPACE, MessageBoxButton::Retry},
+        FocusCase{{"EscapeCancelsWhereverTheFocus"}, MessageBoxKind::RetryCancel, {kRight, kLeft}, mivokit::VKEY_ESCAPE, MessageBoxButton::Cancel},
+        FocusCase{{"TabInOkStaysOnOk"}, MessageBoxKind::Ok, {kTab, kShiftTab, kLeft}, mivokit::VKEY_RETURN, MessageBoxButton::Ok}),
+    mivotest::CaseName());
+
+// The focus is drawn where it is, as the blue edge of one button alone, and a Space held down
+// keeps its button while Tab is typed.
+TEST(MessageBoxContent, TheFocusIsDrawnOnTheFocusedButtonAlone)
+{
+    BoxFixture box("Disk full.", MessageBoxKind::RetryCancel);
+    ASSERT_TRUE(box.open);
+    const pixelprobe::Rgba blue{0, 95, 184, 255};
+    const auto edgeIsBlue = [&box, blue](MessageBoxButton button) {
+        const CRect rect = box.content->getButtonRect(button);
+        return pixelprobe::pixelNear(box.platform().getImage(), int(rect.left), int(rect.top + rect.bottom) / 2, blue, 40);
+    };
+    EXPECT_TRUE(edgeIsBlue(MessageBoxButton::Retry));
+    EXPECT_FALSE(edgeIsBlue(MessageBoxButton::Cancel));
+    box.platform().keyDown(kTab);
+    box.platform().pump();
+    const pixelprobe::PngOnFailure keep(box.platform().getImage());
+    EXPECT_FALSE(edgeIsBlue(MessageBoxButton::Retry));
+    EXPECT_TRUE(edgeIsBlue(MessageBoxButton::Cancel));
+
+    box.platform().keyDown(VstKeyCode{0, mivokit::VKEY_SPACE, 0});
+    box.platform().keyDown(kTab);
+    box.platform().keyUp(VstKeyCode{0, mivokit::VKEY_SPACE, 0});
+    EXPECT_EQ(box.answers, std::vector<MessageBoxButton>{MessageBoxButton::Cancel});
 }
 
 TEST(MessageBoxContent, AClickOnAButtonAnswersItAndAPressDraggedOffAnswersNothing)
