@@ -99,13 +99,26 @@ int PluginHost::start()
         return refuse(StartupMessages::kAnotherInstance);
     }
 
-    library_ = options_.libraryPath.empty() ? nullptr : options_.libraryCalls.open(options_.libraryPath);
+    // A file that does not hold every part its ELF headers name (an interrupted copy) is never
+    // handed to the loader: it maps past the file's end and the first touch there ends the program.
+    const std::string& path = options_.libraryPath;
+    std::string reason;
+    if (path.empty()) {
+        reason = "the program's own folder cannot be read";
+    }
+    else if (const std::string damage = options_.libraryCalls.check ? options_.libraryCalls.check(path) : "";
+             !damage.empty()) {
+        reason = path + ": " + damage;  // named as the loader names its own reasons
+    }
+    else {
+        library_ = options_.libraryCalls.open(path);
+        if (library_ == nullptr && options_.libraryCalls.lastError) {
+            reason = options_.libraryCalls.lastError();
+        }
+    }
     if (library_ == nullptr) {
-        // The loader's reason (a library it needs is missing, a symbol unresolved) on a line of its
+        // The reason (a cut file, a library it needs missing, a symbol unresolved) on a line of its
         // own, and on standard error where it outlives the box.
-        const std::string reason = options_.libraryPath.empty()
-                                       ? std::string("the program's own folder cannot be read")
-                                       : (options_.libraryCalls.lastError ? options_.libraryCalls.lastError() : "");
         if (!reason.empty()) {
             std::cerr << "MivoHost: cannot load " << kPluginLibraryFileName << ": " << reason << '\n';
         }

@@ -1,5 +1,7 @@
 #include "PluginLibrary.h"
 
+#include "ElfFileCheck.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -16,7 +18,8 @@ std::string pluginLibraryPath()
 }
 
 PluginLibraryCalls::PluginLibraryCalls()
-    : open([](const std::string& path) { return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }),
+    : check([](const std::string& path) { return elfFileFaultAt(path); }),
+      open([](const std::string& path) { return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }),
       symbol([](void* handle, const char* name) { return ::dlsym(handle, name); }),
       close([](void* handle) { ::dlclose(handle); }),
       lastError([] {

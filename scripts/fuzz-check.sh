@@ -32,7 +32,7 @@ unset LSAN_OPTIONS
 
 mapfile -t targets < <(find "$build/tests/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x -printf '%f\n' | sort)
 # Every target there is, at least: raise it with a new target.
-expected_targets=11
+expected_targets=12
 if ((${#targets[@]} < expected_targets)); then
   echo "Fuzz step: ${#targets[@]} fuzz target(s) built, at least $expected_targets expected" >&2
   exit 1

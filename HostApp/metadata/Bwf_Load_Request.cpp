@@ -4,29 +4,6 @@
 
 namespace
 {
-// Whether the path names a WAV file: ".wav" in any case after at least one character.
-bool hasWavExtension(const std::string& path)
-{
-    const std::string extension = ".wav";
-    if (path.size() <= extension.size())
-    {
-        return false;
-    }
-    for (std::size_t index = 0; index < extension.size(); ++index)
-    {
-        char character = path[path.size() - extension.size() + index];
-        if (character >= 'A' && character <= 'Z')
-        {
-            character = static_cast<char>(character - 'A' + 'a');
-        }
-        if (character != extension[index])
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 // One XML chunk of a request: its own file, else the sidecar, else the removal.
 void applyXmlRequest(Bwf_File& file, const std::string& key, const std::string& importPath, bool sidecar,
                      const std::string& sidecarPath, bool remove, const Bwf_Rules& rules)
@@ -49,7 +26,7 @@ void applyXmlRequest(Bwf_File& file, const std::string& key, const std::string& 
 bool loadChunkFile(const std::string& path, Bwf_Load_Request& request)
 {
     const std::string& opened = request.openPath.empty() ? path : request.openPath;
-    if (!Plain_File::exists(opened) || !hasWavExtension(path))
+    if (!Plain_File::exists(opened))
     {
         return false;
     }
@@ -57,6 +34,9 @@ bool loadChunkFile(const std::string& path, Bwf_Load_Request& request)
     Bwf_File& file = *request.file;
     file.generateDataMd5 = request.generateDataMd5;
     file.applyOptions();
+    // The content decides, not the name (the handler refuses a file without a
+    // RIFF or RF64 WAVE form): a Broadcast Wave file is often named ".bwf" or
+    // ".wave", or has no extension at all.
     if (!file.open(opened))
     {
         return false;

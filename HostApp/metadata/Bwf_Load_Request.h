@@ -15,7 +15,7 @@ struct Bwf_Load_Request
     std::unique_ptr<Bwf_File> file;
 
     // When not empty, the file is opened through this path in place of the one
-    // loadChunkFile is given, which still names it (its extension decides):
+    // loadChunkFile is given, which still names it (the sidecar paths):
     // the same file reached another way, such as an open descriptor's
     // /proc/self/fd link once the name may stand for another file.
     std::string openPath; // UTF-8
@@ -49,8 +49,8 @@ struct Bwf_Load_Request
 // version 0 by default. Then sets the request's field values (or removes the
 // core fields) and applies its XML imports and removals, each checked against
 // the BWF and INFO requirements; their results are not reported here.
-// Returns false when the file does not exist, its name does not end in ".wav"
-// (in any case) after at least one character, or it does not open (the handler
-// stays in the request with the reason in its streams); true otherwise.
+// Returns false when the file does not exist, does not open (the handler stays
+// in the request with the reason in its streams) or holds no RIFF or RF64 WAVE
+// form, whatever its name ends with; true otherwise.
 // Nothing is written to the file.
 bool loadChunkFile(const std::string& path, Bwf_Load_Request& request);

@@ -1,9 +1,14 @@
 #include "MetadataTransfer.h"
 
 #include "Bwf_Load_Request.h"
+#include "FileSystemCalls.h"
+#include "Riff.h"
 #include "Riff_WAVE_bext.h"
 
+#include <fcntl.h>
+
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -53,6 +58,31 @@ std::string lastLine(const std::string& log, const std::string& fileName)
     }
     return line.empty() ? "the save failed" : line;
 }
+
+// Why loadChunkFile refused the file at path: the system's reason when it cannot be opened, else
+// the handler's reason for the content.
+std::string loadFailureCause(const std::string& path, const Bwf_Load_Request& request)
+{
+    FileSystemCalls& calls = FileSystemCalls::current();
+    const SystemCallResult opened = calls.open(path, O_RDONLY | O_CLOEXEC, 0);
+    if (!opened.ok())
+    {
+        return std::strerror(opened.error);
+    }
+    calls.close(static_cast<int>(opened.value));
+    if (request.file == nullptr)
+    {
+        return "not a regular file";
+    }
+    std::string reason = request.file->fileErrors.text();
+    while (!reason.empty() && reason.back() == '\n')
+    {
+        reason.pop_back();
+    }
+    const std::size_t lastLineStart = reason.find_last_of('\n');
+    reason = lastLineStart == std::string::npos ? reason : reason.substr(lastLineStart + 1);
+    return reason.empty() ? "its content could not be parsed" : reason;
+}
 } // namespace
 
 bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,
@@ -84,10 +114,12 @@ bool transferMetadata(const MetadataSource& sourceFile, const std::string& desti
     {
         if (failure != nullptr)
         {
-            *failure = !sourceLoaded        ? "the source's metadata could not be read"
-                       : sourceChanged      ? "the source changed since it was processed"
-                       : !destinationLoaded ? "the output could not be opened for its metadata"
-                                            : "the source and the output are the same file";
+            const std::string& sourceOpened = sourceFile.openPath.empty() ? sourceFile.path : sourceFile.openPath;
+            *failure = !sourceLoaded ? "the source's metadata could not be read: " + loadFailureCause(sourceOpened, source)
+                       : sourceChanged ? "the source changed since it was processed"
+                       : !destinationLoaded
+                           ? "the output could not be opened for its metadata: " + loadFailureCause(destinationPath, destination)
+                           : "the source and the output are the same file";
         }
         return false;
     }

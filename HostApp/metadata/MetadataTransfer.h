@@ -10,7 +10,8 @@
 // The file whose metadata a transfer copies.
 struct MetadataSource
 {
-    // Names the source (UTF-8); its extension decides whether it is a WAV file.
+    // Names the source (UTF-8). Its content decides whether it is a WAV file, whatever the name
+    // ends with.
     std::string path;
     // When not empty, the source is opened through this path: the same file reached another way,
     // such as the /proc/self/fd link of a descriptor kept open since the file was processed, once
@@ -38,12 +39,14 @@ struct MetadataSource
 //
 // Paths are UTF-8. Returns true when the output holds the metadata: saved and
 // read back as set, or holding it already. Returns false when either file does
-// not load (missing, not named ".wav" in any case, not parsed) or both paths
+// not load (missing, not opened, not parsed, no RIFF or RF64 WAVE form, whatever
+// its name ends with) or both paths
 // name the same file (nothing is written), and when the save fails or the
 // written file does not read back with the values set (a failed save leaves
 // the output as it was, or as its last successful write left it). The source
 // is only read. When it returns false and failure is given, *failure holds one
-// line that says why.
+// line that says why: for a file that does not load, which one and its cause
+// (the system's reason when it cannot be opened, else the handler's).
 //
 // Runs on the caller's thread; shares nothing between calls.
 bool transferMetadata(const std::string& sourcePath, const std::string& destinationPath,

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -167,6 +168,81 @@ TEST_F(FinishedOutputs, EveryMemberOfAPairCarriesTheGroupsValues)
     EXPECT_TRUE(entries("Temp").empty());
 }
 
+// A Broadcast Wave file is often named ".bwf" or ".wave", or has no extension: its content makes it
+// one, and its output keeps every field of its bext and INFO chunks with the measured loudness, under
+// a plain name.
+class SourceNamedAnyhow : public FinishedOutputs, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SourceNamedAnyhow, KeepsItsBroadcastAndInfoFields)
+{
+    const std::string name = GetParam();
+    const std::string source = folder / ("Source/" + name);
+    SF_INFO info{};
+    info.format = kWav24;
+    info.channels = 2;
+    info.samplerate = 48000;
+    SNDFILE* file = sf_open(source.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    SF_BROADCAST_INFO broadcast{};
+    std::strcpy(broadcast.description, "Reel 7, scene 12");
+    std::strcpy(broadcast.originator, "Studio 4");
+    std::strcpy(broadcast.originator_reference, "CZ4REEL0007");
+    broadcast.time_reference_low = 172800000;  // one hour at 48 kHz
+    broadcast.time_reference_high = 0;
+    const std::string history = "A=PCM,F=48000,W=24,M=stereo,T=field recorder\r\n";
+    std::strcpy(broadcast.coding_history, history.c_str());
+    broadcast.coding_history_size = static_cast<std::uint32_t>(history.size());
+    ASSERT_EQ(sf_command(file, SFC_SET_BROADCAST_INFO, &broadcast, sizeof(broadcast)), SF_TRUE);
+    sf_set_string(file, SF_STR_ARTIST, "Jana Novotna");
+    sf_set_string(file, SF_STR_COMMENT, "Take 3 of the interview");
+    std::vector<float> samples(static_cast<std::size_t>(kFrames * 2));
+    for (std::int64_t frame = 0; frame < kFrames; ++frame)
+        for (int channel = 0; channel < 2; ++channel)
+            samples[static_cast<std::size_t>(frame * 2 + channel)] = rampSample(frame, channel);
+    sf_writef_float(file, samples.data(), kFrames);
+    ASSERT_EQ(sf_close(file), 0);
+
+    runPass({source});
+    AudioFileGroup::FinishReport report;
+    ASSERT_TRUE(finish(measuredSummary(), &report));
+
+    std::string stem = name, extension;
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos)
+    {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    const std::string outputName = stem + "_INT-23.0_LRA5.4" + extension;
+    ASSERT_EQ(entries("Dest"), Entries{outputName});
+    EXPECT_EQ(report.notice, "");
+    EXPECT_FALSE(report.metadataMissing);
+    const std::string output = folder / ("Dest/" + outputName);
+    const SF_BROADCAST_INFO bext = broadcastInfo(output);
+    EXPECT_STREQ(bext.description, "Reel 7, scene 12");
+    EXPECT_STREQ(bext.originator, "Studio 4");
+    EXPECT_STREQ(bext.originator_reference, "CZ4REEL0007");
+    EXPECT_EQ(bext.time_reference_low, 172800000u);
+    EXPECT_EQ(bext.time_reference_high, 0u);
+    EXPECT_EQ(std::string(bext.coding_history, bext.coding_history_size).find(history), 0u)
+        << std::string(bext.coding_history, bext.coding_history_size);
+    EXPECT_EQ(bext.loudness_value, -2304);
+    EXPECT_EQ(bext.max_true_peak_level, -125);
+    const SoundFileContent written = readSoundFile(output);
+    EXPECT_EQ(written.strings.count(SF_STR_ARTIST) ? written.strings.at(SF_STR_ARTIST) : "", "Jana Novotna");
+    EXPECT_EQ(written.strings.count(SF_STR_COMMENT) ? written.strings.at(SF_STR_COMMENT) : "",
+              "Take 3 of the interview");
+    EXPECT_EQ(written.samples, readSoundFile(source).samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SourceNamedAnyhow,
+                         testing::Values("Reel.wav", "Reel.bwf", "REEL.BWF", "Reel.wave", "Reel"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c != '\0'; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
 struct FolderCase : mivotest::NamedCase
 {
     bool watchMode;
@@ -306,9 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, MetadataNotWritten,
     testing::Values(
         MetadataLossCase{{"Wav"}, kWav24, true, "_warning_Mix_INT-23.0_LRA5.4.wav",
-                         "Metadata could not be written: the source's metadata could not be read"},
+                         "Metadata could not be written: the source's metadata could not be read: Too many open files"},
         MetadataLossCase{{"WavWithoutWarningNames"}, kWav24, false, "_warning_Mix_INT-23.0_LRA5.4.wav",
-                         "Metadata could not be written: the source's metadata could not be read"},
+                         "Metadata could not be written: the source's metadata could not be read: Too many open files"},
         MetadataLossCase{{"Aiff"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, true, "Mix_INT-23.0_LRA5.4.aiff", ""}),
     mivotest::CaseName());
 
@@ -328,8 +404,9 @@ TEST_F(FinishedOutputs, MetadataAndKeptNamesAreBothReported)
     EXPECT_EQ(entries("Dest"), (Entries{"Mix.L_INT-23.0_LRA5.4.wav", "_warning_Mix.L_INT-23.0_LRA5.4.wav",
                                         "_warning_Mix.R_INT-23.0_LRA5.4.wav"}));
     EXPECT_TRUE(report.metadataMissing);
-    EXPECT_EQ(report.notice, "Metadata could not be written: the source's metadata could not be read | "
-                             "Metadata could not be written: the source's metadata could not be read");
+    EXPECT_EQ(report.notice, "Metadata could not be written: the source's metadata could not be read: Too many open "
+                             "files | Metadata could not be written: the source's metadata could not be read: Too "
+                             "many open files");
 }
 
 TEST_F(FinishedOutputs, OutputBrokenAfterThePassIsNotPlaced)

@@ -561,7 +561,8 @@ TEST_F(WatchedFolder, OutputWithoutItsMetadataKeepsTheSource)
     EXPECT_EQ(filesIn(folders.destination()), Names{"_warning_A_INT-23.0_LRA5.0.wav"});
     const auto calls = views.calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(),
-                        "fileInfo Metadata could not be written: the source's metadata could not be read invalid"),
+                        "fileInfo Metadata could not be written: the source's metadata could not be read: Too many "
+                        "open files invalid"),
               calls.end());
     core->close();
 }

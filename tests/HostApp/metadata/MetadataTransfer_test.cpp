@@ -699,47 +699,55 @@ TEST_F(MetadataTransfer, GrowthEstimateCoversTheTransfer)
     EXPECT_EQ(metadataGrowthBytes(directory.file("missing.wav")), 0u);
 }
 
-// --- Files the transfer does not handle ---------------------------------------------------
+// --- Files the transfer handles and does not handle ------------------------------------
 
+// The content decides, whatever either name ends with: a Broadcast Wave file is often named
+// ".bwf" or ".wave", or has no extension at all.
 struct NameCase
 {
     const char* name;
     const char* sourceName;
     const char* outputName;
-    bool handled;
 };
 
 class TransferredNames : public MetadataTransfer, public testing::WithParamInterface<NameCase>
 {
 };
 
-TEST_P(TransferredNames, OnlyWavFilesAreHandled)
+TEST_P(TransferredNames, EveryWaveFileIsHandledWhateverItsName)
 {
     const NameCase& testCase = GetParam();
     const std::string source = directory.file(testCase.sourceName);
     const std::string output = directory.file(testCase.outputName);
     bwfFixture(bextWithDescription("Take")).write(source);
     bwfFixture(std::nullopt).write(output);
-    const Bytes before = fileBytes(output);
 
-    EXPECT_EQ(transferMetadata(source, output, Bwf_Loudness_Fields{}), testCase.handled);
+    std::string failure;
+    EXPECT_TRUE(transferMetadata(source, output, Bwf_Loudness_Fields{}, &failure)) << failure;
 
-    EXPECT_EQ(fileBytes(output) != before, testCase.handled);
+    Bwf_Load_Request written;
+    ASSERT_TRUE(loadChunkFile(output, written));
+    EXPECT_EQ(written.file->get("Description"), "Take");
 }
 
 INSTANTIATE_TEST_SUITE_P(BwfTransfer, TransferredNames,
-                         testing::Values(NameCase{"LowerCaseWav", "source.wav", "output.wav", true},
-                                         NameCase{"UpperCaseWav", "source.WAV", "output.WAV", true},
-                                         NameCase{"MixedCaseWav", "source.Wav", "output.wAv", true},
-                                         NameCase{"OutputWave", "source.wav", "output.wave", false},
-                                         NameCase{"OutputAif", "source.wav", "output.aif", false},
-                                         NameCase{"SourceAif", "source.aif", "output.wav", false}),
+                         testing::Values(NameCase{"LowerCaseWav", "source.wav", "output.wav"},
+                                         NameCase{"UpperCaseWav", "source.WAV", "output.WAV"},
+                                         NameCase{"MixedCaseWav", "source.Wav", "output.wAv"},
+                                         NameCase{"Bwf", "Reel.bwf", "output.bwf"},
+                                         NameCase{"UpperCaseBwf", "REEL.BWF", "OUTPUT.BWF"},
+                                         NameCase{"Wave", "Reel.wave", "output.wave"},
+                                         NameCase{"NoExtension", "Reel", "output"},
+                                         NameCase{"OutputAif", "source.wav", "output.aif"},
+                                         NameCase{"SourceAif", "source.aif", "output.wav"}),
                          testing::PrintToStringParamName());
 
 enum class SourceFault
 {
     missing,
     notAWaveFile,
+    notRiff,
+    notWave,
     readError,
 };
 
@@ -747,6 +755,8 @@ struct SourceFaultCase
 {
     const char* name;
     SourceFault fault;
+    // What the failure says after "the source's metadata could not be read: ".
+    const char* cause;
 };
 
 class SourceThatDoesNotLoad : public MetadataTransfer, public testing::WithParamInterface<SourceFaultCase>
@@ -766,7 +776,15 @@ int readsOfTheSource(const std::string& source, const std::string& missingOutput
 TEST_P(SourceThatDoesNotLoad, LeavesTheOutputUntouched)
 {
     const SourceFault fault = GetParam().fault;
-    if (fault != SourceFault::missing)
+    if (fault == SourceFault::notRiff)
+    {
+        writeBytesTo(sourcePath(), bytesOf(std::string(4096, 'x')));
+    }
+    else if (fault == SourceFault::notWave)
+    {
+        richSource().formType("AVI ").write(sourcePath());
+    }
+    else if (fault != SourceFault::missing)
     {
         richSource().formId(fault == SourceFault::notAWaveFile ? "RIFX" : "RIFF").write(sourcePath());
     }
@@ -784,7 +802,11 @@ TEST_P(SourceThatDoesNotLoad, LeavesTheOutputUntouched)
             calls.fail(FaultyFileSystemCalls::Call::read, failingRead, EIO);
         }
         const ScopedFileSystemCalls scope(calls);
-        EXPECT_FALSE(transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f)))
+        std::string failure;
+        EXPECT_FALSE(
+            transferMetadata(sourcePath(), outputPath(), measured(-23.0f, 7.5f, -1.0f, -20.0f, -21.5f), &failure))
+            << "read " << failingRead;
+        EXPECT_EQ(failure, std::string("the source's metadata could not be read: ") + GetParam().cause)
             << "read " << failingRead;
 
         EXPECT_EQ(fileBytes(outputPath()), before) << "read " << failingRead;
@@ -792,9 +814,14 @@ TEST_P(SourceThatDoesNotLoad, LeavesTheOutputUntouched)
 }
 
 INSTANTIATE_TEST_SUITE_P(BwfTransfer, SourceThatDoesNotLoad,
-                         testing::Values(SourceFaultCase{"Missing", SourceFault::missing},
-                                         SourceFaultCase{"NotAWaveFile", SourceFault::notAWaveFile},
-                                         SourceFaultCase{"ReadError", SourceFault::readError}),
+                         testing::Values(SourceFaultCase{"Missing", SourceFault::missing, "No such file or directory"},
+                                         SourceFaultCase{"NotAWaveFile", SourceFault::notAWaveFile,
+                                                         "invalid Wave: no RIFF/RF64 header"},
+                                         SourceFaultCase{"NotRiff", SourceFault::notRiff,
+                                                         "invalid Wave: no RIFF/RF64 header"},
+                                         SourceFaultCase{"RiffOfAnotherForm", SourceFault::notWave,
+                                                         "invalid Wave: no WAV header"},
+                                         SourceFaultCase{"ReadError", SourceFault::readError, "error during reading"}),
                          testing::PrintToStringParamName());
 
 TEST_F(MetadataTransfer, MissingOutputIsNotCreated)

@@ -29,3 +29,4 @@ int runSeedWriter(int argc, char** argv, void (*writeSeeds)(const std::filesyste
 void writeBwfFileSeeds(const SeedFolder& seeds);
 void writeRegistryFileSeeds(const SeedFolder& seeds);
 void writeHostSettingsSeeds(const SeedFolder& seeds);
+void writeElfFileSeeds(const SeedFolder& seeds);

@@ -9,5 +9,6 @@ int main(int argc, char** argv)
         writeBwfFileSeeds(SeedFolder(corpus, "bwf_file"));
         writeRegistryFileSeeds(SeedFolder(corpus, "registry_file"));
         writeHostSettingsSeeds(SeedFolder(corpus, "host_settings"));
+        writeElfFileSeeds(SeedFolder(corpus, "elf_file"));
     });
 }
