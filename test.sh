@@ -48,12 +48,13 @@ first_run="$build/Testing/Temporary/FirstRun.log"
 rm -f "$first_run"
 [ ! -f "$log" ] || cp "$log" "$first_run"
 rerun=()
-# LeakSanitizer's tracer (the thread that stops the others to scan for leaks) now and then crashes
-# on a loaded machine: in the leak check at a test process's exit, or in one a test asks for while
-# it runs. When every failed test shows exactly that and no failed case (its summary with none
-# failed, then the crash; or the crash as the last thing a GoogleTest process wrote, with no
-# failure before it), those tests run once more, every case of them; any other failure stands, a
-# failed case above all, even with the crash after it.
+# LeakSanitizer's tracer (the thread that stops the others to scan for leaks) crashed now and then:
+# in the leak check at a test process's exit, or in one a test asks for while it runs. The misread
+# dynamic TLS block above was the cause found; for any other the rerun stays. When every failed
+# test shows exactly that and no failed case (its summary with none failed, then the crash; or the
+# crash as the last thing a GoogleTest process wrote, with no failure before it), those tests run
+# once more, every case of them; any other failure stands, a failed case above all, even with the
+# crash after it.
 if [ "$status" -ne 0 ] && "$root/scripts/only-leak-tracer-crashes.sh" "$build"; then
   echo "Only LeakSanitizer's tracer crashed, after every case had passed; those tests run once more."
   status=0
