@@ -27,11 +27,18 @@ cmake --build "$build" -j "$jobs"
 spent "the build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+# intercept_tls_get_addr=0: the leak check's runtime (clang 14, GCC 12) takes a library's dynamic TLS
+# block that malloc placed 16 bytes past a page boundary for the C library's old layout and reads a
+# size and start from the allocator's header in front of it; its tracer then faults at the exit
+# ("Tracer caught signal 11"). Small blocks land there one time in 64 to 256, so processes that load a
+# library with thread-local data (Mesa's OpenGL driver, the LLVM it loads) now and then failed
+# (tests/leak-check). Without the interception the runtime still finds what those blocks point to:
+# they are heap blocks the dynamic linker allocated, which it counts as reachable.
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0
 # The tests this run expects at least: every CTest entry and GoogleTest case there is. Fewer fail
 # the step, so that a selection, a filter (GTEST_FILTER set by the caller) or a registration that
 # matches too little never passes; raise them with the tests, lower them only with a test removed.
-expected_entries=114
+expected_entries=115
 expected_cases=6000
 log="$build/Testing/Temporary/LastTest.log"
 rm -f "$log"
@@ -41,12 +48,13 @@ first_run="$build/Testing/Temporary/FirstRun.log"
 rm -f "$first_run"
 [ ! -f "$log" ] || cp "$log" "$first_run"
 rerun=()
-# LeakSanitizer's tracer (the thread that stops the others to scan for leaks) now and then crashes
-# on a loaded machine: in the leak check at a test process's exit, or in one a test asks for while
-# it runs. When every failed test shows exactly that and no failed case (its summary with none
-# failed, then the crash; or the crash as the last thing a GoogleTest process wrote, with no
-# failure before it), those tests run once more, every case of them; any other failure stands, a
-# failed case above all, even with the crash after it.
+# LeakSanitizer's tracer (the thread that stops the others to scan for leaks) crashed now and then:
+# in the leak check at a test process's exit, or in one a test asks for while it runs. The misread
+# dynamic TLS block above was the cause found; for any other the rerun stays. When every failed
+# test shows exactly that and no failed case (its summary with none failed, then the crash; or the
+# crash as the last thing a GoogleTest process wrote, with no failure before it), those tests run
+# once more, every case of them; any other failure stands, a failed case above all, even with the
+# crash after it.
 if [ "$status" -ne 0 ] && "$root/scripts/only-leak-tracer-crashes.sh" "$build"; then
   echo "Only LeakSanitizer's tracer crashed, after every case had passed; those tests run once more."
   status=0

@@ -25,8 +25,10 @@ cmake --build "$build" -j "$jobs" --target fuzz_all
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mivo-fuzz-check-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# The sanitizers' settings are the step's own, whatever the caller exported for the unit tests.
-export ASAN_OPTIONS=detect_leaks=1
+# The sanitizers' settings are the step's own, whatever the caller exported for the unit tests; the
+# leak check without the __tls_get_addr interception, as in test.sh, so that its tracer never
+# misreads a dynamic TLS block.
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 unset LSAN_OPTIONS
 
