@@ -211,7 +211,8 @@ TEST_F(MivoHostJob, SurroundGroupOpenedFromItsCentreReachesTheTarget)
 {
     useSettings(kWhenAddedAnalyzeAndProcess);
     const bktest::Channels corrected = processNamedGroup("Mix", programme(6, 12.0), "C");
-    EXPECT_EQ(core->fileGroup().memberCount(), 6);
+    // The job has ended: the files are let go, their names kept.
+    EXPECT_EQ(core->fileGroup().memberPaths().size(), 6u);
     ASSERT_EQ(corrected.size(), 6u);
     expectOnTarget(corrected);
 }
