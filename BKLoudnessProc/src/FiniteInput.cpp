@@ -17,13 +17,17 @@ uint32_t bitsOf(float x) noexcept
     return bits;
 }
 
-// Whether any of the samples is not a number. Integer compares and an OR, with no early exit: the
-// loop runs whole in vector lanes, at a fraction of what the meters spend on the same samples.
+// Whether any of the samples is not a number. A mask, a compare and an OR per sample, with no early
+// exit: the loop runs whole in vector lanes (the compare's all-ones lanes ORed as they are), at a
+// small fraction of what the meters spend on the same samples.
 bool holdsNonFinite(const float* x, int frames) noexcept
 {
     uint32_t found = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 4
+#endif
     for (int i = 0; i < frames; ++i)
-        found |= static_cast<uint32_t>((bitsOf(x[i]) & exponentBits) == exponentBits);
+        found |= (bitsOf(x[i]) & exponentBits) == exponentBits ? ~0u : 0u;
     return found != 0;
 }
 
