@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -194,6 +195,7 @@ void AudioFileGroup::closeInputs()
     info_ = SF_INFO{};
     isOpen_ = false;
     framesRead_ = 0;
+    nonFiniteRead_ = 0;
     readFailed_ = false;
     readFailureCause_.clear();
 }
@@ -299,6 +301,14 @@ bool AudioFileGroup::readBlockInto(float* const* buffers, std::int32_t& frames)
             std::fill(buffer + framesInBlock, buffer + blockSize_, 0.0f);
         }
     }
+    // A single file's channels, or a pair's or group's members, one buffer each.
+    const std::int32_t streamChannels = inputs_.size() == 1 ? inputs_.begin()->second.info.channels
+                                                            : static_cast<std::int32_t>(inputs_.size());
+    for (std::int32_t channel = 0; channel < streamChannels; ++channel)
+    {
+        const float* buffer = buffers[channel];
+        nonFiniteRead_ += std::count_if(buffer, buffer + framesInBlock, [](float x) { return !std::isfinite(x); });
+    }
     framesRead_ += framesInBlock;
     frames = framesInBlock;
     return true;
@@ -375,6 +385,7 @@ bool AudioFileGroup::rewindGroup()
             rewound = false;
     }
     framesRead_ = 0;
+    nonFiniteRead_ = 0;
     readFailed_ = false;
     readFailureCause_.clear();
     return rewound;

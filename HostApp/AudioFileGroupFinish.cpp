@@ -96,6 +96,11 @@ bool AudioFileGroup::finishOutputs(const float* summary, std::int32_t count, con
         }
     }
     outputs_.clear();
+    // The plug-in reads such a sample as silence and writes it so; the summary's warning word says
+    // that it met some, and the user learns how many.
+    if (nonFiniteRead_ > 0)
+        addNotice(finished.notice,
+                  "Samples of the source that are not numbers, written as silence: " + std::to_string(nonFiniteRead_));
     if (report != nullptr)
         *report = std::move(finished);
     return placed;

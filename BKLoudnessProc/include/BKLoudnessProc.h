@@ -174,6 +174,10 @@ inline constexpr uint32_t LoudnessWarningOutputMissesTarget = 1u << 3;
 inline constexpr uint32_t LoudnessWarningTruePeakOverThreshold = 1u << 4;
 // The correction pass started without an analysis pass; it applies no gain, only the limiter.
 inline constexpr uint32_t LoudnessWarningNoAnalysis = 1u << 5;
+// A sample of the programme was not a number (NaN, +inf or -inf), in the analysis pass or the
+// correction pass: it was read as silence (by the meters, the plan and the limiter alike) and
+// written to the output as 0. The rest of the programme is corrected as if that sample were 0.
+inline constexpr uint32_t LoudnessWarningNonFiniteSamples = 1u << 6;
 
 // Result codes of the processor's operations.
 enum class BKLoudnessProcResult : int32_t {
@@ -209,8 +213,9 @@ public:
     // Feeds `frames` frames (1 to one second of frames) of every channel in processor order; calls
     // the callback exactly once with exactly `frames` frames before returning. `scratch` is the
     // caller's 80-byte area and is not used. Results do not depend on how a programme is split into
-    // calls. Returns Ok, InvalidArgument, NotConfigured or NoPass (then nothing is processed and the
-    // callback is not called).
+    // calls. A sample that is not a number (NaN, +inf, -inf) is read as 0 in both passes and comes
+    // out as 0 (see LoudnessWarningNonFiniteSamples). Returns Ok, InvalidArgument, NotConfigured or
+    // NoPass (then nothing is processed and the callback is not called).
     virtual BKLoudnessProcResult Process(const float* const* channels, int32_t frames, void* scratch) = 0;
 
     // Fills `results` for the pass of `mode` (1 analysis, 2 correction) as measured so far.

@@ -21,6 +21,7 @@ BKLoudnessProcResult LoudnessProcessor::Configure(const LoudnessProcFormat* form
         auto engine = std::make_unique<Engine>();
         engine->format = *checkedFormat;
         engine->settings = *checkedSettings;
+        engine->input.prepare(engine->format.channels, engine->format.maxFrames);
         engine->source.prepare(engine->format);
         engine->record.prepare(engine->format);
         engine->source.attach(&engine->record);
@@ -45,6 +46,8 @@ BKLoudnessProcResult LoudnessProcessor::Configure(const LoudnessProcFormat* form
     context_ = nullptr;
     plan_ = {};
     sourcePlannedFrames_ = -1;
+    sourceNonFinite_ = 0;
+    correctionNonFinite_ = 0;
     return BKLoudnessProcResult::Ok;
 }
 
@@ -61,6 +64,7 @@ BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCal
         e.source.reset();
         e.record.reset();
         sourcePlannedFrames_ = -1;
+        sourceNonFinite_ = 0;
         e.delay.reset();
         pass_ = Pass::Analysis;
         analysed_ = true;
@@ -71,6 +75,7 @@ BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCal
     e.limiter.start(dbToAmplitude(plan_.ceilingDbtp), limiterProfile(e.settings.profile));
     e.output.reset();
     primingLeft_ = e.format.latencyFrames;
+    correctionNonFinite_ = 0;
     pass_ = Pass::Correction;
     corrected_ = true;
     return BKLoudnessProcResult::Ok;
@@ -89,10 +94,14 @@ BKLoudnessProcResult LoudnessProcessor::Process(const float* const* channels, in
             return BKLoudnessProcResult::InvalidArgument;
     {
         const DenormalGuard guard;
-        if (pass_ == Pass::Analysis)
-            analyse(channels, frames);
-        else
-            correct(channels, frames);
+        const FiniteInput::Read input = engine_->input.read(channels, frames);
+        if (pass_ == Pass::Analysis) {
+            sourceNonFinite_ += input.nonFinite;
+            analyse(input.channels, frames);
+        } else {
+            correctionNonFinite_ += input.nonFinite;
+            correct(input.channels, frames);
+        }
     }
     if (callback_ != nullptr)
         callback_(context_, engine_->processedPointers.data(), frames);
@@ -139,7 +148,7 @@ PassFacts LoudnessProcessor::analysisFacts() noexcept
     PassFacts facts;
     facts.mode = 1;
     facts.gainDb = plan.gainDb;
-    facts.warningBits = plan.warningBits;
+    facts.warningBits = plan.warningBits | (sourceNonFinite_ > 0 ? LoudnessWarningNonFiniteSamples : 0u);
     facts.sampleRateHz = e.format.sampleRateHz;
     return facts;
 }
@@ -152,6 +161,9 @@ PassFacts LoudnessProcessor::correctionFacts() const noexcept
     facts.gainDb = plan_.gainDb;
     facts.lowestLimiterGain = e.limiter.lowestGain();
     facts.warningBits = plan_.warningBits | checkCorrectedOutput(e.output.measure(), e.settings);
+    // The plan was made of the source with those samples silent, and the output holds them silent.
+    if (sourceNonFinite_ > 0 || correctionNonFinite_ > 0)
+        facts.warningBits |= LoudnessWarningNonFiniteSamples;
     facts.sampleRateHz = e.format.sampleRateHz;
     return facts;
 }

@@ -3,6 +3,7 @@
 
 #include "BKLoudnessProc.h"
 #include "CorrectionPlan.h"
+#include "FiniteInput.h"
 #include "FrameDelay.h"
 #include "LoudnessMeter.h"
 #include "ProcessorFormat.h"
@@ -36,6 +37,7 @@ private:
     struct Engine {
         ProcessorFormat format;
         CorrectionSettings settings;
+        FiniteInput input;          // what both passes read in place of the caller's samples
         LoudnessMeter source;
         ProgrammeRecord record;     // fed by the source meter, read by the correction plan
         LimiterModel model;
@@ -64,6 +66,9 @@ private:
     CorrectionPlan sourcePlan_;
     int64_t sourcePlannedFrames_ = -1;
     int64_t primingLeft_ = 0;          // leading output frames of the correction pass still to leave unmeasured
+    // Samples of each pass's input that were not numbers and were read as silence.
+    int64_t sourceNonFinite_ = 0;
+    int64_t correctionNonFinite_ = 0;
 };
 
 } // namespace bkloudness

@@ -7,6 +7,7 @@
 #include "HostHome.h"
 #include "HostedEffect.h"
 #include "NamedCase.h"
+#include "OutputFinisher.h"
 #include "PluginHost.h"
 #include "ProductParameters.h"
 #include "TestSignals.h"
@@ -15,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -35,7 +38,10 @@ protected:
         host = std::make_unique<PluginHost>(nullptr, options);
         ASSERT_EQ(host->start(), 0);
         dispatchEffect(host->effect(), effSetProgram, 0, kProgramEbuR128Normal);
-        services.outputFinisher = &finisher;
+        services.views = &views;
+        if (services.outputFinisher == nullptr) {
+            services.outputFinisher = &finisher;
+        }
         core = std::make_unique<AppCore>(host->effect(), host->settings(), services);
         core->start();
     }
@@ -136,6 +142,7 @@ protected:
     }
 
     CoreFolders folders;
+    RecordingViews views;
     MovingFinisher finisher{folders.out()};
     AppCoreServices services;
     std::unique_ptr<PluginHost> host;
@@ -206,6 +213,62 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodingCase{{"Wav16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "Mix.wav"},
                     EncodingCase{{"W64Float"}, SF_FORMAT_W64 | SF_FORMAT_FLOAT, "Mix.w64"}),
     mivotest::CaseName());
+
+// A float source from a faulty render holds samples that are not numbers: the output holds silence
+// in their places and nothing that is not a number, lands on the target, carries the warning in
+// its name, and the file information says how many there were. One +inf used to silence the whole
+// output; one NaN went through into it, under a clean name.
+class SourceWithNonFiniteSamples : public MivoHostJob
+{
+protected:
+    void SetUp() override
+    {
+        services.outputFinisher = &realFinisher;
+        MivoHostJob::SetUp();
+    }
+    OutputFinisher realFinisher;  // outlives the core, which TearDown closes
+};
+
+TEST_F(SourceWithNonFiniteSamples, AreWrittenAsSilenceUnderAWarningNameAndCounted)
+{
+    constexpr int kWavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    useSettings(kWhenAddedAnalyzeAndProcess);
+    const std::string source = folders.source("Mix.wav");
+    bktest::Channels samples = programme(2, 12.5);
+    const std::size_t atNan = kRate * 2 + 5, atInf = kRate * 7, atMinusInf = samples[1].size() - 1;
+    samples[0][atNan] = std::numeric_limits<float>::quiet_NaN();
+    samples[1][atInf] = std::numeric_limits<float>::infinity();
+    samples[1][atMinusInf] = -std::numeric_limits<float>::infinity();
+    writeChannels(source, samples, kWavFloat);
+    SF_INFO in{};
+    ASSERT_TRUE(std::isnan(readChannels(source, in)[0][atNan])) << "libsndfile keeps the NaN in the source";
+
+    core->acceptFiles({source}, FileOrigin::User);
+    ASSERT_TRUE(waitForJobEnd(*core, 120));
+    ASSERT_EQ(core->jobOutcome(), JobOutcome::Placed);
+
+    const std::vector<std::string> placed = folderFiles(folders.destination());
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].rfind("_warning_Mix_INT-23.0_LRA", 0), 0u) << placed[0];
+    SF_INFO out{};
+    const bktest::Channels corrected = readChannels(folders.destination() + "/" + placed[0], out);
+    EXPECT_EQ(out.format, kWavFloat);
+    ASSERT_EQ(out.frames, in.frames);
+    std::size_t nonFinite = 0;
+    for (const std::vector<float>& channel : corrected) {
+        nonFinite += static_cast<std::size_t>(
+            std::count_if(channel.begin(), channel.end(), [](float x) { return !std::isfinite(x); }));
+    }
+    EXPECT_EQ(nonFinite, 0u);
+    EXPECT_EQ(corrected[0][atNan], 0.0f);
+    EXPECT_EQ(corrected[1][atInf], 0.0f);
+    EXPECT_EQ(corrected[1][atMinusInf], 0.0f);
+    expectOnTarget(corrected);
+    const std::vector<std::string> calls = views.calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(),
+                        "fileInfo Samples of the source that are not numbers, written as silence: 3 invalid"),
+              calls.end());
+}
 
 TEST_F(MivoHostJob, SurroundGroupOpenedFromItsCentreReachesTheTarget)
 {

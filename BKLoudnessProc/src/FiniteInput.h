@@ -1,0 +1,36 @@
+// The programme's samples as the passes read them: one that is not a number is silence.
+#pragma once
+
+#include "ProcessorFormat.h"
+
+#include <vector>
+
+namespace bkloudness {
+
+// A faulty render or converter can leave NaN or infinite samples in a float programme. Fed on, one
+// would poison every recursion and sum it reaches (an infinite sample drives the static gain and
+// the limiter's envelope to silence for the rest of the pass; a NaN passes through the gain into
+// the output). Each pass reads such a sample as 0 before anything else sees it, so the meters, the
+// record behind the plan, the limiter's detector and its gain all take the programme as if it held
+// silence there, and the sample is written out as 0.
+class FiniteInput {
+public:
+    // Allocates copies for `channels` channels of calls of up to maxFrames frames; may throw
+    // std::bad_alloc.
+    void prepare(int channels, int maxFrames);
+
+    // One call's channels with every non-finite sample read as 0 (the caller's own channels where
+    // they hold none), valid until the next read, and how many samples were not numbers.
+    struct Read {
+        const float* const* channels;
+        int nonFinite;
+    };
+    Read read(const float* const* channels, int frames) noexcept;
+
+private:
+    int channels_ = 0;
+    std::vector<std::vector<float>> copies_;
+    const float* pointers_[maxChannels] = {};
+};
+
+} // namespace bkloudness
