@@ -229,7 +229,9 @@ TEST_P(EscapeAbort, FinishesThePassThenResetsAndStopsTheJob)
     EXPECT_TRUE(folderFiles(folders.temp()).empty());
     EXPECT_TRUE(folderFiles(folders.out()).empty());
     EXPECT_TRUE(finisher.summaries().empty());
-    EXPECT_EQ(processThreadCount(), threadsBefore) << "the pass's reader and writer were not joined";
+    // At most as many: a thread of the process that was ending when the count was taken (a
+    // sanitizer's own, one an earlier case let go) may be gone by now; the pass's two are not left.
+    EXPECT_LE(processThreadCount(), threadsBefore) << "the pass's reader and writer were not joined";
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, EscapeAbort,
