@@ -20,16 +20,17 @@
 // from a compact record of the programme (every 3.3 ms at the product's rates its K-weighted
 // energy, its peak between samples and where the readings first come within 6, 3, 1 and 0 dB of
 // that peak, 6 bytes each: about 6.5 MB per hour) over which a model of the limiter is run, for
-// gains on a 1 dB grid from where the limiter starts acting (or Max Reduction) up to 20 dB above
-// the gain that ignores the limiter, no more than 40 dB above where it starts, and no higher than
-// Max Boost and the short-term ceiling allow; the least gain whose modelled output reaches the
-// target is taken. Where the model gives no output that loud in that range, the gain is the least
-// that comes within 0.1 LU of the loudest output it gives while more drive still buys loudness (a
-// gain step of 1 dB that adds less than 0.1 LU does not count): more would only flatten the
-// programme further for little or no loudness (a full-scale tone gets none), and a louder target
-// never gives a quieter output. The analysis then warns that the target is unreachable, and the
-// output's miss is reported after the correction pass. The gain is then lowered when a short-term
-// ceiling is set so that the source's maximum short-term loudness lands on it, and bounded by Max
+// gains on a 1 dB grid from where the limiter starts acting (or Max Reduction) up to 30 dB above
+// that, no higher than Max Boost and the short-term ceiling allow. A step of the grid counts while
+// 1 dB more gain still adds at least 0.08 LU in the model (the first step always counts); the
+// loudest output over the steps that count is a property of the programme and the settings, never
+// of the target. Where it reaches the target, the least gain whose modelled output reaches the
+// target is taken; otherwise the least gain giving that loudest output: more would only flatten
+// the programme further for little or no loudness (a full-scale tone gets none; the 0.08 LU leaves
+// room for the real limiter, which near the plateau adds a little more than the model), and a
+// louder target never gives a quieter output. The analysis then warns that the target is unreachable, and the output's miss
+// is reported after the correction pass. The gain is then lowered when a short-term ceiling is set
+// so that the source's maximum short-term loudness lands on it, and bounded by Max
 // Boost and Max Reduction (which win over the ceiling). A correction the limiter
 // does not act on is the input times one gain, exactly. The limiter keeps the reconstructed
 // output at or below the true-peak threshold, as the analysis meter reads it. Its detector must
@@ -47,9 +48,8 @@
 // (amortised: once the record fills, after about 55 minutes at the product's rates, one call
 // halves its resolution); Begin of a correction pass, and the first read of the analysis
 // results after new audio, plan the gain in time proportional to the programme's length: none to
-// about 50 runs of the model on everyday material, and on any programme at most 84 (the grid's 41
-// steps and 20 runs within one step, twice where Max Boost or the short-term ceiling cuts the
-// range short, the grid's steps then run once), at some 40 ms per run per hour of programme.
+// about 30 runs of the model on everyday material, and on any programme at most 51 (the grid's 31
+// steps and 20 runs within one step), at some 40 ms per run per hour of programme.
 // No exception leaves the library.
 #pragma once
 
@@ -153,9 +153,11 @@ static_assert(sizeof(LoudnessSummary) == 76, "LoudnessSummary is a 76-byte ABI r
 // reads as non-zero both as an integer and as a float; the reasons sit in the low bits.
 inline constexpr uint32_t LoudnessWarningFlag = 0x3F800000u;
 // The plan does not aim at the target: the limiter, as the analysis foresees it, gives no output
-// that loud within the gains searched (the plan aims 0.1 LU below the loudest it gives; once set for
-// a target, set for every louder one); or Max Boost, Max Reduction or the short-term ceiling keep
-// the gain more than 0.5 dB from the gain that would reach the target.
+// that loud within the gains searched while more gain still adds loudness (the plan takes the
+// loudest output it gives there; once set for a target, set for every louder one); or, where the
+// limiter does not act, Max Boost, Max Reduction or the short-term ceiling keep the gain more than
+// 0.5 dB from the gain that would reach the target (where it acts, the gains searched stop at Max
+// Boost and the short-term ceiling, and Max Reduction may hold the gain above the target's).
 inline constexpr uint32_t LoudnessWarningTargetUnreachable = 1u << 0;
 // The short-term ceiling cannot be kept (the gain it needs lies beyond Max Reduction), or after
 // correction the output's maximum short-term loudness lies more than 0.1 LU above it.

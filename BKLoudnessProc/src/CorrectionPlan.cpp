@@ -45,7 +45,6 @@ double openLoopGain(const LoudnessMeasurement& source, double lufs) noexcept
 }
 
 // The limited loudness of the programme at a gain, with the ceiling the correction will use there.
-// The plan's second search (within the bounds) asks again for the grid's gains: they are kept.
 class ModelledLoudness final : public LimitedLoudness {
 public:
     ModelledLoudness(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
@@ -82,8 +81,8 @@ public:
     int runs() const noexcept { return runs_; }
 
 private:
-    // Every run of a plan is kept: a gain asked for twice (a step of the first scan that the wider
-    // one steps over again) runs once.
+    // Every run of a plan is kept: the scan's first gain, run before the search for the unlimited
+    // reading, runs once.
     static constexpr int keptCount = largestPlanRuns;
 
     const LoudnessMeasurement& source_;
@@ -107,14 +106,14 @@ struct LimitedGain {
     int modelRuns;
 };
 
-// The least gain whose limited output reaches the target, searched over the gains from where
-// the limiter starts acting (or lowerBoundDb, if higher) up to largestMakeUpDb above the open-loop
-// gain and no more than largestScanDb above where the limiter starts; below where it starts the
-// output is the source raised by the gain. Where the limiter cannot give the target within that
-// range, the least gain that comes within edgeToleranceLu of the loudest output it gives there
-// while more drive still buys loudness. Where that gain lies above upperBoundDb (the bounds that
-// lower the gain afterwards), a second search within them gives the gain applied: searching
-// beyond them could pick a gain whose bounded output is quieter than that of a lower target.
+// The least gain whose limited output reaches the target, searched over the gains from where the
+// limiter starts acting (or lowerBoundDb, if higher) up to largestScanDb above that and no higher
+// than upperBoundDb (the bounds that lower the gain afterwards: searching beyond them could pick a
+// gain whose bounded output is quieter than that of a lower target); below where the limiter
+// starts, the output is the source raised by the gain. Where the limiter cannot give the target
+// within that range, the least gain that gives the loudest output it gives there while more drive
+// still buys loudness. The grid the search runs on starts where the range starts, so that loudest
+// output is the programme's and the settings', never the target's.
 LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
                             double openLoopDb, double lowerBoundDb, double upperBoundDb, LimiterForesight foresight) noexcept
 {
@@ -126,73 +125,30 @@ LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionS
         return idle;
     const double limitStart = profileCeiling - amplitudeToDb(peak);
     const double from = std::max(limitStart, lowerBoundDb);
-    const double to = std::min(openLoopDb + largestMakeUpDb, limitStart + largestScanDb);
-    // Where the open-loop gain lies below the range, its output is on target, and the range's
-    // first gain gives at least edgeToleranceLu more: the search could only return that gain.
-    if (!(from < to) || (openLoopDb <= from && openLoopLufs(source, from) >= settings.targetLufs + edgeToleranceLu))
+    const double to = std::min(from + largestScanDb, upperBoundDb);
+    // Where the bounds keep the gain below where the limiter starts, or the open-loop gain lies
+    // below the range and its output is on target (the range's first gain gives at least as much,
+    // and counts: the search could only return the open-loop gain), the limiter does not act.
+    if (!(from < to) || (openLoopDb <= from && openLoopLufs(source, from) >= settings.targetLufs))
         return idle;
     ModelledLoudness model(source, settings, profileCeiling, foresight);
-    // The scan's first gain (below), run first: the model reads the unlimited output on the way.
-    const double nearOpenLoop = std::floor(openLoopDb / gainSearchStepDb) * gainSearchStepDb;
-    const bool nearOpenLoopInRange = nearOpenLoop > from + gainResolutionDb && nearOpenLoop < to;
-    model.lufsAt(nearOpenLoopInRange ? nearOpenLoop : from);
+    // The scan's first gain, run first: the model reads the unlimited output on the way. Below the
+    // open-loop gain the limited output is no louder than the unlimited one, which lies below the
+    // target there: where some gain reaches the target, the scan from the grid's step at or below
+    // the open-loop gain finds it. (Where the relative gate lets a limited output read louder than
+    // the unlimited one at a lower gain, the gain found still reaches the target.)
+    const double start = scanStartDb(from, to, openLoopDb);
+    model.lufsAt(start);
     const double unlimited = model.unlimitedLufs();
     if (!std::isfinite(unlimited))
         return {openLoopDb, openLoopDb, true, model.runs()};
     // The model's scale: its rounding of the record cancels out.
     const double offset = unlimited - source.integrated.lufs;
-    const double goal = settings.targetLufs + offset;
-    // Below the open-loop gain the limited output is no louder than the unlimited one, which lies
-    // below the target there. So where some gain reaches the target, a scan from the grid's step
-    // just below the open-loop gain finds the same least gain as one from the range's start, in
-    // the runs the search above the open-loop gain always took; the steps below it matter only
-    // where the target is out of reach, for the loudest output. (Where the relative gate lets a
-    // limited output read louder than the unlimited one at a lower gain, the gain found still
-    // reaches the target, and a louder target still never gives a quieter output: the wider scan
-    // that a target out of reach takes holds every step this one counted.)
-    double scanFrom = from;
-    if (nearOpenLoopInRange) {
-        const GainSearchResult above = searchGain(model, nearOpenLoop, model.lufsAt(nearOpenLoop), to, goal, true);
-        if (above.aimsAtGoal && !above.reachedAtStart && !(above.gainDb > upperBoundDb))
-            return {above.gainDb, above.gainDb, true, model.runs()};
-        // Out of reach from there: the loudest output may lie lower. Step down the grid from
-        // there while a step could still count: the aim is the goal or edgeToleranceLu below the
-        // loudest output that counts, and a step whose output lies below both can neither reach
-        // the aim nor give a louder output; a gain whose unlimited output lies below them cannot
-        // either, nor can any lower gain. The step below a step tried is run where that step's
-        // output could count (whether it climbs decides it) or where the lower step's unlimited
-        // output could. The whole scan then starts at the lowest step tried, over outputs
-        // already run.
-        double loudest = above.climbedLufs;
-        double gain = nearOpenLoop;
-        double lufs = model.lufsAt(gain);
-        auto couldMatter = [&](double lufsOrBound) { return !(lufsOrBound < std::min(goal, loudest - edgeToleranceLu)); };
-        while (gain - gainSearchStepDb > from + gainResolutionDb
-               && (couldMatter(lufs) || couldMatter(openLoopLufs(source, gain - gainSearchStepDb) + offset))) {
-            const double lower = model.lufsAt(gain - gainSearchStepDb);
-            if (climbsOver(lufs, lower, gainSearchStepDb))
-                loudest = std::max(loudest, lufs);
-            gain -= gainSearchStepDb;
-            lufs = lower;
-        }
-        if (gain - gainSearchStepDb > from + gainResolutionDb)
-            scanFrom = gain;
-    }
+    const GainSearchResult r = searchGain(model, from, to, start, settings.targetLufs + offset);
     // Where the range's first gain already reaches the aim, a lower gain may: below the range the
-    // output is the source raised by the gain. (Where the scan starts higher, its first gain's
-    // output lies below the aim.)
-    auto leastGain = [&](const GainSearchResult& r, double start) {
-        if (!r.reachedAtStart)
-            return r.gainDb;
-        return start > from ? start : std::min(from, openLoopGain(source, r.aimLufs - offset));
-    };
-    const GainSearchResult whole = searchGain(model, scanFrom, model.lufsAt(scanFrom), to, goal);
-    const double wholeGain = leastGain(whole, scanFrom);
-    LimitedGain planned{wholeGain, wholeGain, whole.aimsAtGoal, 0};
-    if (planned.gainDb > upperBoundDb && upperBoundDb > from)
-        planned.gainDb = leastGain(searchGain(model, from, model.lufsAt(from), upperBoundDb, goal), from);
-    planned.modelRuns = model.runs();
-    return planned;
+    // output is the source raised by the gain.
+    const double gain = r.reachedAtStart ? std::min(from, openLoopGain(source, r.aimLufs - offset)) : r.gainDb;
+    return {gain, gain, r.aimsAtGoal, model.runs()};
 }
 
 } // namespace
@@ -268,7 +224,9 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
     plan.modelRuns = planned.modelRuns;
     plan.ceilingDbtp = profileCeiling - programmeMarginDb(*source, gain, profileCeiling, settings.thresholdDbtp);
     // Out of reach: the limiter cannot give the target within the range searched (the plan aims
-    // below it), or the bounds keep the gain more than the tolerance from the gain that would.
+    // at the loudest output it gives, below the target), or the bounds keep the gain more than the
+    // tolerance from the gain that would reach it (where the limiter acts, the range searched stops
+    // at Max Boost and the short-term ceiling already, so only Max Reduction can).
     if (!planned.aimsAtTarget || std::abs(gain - planned.reachingGainDb) > targetToleranceLu)
         plan.warningBits |= LoudnessWarningTargetUnreachable;
     if (ceilingGain && gain > *ceilingGain + shortTermCeilingToleranceLu)

@@ -33,24 +33,23 @@ struct LimiterForesight {
     LimiterModel* model = nullptr;
 };
 
-// The most runs of the limiter model one plan makes: the unlimited reading and the range's first
-// gain, one search over the whole range, and where the bounds cut it, one more within them (whose
-// steps but the last were run already).
-inline constexpr int largestPlanRuns = 2 + largestSearchRuns + 1 + largestRunsWithinStep;
+// The most runs of the limiter model one plan makes: one search (its first gain is run first, for
+// the record's unlimited reading, and kept).
+inline constexpr int largestPlanRuns = largestSearchRuns;
 
 // The gain that brings the corrected output's integrated loudness to the target. Where the limiter
 // does not act, the gain whose gated output is the target (the source's gating blocks raised by it,
 // both gates applied anew). Otherwise searchGain over the model of the limiter run on the record,
-// from where the limiter starts acting (or Max Reduction) up to 20 dB above that gain (no more
-// than largestScanDb above where the limiter starts): the least gain whose output reaches the
-// target, or where the limiter cannot give it in that range, the least gain that comes within 0.1
-// LU of the loudest output it gives while more drive still buys loudness; so a louder target never
-// gives a quieter output. The plan then warns that the target is unreachable: exactly where its aim
-// is not the target, and where the bounds keep the gain more than 0.5 dB from the gain that would
-// reach it. The gain is lowered so that the source's maximum short-term loudness lands on the
-// ceiling when one is set, then bounded by Max Boost and Max Reduction (those bounds win over the
-// ceiling; where they cut the search, a second search within them). `source` is none when no
-// analysis ran.
+// on a 1 dB grid from where the limiter starts acting (or Max Reduction) up to largestScanDb above
+// that, no higher than Max Boost and the gain that puts the source's maximum short-term loudness on
+// the ceiling: the least gain whose output reaches the target where a step that counts (more drive
+// still buys loudness) gives that much; otherwise the least gain giving the loudest output over
+// those steps. That output is the programme's and the settings', never the target's, so a louder
+// target never gives a quieter output. The plan then warns that the target is unreachable:
+// exactly where its aim is not the target, and where the bounds keep the gain more than 0.5 dB from
+// the gain that would reach it. The gain is lowered so that the source's maximum short-term
+// loudness lands on the ceiling when one is set, then bounded by Max Boost and Max Reduction (those
+// bounds win over the ceiling). `source` is none when no analysis ran.
 CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, const CorrectionSettings& settings,
                               LimiterForesight foresight = {}) noexcept;
 

@@ -27,6 +27,34 @@ bool climbsOver(double lufs, double previousLufs, double stepDb) noexcept
 
 namespace {
 
+// The grid of a search: fromDb + k steps, then toDb where it lies off the grid. A grid gain within
+// the resolution below toDb gives way to toDb (a step of a rounding error would decide the
+// plateau).
+class Grid {
+public:
+    Grid(double fromDb, double toDb) noexcept : fromDb_(fromDb), toDb_(std::min(toDb, fromDb + largestScanDb))
+    {
+        if (!(toDb_ - fromDb_ >= gainResolutionDb))
+            return;
+        const int whole = static_cast<int>(std::floor((toDb_ - fromDb_) / gainSearchStepDb));
+        steps_ = toDb_ - (fromDb_ + whole * gainSearchStepDb) < gainResolutionDb ? whole + 1 : whole + 2;
+    }
+
+    int steps() const noexcept { return steps_; }
+    double gainDb(int k) const noexcept { return k > 0 && k == steps_ - 1 ? toDb_ : fromDb_ + k * gainSearchStepDb; }
+    // The step at or below gainDb (the first below the range, the last above it).
+    int stepAtOrBelow(double gainDb) const noexcept
+    {
+        const double k = std::floor((gainDb - fromDb_) / gainSearchStepDb);
+        return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(steps_ - 1)));
+    }
+
+private:
+    double fromDb_;
+    double toDb_;
+    int steps_ = 1;
+};
+
 // The gain where the parabola through three points (gains[i], lufs[i]), taken as the gain as a
 // function of the output, gives `lufs`; NaN unless the outputs rise strictly and are finite.
 double inverseParabola(const double* gains, const double* lufs, double at) noexcept
@@ -41,50 +69,74 @@ double inverseParabola(const double* gains, const double* lufs, double at) noexc
 
 } // namespace
 
-GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fromLufs, double toDb, double goalLufs, bool goalOnly) noexcept
+double scanStartDb(double fromDb, double toDb, double openLoopDb) noexcept
 {
-    toDb = std::min(toDb, fromDb + largestScanDb);
-    double gains[largestScanSteps + 1];
-    double lufs[largestScanSteps + 1];
-    gains[0] = fromDb;
-    lufs[0] = fromLufs;
+    const Grid grid(fromDb, toDb);
+    return grid.gainDb(grid.stepAtOrBelow(openLoopDb));
+}
+
+GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double toDb, double startDb, double goalLufs) noexcept
+{
+    const Grid grid(fromDb, toDb);
+    double gains[largestScanSteps];
+    double lufs[largestScanSteps];
+    bool asked[largestScanSteps] = {};
     GainSearchResult result;
+    auto lufsAt = [&](int k) {
+        if (!asked[k]) {
+            gains[k] = grid.gainDb(k);
+            lufs[k] = loudness.lufsAt(gains[k]);
+            asked[k] = true;
+            ++result.runs;
+        }
+        return lufs[k];
+    };
     // The first step counts: below it the output grows with the gain.
-    result.loudestLufs = std::isnan(fromLufs) ? -std::numeric_limits<double>::infinity() : fromLufs;
-    result.climbedLufs = -std::numeric_limits<double>::infinity();
-    bool goalReached = climbsOver(fromLufs, -std::numeric_limits<double>::infinity(), 0.0) && reaches(fromLufs, goalLufs + edgeToleranceLu);
-    int steps = 0;
-    // The grid's gains above fromDb and below toDb, then toDb; a grid gain within the resolution
-    // of either end is left out (a step of a rounding error would decide the plateau).
-    double nextGrid = (std::floor(fromDb / gainSearchStepDb) + 1.0) * gainSearchStepDb;
-    if (nextGrid - fromDb < gainResolutionDb)
-        nextGrid += gainSearchStepDb;
-    while (!goalReached && steps < largestScanSteps && gains[steps] < toDb) {
-        ++steps;
-        gains[steps] = nextGrid < toDb - gainResolutionDb ? nextGrid : toDb;
-        nextGrid += gainSearchStepDb;
-        lufs[steps] = loudness.lufsAt(gains[steps]);
-        ++result.runs;
-        if (climbsOver(lufs[steps], lufs[steps - 1], gains[steps] - gains[steps - 1])) {
-            result.loudestLufs = std::max(result.loudestLufs, lufs[steps]);
-            result.climbedLufs = std::max(result.climbedLufs, lufs[steps]);
-            goalReached = reaches(lufs[steps], goalLufs + edgeToleranceLu);
+    auto counts = [&](int k) {
+        return k == 0 ? !std::isnan(lufsAt(0)) : climbsOver(lufsAt(k), lufsAt(k - 1), grid.gainDb(k) - grid.gainDb(k - 1));
+    };
+    result.loudestLufs = std::numeric_limits<double>::quiet_NaN();
+    // Upwards from the step at or below the start, up to the first step that counts and reaches the
+    // goal: that step counts on the whole grid too, so the loudest output there reaches the goal and
+    // the aim is the goal either way. Where the start itself reaches the goal a lower step may too:
+    // the whole grid decides then.
+    const int start = grid.stepAtOrBelow(startDb);
+    int reached = -1;
+    if (start == 0 || !reaches(lufsAt(start), goalLufs)) {
+        for (int k = start; k < grid.steps() && reached < 0; ++k) {
+            if ((k > start || k == 0) && counts(k) && reaches(lufsAt(k), goalLufs))
+                reached = k;
         }
     }
-    result.aimsAtGoal = goalReached;
-    if (!goalReached && goalOnly) {
-        result.gainDb = result.bracketLowDb = result.bracketHighDb = fromDb;
-        return result;
+    if (reached >= 0) {
+        // The least gain reaching it lies in the first step scanned that reaches it.
+        result.aimsAtGoal = true;
+        result.aimLufs = goalLufs;
+        reached = start;
+        while (!reaches(lufs[reached], goalLufs))
+            ++reached;
+    } else {
+        // No step from the start on gives the goal: every step of the grid, for the loudest output.
+        double loudest = -std::numeric_limits<double>::infinity();
+        for (int k = 0; k < grid.steps(); ++k) {
+            if (counts(k))
+                loudest = std::max(loudest, lufs[k]);
+        }
+        result.loudestLufs = loudest;
+        result.aimsAtGoal = reaches(loudest, goalLufs);
+        result.aimLufs = result.aimsAtGoal ? goalLufs : loudest;
+        // Nothing read a finite loudness: the gain stays at fromDb.
+        if (!std::isfinite(loudest)) {
+            result.gainDb = result.bracketLowDb = result.bracketHighDb = fromDb;
+            return result;
+        }
+        reached = 0;
+        while (!reaches(lufs[reached], result.aimLufs))
+            ++reached;
     }
-    result.aimLufs = goalReached ? goalLufs : result.loudestLufs - edgeToleranceLu;
-    // Some step reaches the aim (the loudest that counts does), unless nothing read a finite
-    // loudness: then the gain stays at fromDb.
-    int reached = 0;
-    while (reached <= steps && !reaches(lufs[reached], result.aimLufs))
-        ++reached;
-    if (reached == 0 || reached > steps) {
+    if (reached == 0) {
         result.gainDb = result.bracketLowDb = result.bracketHighDb = fromDb;
-        result.reachedAtStart = reached == 0;
+        result.reachedAtStart = true;
         return result;
     }
     result.bracketLowDb = gains[reached - 1];
@@ -106,10 +158,9 @@ GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double fro
     // the search stops anywhere within outputResolutionLu above. The limited loudness bends
     // smoothly over a few dB, so that often lands within the resolution at once.
     double firstGuess = std::numeric_limits<double>::quiet_NaN();
-    const double resolution = goalReached ? outputResolutionLu : edgeResolutionLu;
-    if (reached >= 2)
-        firstGuess = inverseParabola(gains + reached - 2, lufs + reached - 2, result.aimLufs + 0.5 * resolution);
-    for (int run = 0; run < largestRunsWithinStep && high - low > gainResolutionDb && highOff > resolution; ++run) {
+    if (reached >= 2 && asked[reached - 2])
+        firstGuess = inverseParabola(gains + reached - 2, lufs + reached - 2, result.aimLufs + 0.5 * outputResolutionLu);
+    for (int run = 0; run < largestRunsWithinStep && high - low > gainResolutionDb && highOff > outputResolutionLu; ++run) {
         const double width = high - low;
         double gain = 0.5 * (low + high);
         bool falsePosition = false;

@@ -2,9 +2,11 @@
 // reaches them to where it cannot, through the public interface with libebur128 reading the
 // corrected output. A louder target never gives a quieter output, every miss is reported, and
 // once the plan says a target is out of reach it says so for every louder one.
+#include "DialogueProgrammes.h"
 #include "EdgeProgrammes.h"
 #include "Ebur128Reference.h"
 #include "NamedCase.h"
+#include "SanitizedSample.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -88,6 +91,17 @@ INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionAtTheEdge,
                                          SweepCase{{"SineThenNoise_Ac3Protect"}, bktest::sineThenNoise, 1, -16.5, -13.0, -12.0},
                                          SweepCase{{"QuietPassages_LinearPcm"}, bktest::burstsBetweenQuietPassages, 0, -5.0, -2.0},
                                          SweepCase{{"QuietPassages_Ac3Protect"}, bktest::burstsBetweenQuietPassages, 1, -6.0, -3.0}),
+                         mivotest::CaseName());
+
+// 45 s of dialogue, and of dialogue with crackle, whose limited loudness creeps up over many dB
+// near its plateau: the loudest output the plan takes is the programme's, not the target's, so the
+// output holds still beyond it. Whole in the optimised step only.
+INSTANTIATE_TEST_SUITE_P(Dialogues, CorrectionAtTheEdge,
+                         testing::ValuesIn(bktest::rowsOfWholeTablesOnly(std::vector<SweepCase>{
+                             SweepCase{{"Dialogue_LinearPcm"}, bktest::sweptDialogue, 0, -14.0, -4.0},
+                             SweepCase{{"Dialogue_Ac3Protect"}, bktest::sweptDialogue, 1, -16.0, -6.0},
+                             SweepCase{{"Crackle_LinearPcm"}, bktest::sweptCrackleOverDialogue, 0, -14.0, -4.0},
+                             SweepCase{{"Crackle_Ac3Protect"}, bktest::sweptCrackleOverDialogue, 1, -16.0, -6.0}})),
                          mivotest::CaseName());
 
 } // namespace

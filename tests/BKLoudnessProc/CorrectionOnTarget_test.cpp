@@ -128,8 +128,8 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     EXPECT_NEAR(outputLufs, target, c.pullDb > 6.0 ? 0.2 : 0.1);
     const double ceilingDepthDb = overshootDb + (c.profile == 0 ? 0.1 : 1.0);
     // A pull of 0, or a programme whose limited loudness stops growing where the limiter starts
-    // (the plan then stops short of it, and the target is that gain's output): no limiting.
-    if (c.pullDb == 0.0 || ceilingDepthDb < -0.05) {
+    // (the plan then stops there, and the target is that gain's output): no limiting.
+    if (c.pullDb == 0.0 || ceilingDepthDb < 0.0) {
         EXPECT_EQ(s.maxLimiterReductionDb, 0.0f);
         EXPECT_TRUE(isPureGain(programme.channels(), corrected)) << "a correction without limiting is a pure gain";
     } else {

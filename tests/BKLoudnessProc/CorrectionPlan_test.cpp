@@ -4,6 +4,7 @@
 // in the gain, and a plan that ends on a programme that used to hang it.
 #include "AnalysedProgramme.h"
 #include "CorrectionPlan.h"
+#include "DialogueProgrammes.h"
 #include "EdgeProgrammes.h"
 #include "GainSearch.h"
 #include "NamedCase.h"
@@ -21,7 +22,7 @@ namespace {
 using bkloudness::CorrectionSettings;
 
 // The library's header and README state the plan's bound of model runs.
-static_assert(bkloudness::largestPlanRuns == 84, "the stated bound of model runs per plan");
+static_assert(bkloudness::largestPlanRuns == 51, "the stated bound of model runs per plan");
 
 // The modelled output's loudness at a gain, with the ceiling the plan gives that gain.
 double modelledLufs(bktest::AnalysedProgramme& a, const CorrectionSettings& settings, double gainDb)
@@ -42,12 +43,11 @@ struct UnreachableCase : mivotest::NamedCase {
 
 class PlanBeyondTheLimiter : public testing::TestWithParam<UnreachableCase> {};
 
-// The target lies beyond the loudest output the limiter gives within 20 dB above the gain that
-// ignores it, or beyond where more drive still buys loudness. The plan takes the least gain that
-// comes within 0.1 LU of the loudest output that more drive still bought (on a 0.1 dB scan here, a
-// gain counting where its output lies at least 0.1 LU above the output 1 dB lower), not the
-// open-loop gain that leaves the output several LU quieter, nor the top of the range that only
-// flattens the programme further.
+// The target lies beyond the loudest output the limiter gives within the range searched, or beyond
+// where more drive still buys loudness. The plan takes the least gain that gives the loudest output
+// that more drive still bought (on a 0.1 dB scan here, a gain counting where its output lies at
+// least plateauSlopeLuPerDb above the output 1 dB lower), not the open-loop gain that leaves the
+// output several LU quieter, nor the top of the range that only flattens the programme further.
 TEST_P(PlanBeyondTheLimiter, TakesTheLeastGainNearTheLoudestOutput)
 {
     constexpr int rate = 48000;
@@ -63,7 +63,7 @@ TEST_P(PlanBeyondTheLimiter, TakesTheLeastGainNearTheLoudestOutput)
     double loudest = -std::numeric_limits<double>::infinity(), bought = loudest;
     const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
     const double limitStart = profileCeiling - bktest::amplitudeToDb(*std::max_element(analysed.source.truePeak, analysed.source.truePeak + analysed.source.channels));
-    for (double gain = limitStart; gain <= openLoop + bkloudness::largestMakeUpDb + 1e-9; gain += 0.1) {
+    for (double gain = limitStart; gain <= limitStart + bkloudness::largestScanDb + 1e-9; gain += 0.1) {
         const double lufs = modelledLufs(analysed, settings, gain);
         loudest = std::max(loudest, lufs);
         if (gain - 1.0 < limitStart || lufs >= modelledLufs(analysed, settings, gain - 1.0) + bkloudness::plateauSlopeLuPerDb)
@@ -72,16 +72,14 @@ TEST_P(PlanBeyondTheLimiter, TakesTheLeastGainNearTheLoudestOutput)
     ASSERT_LT(bought, c.targetLufs - 0.5) << "the case needs a target out of the limiter's reach";
 
     const double planned = modelledLufs(analysed, settings, plan.gainDb);
-    // The plan's 1 dB grid may see a little less of the climb than the 0.1 dB scan (0.1 LU per dB
-    // over at most a step), and stops within its resolution of its aim.
-    EXPECT_GE(planned, bought - bkloudness::edgeToleranceLu - bkloudness::plateauSlopeLuPerDb - bkloudness::edgeResolutionLu - 0.04)
-        << "gain " << plan.gainDb;
+    // The plan's 1 dB grid may see a little less of the climb than the 0.1 dB scan (under
+    // plateauSlopeLuPerDb per dB over at most a step).
+    EXPECT_GE(planned, bought - bkloudness::plateauSlopeLuPerDb - 0.04) << "gain " << plan.gainDb;
     EXPECT_LE(planned, loudest + 0.02);
     // Least: a gain 0.2 dB lower falls short of its output.
     EXPECT_LT(modelledLufs(analysed, settings, plan.gainDb - 0.2), planned + 0.01);
     // Where it stops, more drive buys little.
-    EXPECT_LT(modelledLufs(analysed, settings, plan.gainDb + 1.0), planned + bkloudness::edgeToleranceLu + 2.0 * bkloudness::plateauSlopeLuPerDb)
-        << "gain " << plan.gainDb;
+    EXPECT_LT(modelledLufs(analysed, settings, plan.gainDb + 1.0), planned + bkloudness::plateauSlopeLuPerDb + 0.01) << "gain " << plan.gainDb;
     // The plan aims below the target: it says so at analysis.
     EXPECT_EQ(plan.warningBits, LoudnessWarningTargetUnreachable);
 }
@@ -96,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Programmes, PlanBeyondTheLimiter,
 class PlanOnAFullScaleTone : public testing::TestWithParam<LoudnessLimiterProfile> {};
 
 // A full-scale 997 Hz tone (-3 LUFS) asked for 0 LUFS: its limited loudness does not grow with
-// the gain, so the loudest output is where the limiter starts acting, and the plan takes the gain
-// 0.1 LU below it (not the 3 dB that ignore the limiter, 4 dB into it for nothing).
+// the gain, so the loudest output is where the limiter starts acting, and the plan takes that gain
+// (not the 3 dB that ignore the limiter, 4 dB into it for nothing).
 TEST_P(PlanOnAFullScaleTone, AddsNoUselessDrive)
 {
     constexpr int rate = 48000;
@@ -110,8 +108,8 @@ TEST_P(PlanOnAFullScaleTone, AddsNoUselessDrive)
     const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
     const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
     const double limitStart = profileCeiling - bktest::amplitudeToDb(analysed.source.truePeak[0]);
-    EXPECT_NEAR(plan.gainDb, limitStart - bkloudness::edgeToleranceLu, 0.1);
-    EXPECT_LE(plan.gainDb, limitStart);
+    EXPECT_NEAR(plan.gainDb, limitStart, 0.1);
+    EXPECT_LE(plan.gainDb, limitStart + bkloudness::gainResolutionDb);
     EXPECT_EQ(plan.warningBits, LoudnessWarningTargetUnreachable);
 }
 
@@ -141,7 +139,7 @@ TEST(PlanWithinMaxBoost, StaysWithinTheBoundAndWarnsWhereOnlyMoreWouldReach)
     const double openLoop = settings.targetLufs - analysed.source.integrated.lufs;
     for (double gain = openLoop; gain <= 10.0 + 1e-9; gain += 0.1)
         loudest = std::max(loudest, modelledLufs(analysed, settings, gain));
-    EXPECT_GE(modelledLufs(analysed, settings, bounded.gainDb), loudest - bkloudness::edgeToleranceLu - 0.02);
+    EXPECT_GE(modelledLufs(analysed, settings, bounded.gainDb), loudest - 0.02);
     EXPECT_EQ(bounded.warningBits, LoudnessWarningTargetUnreachable);
 }
 
@@ -206,7 +204,15 @@ INSTANTIATE_TEST_SUITE_P(
                     SweepCase{{"VoicedSpeech_LinearPcm"}, bktest::voicedSpeech, LoudnessLimiterProfile::LinearPcm, -1.0, -8.0, 0.0},
                     SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, LoudnessLimiterProfile::Ac3Protect, -1.0, -12.0, -6.0},
                     SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, LoudnessLimiterProfile::LinearPcm, -1.0, -9.0, -2.0},
-                    SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, LoudnessLimiterProfile::Ac3Protect, -1.0, -12.0, -6.0}),
+                    SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, LoudnessLimiterProfile::Ac3Protect, -1.0, -12.0, -6.0},
+                    SweepCase{{"Dialogue_LinearPcm"}, bktest::twoVoiceDialogue, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
+                    SweepCase{{"Dialogue_Ac3Protect"}, bktest::twoVoiceDialogue, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
+                    SweepCase{{"Crackle_LinearPcm"}, bktest::crackleOverDialogue, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
+                    SweepCase{{"Crackle_Ac3Protect"}, bktest::crackleOverDialogue, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
+                    SweepCase{{"SweptDialogue_LinearPcm"}, bktest::sweptDialogue, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
+                    SweepCase{{"SweptDialogue_Ac3Protect"}, bktest::sweptDialogue, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
+                    SweepCase{{"SweptCrackle_LinearPcm"}, bktest::sweptCrackleOverDialogue, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
+                    SweepCase{{"SweptCrackle_Ac3Protect"}, bktest::sweptCrackleOverDialogue, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0}),
     mivotest::CaseName());
 
 // A 1 kHz tone at -76 LUFS (under the absolute gate) with one full-scale sample each second, asked

@@ -273,11 +273,11 @@ TEST_P(CorrectionCeiling, TakesNoUselessDriveOnAFullScaleSine)
 
 // The limiter starts acting 0.1 dB (LinearPcm) or 1 dB (AC3) below the -1 dBTP threshold. With
 // LinearPcm's 50 ms release the model lets the gain recover between the 40 ms cycles of 25 Hz, so
-// more drive still buys loudness up to a gain of 10.6 dB there (12 dB deep, where the release
+// more drive still buys loudness up to a gain of 10.9 dB there (12 dB deep, where the release
 // slows in dB and the gain recovers ever less between cycles): the limiter must hold it that deep.
 INSTANTIATE_TEST_SUITE_P(Sines, CorrectionCeiling,
                          testing::Values(CeilingCase{"997Hz_LinearPcm", 997.0, 0, -1.2}, CeilingCase{"997Hz_Ac3Protect", 997.0, 1, -2.1},
-                                         CeilingCase{"25Hz_LinearPcm", 25.0, 0, 10.6}, CeilingCase{"25Hz_Ac3Protect", 25.0, 1, -2.1}),
+                                         CeilingCase{"25Hz_LinearPcm", 25.0, 0, 10.9}, CeilingCase{"25Hz_Ac3Protect", 25.0, 1, -2.1}),
                          [](const testing::TestParamInfo<CeilingCase>& info) { return info.param.name; });
 
 struct DeepCase {

@@ -5,6 +5,7 @@
 #include "Ebur128Reference.h"
 #include "TestSignals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -131,6 +132,48 @@ inline Programme clicksOverAQuietTone(int rate)
     p.sine(1000.0, 20.0, -76.0 + 3.01);
     for (int64_t second = 0; second < 20; ++second)
         p.channels()[0][static_cast<size_t>(second * rate + 960)] = 1.0f;
+    return p;
+}
+
+// A compressed chiptune master, 10 s, stereo: a square-wave lead (25 % duty, notes of 125 ms from a
+// pentatonic scale) and a square-wave bass (50 % duty, 500 ms notes), both naive (their edges ring
+// between samples), with a noise hit on every beat, through a compressor (4:1 over -18 dBFS, 1 ms
+// attack, 80 ms release) and normalised to a -0.3 dBFS sample peak: dense and loud, so the limiter
+// flattens it at once and its limited loudness creeps up over many dB.
+inline Programme compressedChiptune(int rate)
+{
+    Programme p(rate, 2);
+    const auto n = static_cast<int64_t>(10 * rate);
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const double scale[] = {440.0, 493.9, 554.4, 659.3, 740.0, 880.0};
+    const auto leadFrames = static_cast<int64_t>(0.125 * rate), bassFrames = static_cast<int64_t>(0.5 * rate);
+    double leadHz = 440.0, bassHz = 110.0, leadPhase = 0.0, bassPhase = 0.0, envelope = 0.0;
+    const double attack = 1.0 - std::exp(-1.0 / (0.001 * rate)), release = 1.0 - std::exp(-1.0 / (0.08 * rate));
+    const double threshold = dbToAmplitude(-18.0);
+    std::vector<double> mix(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        if (i % leadFrames == 0)
+            leadHz = scale[static_cast<int>(6.0 * unit(random)) % 6];
+        if (i % bassFrames == 0)
+            bassHz = scale[static_cast<int>(6.0 * unit(random)) % 6] / 4.0;
+        leadPhase = std::fmod(leadPhase + leadHz / rate, 1.0);
+        bassPhase = std::fmod(bassPhase + bassHz / rate, 1.0);
+        const double beat = static_cast<double>(i % bassFrames) / (0.03 * rate);
+        double v = 0.3 * (leadPhase < 0.25 ? 1.0 : -1.0) + 0.35 * (bassPhase < 0.5 ? 1.0 : -1.0) + 0.3 * gauss(random) * std::exp(-beat);
+        const double level = std::abs(v);
+        envelope += (level > envelope ? attack : release) * (level - envelope);
+        if (envelope > threshold)
+            v *= std::pow(envelope / threshold, 1.0 / 4.0 - 1.0);
+        mix[static_cast<size_t>(i)] = v;
+    }
+    double peak = 0.0;
+    for (double v : mix)
+        peak = std::max(peak, std::abs(v));
+    for (auto& channel : p.channels())
+        for (double v : mix)
+            channel.push_back(static_cast<float>(v * dbToAmplitude(-0.3) / peak));
     return p;
 }
 

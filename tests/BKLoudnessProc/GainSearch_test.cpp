@@ -1,7 +1,8 @@
 // The correction plan's gain search over curves of limited loudness given here: the step it
 // bisects in, the least gain that reaches the goal, and at the edge of what the limiter gives, the
-// least gain that comes within 0.1 LU of the loudest output while more drive still buys loudness,
-// so that the output never falls as the goal rises; and on any curve (steps, -inf, NaN) it ends
+// least gain giving the loudest output while more drive still buys loudness, found on a grid
+// anchored at the range's start so that it moves neither with the goal nor with where the scan
+// starts, and the output never falls as the goal rises; and on any curve (steps, -inf, NaN) it ends
 // within its bound of runs.
 #include "GainSearch.h"
 #include "NamedCase.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using bkloudness::GainSearchResult;
+using bkloudness::scanStartDb;
 using bkloudness::searchGain;
 
 class Curve final : public bkloudness::LimitedLoudness {
@@ -38,9 +40,9 @@ private:
     std::function<double(double)> lufs_;
 };
 
-GainSearchResult search(Curve& curve, double fromDb, double toDb, double goalLufs)
+GainSearchResult search(Curve& curve, double fromDb, double toDb, double goalLufs, double startDb)
 {
-    return searchGain(curve, fromDb, curve(fromDb), toDb, goalLufs);
+    return searchGain(curve, fromDb, toDb, startDb, goalLufs);
 }
 
 // Rises 0.8 LU per dB from -20 LUFS at 0 dB.
@@ -49,7 +51,8 @@ double rising(double g)
     return -20.0 + 0.8 * g;
 }
 
-// Approaches -10 LUFS: each further dB of gain gives less loudness.
+// Approaches -10 LUFS: each further dB of gain gives less loudness. A step of the grid from k - 1
+// to k dB gains 5 (1 - e^(-1/3)) e^(-(k - 1)/3) LU: at least 0.08 up to the step at 9 dB.
 double saturating(double g)
 {
     return -10.0 - 5.0 * std::exp(-g / 3.0);
@@ -73,10 +76,23 @@ double flat(double)
     return -3.0;
 }
 
-// Rises 1 LU per dB up to 5 dB, then creeps up 0.09 LU per dB: the plateau starts at 5 dB.
+// Rises 1 LU per dB up to 5 dB, then creeps up 0.07 LU per dB: the plateau starts at 5 dB.
 double creeping(double g)
 {
-    return g <= 5.0 ? -20.0 + g : -15.0 + 0.09 * (g - 5.0);
+    return g <= 5.0 ? -20.0 + g : -15.0 + 0.07 * (g - 5.0);
+}
+
+// Two plateaus: rises 1 LU per dB up to 5 dB (-15 LUFS), creeps 0.03 LU per dB up to 12 dB, climbs
+// 0.5 LU per dB up to 18 dB (-11.79 LUFS), then creeps again 0.03 LU per dB.
+double twoPlateaus(double g)
+{
+    if (g <= 5.0)
+        return -20.0 + g;
+    if (g <= 12.0)
+        return -15.0 + 0.03 * (g - 5.0);
+    if (g <= 18.0)
+        return -14.79 + 0.5 * (g - 12.0);
+    return -11.79 + 0.03 * (g - 18.0);
 }
 
 // Nothing passes the gates below 3 dB (-inf), then rises 1 LU per dB from -17 LUFS.
@@ -113,6 +129,7 @@ struct SearchCase : mivotest::NamedCase {
     bool aimsAtGoal;
     double expectedAimLufs;
     bool continuous = true;   // the output at the gain lies within the resolution above the aim
+    double startDb = 0.0;     // where the scan starts (scanStartDb of the open-loop gain in the plan)
 };
 
 class GainSearchCases : public testing::TestWithParam<SearchCase> {};
@@ -121,7 +138,7 @@ TEST_P(GainSearchCases, FindsTheLeastGainReachingItsAimWithinTheRightStep)
 {
     const SearchCase& c = GetParam();
     Curve curve(c.curve);
-    const GainSearchResult r = search(curve, c.fromDb, c.toDb, c.goalLufs);
+    const GainSearchResult r = search(curve, c.fromDb, c.toDb, c.goalLufs, c.startDb);
     EXPECT_EQ(r.aimsAtGoal, c.aimsAtGoal);
     if (std::isfinite(c.expectedAimLufs)) {
         EXPECT_NEAR(r.aimLufs, c.expectedAimLufs, 1e-9);
@@ -136,21 +153,21 @@ TEST_P(GainSearchCases, FindsTheLeastGainReachingItsAimWithinTheRightStep)
     EXPECT_GE(r.gainDb, c.expectedGainDb - 1e-9);
     EXPECT_NEAR(r.gainDb, c.expectedGainDb, 0.05);
     if (r.gainDb > c.fromDb && c.continuous) {
-        // The search ends within the output resolution of the aim (the coarser one where the aim
-        // is the edge below the loudest), or with the gain known to its resolution: on these
-        // curves' slopes (up to 2 LU per dB), 0.002 LU.
-        const double resolution = r.aimsAtGoal ? bkloudness::outputResolutionLu : bkloudness::edgeResolutionLu;
-        EXPECT_LE(curve(r.gainDb), r.aimLufs + std::max(resolution, 2.0 * bkloudness::gainResolutionDb) + 1e-12);
+        // The search ends within the output resolution of the aim, or with the gain known to its
+        // resolution: on these curves' slopes (up to 2 LU per dB), 0.002 LU.
+        EXPECT_LE(curve(r.gainDb), r.aimLufs + std::max(bkloudness::outputResolutionLu, 2.0 * bkloudness::gainResolutionDb) + 1e-12);
     }
     EXPECT_EQ(r.runs, curve.calls);
     EXPECT_LE(curve.calls, bkloudness::largestSearchRuns);
 }
 
-// The saturating curve's steps gain 5 (e^(1/3) - 1) e^(-g/3) LU: 0.1 or more up to the step at
-// 8 dB, less from 9 dB. Its loudest output that more drive still buys is at 8 dB, and the aim
-// 0.1 LU below it is reached where 5 e^(-g/3) = 0.1 + 5 e^(-8/3).
-const double unreachedAim = saturating(8.0) - bkloudness::edgeToleranceLu;
-const double nearLoudestGain = -3.0 * std::log((0.1 + 5.0 * std::exp(-8.0 / 3.0)) / 5.0);
+// Where saturating reaches `lufs`.
+double saturatingGain(double lufs)
+{
+    return -3.0 * std::log((-10.0 - lufs) / 5.0);
+}
+
+const double minusInfinity = -std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Curves, GainSearchCases,
@@ -159,60 +176,66 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{{"RisingCurveCrossesWithinTheThirdStep"}, rising, 0.0, 20.0, -17.8, 2.75, 2.0, 3.0, true, -17.8},
         // The first hump reaches -16.5 LUFS at 3.5 dB; the climb after the dip would reach it at 9.75 dB.
         SearchCase{{"FirstCrossingOfACurveThatDipsAndRisesAgain"}, humped, 0.0, 20.0, -16.5, 3.5, 3.0, 4.0, true, -16.5},
-        SearchCase{{"UnreachableGoalTakesTheLeastGainNearTheLoudest"}, saturating, 0.0, 20.0, -9.0, nearLoudestGain, 7.0, 8.0, false,
-                   unreachedAim},
-        // Reachable, but only in the last 0.1 LU below the loudest output: the aim is the same as
-        // for a goal beyond it, so that a higher goal does not give a quieter output.
-        SearchCase{{"GoalWithinTheEdgeOfTheLoudestAimsBelowIt"}, saturating, 0.0, 20.0, -10.3, nearLoudestGain, 7.0, 8.0, false,
-                   unreachedAim},
-        // The output grows by the last tenths of a LU only for many dB more: -10.3 LUFS lies at
-        // 20 dB, beyond the plateau that starts at 5 dB; the aim is 0.1 LU below -15 LUFS.
-        SearchCase{{"CreepingCurveStopsWhereTheSlopeFallsUnderATenthPerDb"}, creeping, 0.0, 20.0, -10.3, 4.9, 4.0, 5.0, false, -15.1},
+        // The last step that counts is at 9 dB: its output is the loudest, reached on the step.
+        SearchCase{{"UnreachableGoalTakesTheLeastGainGivingTheLoudest"}, saturating, 0.0, 20.0, -9.0, 9.0, 8.0, 9.0, false, saturating(9.0)},
+        // Just below the loudest output the goal is the aim.
+        SearchCase{{"GoalJustBelowTheLoudestIsReached"}, saturating, 0.0, 20.0, saturating(9.0) - 0.02, saturatingGain(saturating(9.0) - 0.02),
+                   8.0, 9.0, true, saturating(9.0) - 0.02},
+        // The output grows by the last tenths of a LU only for many dB more: -14 LUFS lies at
+        // 19.3 dB, beyond the plateau that starts at 5 dB.
+        SearchCase{{"CreepingCurveStopsWhereTheSlopeFallsUnderThePlateauSlope"}, creeping, 0.0, 20.0, -14.0, 5.0, 4.0, 5.0, false, -15.0},
         // A dip does not count, but the steep climb after it does: the loudest is +4 LUFS at 20 dB.
-        SearchCase{{"SteepClimbAfterADipCounts"}, humped, 0.0, 20.0, 10.0, 19.95, 19.0, 20.0, false, 3.9},
+        SearchCase{{"SteepClimbAfterADipCounts"}, humped, 0.0, 20.0, 10.0, 20.0, 19.0, 20.0, false, 4.0},
+        // The climb after the first plateau counts: the loudest is at the second plateau's start.
+        SearchCase{{"ClimbAfterAPlateauCounts"}, twoPlateaus, 0.0, 30.0, -5.0, 18.0, 17.0, 18.0, false, twoPlateaus(18.0), true, 6.0},
         // The step from 2 dB (-inf) to 3 dB (-17 LUFS): the least gain is where the curve jumps.
         SearchCase{{"MinusInfinityAtTheLowEndOfTheBracket"}, silentBelow3dB, 0.0, 20.0, -17.5, 3.0, 2.0, 3.0, true, -17.5, false},
         SearchCase{{"NanAtTheLowEndOfTheBracket"}, nanBelow3dB, 0.0, 20.0, -17.5, 3.0, 2.0, 3.0, true, -17.5, false},
         // Nothing reads a loudness: the gain stays where the range starts.
-        SearchCase{{"NanEverywhereKeepsTheStart"}, nanEverywhere, 2.0, 20.0, -20.0, 2.0, 2.0, 2.0, false,
-                   -std::numeric_limits<double>::infinity(), false},
+        SearchCase{{"NanEverywhereKeepsTheStart"}, nanEverywhere, 2.0, 20.0, -20.0, 2.0, 2.0, 2.0, false, minusInfinity, false},
         // -19.4 LUFS from 0.37 dB: the least gain reaching -19.5 LUFS is that edge.
         SearchCase{{"StairsFindTheEdgeOfTheirStep"}, stairs, 0.0, 20.0, -19.5, 0.37, 0.0, 1.0, true, -19.5, false},
-        // The range starts off the grid: the steps are the grid's whole dB (6, 7, 8), not 5.3 + k.
-        SearchCase{{"StepsStayOnTheGridWhateverTheStart"}, rising, 5.3, 20.0, -13.9, 7.625, 7.0, 8.0, true, -13.9},
-        // The curve is -10.1 LUFS at 7 dB and 9 dB: the lower one, on a step.
-        SearchCase{{"PeakedCurveStopsBeforeItsPeak"}, peaked, 0.0, 20.0, -5.0, 7.0, 6.0, 7.0, false, -10.1},
-        SearchCase{{"FlatCurveGetsNoDrive"}, flat, 4.0, 24.0, 0.0, 4.0, 4.0, 4.0, false, -3.1},
+        // The range starts off whole dB: the steps are 5.3 + k (6.3, 7.3, 8.3), wherever the scan starts.
+        SearchCase{{"StepsAreAnchoredAtTheRangesStart"}, rising, 5.3, 20.0, -13.9, 7.625, 7.3, 8.3, true, -13.9, true, 7.9},
+        // The curve is -10 LUFS at 8 dB, the last step that counts.
+        SearchCase{{"PeakedCurveStopsAtItsPeak"}, peaked, 0.0, 20.0, -5.0, 8.0, 7.0, 8.0, false, -10.0},
+        SearchCase{{"FlatCurveGetsNoDrive"}, flat, 4.0, 24.0, 0.0, 4.0, 4.0, 4.0, false, -3.0},
         // A range shorter than a step is one step: -20 + 0.8 g = -19.8 at 0.25 dB, and 0.4 dB gives 0.12 LU more.
         SearchCase{{"RangeShorterThanAStepIsOneStep"}, rising, 0.0, 0.4, -19.8, 0.25, 0.0, 0.4, true, -19.8},
-        // The range is cut at 5 dB: the loudest there is -16 LUFS, and -16.1 LUFS is reached at 4.875 dB.
-        SearchCase{{"CutRangeAimsBelowItsOwnLoudest"}, rising, 0.0, 5.0, -10.0, 4.875, 4.0, 5.0, false, -16.1}),
+        // The range is cut at 5 dB: the loudest there is -16 LUFS.
+        SearchCase{{"CutRangeAimsAtItsOwnLoudest"}, rising, 0.0, 5.0, -10.0, 5.0, 4.0, 5.0, false, -16.0},
+        // The scan's start (10 dB) already reaches the goal: a lower step may too, the whole grid is scanned.
+        SearchCase{{"StartThatReachesTheGoalScansFromTheRangesStart"}, rising, 0.0, 20.0, -17.8, 2.75, 2.0, 3.0, true, -17.8, true, 10.0},
+        // The scan starts at 6 dB, the step at or below 6.5 dB: the least gain above it.
+        SearchCase{{"ScanFromTheStartFindsTheGoalAboveIt"}, saturating, 0.0, 20.0, -11.0, saturatingGain(-11.0), 4.0, 5.0, true, -11.0, true, 3.5}),
     mivotest::CaseName());
 
-TEST(GainSearch, StopsScanningOnceAStepIsWellAboveTheGoal)
+TEST(GainSearch, StopsScanningOnceAStepThatCountsReachesTheGoal)
 {
     Curve curve(rising);
-    search(curve, 0.0, 20.0, -17.8);
-    // Steps 1 to 3 (3 dB gives -17.6, 0.2 LU above the goal), then on a straight line one run
-    // within the step lands on the goal.
-    EXPECT_EQ(curve.calls, 3 + 1);
+    search(curve, 0.0, 20.0, -17.8, 0.0);
+    // Steps 0 to 3 (3 dB gives -17.6), then on a straight line one run within the step lands on
+    // the goal.
+    EXPECT_EQ(curve.calls, 4 + 1);
 }
 
 // Within the step the search takes a few runs of the model where halving the step takes ten.
 TEST(GainSearch, FinishesWithinAStepInFewRuns)
 {
-    for (double goal : {-10.2, -10.5, -11.0, -12.0}) {
+    for (double goal : {-10.3, -10.5, -11.0, -12.0}) {
         Curve curve(saturating);
-        search(curve, 0.0, 20.0, goal);
-        EXPECT_LE(curve.calls, 20 + 5) << "goal " << goal;
+        search(curve, 0.0, 20.0, goal, 0.0);
+        EXPECT_LE(curve.calls, 21 + 5) << "goal " << goal;
     }
 }
 
-TEST(GainSearch, ScansTheWholeRangeForTheLoudestWhenTheGoalIsNotWellBelowIt)
+TEST(GainSearch, RunsEveryStepOfTheGridOnceWhenTheGoalIsOutOfReach)
 {
-    Curve curve(flat);
-    search(curve, 0.0, 20.0, 0.0);
-    EXPECT_EQ(curve.calls, 20);
+    for (double start : {0.0, 7.0, 20.0}) {
+        Curve curve(flat);
+        search(curve, 0.0, 20.0, 0.0, start);
+        EXPECT_EQ(curve.calls, 21) << "start " << start;
+    }
 }
 
 // A step-shaped curve inside the bracket: false position alone took 57 runs on such a curve; with
@@ -221,37 +244,51 @@ TEST(GainSearch, StepShapedCurveEndsWithinTheBoundOfAStep)
 {
     for (double goal : {-19.5, -19.3, -18.9, -18.85}) {
         Curve curve(stairs);
-        const GainSearchResult r = search(curve, 0.0, 20.0, goal);
+        const GainSearchResult r = search(curve, 0.0, 20.0, goal, 0.0);
         ASSERT_EQ(r.bracketLowDb, 0.0) << "goal " << goal;
-        // One step of the scan, then the runs within it.
-        EXPECT_LE(curve.calls, 1 + bkloudness::largestRunsWithinStep) << "goal " << goal;
+        // Two steps of the scan, then the runs within the first.
+        EXPECT_LE(curve.calls, 2 + bkloudness::largestRunsWithinStep) << "goal " << goal;
         EXPECT_NEAR(r.gainDb, 0.37 * std::ceil((goal + 20.0) / 0.6 - 1e-9), bkloudness::gainResolutionDb) << "goal " << goal;
     }
 }
 
-// The plan's ranges: the start is where the limiter starts acting (fixed for a programme), the
-// end 20 dB above the gain that ignores the limiter, which moves with the goal (here the curves'
-// unlimited output is -20 LUFS + the gain, so that gain is goal + 20 dB).
-double rangeEnd(double goal)
+using CurveFunction = double (*)(double);
+const CurveFunction allCurves[] = {rising, saturating, peaked, humped, flat, creeping, twoPlateaus, silentBelow3dB, nanBelow3dB, nanEverywhere, stairs};
+
+// The loudest output is the curve's and the range's: from any start of the scan and for any goal
+// out of reach, the same.
+TEST(GainSearch, LoudestOutputDependsNeitherOnTheStartNorOnTheGoal)
 {
-    return goal + 20.0 + bkloudness::largestMakeUpDb;
+    for (const CurveFunction& lufs : allCurves) {
+        for (double from : {-3.7, 0.0, 2.5}) {
+            Curve curve(lufs);
+            const GainSearchResult first = search(curve, from, from + 25.0, 100.0, from);
+            for (double start : {from, from + 3.3, from + 11.0, from + 24.5, from + 40.0}) {
+                for (double goal : {60.0, 90.0}) {
+                    const GainSearchResult r = search(curve, from, from + 25.0, goal, start);
+                    EXPECT_FALSE(r.aimsAtGoal);
+                    EXPECT_EQ(r.loudestLufs, first.loudestLufs) << "start " << start << " curve " << (&lufs - allCurves);
+                    EXPECT_EQ(r.gainDb, first.gainDb) << "start " << start << " curve " << (&lufs - allCurves);
+                }
+            }
+        }
+    }
 }
 
-using CurveFunction = double (*)(double);
-const CurveFunction allCurves[] = {rising, saturating, peaked, humped, flat, creeping, silentBelow3dB, nanBelow3dB, nanEverywhere, stairs};
-
-// Goals in 0.05 LU steps from well below to well above each curve's loudest output, from several
-// starts: neither the output nor the gain may fall as the goal rises, and every search ends
-// within its bound of runs.
+// Goals in 0.05 LU steps from well below to well above each curve's loudest output, over ranges
+// with several starts, the scan starting where the plan starts it (the curves' unlimited output is
+// -20 LUFS + the gain, so the open-loop gain is goal + 20 dB): neither the output nor the gain may
+// fall as the goal rises, and every search ends within its bound of runs.
 TEST(GainSearch, OutputNeverFallsAsTheGoalRises)
 {
     for (const CurveFunction& lufs : allCurves) {
         for (double from : {-3.7, 0.0, 2.5}) {
             Curve curve(lufs);
+            const double to = from + bkloudness::largestScanDb;
             double lastOutput = -std::numeric_limits<double>::infinity(), lastGain = from;
             for (double goal = -22.0; goal <= 0.0; goal += 0.05) {
                 curve.calls = 0;
-                const GainSearchResult r = search(curve, from, std::max(from, rangeEnd(goal)), goal);
+                const GainSearchResult r = search(curve, from, to, goal, scanStartDb(from, to, goal + 20.0));
                 EXPECT_LE(curve.calls, bkloudness::largestSearchRuns) << "goal " << goal << " from " << from;
                 const double output = curve(r.gainDb);
                 if (std::isnan(output))
@@ -275,7 +312,7 @@ TEST(GainSearch, OutOfReachStaysOutOfReachForLouderGoals)
         Curve curve(lufs);
         bool outOfReach = false;
         for (double goal = -22.0; goal <= 0.0; goal += 0.05) {
-            const GainSearchResult r = search(curve, 0.0, rangeEnd(goal), goal);
+            const GainSearchResult r = search(curve, 0.0, bkloudness::largestScanDb, goal, scanStartDb(0.0, bkloudness::largestScanDb, goal + 20.0));
             if (outOfReach) {
                 EXPECT_FALSE(r.aimsAtGoal) << "goal " << goal;
             }
@@ -283,5 +320,32 @@ TEST(GainSearch, OutOfReachStaysOutOfReachForLouderGoals)
         }
     }
 }
+
+struct ScanStartCase : mivotest::NamedCase {
+    double fromDb;
+    double toDb;
+    double openLoopDb;
+    double expectedDb;
+};
+
+class ScanStart : public testing::TestWithParam<ScanStartCase> {};
+
+// The scan starts on the grid anchored at the range's start, at or below the open-loop gain.
+TEST_P(ScanStart, IsTheGridStepAtOrBelowTheOpenLoopGain)
+{
+    const ScanStartCase& c = GetParam();
+    EXPECT_DOUBLE_EQ(scanStartDb(c.fromDb, c.toDb, c.openLoopDb), c.expectedDb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, ScanStart,
+                         testing::Values(ScanStartCase{{"OnWholeDb"}, 0.0, 20.0, 7.4, 7.0},
+                                         ScanStartCase{{"AnchoredOffWholeDb"}, 0.3, 20.0, 7.2, 6.3},
+                                         ScanStartCase{{"OnAStep"}, 0.3, 20.0, 7.3, 7.3},
+                                         ScanStartCase{{"BelowTheRange"}, 0.3, 20.0, -5.0, 0.3},
+                                         // The last step is the range's end, off the grid.
+                                         ScanStartCase{{"AboveARangeOffTheGrid"}, 0.3, 5.0, 9.0, 5.0},
+                                         ScanStartCase{{"AboveTheWidestRange"}, 0.3, 60.0, 45.0, 30.3},
+                                         ScanStartCase{{"EmptyRange"}, 2.0, 2.0, 5.0, 2.0}),
+                         mivotest::CaseName());
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "InterSamplePeakDetector.h"
 #include "LimiterProfile.h"
 #include "NamedCase.h"
+#include "RealLimiter.h"
 #include "SanitizedSample.h"
 #include "TruePeakLimiter.h"
 
@@ -30,6 +31,7 @@
 namespace {
 
 using bktest::Channels;
+using bktest::realLimiter;
 
 // Every interval's reading of the gained programme (the highest over the channels), as the
 // limiter's detector gives it, for intervals -reach .. frames - 1 (silence before the programme).
@@ -111,33 +113,6 @@ Channels plainLimiter(const Channels& input, int rate, double gainDb, double cei
             for (auto& channel : output)
                 channel[static_cast<size_t>(frame)] = static_cast<float>(envelope * channel[static_cast<size_t>(frame)]);
     }
-    return output;
-}
-
-// TruePeakLimiter over the programme in one-second calls, flushed and aligned with the input.
-Channels realLimiter(const Channels& input, int rate, int latencyFrames, double gainDb, double ceilingDbtp,
-                     const bkloudness::LimiterProfile& profile)
-{
-    bkloudness::TruePeakLimiter limiter;
-    limiter.prepare(rate, static_cast<int>(input.size()), rate, latencyFrames);
-    limiter.start(bktest::dbToAmplitude(ceilingDbtp), profile);
-    Channels padded = input;
-    for (auto& channel : padded)
-        channel.insert(channel.end(), static_cast<size_t>(latencyFrames), 0.0f);
-    Channels output(input.size(), std::vector<float>(padded[0].size()));
-    const auto total = static_cast<int64_t>(padded[0].size());
-    std::vector<const float*> in(input.size());
-    std::vector<float*> out(input.size());
-    for (int64_t done = 0; done < total; done += rate) {
-        const int n = static_cast<int>(std::min<int64_t>(rate, total - done));
-        for (size_t c = 0; c < input.size(); ++c) {
-            in[c] = padded[c].data() + done;
-            out[c] = output[c].data() + done;
-        }
-        limiter.process(in.data(), n, static_cast<float>(bktest::dbToAmplitude(gainDb)), out.data());
-    }
-    for (auto& channel : output)
-        channel.erase(channel.begin(), channel.begin() + latencyFrames);
     return output;
 }
 

@@ -27,4 +27,14 @@ std::vector<Row> rowsThatRunHere(std::vector<Row> table)
     return kept;
 }
 
+// Tables of long programmes (a target sweep of the real correction over 45 s of dialogue costs
+// minutes under the sanitizers): every row in the optimised step, none under the sanitizers.
+template <class Row>
+std::vector<Row> rowsOfWholeTablesOnly(std::vector<Row> table)
+{
+    if (!wholeTablesHere)
+        table.clear();
+    return table;
+}
+
 } // namespace bktest

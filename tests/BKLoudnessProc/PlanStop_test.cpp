@@ -1,0 +1,80 @@
+// Where the plan stops short of a target the limiter cannot give, the real correction agrees that
+// more drive buys nothing worth having: TruePeakLimiter at the plan's gain and ceiling, then the
+// same with the input raised by 1 dB, read by libebur128. And the plan says the target is out of
+// reach only where the output is not the target.
+#include "AnalysedProgramme.h"
+#include "ContentTable.h"
+#include "CorrectionPlan.h"
+#include "DialogueProgrammes.h"
+#include "Ebur128Reference.h"
+#include "EdgeProgrammes.h"
+#include "NamedCase.h"
+#include "RealLimiter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using bktest::Channels;
+
+struct StopCase : mivotest::NamedCase {
+    bktest::Programme (*build)(int rate);
+    LoudnessLimiterProfile profile;
+    double targetLufs;
+};
+
+class PlanStop : public testing::TestWithParam<StopCase> {};
+
+TEST_P(PlanStop, OneDbMoreAddsLessThanATenthInTheRealPass)
+{
+    constexpr int rate = 48000;
+    const StopCase& c = GetParam();
+    const bktest::Programme programme = c.build(rate);
+    bktest::AnalysedProgramme analysed(programme.channels(), rate);
+    bkloudness::CorrectionSettings settings;
+    settings.targetLufs = c.targetLufs;
+    settings.thresholdDbtp = -1.0;
+    settings.profile = c.profile;
+    const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
+    const bkloudness::LimiterProfile profile = bkloudness::limiterProfile(c.profile);
+
+    const int latency = analysed.format.latencyFrames;
+    const double output = bktest::readWithEbur128(bktest::realLimiter(programme.channels(), rate, latency, plan.gainDb, plan.ceilingDbtp, profile),
+                                                  rate)
+                              .integratedLufs;
+    // Driven 1 dB harder: the input raised, the gain and the limiter as they were.
+    Channels raised = programme.channels();
+    const auto oneDb = static_cast<float>(bktest::dbToAmplitude(1.0));
+    for (auto& channel : raised)
+        for (float& v : channel)
+            v *= oneDb;
+    const double harder = bktest::readWithEbur128(bktest::realLimiter(raised, rate, latency, plan.gainDb, plan.ceilingDbtp, profile), rate).integratedLufs;
+    const bool unreachable = (plan.warningBits & LoudnessWarningTargetUnreachable) != 0;
+    std::printf("[ stop ] %-24s target %6.2f gain %6.2f out %7.3f +1 dB %+.3f LU warnings 0x%x\n", c.name.c_str(), c.targetLufs, plan.gainDb,
+                output, harder - output, plan.warningBits);
+    if (unreachable) {
+        EXPECT_LT(harder - output, 0.1) << "gain " << plan.gainDb;
+        // The output is not the target: the plan stopped below it.
+        EXPECT_LT(output, c.targetLufs - 0.1);
+    } else {
+        EXPECT_NEAR(output, c.targetLufs, 0.5);
+    }
+}
+
+// Targets beyond each programme's plateau. The plan used to stop where the model said 1 dB more
+// added under 0.1 LU; the real limiter, driven 1 dB harder there, added 0.11-0.18 LU.
+INSTANTIATE_TEST_SUITE_P(Programmes, PlanStop,
+                         testing::Values(StopCase{{"Dialogue_LinearPcm"}, bktest::twoVoiceDialogue, LoudnessLimiterProfile::LinearPcm, -3.0},
+                                         StopCase{{"Dialogue_Ac3Protect"}, bktest::twoVoiceDialogue, LoudnessLimiterProfile::Ac3Protect, -6.0},
+                                         StopCase{{"Crackle_LinearPcm"}, bktest::crackleOverDialogue, LoudnessLimiterProfile::LinearPcm, -3.0},
+                                         StopCase{{"Crackle_Ac3Protect"}, bktest::crackleOverDialogue, LoudnessLimiterProfile::Ac3Protect, -6.0},
+                                         StopCase{{"Chiptune_LinearPcm"}, bktest::compressedChiptune, LoudnessLimiterProfile::LinearPcm, -2.0},
+                                         StopCase{{"Chiptune_Ac3Protect"}, bktest::compressedChiptune, LoudnessLimiterProfile::Ac3Protect, -4.0},
+                                         StopCase{{"Pink_Ac3Protect"}, bktest::pinkNoise, LoudnessLimiterProfile::Ac3Protect, -3.0},
+                                         StopCase{{"Clipped_LinearPcm"}, bktest::clippedMaster, LoudnessLimiterProfile::LinearPcm, -3.0}),
+                         mivotest::CaseName());
+
+} // namespace
