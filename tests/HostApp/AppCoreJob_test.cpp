@@ -73,6 +73,19 @@ protected:
         }
     }
 
+    // Every rename into the Destination folder is refused (EACCES): the output cannot be placed.
+    void refuseRenamesIntoDestination()
+    {
+        services.fileCalls.renameNoReplace = [real = services.fileCalls.renameNoReplace, this](const char* from,
+                                                                                               const char* to) {
+            if (std::string(to).rfind(folders.destination() + "/", 0) == 0) {
+                errno = EACCES;
+                return -1;
+            }
+            return real(from, to);
+        };
+    }
+
     ProcessGate gate;
 };
 
@@ -278,14 +291,7 @@ TEST_F(CoreJob, UnplacedOutputIsKeptAndTheWarningNamesIt)
 {
     OutputFinisher realFinisher;
     services.outputFinisher = &realFinisher;
-    services.fileCalls.renameNoReplace = [real = services.fileCalls.renameNoReplace, this](const char* from,
-                                                                                           const char* to) {
-        if (std::string(to).rfind(folders.destination() + "/", 0) == 0) {
-            errno = EACCES;
-            return -1;
-        }
-        return real(from, to);
-    };
+    refuseRenamesIntoDestination();
     startCore();
     core->acceptFiles({writeSource("Mix.wav", 50000)}, FileOrigin::User);
     ASSERT_TRUE(waitForJobEnd(*core));
@@ -773,16 +779,8 @@ protected:
 TEST_P(SourcesLetGo, NoSourceOrTemporaryFileStaysOpenAndTheFileReopensByName)
 {
     const LetGoCase& c = GetParam();
-    if (c.destinationRefuses) {
-        services.fileCalls.renameNoReplace = [real = services.fileCalls.renameNoReplace, this](const char* from,
-                                                                                               const char* to) {
-            if (std::string(to).rfind(folders.destination() + "/", 0) == 0) {
-                errno = EACCES;
-                return -1;
-            }
-            return real(from, to);
-        };
-    }
+    if (c.destinationRefuses)
+        refuseRenamesIntoDestination();
     startCore(c.whenAddedAction);
     const std::string source = writeSource("Mix.wav", 120000);
     if (c.abortAtCall > 0) {
