@@ -1,6 +1,6 @@
 // Where the plan stops short of a target the limiter cannot give, the real correction agrees that
-// more drive buys nothing worth having: TruePeakLimiter at the plan's gain and ceiling, then the
-// same with the input raised by 1 dB, read by libebur128. And the plan says the target is out of
+// more drive buys nothing worth having: TruePeakLimiter at the plan's gain and ceiling, then at 1 dB
+// more gain with the ceiling the plan gives that gain, read by libebur128. And the plan says the target is out of
 // reach only where the output is not the target.
 #include "AnalysedProgramme.h"
 #include "ContentTable.h"
@@ -45,13 +45,15 @@ TEST_P(PlanStop, OneDbMoreAddsLessThanATenthInTheRealPass)
     const double output = bktest::readWithEbur128(bktest::realLimiter(programme.channels(), rate, latency, plan.gainDb, plan.ceilingDbtp, profile),
                                                   rate)
                               .integratedLufs;
-    // Driven 1 dB harder: the input raised, the gain and the limiter as they were.
-    Channels raised = programme.channels();
-    const auto oneDb = static_cast<float>(bktest::dbToAmplitude(1.0));
-    for (auto& channel : raised)
-        for (float& v : channel)
-            v *= oneDb;
-    const double harder = bktest::readWithEbur128(bktest::realLimiter(raised, rate, latency, plan.gainDb, plan.ceilingDbtp, profile), rate).integratedLufs;
+    // 1 dB more gain, as the correction would apply it: the limiter's input 1 dB higher, and the
+    // ceiling the plan gives that gain (deep drive lowers it by the programme's margin).
+    const double moreGainDb = plan.gainDb + 1.0;
+    const double profileCeiling = settings.thresholdDbtp - profile.marginDb;
+    const double moreGainCeiling =
+        profileCeiling - bkloudness::programmeMarginDb(analysed.source, moreGainDb, profileCeiling, settings.thresholdDbtp);
+    const double harder =
+        bktest::readWithEbur128(bktest::realLimiter(programme.channels(), rate, latency, moreGainDb, moreGainCeiling, profile), rate)
+            .integratedLufs;
     const bool unreachable = (plan.warningBits & LoudnessWarningTargetUnreachable) != 0;
     std::printf("[ stop ] %-24s target %6.2f gain %6.2f out %7.3f +1 dB %+.3f LU warnings 0x%x\n", c.name.c_str(), c.targetLufs, plan.gainDb,
                 output, harder - output, plan.warningBits);
@@ -65,7 +67,9 @@ TEST_P(PlanStop, OneDbMoreAddsLessThanATenthInTheRealPass)
 }
 
 // Targets beyond each programme's plateau. The plan used to stop where the model said 1 dB more
-// added under 0.1 LU; the real limiter, driven 1 dB harder there, added 0.11-0.18 LU.
+// added under 0.1 LU; the real limiter, driven 1 dB harder there, added 0.11-0.18 LU. The 3 s of
+// speech with plosives (Ac3Protect) stops where deep drive starts to lower the ceiling: 1 dB more
+// gain there gives a quieter output, though at the stop's own ceiling it would add 0.16 LU.
 INSTANTIATE_TEST_SUITE_P(Programmes, PlanStop,
                          testing::Values(StopCase{{"Dialogue_LinearPcm"}, bktest::twoVoiceDialogue, LoudnessLimiterProfile::LinearPcm, -3.0},
                                          StopCase{{"Dialogue_Ac3Protect"}, bktest::twoVoiceDialogue, LoudnessLimiterProfile::Ac3Protect, -6.0},
@@ -74,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Programmes, PlanStop,
                                          StopCase{{"Chiptune_LinearPcm"}, bktest::compressedChiptune, LoudnessLimiterProfile::LinearPcm, -2.0},
                                          StopCase{{"Chiptune_Ac3Protect"}, bktest::compressedChiptune, LoudnessLimiterProfile::Ac3Protect, -4.0},
                                          StopCase{{"Pink_Ac3Protect"}, bktest::pinkNoise, LoudnessLimiterProfile::Ac3Protect, -3.0},
-                                         StopCase{{"Clipped_LinearPcm"}, bktest::clippedMaster, LoudnessLimiterProfile::LinearPcm, -3.0}),
+                                         StopCase{{"Clipped_LinearPcm"}, bktest::clippedMaster, LoudnessLimiterProfile::LinearPcm, -3.0},
+                                         StopCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, LoudnessLimiterProfile::Ac3Protect, -6.0}),
                          mivotest::CaseName());
 
 } // namespace
