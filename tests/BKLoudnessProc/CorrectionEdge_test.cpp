@@ -95,13 +95,20 @@ INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionAtTheEdge,
 
 // 45 s of dialogue, and of dialogue with crackle, whose limited loudness creeps up over many dB
 // near its plateau: the loudest output the plan takes is the programme's, not the target's, so the
-// output holds still beyond it. Whole in the optimised step only.
+// output holds still beyond it. The room dialogues, over the targets where they used to fall
+// as libebur128 reads them: 0.60 LU (-8.5 to -8 LUFS), 0.72 and 0.05 LU (-9.5 to -9, AC3; -5.5 to
+// -5), 0.67 LU (-7 to -6.5) and 0.68 LU (-11 to -10.5, AC3). Whole in the optimised step only.
 INSTANTIATE_TEST_SUITE_P(Dialogues, CorrectionAtTheEdge,
                          testing::ValuesIn(bktest::rowsOfWholeTablesOnly(std::vector<SweepCase>{
                              SweepCase{{"Dialogue_LinearPcm"}, bktest::sweptDialogue, 0, -14.0, -4.0},
                              SweepCase{{"Dialogue_Ac3Protect"}, bktest::sweptDialogue, 1, -16.0, -6.0},
                              SweepCase{{"Crackle_LinearPcm"}, bktest::sweptCrackleOverDialogue, 0, -14.0, -4.0},
-                             SweepCase{{"Crackle_Ac3Protect"}, bktest::sweptCrackleOverDialogue, 1, -16.0, -6.0}})),
+                             SweepCase{{"Crackle_Ac3Protect"}, bktest::sweptCrackleOverDialogue, 1, -16.0, -6.0},
+                             SweepCase{{"RoomDialogue_LinearPcm"}, bktest::sweptRoomDialogue<0>, 0, -10.5, -7.5},
+                             SweepCase{{"ShortRoomDialogue_Ac3Protect"}, bktest::sweptRoomDialogue<1>, 1, -11.5, -8.5},
+                             SweepCase{{"ShortRoomDialogue_LinearPcm"}, bktest::sweptRoomDialogue<1>, 0, -8.0, -4.5},
+                             SweepCase{{"RoomCrackle_LinearPcm"}, bktest::sweptRoomDialogue<2>, 0, -10.0, -6.0},
+                             SweepCase{{"BreathyRoomCrackle_Ac3Protect"}, bktest::sweptRoomDialogue<3>, 1, -13.0, -10.0}})),
                          mivotest::CaseName());
 
 } // namespace

@@ -195,6 +195,11 @@ TEST_P(PlanTargetSweep, OutputNeverFallsAndUnreachableMeansOneThing)
 // sineThenNoise: louder targets used to start the search higher and land 0.4-2.3 LU quieter
 // (LinearPcm: -15.5 LUFS reached, -15 gave -15.9 and -14 gave -16.5; AC3: -16 gave -16.8 and
 // -14.5 gave -17.8).
+// The room dialogues: where the search was anchored at the open-loop gain, the plateau it found
+// moved with the target's phase on its 1 dB grid: -8.5 LUFS gave -8.61 and -8 gave -9.21
+// (RoomDialogue, LinearPcm), -9.5 gave -10.52 and -9 gave -11.23 (ShortRoomDialogue, AC3), -7
+// gave -8.76 and -6.5 gave -9.41 (RoomCrackle, LinearPcm), -11 gave -11.59 and -10.5 gave -12.25
+// (BreathyRoomCrackle, AC3).
 INSTANTIATE_TEST_SUITE_P(
     Programmes, PlanTargetSweep,
     testing::Values(SweepCase{{"SineThenNoise_LinearPcm"}, bktest::sineThenNoise, LoudnessLimiterProfile::LinearPcm, -12.0, -17.0, -12.0},
@@ -212,7 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                     SweepCase{{"SweptDialogue_LinearPcm"}, bktest::sweptDialogue, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
                     SweepCase{{"SweptDialogue_Ac3Protect"}, bktest::sweptDialogue, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
                     SweepCase{{"SweptCrackle_LinearPcm"}, bktest::sweptCrackleOverDialogue, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
-                    SweepCase{{"SweptCrackle_Ac3Protect"}, bktest::sweptCrackleOverDialogue, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0}),
+                    SweepCase{{"SweptCrackle_Ac3Protect"}, bktest::sweptCrackleOverDialogue, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
+                    SweepCase{{"RoomDialogue_LinearPcm"}, bktest::sweptRoomDialogue<0>, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
+                    SweepCase{{"RoomDialogue_Ac3Protect"}, bktest::sweptRoomDialogue<0>, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
+                    SweepCase{{"ShortRoomDialogue_LinearPcm"}, bktest::sweptRoomDialogue<1>, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
+                    SweepCase{{"ShortRoomDialogue_Ac3Protect"}, bktest::sweptRoomDialogue<1>, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
+                    SweepCase{{"RoomCrackle_LinearPcm"}, bktest::sweptRoomDialogue<2>, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
+                    SweepCase{{"RoomCrackle_Ac3Protect"}, bktest::sweptRoomDialogue<2>, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
+                    SweepCase{{"BreathyRoomCrackle_LinearPcm"}, bktest::sweptRoomDialogue<3>, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
+                    SweepCase{{"BreathyRoomCrackle_Ac3Protect"}, bktest::sweptRoomDialogue<3>, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0}),
     mivotest::CaseName());
 
 // A 1 kHz tone at -76 LUFS (under the absolute gate) with one full-scale sample each second, asked

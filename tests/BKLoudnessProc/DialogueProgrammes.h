@@ -121,6 +121,62 @@ inline Programme longDialogue(int rate, uint32_t seed)
     return p;
 }
 
+// A dialogue recorded in a room, stereo: `voices` voices (two or three) taking turns in lines
+// of 4-11 syllables, their levels spreadDb apart from the loudest to the softest (and 2 dB more at
+// random), each line followed by a 0.3 s pause that a soft breath (breathDb below the loudest
+// voice, 0: none) fills half the time, over a room tone roomDb below the loudest voice
+// (independent per channel, low-passed); -20 LUFS, then crackle of clicksPerSecond (0: none).
+// Pushed into the limiter, the loud lines hold while the soft voice, the breaths and the room tone
+// keep rising: the limited loudness creeps up unevenly over 20 dB and more.
+struct RoomDialogue {
+    uint32_t seed;
+    int seconds;
+    int voices;
+    double spreadDb;
+    double roomDb;
+    double plosiveDb;     // the darkest voice's; the others' 2 and 4 dB milder
+    double breathDb;
+    double clicksPerSecond;
+};
+
+inline Programme roomDialogue(int rate, const RoomDialogue& d)
+{
+    const Voice voices[] = {{2500.0, 120.0, d.plosiveDb}, {4500.0, 250.0, d.plosiveDb - 4.0}, {3500.0, 150.0, d.plosiveDb - 2.0}};
+    Programme p(rate, 2);
+    std::mt19937 random(d.seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const auto pause = static_cast<int64_t>(0.3 * rate);
+    for (int line = 0; p.frames() < d.seconds * rate; ++line) {
+        const int voice = line % d.voices;
+        const double level = -18.0 - d.spreadDb * voice / (d.voices - 1) - 2.0 * unit(random);
+        appendLine(p, random, voices[voice], 4 + static_cast<int>(8.0 * unit(random)), level);
+        if (d.breathDb > 0.0 && unit(random) < 0.5) {
+            std::vector<float> breath(static_cast<size_t>(pause));
+            double low = 0.0;
+            for (int64_t i = 0; i < pause; ++i) {
+                low += 0.2 * (gauss(random) - low);
+                breath[static_cast<size_t>(i)] = static_cast<float>(3.0 * dbToAmplitude(-18.0 - d.breathDb) * rampedEnvelope(i, pause, pause / 3) * low);
+            }
+            for (auto& channel : p.channels())
+                channel.insert(channel.end(), breath.begin(), breath.end());
+        } else {
+            p.silence(0.3);
+        }
+    }
+    for (auto& channel : p.channels()) {
+        double low = 0.0;
+        for (float& sample : channel) {
+            low += 0.05 * (gauss(random) - low);
+            sample += static_cast<float>(4.5 * dbToAmplitude(-18.0 - d.roomDb) * low);
+        }
+    }
+    scaleToLoudness(p.channels(), rate, -20.0);
+    if (d.clicksPerSecond > 0.0)
+        addClicks(p, d.clicksPerSecond, d.seed + 100);
+    return p;
+}
+
 // Each built once per rate: a target sweep asks for the same programme many times.
 template <Programme (*build)(int)>
 Programme cachedProgramme(int rate)
@@ -144,6 +200,26 @@ inline Programme buildSweptCrackleOverDialogue(int rate)
     return p;
 }
 
+// The room dialogues the target sweeps run over: two without crackle (three voices 16 dB apart
+// with breaths, over a room tone 28 dB down for 40 s and 22 dB down for 20 s), two with it (three
+// voices 12 dB apart, room tone 35 dB down without breaths; 22 dB down with breaths 20 dB down and
+// plosives 4 dB stronger). Their limited loudness creeps up near the plateau's slope over many dB:
+// a search anchored at the open-loop gain stopped 6-9 dB apart for targets 0.5 LU apart, and the
+// louder target came out 0.6-0.7 LU quieter (LinearPcm on the first and third, AC3 on the second
+// and fourth; the second's LinearPcm sweep fell 0.05 LU).
+inline constexpr RoomDialogue sweptRoomDialogues[] = {
+    {171, 40, 3, 16.0, 28.0, 10.0, 28.0, 0.0},
+    {1951, 20, 3, 16.0, 22.0, 10.0, 28.0, 0.0},
+    {778, 30, 3, 12.0, 35.0, 14.0, 0.0, 5.0},
+    {1460, 30, 3, 12.0, 22.0, 18.0, 20.0, 5.0},
+};
+
+template <int index>
+Programme buildSweptRoomDialogue(int rate)
+{
+    return roomDialogue(rate, sweptRoomDialogues[index]);
+}
+
 // The long dialogues the real correction is swept over: seed 1, and seed 5 with crackle.
 inline Programme sweptDialogue(int rate)
 {
@@ -153,6 +229,13 @@ inline Programme sweptDialogue(int rate)
 inline Programme sweptCrackleOverDialogue(int rate)
 {
     return cachedProgramme<buildSweptCrackleOverDialogue>(rate);
+}
+
+// Room dialogue `index` of sweptRoomDialogues.
+template <int index>
+Programme sweptRoomDialogue(int rate)
+{
+    return cachedProgramme<buildSweptRoomDialogue<index>>(rate);
 }
 
 } // namespace bktest
