@@ -59,7 +59,6 @@ TEST_P(PlanBeyondTheLimiter, TakesTheLeastGainNearTheLoudestOutput)
     settings.profile = c.profile;
     const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
 
-    const double openLoop = c.targetLufs - analysed.source.integrated.lufs;
     double loudest = -std::numeric_limits<double>::infinity(), bought = loudest;
     const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
     const double limitStart = profileCeiling - bktest::amplitudeToDb(*std::max_element(analysed.source.truePeak, analysed.source.truePeak + analysed.source.channels));
