@@ -3,8 +3,8 @@
 # correction's accuracy tables whole there, of which the sanitized run keeps a sample: the
 # correction table (every programme at every limiter pull, rate and profile, 180 cases), the deep
 # ceiling and meter tables (30 and 35), the limiter model's tables (32 and 56) and the target sweeps
-# of the real correction over long dialogue (9), which the sanitized run leaves out. A case costs
-# seconds of CPU time under the sanitizers, a fraction of a second optimised. Fewer than 342 cases
+# of the real correction (8, and 9 over long dialogue that the sanitized run leaves out). A case costs
+# seconds of CPU time under the sanitizers, a fraction of a second optimised. Fewer than 350 cases
 # fail the step, so a renamed suite or a filter that matches nothing never passes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,8 +19,8 @@ cmake --build "$build" -j "$jobs" --target bkloudnessproc-tests
 
 status=0
 tables='*CorrectionOnTarget*:*TruePeakCeilingAtDepth*:*DeepLimitedOutput*:*LimiterModelAgainstPlainLimiter*'
-tables+=':*LimiterModelOnImpulsiveProgrammes*:Dialogues/CorrectionAtTheEdge.*'
-GTEST_FILTER="$tables" "$root/scripts/ctest-at-least.sh" 1 342 "$build" --output-on-failure \
+tables+=':*LimiterModelOnImpulsiveProgrammes*:*CorrectionAtTheEdge*'
+GTEST_FILTER="$tables" "$root/scripts/ctest-at-least.sh" 1 350 "$build" --output-on-failure \
   -j "$jobs" -R '^bkloudnessproc-tests:' || status=$?
 echo "Correction tables step, CPU time:"
 times

@@ -82,15 +82,18 @@ TEST_P(CorrectionAtTheEdge, LouderTargetNeverGivesAQuieterOutput)
 // bursts near -10.8 with the AC3 profile, the bursts near -9.5 with LinearPcm); since the release
 // slows in dB below 12 dB of limiting, voiced speech stops growing near -11.5 (AC3) and -9 LUFS
 // (LinearPcm), the bursts near -11.1 and -10.2: the sweeps start where the target is still reached.
+// Whole in the optimised step; every third row under the sanitizers (a sweep of the real
+// correction costs half a minute there).
 INSTANTIATE_TEST_SUITE_P(Programmes, CorrectionAtTheEdge,
-                         testing::Values(SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, 1, -12.5, -8.0},
+                         testing::ValuesIn(bktest::rowsThatRunHere(std::vector<SweepCase>{
+                                         SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, 1, -12.5, -8.0},
                                          SweepCase{{"VoicedSpeech_LinearPcm"}, bktest::voicedSpeech, 0, -10.5, -5.0},
                                          SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, 1, -12.5, -8.0},
                                          SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, 0, -11.0, -3.5},
                                          SweepCase{{"SineThenNoise_LinearPcm"}, bktest::sineThenNoise, 0, -16.5, -13.0, -12.0},
                                          SweepCase{{"SineThenNoise_Ac3Protect"}, bktest::sineThenNoise, 1, -16.5, -13.0, -12.0},
                                          SweepCase{{"QuietPassages_LinearPcm"}, bktest::burstsBetweenQuietPassages, 0, -5.0, -2.0},
-                                         SweepCase{{"QuietPassages_Ac3Protect"}, bktest::burstsBetweenQuietPassages, 1, -6.0, -3.0}),
+                                         SweepCase{{"QuietPassages_Ac3Protect"}, bktest::burstsBetweenQuietPassages, 1, -6.0, -3.0}})),
                          mivotest::CaseName());
 
 // 45 s of dialogue, and of dialogue with crackle, whose limited loudness creeps up over many dB
