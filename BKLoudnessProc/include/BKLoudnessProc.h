@@ -28,11 +28,11 @@
 // target is taken; otherwise the least gain giving that loudest output: more would only flatten
 // the programme further for little or no loudness (a full-scale tone gets none; the 0.08 LU leaves
 // room for the real limiter, which near the plateau adds a little more than the model), and a
-// louder target never gives a quieter output. The analysis then warns that the target is unreachable, and the output's miss
-// is reported after the correction pass. The gain is then lowered when a short-term ceiling is set
-// so that the source's maximum short-term loudness lands on it, and bounded by Max
-// Boost and Max Reduction (which win over the ceiling). A correction the limiter
-// does not act on is the input times one gain, exactly. The limiter keeps the reconstructed
+// louder target never gives a quieter output. The analysis then warns that the target is
+// unreachable, and the output's miss is reported after the correction pass. The gain is then
+// lowered when a short-term ceiling is set so that the source's maximum short-term loudness lands
+// on it, and bounded by Max Boost and Max Reduction (which win over the ceiling). A correction the
+// limiter does not act on is the input times one gain, exactly. The limiter keeps the reconstructed
 // output at or below the true-peak threshold, as the analysis meter reads it. Its detector must
 // fit in the latency, so on programmes with content close to the Nyquist frequency (clipped material,
 // near-Nyquist tones) its ceiling is lowered further by a margin that follows that content as the
