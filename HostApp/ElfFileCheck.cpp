@@ -1,19 +1,18 @@
 #include "ElfFileCheck.h"
 
+#include "ElfTarget.h"
+
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
 
 namespace {
-
-constexpr unsigned char kNativeByteOrder = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
 
 // offset + count * size, or nothing when it does not fit in 64 bits.
 std::optional<std::uint64_t> endOf(std::uint64_t offset, std::uint64_t count, std::uint64_t size)
@@ -65,18 +64,30 @@ const char* segmentTypeName(std::uint32_t type)
 
 std::string elfFileFault(const ElfBytesAt& readAt, std::uint64_t fileBytes)
 {
-    unsigned char ident[EI_NIDENT] = {};
-    const std::size_t identBytes = fileBytes < EI_NIDENT ? static_cast<std::size_t>(fileBytes) : EI_NIDENT;
-    if (identBytes < SELFMAG || !readAt(0, ident, identBytes)) {
+    unsigned char magic[SELFMAG] = {};
+    if (fileBytes < SELFMAG || !readAt(0, magic, SELFMAG) || std::memcmp(magic, ELFMAG, SELFMAG) != 0) {
         return {};
     }
-    if (std::memcmp(ident, ELFMAG, SELFMAG) != 0 || (identBytes > EI_CLASS && ident[EI_CLASS] != ELFCLASS64) ||
-        (identBytes > EI_DATA && ident[EI_DATA] != kNativeByteOrder)) {
-        return {};
+    const std::string cutInItsHeader =
+        "damaged or cut short: the file holds " + std::to_string(fileBytes) + " bytes, less than its ELF header";
+    unsigned char start[kElfTargetBytes] = {};
+    if (fileBytes < sizeof start) {
+        return cutInItsHeader;
+    }
+    if (!readAt(0, start, sizeof start)) {
+        return "its ELF header cannot be read";
+    }
+    // Built for another machine, or no shared object: the loader would refuse it, some of it with
+    // a false reason. Past this point the file is of this program's class and byte order.
+    if (std::string fault = elfTargetFault(start); !fault.empty()) {
+        return fault;
+    }
+    if (start[EI_CLASS] != ELFCLASS64) {
+        return {};  // a 32-bit program's library: its layout is left to the loader
     }
     Elf64_Ehdr header{};
     if (fileBytes < sizeof header) {
-        return "damaged or cut short: the file holds " + std::to_string(fileBytes) + " bytes, less than its ELF header";
+        return cutInItsHeader;
     }
     if (!readAt(0, &header, sizeof header)) {
         return "its ELF header cannot be read";

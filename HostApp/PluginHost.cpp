@@ -101,6 +101,7 @@ int PluginHost::start()
 
     // A file that does not hold every part its ELF headers name (an interrupted copy) is never
     // handed to the loader: it maps past the file's end and the first touch there ends the program.
+    // Nor is one built for another machine, which the loader refuses with a false reason.
     const std::string& path = options_.libraryPath;
     std::string reason;
     if (path.empty()) {
@@ -117,8 +118,8 @@ int PluginHost::start()
         }
     }
     if (library_ == nullptr) {
-        // The reason (a cut file, a library it needs missing, a symbol unresolved) on a line of its
-        // own, and on standard error where it outlives the box.
+        // The reason (a cut file, a file of another machine, a library it needs missing, a symbol
+        // unresolved) on a line of its own, and on standard error where it outlives the box.
         if (!reason.empty()) {
             std::cerr << "MivoHost: cannot load " << kPluginLibraryFileName << ": " << reason << '\n';
         }

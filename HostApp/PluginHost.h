@@ -59,9 +59,10 @@ public:
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
 
-    // Start-up, in this order: the instance lock; the library checked to hold every part its ELF
-    // headers name (PluginLibraryCalls::check: a damaged file is refused with its path and cause,
-    // never loaded) and loaded by its absolute path; its
+    // Start-up, in this order: the instance lock; the library checked to be a shared object built
+    // for this machine that holds every part its ELF headers name (PluginLibraryCalls::check: a
+    // file built for another machine or damaged is refused with its path and cause, never loaded)
+    // and loaded by its absolute path; its
     // entry point ("VSTPluginMain", else "main") called with hostCallback; the identity check
     // (effect name "Mv6n Sonequal" and vendor "Brannock" fetched into zero-filled 256-byte buffers
     // and compared within them, effCanDo of PlugInIdentityCapability exactly 1); HostSettings made

@@ -16,8 +16,9 @@ std::string pluginLibraryPath();
 // Each member behaves like the call in its comment. A default-constructed value calls the system.
 struct PluginLibraryCalls
 {
-    // elfFileFaultAt(path), before open: why the file cannot be loaded whole (a part its ELF headers
-    // name lies past its end), "" when it can or cannot be opened (open then gives the reason).
+    // elfFileFaultAt(path), before open: why the file cannot be loaded (built for another machine,
+    // no shared object, a part its ELF headers name past its end), "" when it can or cannot be
+    // opened (open then gives the reason).
     std::function<std::string(const std::string& path)> check;
     // dlopen(path, RTLD_NOW | RTLD_LOCAL): the library's handle, or null.
     std::function<void*(const std::string& path)> open;

@@ -1,6 +1,8 @@
 // Small 64-bit ELF shared objects laid out as a linker lays them out: two LOAD segments and a
 // DYNAMIC one, a section table with a .bss that has no bytes in the file; the same cut short, with
-// its segment count in the section table's first entry, and without a section table.
+// its segment count in the section table's first entry, and without a section table; and headers
+// of the same file built for other machines (i386, AArch64, big-endian PowerPC64) or of an
+// executable.
 #include "SeedFolder.h"
 
 #include <elf.h>
@@ -71,6 +73,26 @@ void writeElfFileSeeds(const SeedFolder& seeds)
     put<Elf64_Half>(counted, offsetof(Elf64_Ehdr, e_phnum), PN_XNUM);
     put<Elf64_Word>(counted, kSectionTable + offsetof(Elf64_Shdr, sh_info), 3);
     seeds.write("segment-count-in-section-table.elf", counted);
+
+    Bytes i386 = whole;
+    i386[EI_CLASS] = ELFCLASS32;
+    put<Elf64_Half>(i386, offsetof(Elf64_Ehdr, e_machine), EM_386);
+    seeds.write("built-for-i386.elf", i386);
+
+    Bytes aarch64 = whole;
+    put<Elf64_Half>(aarch64, offsetof(Elf64_Ehdr, e_machine), EM_AARCH64);
+    seeds.write("built-for-aarch64.elf", aarch64);
+
+    // The machine in the file's own byte order, most significant byte first.
+    Bytes bigEndian = whole;
+    bigEndian[EI_DATA] = ELFDATA2MSB;
+    bigEndian[offsetof(Elf64_Ehdr, e_machine)] = 0;
+    bigEndian[offsetof(Elf64_Ehdr, e_machine) + 1] = EM_PPC64;
+    seeds.write("built-for-big-endian-powerpc64.elf", bigEndian);
+
+    Bytes executable = whole;
+    put<Elf64_Half>(executable, offsetof(Elf64_Ehdr, e_type), ET_EXEC);
+    seeds.write("executable.elf", executable);
 
     Bytes unsectioned(whole.begin(), whole.begin() + kSectionTable);
     put<Elf64_Off>(unsectioned, offsetof(Elf64_Ehdr, e_shoff), 0);
