@@ -11,17 +11,26 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -89,12 +98,109 @@ protected:
     ProcessGate gate;
 };
 
-// The threads of this process: a pass's reader and writer must be gone once its job has ended.
-std::size_t processThreadCount()
+// The threads of this process that bear name (a pass names its reader "mivo-pass-read" and its
+// writer "mivo-pass-write"), by their ids.
+std::vector<pid_t> threadsNamed(const std::string& name)
 {
-    const std::filesystem::directory_iterator tasks("/proc/self/task");
-    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+    std::vector<pid_t> ids;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) {
+            ids.push_back(static_cast<pid_t>(std::stol(task.path().filename().string())));
+        }
+    }
+    return ids;
 }
+
+bool threadGone(pid_t id)
+{
+    return !std::filesystem::exists("/proc/self/task/" + std::to_string(id));
+}
+
+// Whether the thread waits in a futex (a condition variable, a mutex): not in the middle of a
+// file call or an allocation, where holding it would hold others.
+bool waitsInAFutex(pid_t id)
+{
+    std::ifstream syscall("/proc/self/task/" + std::to_string(id) + "/syscall");
+    long number = -1;
+    return syscall >> number && number == SYS_futex;
+}
+
+// Holds threads of this process inside a signal handler until it lets them go: a thread held there
+// cannot end, so whoever joins it waits meanwhile. One at a time, across the process.
+class ThreadHold
+{
+public:
+    ThreadHold()
+    {
+        released_ = false;
+        entered_ = 0;
+        struct sigaction action{};
+        action.sa_handler = &ThreadHold::holdHere;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(kSignal, &action, &before_);
+    }
+    ~ThreadHold()
+    {
+        release();
+        for (int waited = 0; inside_ > 0 && waited < 20000; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::sigaction(kSignal, &before_, nullptr);
+    }
+    ThreadHold(const ThreadHold&) = delete;
+    ThreadHold& operator=(const ThreadHold&) = delete;
+
+    // Holds the thread id once it waits in a futex; false when it does not within 20 s, or never
+    // enters the handler.
+    bool hold(pid_t id)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!waitsInAFutex(id)) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const int wanted = entered_ + 1;
+        if (::syscall(SYS_tgkill, ::getpid(), id, kSignal) != 0) {
+            return false;
+        }
+        while (entered_ < wanted) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void release() { released_ = true; }
+
+private:
+    static constexpr int kSignal = SIGUSR2;
+
+    // Only lock-free atomics and nanosleep: safe in a signal handler.
+    static void holdHere(int)
+    {
+        const int savedErrno = errno;
+        ++inside_;
+        ++entered_;
+        const timespec pause{0, 1000000};
+        while (!released_) {
+            ::nanosleep(&pause, nullptr);
+        }
+        --inside_;
+        errno = savedErrno;
+    }
+
+    static inline std::atomic<bool> released_{false};
+    static inline std::atomic<int> entered_{0};
+    static inline std::atomic<int> inside_{0};
+    struct sigaction before_{};
+};
 
 std::vector<char> fileBytes(const std::string& path)
 {
@@ -203,26 +309,46 @@ struct AbortCase
 {
     const char* name;
     int heldCall;  // the processReplacing during which Escape is pressed (1: first analysis block)
-    std::vector<std::string> after;  // the log after that call
+    std::vector<std::string> after;  // the log after that call, from the command the pass's end sends
+    std::vector<std::string> passThreads;  // the names of the pass's own threads
 };
 
 class EscapeAbort : public CoreJob, public testing::WithParamInterface<AbortCase>
 {
 };
 
+// The pass's reader (and writer) are held where they wait while Escape is pressed: the pass must
+// not return, and its job not end, before they have ended; once let go, they are gone.
 TEST_P(EscapeAbort, FinishesThePassThenResetsAndStopsTheJob)
 {
     const AbortCase& c = GetParam();
     startCore();
-    const std::string source = writeSource("Mix.wav", 120000);
+    // Ten blocks of a second: the reader is still reading ahead at either held call.
+    const std::string source = writeSource("Mix.wav", 480000);
     gate.holdAt(effect, c.heldCall);
-    const std::size_t threadsBefore = processThreadCount();
 
     core->acceptFiles({source}, FileOrigin::User);
     ASSERT_TRUE(gate.waitUntilHeld());
     EXPECT_TRUE(core->isAnalyzeRequested() || core->isProcessRequested());
+    std::vector<pid_t> passThreads;
+    for (const std::string& name : c.passThreads) {
+        std::vector<pid_t> named;
+        ASSERT_TRUE(waitUntil(*core, [&] { return (named = threadsNamed(name)).size() == 1; }, 20)) << name;
+        passThreads.push_back(named[0]);
+    }
+    ThreadHold hold;
+    for (const pid_t id : passThreads) {
+        ASSERT_TRUE(hold.hold(id)) << "thread " << id;
+    }
     core->requestAbort();
     gate.release();
+    // The processing thread finishes its block within this pause, then waits for the held threads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<std::string> whileHeld = effect.log();
+    EXPECT_EQ(std::count(whileHeld.begin(), whileHeld.end(), c.after.front()), 0)
+        << "the pass returned while its reader or writer still ran";
+    EXPECT_NE(core->jobOutcome(), JobOutcome::Aborted);
+    hold.release();
     ASSERT_TRUE(waitForJobEnd(*core));
 
     std::vector<std::string> log = effect.log();
@@ -242,15 +368,17 @@ TEST_P(EscapeAbort, FinishesThePassThenResetsAndStopsTheJob)
     EXPECT_TRUE(folderFiles(folders.temp()).empty());
     EXPECT_TRUE(folderFiles(folders.out()).empty());
     EXPECT_TRUE(finisher.summaries().empty());
-    // At most as many: a thread of the process that was ending when the count was taken (a
-    // sanitizer's own, one an earlier case let go) may be gone by now; the pass's two are not left.
-    EXPECT_LE(processThreadCount(), threadsBefore) << "the pass's reader and writer were not joined";
+    for (const pid_t id : passThreads) {
+        EXPECT_TRUE(waitUntil(*core, [id] { return threadGone(id); }, 10)) << "thread " << id << " was left";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Passes, EscapeAbort,
-                         testing::Values(AbortCase{"InAnalysis", 1, {"cmd3", "cmd1 1"}},
-                                         AbortCase{"InCorrection", 6, {"cmd5", "cmd1 1"}}),
-                         mivotest::CaseName());
+// Ten analysis blocks and the latency's flush: call 13 is the second block of the correction.
+INSTANTIATE_TEST_SUITE_P(
+    Passes, EscapeAbort,
+    testing::Values(AbortCase{"InAnalysis", 1, {"cmd3", "cmd1 1"}, {"mivo-pass-read"}},
+                    AbortCase{"InCorrection", 13, {"cmd5", "cmd1 1"}, {"mivo-pass-read", "mivo-pass-write"}}),
+    mivotest::CaseName());
 
 TEST_F(CoreJob, RefusedResultsFailTheJobAndKeepNoOutput)
 {
