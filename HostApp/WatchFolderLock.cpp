@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -25,10 +26,16 @@ constexpr int kClaimAttempts = 8;
 
 using Result = WatchFolderLock::Result;
 
-bool lockWholeFile(int fd)
+// The lock file is created readable by every user, whatever the umask: a watcher of another user
+// that finds it reads who holds it, and whether its holder has ended.
+constexpr mode_t kLockFileMode = 0644;
+
+// type F_WRLCK: the watcher's claim (the file open for writing); F_RDLCK: a file this watcher may
+// only read, held while it is removed.
+bool lockWholeFile(int fd, short type = F_WRLCK)
 {
     struct flock lock{};
-    lock.l_type = F_WRLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
@@ -98,8 +105,8 @@ struct Claim
 {
     Result result = Result::Unavailable;
     int fd = -1;         // Acquired: the lock file, locked and holding this watcher's line
-    std::string holder;  // HeldElsewhere: who
-    int error = 0;       // Unavailable: why
+    std::string holder;  // HeldElsewhere, StaleLockKept: who
+    int error = 0;       // Unavailable, StaleLockKept: why
 };
 
 Claim failed(int error)
@@ -112,6 +119,52 @@ Claim nameTaken()
     return Claim{Result::NameTaken, -1, {}, 0};
 }
 
+// The lock file of the folder open as folderFd when this watcher may not write it (another
+// user's, or on a read-only file system; writeError says why): who holds it, or, when its watcher
+// has ended, nothing once it is removed, so that the next attempt creates it anew. It is removed
+// only while read-locked, so that no watcher claims it meanwhile, and only while its name is still
+// that file and it holds a watcher's text: a user's file is never removed. One this watcher may
+// not remove either (a folder with the sticky bit, a read-only file system) is kept
+// (StaleLockKept). Nothing, too, when the name has gone meanwhile: try again.
+std::optional<Claim> claimUnwritableLockFile(int folderFd, int writeError)
+{
+    const int fd = ::openat(folderFd, kWatchFolderLockFileName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            return std::nullopt;
+        if (errno == ELOOP)
+            return nameTaken();  // a link put there meanwhile
+        return failed(writeError);  // neither written nor read: nothing tells whose it is
+    }
+    std::optional<Claim> claim;
+    if (!lockWholeFile(fd, F_RDLCK))
+    {
+        // Locked by someone: a watcher, when the file is a watcher's.
+        const int error = errno;
+        if (error != EAGAIN && error != EACCES)
+            claim = failed(error);
+        else if (isWatcherFile(fd))
+            claim = Claim{Result::HeldElsewhere, -1, readHolder(fd), 0};
+        else
+            claim = nameTaken();
+    }
+    else if (!stillNamed(folderFd, fd))
+    {
+        claim = std::nullopt;
+    }
+    else if (!isWatcherFile(fd))
+    {
+        claim = nameTaken();
+    }
+    else if (::unlinkat(folderFd, kWatchFolderLockFileName, 0) != 0)
+    {
+        claim = Claim{Result::StaleLockKept, -1, readHolder(fd), writeError};
+    }
+    ::close(fd);
+    return claim;
+}
+
 // Creates and locks the lock file in the folder open as folderFd, or takes over a watcher's that
 // nobody holds any more; any other file of its name is left as it is.
 Claim claimLockFile(int folderFd)
@@ -119,7 +172,8 @@ Claim claimLockFile(int folderFd)
     for (int attempt = 0; attempt < kClaimAttempts; ++attempt)
     {
         bool created = true;
-        int fd = ::openat(folderFd, kWatchFolderLockFileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        int fd = ::openat(folderFd, kWatchFolderLockFileName, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          kLockFileMode);
         if (fd < 0 && errno == EEXIST)
         {
             created = false;
@@ -141,18 +195,15 @@ Claim claimLockFile(int folderFd)
                 return nameTaken();  // a link put there meanwhile
             if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
             {
-                // A file this watcher may not write: when it is no watcher's, say that rather
-                // than that it cannot be written.
-                const int error = errno;
-                const int readable = ::openat(folderFd, kWatchFolderLockFileName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-                const bool watchers = readable < 0 || isWatcherFile(readable);
-                if (readable >= 0)
-                    ::close(readable);
-                return watchers ? failed(error) : nameTaken();
+                if (std::optional<Claim> claim = claimUnwritableLockFile(folderFd, errno))
+                    return *claim;
+                continue;
             }
         }
         if (fd < 0)
             return failed(errno);
+        if (created)
+            ::fchmod(fd, kLockFileMode);  // the umask may have taken the others' read bit
         if (!lockWholeFile(fd))
         {
             const int error = errno;
@@ -216,6 +267,7 @@ WatchFolderLock::Result WatchFolderLock::acquire(const std::string& folder)
     release();
     holder_.clear();
     error_ = 0;
+    staleLockFile_.clear();
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
     {
@@ -228,6 +280,8 @@ WatchFolderLock::Result WatchFolderLock::acquire(const std::string& folder)
         ::close(folderFd);
         holder_ = std::move(claim.holder);
         error_ = claim.error;
+        if (claim.result == Result::StaleLockKept)
+            staleLockFile_ = (std::filesystem::path(folder) / kWatchFolderLockFileName).string();
         return claim.result;
     }
     folderFd_ = folderFd;

@@ -411,6 +411,16 @@ bool WatchFolderLoop::claimWatchedFolder(AppCore& core, const HostJobSettings& s
     case WatchFolderLock::Result::NameTaken:
         text = std::string(kWatchFolderUnclaimedText) + " (" + kWatchLockNameTakenCause + kWatchFolderLockFileName + ")";
         break;
+    case WatchFolderLock::Result::StaleLockKept:
+        // The path that ends the message is the file to remove, not the folder.
+        core.setWatching(false);
+        core.askUser(kJobWarningCaption,
+                     std::string(kWatchLockStaleText) +
+                         (folderLock_.holder().empty() ? std::string() : " (" + folderLock_.holder() + ")") +
+                         kWatchLockStaleCause + " (" + std::strerror(folderLock_.error()) + ")" + kWatchLockRemoveText +
+                         folderLock_.staleLockFile() + kWatchStoppedText,
+                     kMessageBoxOk);
+        return false;
     case WatchFolderLock::Result::FolderGone:
         text = std::string(kWatchFolderGoneText) + " (" +
                (folderLock_.error() != 0 ? std::strerror(folderLock_.error()) : kWatchFolderReplacedCause) + ")";

@@ -67,6 +67,12 @@ inline constexpr char kWatchFolderHeldText[] = "The Source folder is watched by 
 inline constexpr char kWatchFolderUnclaimedText[] = "The Source folder cannot be claimed for watching";
 // ... the cause when a file of the user's has the lock file's name (kWatchFolderLockFileName follows).
 inline constexpr char kWatchLockNameTakenCause[] = "another file has the name ";
+// ... because a MivoHost that ended left its lock file, which this one may neither write nor
+// remove: followed by its holder in parentheses (when it named one), kWatchLockStaleCause, the
+// cause in parentheses, kWatchLockRemoveText, the lock file's path and kWatchStoppedText.
+inline constexpr char kWatchLockStaleText[] = "The lock file left in the Source folder by a MivoHost that ended";
+inline constexpr char kWatchLockStaleCause[] = " cannot be taken over";
+inline constexpr char kWatchLockRemoveText[] = "; remove it to watch the folder: ";
 // ... because the Source folder watched was renamed, removed or replaced: followed by the cause in
 // parentheses (kWatchFolderReplacedCause for a folder now in its place), ": ", the folder and
 // kWatchStoppedText.

@@ -8,12 +8,14 @@
 #include "FaultyFileSystemCalls.h"
 #include "HostUsageEvents.h"
 #include "NamedCase.h"
+#include "OtherUser.h"
 #include "OutputFinisher.h"
 #include "TempCounters.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <algorithm>
@@ -875,6 +877,78 @@ TEST_F(WatchedFolder, FolderWatchedElsewhereIsNotWatchedTwice)
     ASSERT_TRUE(waitUntil([&] { return !std::filesystem::exists(folders.source(kWatchFolderLockFileName)); }));
     EXPECT_EQ(other.acquire(folders.source()), WatchFolderLock::Result::Acquired);
 }
+
+// The folder shared with another user, whose MivoHost holds it or left its lock file when it
+// ended: this MivoHost runs as that other user (nobody), the lock file is the test's (root's) and
+// this one may only read it. It is told who holds the folder, takes over a lock file left where the
+// folder lets it remove it, and is told which file to remove where it does not.
+struct SharedCase : mivotest::NamedCase
+{
+    mode_t sourceMode;
+    bool held;  // by a watcher of the test's user, else left by one that ended
+};
+
+class FolderSharedWithAnotherUser : public WatchedFolder, public testing::WithParamInterface<SharedCase>
+{
+};
+
+TEST_P(FolderSharedWithAnotherUser, NamesTheHolderOrTheFileToRemove)
+{
+    if (!canBecomeOtherUser())
+        GTEST_SKIP() << "only root can take another user's part";
+    const SharedCase& c = GetParam();
+    ASSERT_EQ(::chmod(folders.root.path().c_str(), 0755), 0);
+    for (const std::string& folder : {folders.temp(), folders.destination()})
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folders.source().c_str(), c.sourceMode), 0);
+    const std::string lockFile = folders.source(kWatchFolderLockFileName);
+    WatchFolderLock other;
+    if (c.held)
+        ASSERT_EQ(other.acquire(folders.source()), WatchFolderLock::Result::Acquired);
+    else
+        writeBytes(lockFile, "host elsewhere, process 1\n");
+
+    bool claimed = false;
+    uid_t lockOwner = 0;
+    runAsOtherUser([&] {
+        startWatching();
+        // Claimed, the lock file is this watcher's; refused, a box says why.
+        claimed = waitUntil([&] {
+            struct stat status{};
+            return !boxes.texts().empty() ||
+                   (::stat(lockFile.c_str(), &status) == 0 && (lockOwner = status.st_uid) == kOtherUserId);
+        });
+        core->close();
+        core.reset();
+    });
+    ASSERT_TRUE(claimed) << "neither a claim nor a box";
+
+    if (c.held)
+    {
+        EXPECT_EQ(boxes.texts(), Names{std::string(kWatchFolderHeldText) + " (" + watchLockHolderText() +
+                                       "): " + folders.source() + kWatchStoppedText});
+        EXPECT_EQ(fileBytes(lockFile), watchLockHolderText() + "\n");
+    }
+    else if (c.sourceMode & S_ISVTX)
+    {
+        EXPECT_EQ(boxes.texts(), Names{std::string(kWatchLockStaleText) + " (host elsewhere, process 1)" +
+                                       kWatchLockStaleCause + " (Permission denied)" + kWatchLockRemoveText + lockFile +
+                                       kWatchStoppedText});
+        EXPECT_EQ(fileBytes(lockFile), "host elsewhere, process 1\n");
+    }
+    else
+    {
+        EXPECT_TRUE(boxes.texts().empty());
+        EXPECT_EQ(lockOwner, kOtherUserId) << "taken over";
+        EXPECT_FALSE(std::filesystem::exists(lockFile)) << "let go when watching ended";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FolderSharedWithAnotherUser,
+                         testing::Values(SharedCase{{"Held"}, 0777, true},
+                                         SharedCase{{"LeftByOneThatEnded"}, 0777, false},
+                                         SharedCase{{"LeftInAStickyFolder"}, 01777, false}),
+                         mivotest::CaseName());
 
 // A file of the user's named as the watch lock: watching stops, saying so, and the file is
 // neither written nor removed, then or when the program closes.
