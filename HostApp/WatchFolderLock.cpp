@@ -157,7 +157,7 @@ std::optional<Claim> claimUnwritableLockFile(int folderFd, int writeError)
     {
         claim = nameTaken();
     }
-    else if (::unlinkat(folderFd, kWatchFolderLockFileName, 0) != 0)
+    else if (::unlinkat(folderFd, kWatchFolderLockFileName, 0) != 0 && errno != ENOENT)
     {
         claim = Claim{Result::StaleLockKept, -1, readHolder(fd), writeError};
     }
