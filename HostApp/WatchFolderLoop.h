@@ -91,7 +91,7 @@ inline constexpr char kWatchSourceReplacedText[] = "Source replaced during proce
 // ... for a source that was to be moved or deleted but is no longer in its folder (deleted, or
 // removed with its folder): followed by its name, and kWatchSourceFolderRemovedText when its
 // folder was removed. Its output, when its job made one, stays.
-inline constexpr char kWatchSourceGoneText[] = "Source gone meanwhile, nothing moved: ";
+inline constexpr char kWatchSourceGoneText[] = "Source gone meanwhile: ";
 inline constexpr char kWatchSourceFolderRemovedText[] = " (its folder was removed)";
 // ... for a source that could not be moved or deleted: followed by its name, ": ", why and, for a
 // move, ": " and the folder it was to go to.
