@@ -179,12 +179,11 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
         report.changedSources.push_back(input.path);
     // A source that merely has another name now (its folder renamed, say) needs no word: the output
     // is from it, and it is still there.
+    const std::string sourceName = groupBaseName(input.path, false);
     if (fate == SourceFate::Replaced)
-        addNotice(report.notice,
-                  "Source replaced during processing, the output is from the file read: " + groupBaseName(input.path, false));
+        addNotice(report.notice, "Source replaced during processing, the output is from the file read: " + sourceName);
     else if (fate == SourceFate::Removed)
-        addNotice(report.notice,
-                  "Source removed during processing, the output is from the file read: " + groupBaseName(input.path, false));
+        addNotice(report.notice, "Source removed during processing, the output is from the file read: " + sourceName);
     if (outcome == PlacementOutcome::KeptExisting)
     {
         report.keptExisting = true;

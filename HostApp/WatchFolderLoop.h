@@ -17,17 +17,17 @@
 // file moved onto its name stays for the next cycle. Sources leave through the folder held open
 // (HeldFolder.h): renamed during a job, the folder keeps its sources' moves into its own
 // "Processed" and "Rejected"; removed, its sources are gone with it, and the file information
-// says so. The watched folder and the folders above it are never made again. Sources of a jobless or aborted hand-over,
-// and sources whose move failed, stay where they are and are remembered by device, inode and last
-// write, so they are not processed again every cycle (a new write, or switching watching off and
-// on, lets them in again). A job that fails after the intake (a read error, an output that cannot
-// be stored) raises no box, which would stop the folder: its sources stay and are remembered the
-// same way, and at their kFailedJobAttempts-th failure go to "Rejected". A file the system will
-// not open yet (systemMayAllowLater: a permission its copier has not set, too many open files),
-// whether the scan's check or the job's open meets it, counts as such a failure, with its cause;
-// it is tried again when it changes, its permissions included (its status change time), or when
-// watching starts again. The file information says
-// what became of each. Watching stops, with a warning, when the Temp or destination folder is the
+// says so. The watched folder and the folders above it are never made again. Sources of a
+// jobless or aborted hand-over, and sources whose move failed, stay where they are and are
+// remembered by device, inode and last write, so they are not processed again every cycle (a new
+// write, or switching watching off and on, lets them in again). A job that fails after the
+// intake (a read error, an output that cannot be stored) raises no box, which would stop the
+// folder: its sources stay and are remembered the same way, and at their kFailedJobAttempts-th
+// failure go to "Rejected". A file the system will not open yet (systemMayAllowLater: a
+// permission its copier has not set, too many open files), whether the scan's check or the job's
+// open meets it, counts as such a failure, with its cause; it is tried again when it changes, its
+// permissions included (its status change time), or when watching starts again. The file
+// information says what became of each. Watching stops, with a warning, when the Temp or destination folder is the
 // watched folder itself: the outputs would come back as sources.
 //
 // Batches (the core's batchMode with a non-empty batch list): a surround member brings its group

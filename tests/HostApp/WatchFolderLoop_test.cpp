@@ -1168,7 +1168,8 @@ TEST_P(UnopenedSource, IsAFailedAttemptAndIsTriedAgainWhenItChanges)
     c.change(*core, locked);
     if (c.processed)
     {
-        ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder) == (Names{"Locked.wav", "Readable.wav"}); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return filesIn(settings.processedFolder) == (Names{"Locked.wav", "Readable.wav"}); }));
         EXPECT_EQ(filesIn(folders.destination()), outputNames({"Locked", "Readable"}));
         EXPECT_EQ(filesIn(settings.rejectedFolder), Names{});
     }
