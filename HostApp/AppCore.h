@@ -88,6 +88,8 @@ extern const char* const kSurroundMemberMissing; // the file-information text of
 
 // The usage events' reason for a pair or group whose members do not open as one.
 inline constexpr char kUnequalGroupReason[] = "Group Members Differ";
+// ... for a source the system would not open yet (systemMayAllowLater): a failed attempt.
+inline constexpr char kSourceOpenFailedReason[] = "Source Open Failed";
 
 // Why the last job failed after its files were taken: reason, short and fixed, for usage events
 // ("Source Open Failed", "Source Read Failed", "Results Refused", "Destination Not Stored",

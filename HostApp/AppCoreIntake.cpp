@@ -201,7 +201,7 @@ void AppCore::acceptFiles(const std::vector<std::string>& paths, FileOrigin orig
         if (const std::string& cause = fileGroup_->openSystemFailure(); !cause.empty()) {
             // Not the files' fault, and it may pass (too many open files, a permission being set by
             // the copier): a failed attempt, as a read failure is, not a refusal of the files.
-            setJobFailure({"Source Open Failed", std::string(JobMessages::kSourceOpenFailed) + "\n" + cause});
+            setJobFailure({kSourceOpenFailedReason, std::string(JobMessages::kSourceOpenFailed) + "\n" + cause});
         } else {
             std::lock_guard lock(failureMutex_);
             lastOpenRefusal_ = {kUnequalGroupReason, failure.empty() ? std::string("the files do not open as one group")

@@ -74,12 +74,17 @@ std::string streamRefusalExplanation(const SF_INFO& info)
 
 // The user's line for a file that libsndfile does not open, with its error code. The file is
 // looked at first: libsndfile says "Format not recognised." of an empty file too, and only
-// "System error." of one that cannot be read.
-std::string openFailureExplanation(const std::string& path, int libsndfileError)
+// "System error." of one that cannot be read. *openError: errno when the file does not open
+// here either, else 0.
+std::string openFailureExplanation(const std::string& path, int libsndfileError, int* openError)
 {
+    *openError = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return "the file cannot be read: " + std::generic_category().message(errno);
+    {
+        *openError = errno;
+        return "the file cannot be read: " + std::generic_category().message(*openError);
+    }
     struct stat status{};
     const bool statusRead = ::fstat(fd, &status) == 0;
     ::close(fd);
@@ -125,6 +130,11 @@ std::string truncationExplanation(const WavDataChunk& chunk)
 
 } // namespace
 
+bool systemMayAllowLater(int error)
+{
+    return error == EACCES || error == EPERM || error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
 std::string streamRefusalReason(const SF_INFO& info)
 {
     if (!isAcceptedContainer(info.format))
@@ -145,7 +155,10 @@ AudioFileVerdict examineAudioFile(const std::string& path)
     {
         const int error = sf_error(nullptr);
         verdict.reason = std::string("LIBSND: ") + sf_error_number(error);
-        verdict.explanation = openFailureExplanation(path, error);
+        int openError = 0;
+        verdict.explanation = openFailureExplanation(path, error, &openError);
+        if (systemMayAllowLater(openError))
+            verdict.systemError = openError;
         return verdict;
     }
     verdict.reason = streamRefusalReason(info);

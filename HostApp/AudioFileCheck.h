@@ -30,9 +30,18 @@ struct AudioFileVerdict
     std::string explanation;
     // The file is a truncated WAV (cut short, or still being written).
     bool truncated = false;
+    // The system would not open the file for a cause that is its own and may pass
+    // (systemMayAllowLater): its errno; 0 when the file itself was looked at, or for any other cause.
+    int systemError = 0;
 
     bool accepted() const { return reason.empty(); }
 };
+
+// Whether an open that failed with error may succeed later without the file changing: a
+// permission its copier has not set yet (EACCES, EPERM), too many open files in the process or on
+// the system (EMFILE, ENFILE), memory short (ENOMEM). Such a failure is the system's, not the
+// file's.
+bool systemMayAllowLater(int error);
 
 // Opens path for reading to look at its stream and its WAV header, then closes it.
 AudioFileVerdict examineAudioFile(const std::string& path);

@@ -115,8 +115,10 @@ bool AudioFileGroup::openInput(std::int32_t member, const std::string& path, boo
     const int fd = calls_.openFile(path.c_str(), O_RDONLY);
     if (fd < 0)
     {
-        const std::string cause = std::generic_category().message(errno);
-        openSystemFailure_ = cause + ": " + path;
+        const int error = errno;
+        const std::string cause = std::generic_category().message(error);
+        if (systemMayAllowLater(error))
+            openSystemFailure_ = cause + ": " + path;
         return refuse(cause);
     }
     struct stat status{};

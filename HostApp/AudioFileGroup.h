@@ -78,9 +78,10 @@ public:
     // 48000 frames, Mix.R.wav 47999", "Mix.C.wav: 2 channels: ..."); "" when it cannot tell. Kept
     // until the next openGroup or closeGroup.
     const std::string& openFailure() const { return openFailure_; }
-    // After an openGroup that gave false because the system would not open a file at all (too many
-    // open files, a permission its copier has not set yet), a failure that may pass: the cause and
-    // the path ("Permission denied: /path/Mix.L.wav"). "" when the files themselves were refused.
+    // After an openGroup that gave false because the system would not open a file at all for a
+    // cause that may pass (systemMayAllowLater: too many open files, a permission its copier has
+    // not set yet): the cause and the path ("Permission denied: /path/Mix.L.wav"). "" when the
+    // files themselves were refused, or one was not there.
     const std::string& openSystemFailure() const { return openSystemFailure_; }
 
     // Closes every input and forgets a released group. The buffers, the outputs and their
@@ -169,8 +170,8 @@ public:
         // The temporary outputs that stay in the Temp folder in place of a result (outside watch
         // mode; in watch mode a failed job's are removed, its sources staying for another try).
         std::vector<std::string> keptTemporaries;
-        // Sources whose path names another file (or the same one changed) since the group
-        // opened: their outputs were made, and given metadata, from the file as it was read.
+        // Sources whose path names another file (or the same one changed), or none, since the
+        // group opened: their outputs were made, and given metadata, from the file as it was read.
         std::vector<std::string> changedSources;
         // Policy 2 kept an older file of an output's name; that output was dropped.
         bool keptExisting = false;
@@ -180,7 +181,10 @@ public:
         // For the file information: what the user must know of the above, "" when nothing.
         // "Metadata could not be written: " and the transfer's reason; "Result not stored, the
         // name exists: " and the output's name; "Source replaced during processing, the output
-        // is from the file read: " and the source's name; "Samples of the source that are not
+        // is from the file read: " and the source's name (another file has its name, or it was
+        // written since); "Source removed during processing, the output is from the file read: "
+        // and the name (the file has no name left; a source that only has another name now, its
+        // folder renamed, gets no notice); "Samples of the source that are not
         // numbers, written as silence: " and their count in the pass that made the outputs
         // (nonFiniteSamplesRead); several are joined by " | ".
         std::string notice;

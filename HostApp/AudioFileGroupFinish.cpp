@@ -10,6 +10,7 @@
 #include "SourceIdentity.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,26 @@ void keepTemporary(const std::string& path)
 void addNotice(std::string& notice, const std::string& line)
 {
     notice += (notice.empty() ? "" : " | ") + line;
+}
+
+// What became of a source since the job opened it, as its path and the descriptor kept of it tell.
+enum class SourceFate
+{
+    Unchanged,  // its path names it, unchanged
+    Replaced,   // its path names another file, or the file written since
+    Moved,      // its path names nothing, and the file lives on under another name
+    Removed,    // its path names nothing, and the file has no name left
+};
+
+SourceFate sourceFateOf(const std::string& path, const FileIdentity& identity, int keptDescriptor)
+{
+    struct stat named{};
+    if (::stat(path.c_str(), &named) == 0)
+        return fileIdentityOf(named) == identity ? SourceFate::Unchanged : SourceFate::Replaced;
+    struct stat kept{};
+    if (keptDescriptor >= 0 && ::fstat(keptDescriptor, &kept) == 0 && kept.st_nlink == 0)
+        return SourceFate::Removed;
+    return SourceFate::Moved;
 }
 
 } // namespace
@@ -116,9 +137,11 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
     }
     const std::string& temporary = output.temporaryPath;
 
-    // Another file may have taken the source's name during the job: the metadata then comes from
-    // the file processed, through the descriptor kept open since.
-    const bool sourceChanged = !pathStillNames(input.path, input.identity);
+    // Another file may have taken the source's name during the job, or none may have it any more
+    // (the source, or its folder, renamed or removed): the metadata then comes from the file
+    // processed, through the descriptor kept open since.
+    const SourceFate fate = sourceFateOf(input.path, input.identity, input.keptDescriptor);
+    const bool sourceChanged = fate != SourceFate::Unchanged;
     MetadataSource source{input.path, {}, input.identity};
     if (sourceChanged && input.keptDescriptor >= 0)
         source.openPath = descriptorPath(input.keptDescriptor);
@@ -153,11 +176,14 @@ bool AudioFileGroup::finishOutput(const InputFile& input, OutputFile& output, co
     if (outcome == PlacementOutcome::Failed)
         return fail(placeFailure.empty() ? "the copy failed: " + destination : placeFailure);
     if (sourceChanged)
-    {
         report.changedSources.push_back(input.path);
-        addNotice(report.notice,
-                  "Source replaced during processing, the output is from the file read: " + groupBaseName(input.path, false));
-    }
+    // A source that merely has another name now (its folder renamed, say) needs no word: the output
+    // is from it, and it is still there.
+    const std::string sourceName = groupBaseName(input.path, false);
+    if (fate == SourceFate::Replaced)
+        addNotice(report.notice, "Source replaced during processing, the output is from the file read: " + sourceName);
+    else if (fate == SourceFate::Removed)
+        addNotice(report.notice, "Source removed during processing, the output is from the file read: " + sourceName);
     if (outcome == PlacementOutcome::KeptExisting)
     {
         report.keptExisting = true;

@@ -25,7 +25,7 @@ void HostJobSettings::setSourceFolder(const std::string& folder)
 {
     sourceFolder = folder;
     processedFolder = folder;
-    appendPathElement(processedFolder, "Processed");
+    appendPathElement(processedFolder, kProcessedFolderName);
     rejectedFolder = folder;
-    appendPathElement(rejectedFolder, "Rejected");
+    appendPathElement(rejectedFolder, kRejectedFolderName);
 }

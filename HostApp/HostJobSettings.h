@@ -13,11 +13,15 @@
 
 class HostSettings;
 
+// The watched folder's subfolders for its processed and its refused sources.
+inline constexpr char kProcessedFolderName[] = "Processed";
+inline constexpr char kRejectedFolderName[] = "Rejected";
+
 struct HostJobSettings
 {
     std::string sourceFolder;     // the watched folder
-    std::string processedFolder;  // sourceFolder joined with "Processed"
-    std::string rejectedFolder;   // sourceFolder joined with "Rejected"
+    std::string processedFolder;  // sourceFolder joined with kProcessedFolderName
+    std::string rejectedFolder;   // sourceFolder joined with kRejectedFolderName
     std::string tempFolder;
     std::string destFolder;
     bool watchMode = false;

@@ -84,7 +84,10 @@ void WatchFolderLoop::run(AppCore& core)
             const HostJobSettings settings = core.jobSettings();
             const bool watching = settings.watchMode && core.isWatching();
             if (!watching)
+            {
                 folderLock_.release();
+                folder_.release();
+            }
             if (watching)
                 watchCycle(core, settings);
             else if (core.isBatchMode() && !core.isBatchEmpty())
@@ -95,6 +98,7 @@ void WatchFolderLoop::run(AppCore& core)
         pause(core, timings_.cyclePause);
     }
     folderLock_.release();
+    folder_.release();
 }
 
 bool WatchFolderLoop::pause(AppCore& core, std::chrono::milliseconds duration) const
@@ -229,18 +233,18 @@ bool WatchFolderLoop::watchFoldersConflict(const HostJobSettings& settings) cons
            sameFolder(settings.destFolder, settings.sourceFolder);
 }
 
-void WatchFolderLoop::remember(const std::string& path)
+void WatchFolderLoop::remember(const std::string& path, bool untilStatusChange)
 {
     const auto found = std::find_if(scanned_.begin(), scanned_.end(),
                                     [&](const ScannedFile& file) { return file.path == path; });
     if (found != scanned_.end() && !isRemembered(*found))
-        remembered_.push_back(*found);
+        remembered_.push_back(RememberedFile{*found, untilStatusChange});
 }
 
 bool WatchFolderLoop::isRemembered(const ScannedFile& file) const
 {
     return std::any_of(remembered_.begin(), remembered_.end(),
-                       [&](const ScannedFile& known) { return known.sameFile(file); });
+                       [&](const RememberedFile& known) { return known.matches(file); });
 }
 
 ExpectedFile WatchFolderLoop::scannedFile(const std::string& path) const
@@ -255,24 +259,65 @@ ExpectedFile WatchFolderLoop::scannedFile(const std::string& path) const
 void WatchFolderLoop::refuseScanned(AppCore& core, const std::string& path, const AudioFileVerdict& verdict,
                                     const HostJobSettings& settings)
 {
+    // Not the file's fault, and it may pass: the file is not refused for it.
+    if (verdict.systemError != 0)
+    {
+        setUnopenedAside(core, path, verdict.systemError);
+        return;
+    }
     // A truncated file may still be being written by a program that paused longer than the scan's
     // wait: it is left where it is until the retry limit, then rejected like any other.
     if (verdict.truncated &&
         !checkTempCounter(tempCounterPath(settings.tempFolder), groupBaseName(path, false) + kIncompleteCounterSuffix,
                           kWatchRetryLimit))
         return;
-    reject(core, path, scannedFile(path), verdict.reason, verdict.explanation, settings);
+    reject(core, path, scannedFile(path), verdict.reason, verdict.explanation);
+}
+
+void WatchFolderLoop::setUnopenedAside(AppCore& core, const std::string& path, int error)
+{
+    // The same failure, in the same words, as the job's own open of the file gives.
+    const JobFailure failure{kSourceOpenFailedReason, std::string(JobMessages::kSourceOpenFailed) + "\n" +
+                                                          std::strerror(error) + ": " + path};
+    setFailedSourcesAside(core, {path}, {}, failure);
+}
+
+SourceAct WatchFolderLoop::moveOut(const std::string& path, const char* subfolder, const ExpectedFile& expected,
+                                   std::string* folder)
+{
+    const std::string name = groupBaseName(path, false);
+    *folder = folder_.reach(subfolder);
+    // Gone (deleted, or with its folder): no subfolder is made in a folder that may be gone too.
+    if (!folder_.contains(name))
+        return SourceAct{SourceActOutcome::NotExpected, {}, 0};
+    if (const int error = folder_.makeSubfolder(subfolder); error != 0)
+        return SourceAct{SourceActOutcome::Failed, path, error};
+    return moveSourceInto(folder_.reach(name), *folder, expected, calls_);
+}
+
+SourceAct WatchFolderLoop::deleteFromFolder(const std::string& path, const ExpectedFile& expected)
+{
+    return deleteSource(folder_.reach(groupBaseName(path, false)), expected, calls_);
 }
 
 void WatchFolderLoop::reportSourceLeft(AppCore& core, const std::string& path, const SourceAct& act,
                                        const std::string& folder)
 {
+    if (act.outcome == SourceActOutcome::NotExpected && act.at.empty())
+    {
+        // Nothing has the name: the file went (deleted, or removed with its folder), and nothing
+        // replaced it.
+        core.showFileInfo(kWatchSourceGoneText + groupBaseName(path, false) +
+                              (folder_.removed() ? kWatchSourceFolderRemovedText : ""),
+                          false);
+        return;
+    }
     if (act.outcome == SourceActOutcome::NotExpected)
     {
         // Another file has the name: not the one processed or examined, so it waits for the next
         // cycle as a file of its own.
         std::string text = kWatchSourceReplacedText + groupBaseName(path, false);
-        if (!act.at.empty() && act.at != path)
+        if (act.at != path && act.at != folder_.reach(groupBaseName(path, false)))
             text += " (now " + groupBaseName(act.at, false) + ")";
         core.showFileInfo(text, false);
         return;
@@ -281,22 +326,21 @@ void WatchFolderLoop::reportSourceLeft(AppCore& core, const std::string& path, c
     std::string text = kWatchSourceNotMovedText + groupBaseName(path, false) + ": " +
                        (act.error != 0 ? std::strerror(act.error) : "the move failed");
     if (!folder.empty())
-        text += ": " + folder;
-    if (!act.at.empty() && act.at != path)
-        text += " (now " + act.at + ")";
+        text += ": " + folder_.shown(folder);
+    if (!act.at.empty() && act.at != path && act.at != folder_.reach(groupBaseName(path, false)))
+        text += " (now " + folder_.shown(act.at) + ")";
     core.showFileInfo(text, false);
 }
 
 void WatchFolderLoop::reject(AppCore& core, const std::string& path, const ExpectedFile& expected,
-                             const std::string& reason, const std::string& explanation,
-                             const HostJobSettings& settings)
+                             const std::string& reason, const std::string& explanation)
 {
-    createFolder(settings.rejectedFolder, false);
-    const SourceAct act = moveSourceInto(path, settings.rejectedFolder, expected, calls_);
+    std::string rejected;
+    const SourceAct act = moveOut(path, kRejectedFolderName, expected, &rejected);
     if (act.outcome == SourceActOutcome::Done)
         core.showFileInfo(kWatchRejectedText + groupBaseName(path, false) + ": " + explanation, false);
     else
-        reportSourceLeft(core, path, act, settings.rejectedFolder);
+        reportSourceLeft(core, path, act, rejected);
     // The reason alone: usage events carry no file names. Another file at the name was not the
     // file refused, and nothing of it is reported.
     if (act.outcome != SourceActOutcome::NotExpected)
@@ -312,7 +356,7 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
         const JobFailure failure = core.lastJobFailure();
         if (failure.failed())
         {
-            setFailedSourcesAside(core, paths, sources, failure, settings);
+            setFailedSourcesAside(core, paths, sources, failure);
             return;
         }
         // Members that do not open as one group are refused as a refused file is: moved to
@@ -320,7 +364,7 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
         if (const JobFailure refusal = core.lastOpenRefusal(); refusal.failed())
         {
             for (const std::string& path : paths)
-                reject(core, path, scannedFile(path), refusal.reason, oneLine(refusal.message), settings);
+                reject(core, path, scannedFile(path), refusal.reason, oneLine(refusal.message));
             return;
         }
         // A jobless or aborted hand-over: the sources are the user's only copy of this work.
@@ -333,8 +377,6 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
     // the only complete copy of this result.
     const bool deleteSources =
         settings.delAfterProcess && !(finisher_ != nullptr && finisher_->sourceStillNeeded());
-    if (!deleteSources)
-        createFolder(settings.processedFolder, false);
     for (const std::string& path : paths)
     {
         // Only the file the job read leaves the folder: another file moved onto the source's name
@@ -346,22 +388,25 @@ void WatchFolderLoop::finishSources(AppCore& core, const std::vector<std::string
             continue;
         }
         const ExpectedFile expected = expectedIdentity(source->identity);
-        const SourceAct act = deleteSources ? deleteSource(path, expected, calls_)
-                                            : moveSourceInto(path, settings.processedFolder, expected, calls_);
+        std::string processed;
+        const SourceAct act = deleteSources ? deleteFromFolder(path, expected)
+                                            : moveOut(path, kProcessedFolderName, expected, &processed);
         if (act.outcome != SourceActOutcome::Done)
-            reportSourceLeft(core, path, act, deleteSources ? std::string() : settings.processedFolder);
+            reportSourceLeft(core, path, act, processed);
         else if (act.error != 0)
             core.showFileInfo(kWatchSourceMovedUnflushedText + groupBaseName(path, false) + ": " +
-                                  std::strerror(act.error) + ": " + settings.processedFolder,
+                                  std::strerror(act.error) + ": " + folder_.shown(processed),
                               false);
     }
 }
 
 void WatchFolderLoop::setFailedSourcesAside(AppCore& core, const std::vector<std::string>& paths,
                                             const std::vector<AudioFileGroup::Source>& sources,
-                                            const JobFailure& failure, const HostJobSettings& settings)
+                                            const JobFailure& failure)
 {
     const std::string cause = oneLine(failure.message);
+    // The system's refusal to open a file may end with a new permission, which changes no write.
+    const bool untilStatusChange = failure.reason == kSourceOpenFailedReason;
     for (const std::string& path : paths)
     {
         const auto found = std::find_if(scanned_.begin(), scanned_.end(),
@@ -378,7 +423,7 @@ void WatchFolderLoop::setFailedSourcesAside(AppCore& core, const std::vector<std
         }
         if (failures < kFailedJobAttempts)
         {
-            remember(path);
+            remember(path, untilStatusChange);
             core.showFileInfo(kWatchSourceLeftText + groupBaseName(path, false) + ": " + cause, false);
             continue;
         }
@@ -389,7 +434,7 @@ void WatchFolderLoop::setFailedSourcesAside(AppCore& core, const std::vector<std
         // failed at all.
         const AudioFileGroup::Source* source = sourceRead(sources, path);
         reject(core, path, source != nullptr ? expectedIdentity(source->identity) : scannedFile(path), failure.reason,
-               cause, settings);
+               cause);
     }
 }
 
@@ -443,6 +488,13 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
     }
     if (!claimWatchedFolder(core, settings))
         return;
+    // Held beside the claim; one that is not at the path any more (a race with the claim's own
+    // check) is let go, and the next cycle's claim says what became of the folder.
+    if (!folder_.hold(settings.sourceFolder) || !folder_.stillAt(settings.sourceFolder))
+    {
+        folder_.release();
+        return;
+    }
     const std::string counterFile = tempCounterPath(settings.tempFolder);
     if (core.takeResetCounters())
     {
@@ -452,21 +504,48 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
     }
 
     scanned_.clear();
-    std::vector<ScannedFile> stillLeft;
+    std::vector<RememberedFile> stillLeft;
+    std::vector<ScannedFile> left;  // this scan's files that stay remembered
     for (ScannedFile& file : scanWatchedFiles(settings.sourceFolder))
     {
-        if (isRemembered(file))
-            stillLeft.push_back(std::move(file));
+        const auto known = std::find_if(remembered_.begin(), remembered_.end(),
+                                        [&](const RememberedFile& entry) { return entry.matches(file); });
+        if (known != remembered_.end())
+        {
+            stillLeft.push_back(*known);
+            left.push_back(std::move(file));
+        }
         else
+        {
             scanned_.push_back(std::move(file));
+        }
+    }
+    // A surround member let in again (written anew, or given the permission it lacked) brings the
+    // members of its group that were left beside it: alone, it would wait for them in vain and go
+    // as a single file.
+    for (std::size_t index = 0; index < left.size();)
+    {
+        const std::string group = joinPath(folderOfPath(left[index].path), groupBaseName(left[index].path, true));
+        const bool groupLetIn = surroundChannelIndex(left[index].path, nullptr) &&
+                                std::any_of(scanned_.begin(), scanned_.end(), [&](const ScannedFile& file) {
+                                    return surroundChannelIndex(file.path, nullptr) &&
+                                           joinPath(folderOfPath(file.path), groupBaseName(file.path, true)) == group;
+                                });
+        if (!groupLetIn)
+        {
+            ++index;
+            continue;
+        }
+        scanned_.push_back(std::move(left[index]));
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(index));
+        stillLeft.erase(stillLeft.begin() + static_cast<std::ptrdiff_t>(index));
     }
     // Sources that went away or were written again are forgotten, and so are their failures: a
     // long watch must not collect every file that ever failed once.
     remembered_ = std::move(stillLeft);
     const auto stillThere = [&](const FailedSource& failed) {
         const auto same = [&](const ScannedFile& file) { return file.sameFile(failed.file); };
-        return std::any_of(scanned_.begin(), scanned_.end(), same) ||
-               std::any_of(remembered_.begin(), remembered_.end(), same);
+        return std::any_of(scanned_.begin(), scanned_.end(), same) || std::any_of(left.begin(), left.end(), same);
     };
     failed_.erase(std::remove_if(failed_.begin(), failed_.end(), std::not_fn(stillThere)), failed_.end());
     std::vector<std::string> paths;
@@ -507,6 +586,10 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
 
     for (const std::string& path : singles)
     {
+        // The folder renamed or removed during the last job: its files are not at their paths,
+        // and must not be refused for it. The next cycle's claim says what became of it.
+        if (!folder_.stillAt(settings.sourceFolder))
+            return;
         const AudioFileVerdict verdict = examineJobFile(path, settings);
         if (!verdict.accepted())
         {

@@ -14,13 +14,20 @@
 // policy 2 kept an older output instead of the new one, or an output lacks its metadata, the
 // source is moved, never deleted. Every move or delete is checked at the moment of the act
 // (SourceMoves.h): only the file the job read (or the scan found) leaves the folder, and another
-// file moved onto its name stays for the next cycle. Sources of a jobless or aborted hand-over,
-// and sources whose move failed, stay where they are and are remembered by device, inode and last
-// write, so they are not processed again every cycle (a new write, or switching watching off and
-// on, lets them in again). A job that fails after the intake (a read error, an output that cannot
-// be stored) raises no box, which would stop the folder: its sources stay and are remembered the
-// same way, and at their kFailedJobAttempts-th failure go to "Rejected". The file information says
-// what became of each. Watching stops, with a warning, when the Temp or destination folder is the
+// file moved onto its name stays for the next cycle. Sources leave through the folder held open
+// (HeldFolder.h): renamed during a job, the folder keeps its sources' moves into its own
+// "Processed" and "Rejected"; removed, its sources are gone with it, and the file information
+// says so. The watched folder and the folders above it are never made again. Sources of a
+// jobless or aborted hand-over, and sources whose move failed, stay where they are and are
+// remembered by device, inode and last write, so they are not processed again every cycle (a new
+// write, or switching watching off and on, lets them in again). A job that fails after the
+// intake (a read error, an output that cannot be stored) raises no box, which would stop the
+// folder: its sources stay and are remembered the same way, and at their kFailedJobAttempts-th
+// failure go to "Rejected". A file the system will not open yet (systemMayAllowLater: a
+// permission its copier has not set, too many open files), whether the scan's check or the job's
+// open meets it, counts as such a failure, with its cause; it is tried again when it changes, its
+// permissions included (its status change time), or when watching starts again. The file
+// information says what became of each. Watching stops, with a warning, when the Temp or destination folder is the
 // watched folder itself: the outputs would come back as sources.
 //
 // Batches (the core's batchMode with a non-empty batch list): a surround member brings its group
@@ -37,6 +44,7 @@
 #include "AppCore.h"
 #include "AudioFileCheck.h"
 #include "AudioFileGroup.h"
+#include "HeldFolder.h"
 #include "HostFileCalls.h"
 #include "IWatchFolderLoop.h"
 #include "SourceMoves.h"
@@ -86,6 +94,11 @@ inline constexpr char kWatchRejectedText[] = "moved to Rejected: ";
 // ... for a source whose name another file took during its job; the new file waits for the next
 // cycle. Followed by the name, and by " (now <name>)" when its name was taken again meanwhile.
 inline constexpr char kWatchSourceReplacedText[] = "Source replaced during processing, the new file stays: ";
+// ... for a source that was to be moved or deleted but is no longer in its folder (deleted, or
+// removed with its folder): followed by its name, and kWatchSourceFolderRemovedText when its
+// folder was removed. Its output, when its job made one, stays.
+inline constexpr char kWatchSourceGoneText[] = "Source gone meanwhile: ";
+inline constexpr char kWatchSourceFolderRemovedText[] = " (its folder was removed)";
 // ... for a source that could not be moved or deleted: followed by its name, ": ", why and, for a
 // move, ": " and the folder it was to go to.
 inline constexpr char kWatchSourceNotMovedText[] = "Not moved, left in the Source folder: ";
@@ -167,7 +180,7 @@ private:
     // so, with explanation) and sends usage event 13 with reason; a file that cannot be moved is
     // remembered; another file at the name stays for the next cycle.
     void reject(AppCore& core, const std::string& path, const ExpectedFile& expected, const std::string& reason,
-                const std::string& explanation, const HostJobSettings& settings);
+                const std::string& explanation);
     // After a hand-over's job: sources moved or deleted when every output was placed, each only
     // while its path still names the file read (sources: as the group opened them); failed jobs
     // counted.
@@ -176,19 +189,30 @@ private:
     // The sources of a job that failed: left and remembered, or at kFailedJobAttempts rejected
     // (only the file read: sources).
     void setFailedSourcesAside(AppCore& core, const std::vector<std::string>& paths,
-                               const std::vector<AudioFileGroup::Source>& sources, const JobFailure& failure,
-                               const HostJobSettings& settings);
+                               const std::vector<AudioFileGroup::Source>& sources, const JobFailure& failure);
     // What a move or delete of path met when it did not happen, in the file information; folder:
-    // where a move was to take it ("" for a delete).
+    // where a move was to take it ("" for a delete), as reached through the folder held.
     void reportSourceLeft(AppCore& core, const std::string& path, const SourceAct& act,
                           const std::string& folder = {});
+    // Moves the source at path, when it is the file expected, through the folder held into its
+    // subfolder (kProcessedFolderName or kRejectedFolderName, made there when missing); *folder:
+    // that subfolder as reached. A source no longer in the folder gives NotExpected with no path.
+    SourceAct moveOut(const std::string& path, const char* subfolder, const ExpectedFile& expected,
+                      std::string* folder);
+    // Deletes the source at path, when it is the file expected, through the folder held.
+    SourceAct deleteFromFolder(const std::string& path, const ExpectedFile& expected);
+    // A scanned file that the system would not open yet: a failed attempt with its cause.
+    void setUnopenedAside(AppCore& core, const std::string& path, int error);
     // The file of this cycle's scan at path, or a file no status matches.
     ExpectedFile scannedFile(const std::string& path) const;
     // Claims the watched folder for this watcher, or checks the claim held is still on the folder
     // at its path; when another holds it, it cannot be claimed or it is no longer there, watching
     // stops with a box that says why (false).
     bool claimWatchedFolder(AppCore& core, const HostJobSettings& settings);
-    void remember(const std::string& path);
+    // Remembers the file of this cycle's scan at path; untilStatusChange: until its status changes
+    // too (a new permission lets a file the system would not open in again), else until it is
+    // written anew.
+    void remember(const std::string& path, bool untilStatusChange = false);
     bool isRemembered(const ScannedFile& file) const;
     bool watchFoldersConflict(const HostJobSettings& settings) const;
 
@@ -198,9 +222,21 @@ private:
     WatchFolderLock folderLock_;
     // When a cycle first showed a member of each incomplete group (by its folder and base name).
     std::map<std::string, std::chrono::steady_clock::time_point> groupsFirstSeen_;
+    HeldFolder folder_;  // the watched folder, open while watched: sources leave through it
     bool quit_ = false;
     std::vector<ScannedFile> scanned_;     // this cycle's files (stamps of the paths handed over)
-    std::vector<ScannedFile> remembered_;  // sources left behind, not to be taken again
+    // Sources left behind, not to be taken again.
+    struct RememberedFile
+    {
+        ScannedFile file;
+        bool untilStatusChange = false;
+
+        bool matches(const ScannedFile& other) const
+        {
+            return untilStatusChange ? file.sameStatus(other) : file.sameFile(other);
+        }
+    };
+    std::vector<RememberedFile> remembered_;
     // Sources whose jobs failed, and how often; a file written anew starts afresh. Kept across
     // periods of watching while the file stays in the folder.
     struct FailedSource

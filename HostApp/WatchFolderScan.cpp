@@ -26,7 +26,9 @@ std::vector<ScannedFile> scanWatchedFiles(const std::string& folder)
             continue;
         if (now - status.st_mtime <= kWatchSettleSeconds)
             continue;
-        found.push_back(ScannedFile{path, status.st_dev, status.st_ino, status.st_mtime, fileIdentityOf(status)});
+        found.push_back(ScannedFile{path, status.st_dev, status.st_ino, status.st_mtime, fileIdentityOf(status),
+                                    FileTimeStamp{static_cast<std::int64_t>(status.st_ctim.tv_sec),
+                                                  static_cast<std::uint32_t>(status.st_ctim.tv_nsec)}});
     }
     ::closedir(listing);
     return found;

@@ -27,10 +27,17 @@ struct ScannedFile
     ino_t inode = 0;
     std::time_t modified = 0;  // last write, whole seconds
     FileIdentity identity;     // device, inode, size and last write to the nanosecond, when scanned
+    FileTimeStamp statusChanged;  // last change of its status (permissions, owner, links, a write)
 
     bool sameFile(const ScannedFile& other) const
     {
         return device == other.device && inode == other.inode && modified == other.modified;
+    }
+    // The same file, not even its permissions changed since.
+    bool sameStatus(const ScannedFile& other) const
+    {
+        return sameFile(other) && statusChanged.seconds == other.statusChanged.seconds &&
+               statusChanged.nanoseconds == other.statusChanged.nanoseconds;
     }
 };
 

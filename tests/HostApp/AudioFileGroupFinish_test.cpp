@@ -456,14 +456,17 @@ TEST_F(FinishedOutputs, SomethingThatIsNoFileAtTheOutputsNameIsNamedAsTheCause)
     EXPECT_TRUE(std::filesystem::exists(temporary));
 }
 
-// Another program puts a file in the source's place, or writes into the source, between the
-// pass and the finish: the output keeps the audio it was made from, and takes its metadata from
-// the same file (through the descriptor the group kept open), never from the file now at the name.
+// Another program puts a file in the source's place, writes into the source, removes it or renames
+// its folder between the pass and the finish: the output keeps the audio it was made from, and
+// takes its metadata from the same file (through the descriptor the group kept open), never from
+// the file now at the name. The notice says what became of the source, and nothing when it only
+// has another name now.
 enum class SourceChange
 {
-    RenamedOver,  // another file moved onto the name
-    Removed,      // the name gone
-    Rewritten,    // the same file written again in place
+    RenamedOver,    // another file moved onto the name
+    Removed,        // the name gone, and the file with it
+    Rewritten,      // the same file written again in place
+    FolderRenamed,  // the name gone, the file under its folder's new name
 };
 
 struct ChangeCase : mivotest::NamedCase
@@ -471,6 +474,7 @@ struct ChangeCase : mivotest::NamedCase
     SourceChange change;
     std::string outputName;  // without the metadata the name carries the warning
     std::string description; // the output's bext description, "" when none was written
+    std::string notice;      // how the notice names the change, before ", the output is ..."; "": no notice
 };
 
 class ChangedSource : public FinishedOutputs, public testing::WithParamInterface<ChangeCase> {};
@@ -503,6 +507,9 @@ TEST_P(ChangedSource, OutputKeepsTheProcessedFilesAudioAndMetadata)
         ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), later, 0), 0);
         break;
     }
+    case SourceChange::FolderRenamed:
+        std::filesystem::rename(folder / "Source", folder / "Renamed");
+        break;
     }
 
     AudioFileGroup::FinishReport report;
@@ -512,16 +519,24 @@ TEST_P(ChangedSource, OutputKeepsTheProcessedFilesAudioAndMetadata)
     EXPECT_EQ(readSoundFile(output).samples, processed.samples);
     EXPECT_STREQ(broadcastInfo(output).description, GetParam().description.c_str());
     EXPECT_EQ(report.changedSources, Entries{source});
-    EXPECT_NE(report.notice.find("Source replaced during processing, the output is from the file read: Mix.wav"),
-              std::string::npos)
-        << report.notice;
+    if (GetParam().notice.empty())
+        EXPECT_EQ(report.notice.find("Source "), std::string::npos) << report.notice;
+    else
+        EXPECT_NE(report.notice.find(GetParam().notice + ", the output is from the file read: Mix.wav"),
+                  std::string::npos)
+            << report.notice;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedSource,
-    testing::Values(ChangeCase{{"RenamedOver"}, SourceChange::RenamedOver, "Mix_INT-23.0_LRA5.4.wav", "Evening news"},
-                    ChangeCase{{"Removed"}, SourceChange::Removed, "Mix_INT-23.0_LRA5.4.wav", "Evening news"},
-                    ChangeCase{{"Rewritten"}, SourceChange::Rewritten, "_warning_Mix_INT-23.0_LRA5.4.wav", ""}),
+    testing::Values(ChangeCase{{"RenamedOver"}, SourceChange::RenamedOver, "Mix_INT-23.0_LRA5.4.wav", "Evening news",
+                               "Source replaced during processing"},
+                    ChangeCase{{"Removed"}, SourceChange::Removed, "Mix_INT-23.0_LRA5.4.wav", "Evening news",
+                               "Source removed during processing"},
+                    ChangeCase{{"Rewritten"}, SourceChange::Rewritten, "_warning_Mix_INT-23.0_LRA5.4.wav", "",
+                               "Source replaced during processing"},
+                    ChangeCase{{"FolderRenamed"}, SourceChange::FolderRenamed, "Mix_INT-23.0_LRA5.4.wav",
+                               "Evening news", ""}),
     mivotest::CaseName());
 
 // A placement that fails at its last step: the rename, or the flush of the folder after it (the

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -57,6 +59,16 @@ Names filesIn(const std::string& folder)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Whether two paths name one folder: sources leave the watched folder through the folder held open,
+// by paths of another form than the settings' own.
+bool sameFolder(const std::string& one, const std::string& other)
+{
+    struct stat first{};
+    struct stat second{};
+    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 Names outputNames(const Names& stems)
@@ -1065,11 +1077,19 @@ TEST_F(WatchedFolder, FailedPlacementLeavesNoTemporaryOutput)
 // A member the system will not open yet (too many open files, a permission its copier has not
 // set): one failed attempt with its true cause, as a read failure is, not a refusal of the files.
 // The sources stay; watching again, they open and are processed.
+// How the source that did not open is let in again.
+enum class Retry
+{
+    WatchingAgain,  // watching stopped and started
+    Permission,     // the permission given (a change of the file's status, not of its content)
+};
+
 struct TransientOpenCase : mivotest::NamedCase
 {
     Names names;         // written, settled
     std::string failing; // the member that does not open
     int error;
+    Retry retry = Retry::WatchingAgain;
 };
 
 class TransientOpenFailure : public WatchedFolder, public testing::WithParamInterface<TransientOpenCase> {};
@@ -1104,10 +1124,20 @@ TEST_P(TransientOpenFailure, CountsAsAFailedAttemptWithItsCause)
     EXPECT_TRUE(boxes.texts().empty());
 
     refusing = false;
-    core->setWatching(false);
-    core->setWatching(true);
+    if (c.retry == Retry::Permission)
+    {
+        ASSERT_EQ(::chmod(failing.c_str(), 0644), 0);
+    }
+    else
+    {
+        core->setWatching(false);
+        core->setWatching(true);
+    }
     ASSERT_TRUE(waitUntil([&] { return filesIn(settings.processedFolder) == c.names; }));
     EXPECT_EQ(filesIn(settings.rejectedFolder), Names{});
+    // A pair let in again is one job of two channels: the member that opened comes back with the
+    // one given its permission.
+    EXPECT_EQ(logCount("cmd0 " + std::to_string(c.names.size())), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1115,8 +1145,210 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TransientOpenCase{{"SinglePermissionNotYetSet"}, {"A.wav"}, "A.wav", EACCES},
                     TransientOpenCase{{"PairMemberTooManyOpenFiles"}, {"F17.L.wav", "F17.R.wav"}, "F17.R.wav", EMFILE},
                     TransientOpenCase{{"PairMemberTooManyFilesOnTheSystem"}, {"F17.L.wav", "F17.R.wav"}, "F17.L.wav",
-                                      ENFILE}),
+                                      ENFILE},
+                    TransientOpenCase{{"PairMemberGivenItsPermission"}, {"F17.L.wav", "F17.R.wav"}, "F17.R.wav", EACCES,
+                                      Retry::Permission}),
     mivotest::CaseName());
+
+// ---------------------------------------------------------------------------
+// A file the system will not open yet, as the watcher of an ordinary user meets it
+
+constexpr uid_t kNobody = 65534;
+
+// The real loop on a watch-folder thread of an unprivileged user's identity: setfsuid and setfsgid
+// change the file-system identity of the calling thread only, and take from it the power to read
+// past permissions, so that a file of mode 000 really is refused to it by the system while the
+// test and the processing thread keep theirs. The watcher's own open of that file is noted.
+class UnprivilegedWatcher : public IWatchFolderLoop
+{
+public:
+    UnprivilegedWatcher(IWatchFolderLoop& loop, std::string unreadable) : loop_(loop), unreadable_(std::move(unreadable)) {}
+
+    void run(AppCore& core) override
+    {
+        ::setfsgid(kNobody);
+        ::setfsuid(kNobody);
+        const int fd = ::open(unreadable_.c_str(), O_RDONLY | O_CLOEXEC);
+        openError = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+        checked = true;
+        loop_.run(core);
+    }
+
+    std::atomic<bool> checked{false};
+    std::atomic<int> openError{0};
+
+private:
+    IWatchFolderLoop& loop_;
+    std::string unreadable_;
+};
+
+// What changes after the first attempt.
+struct UnopenedCase : mivotest::NamedCase
+{
+    std::function<void(AppCore& core, const std::string& path)> change;
+    bool processed;  // else rejected at its second failure
+};
+
+class UnopenedSource : public WatchedFolder, public testing::WithParamInterface<UnopenedCase>
+{
+protected:
+    // The folders open to the watcher (they are the test's own, made mode 0700).
+    void openFoldersToAll()
+    {
+        for (const std::string& folder :
+             {folders.root.path(), folders.source(), folders.temp(), folders.destination()})
+            ASSERT_EQ(::chmod(folder.c_str(), 0777), 0) << folder;
+    }
+
+    bool fileInfoShown(const std::string& text) const
+    {
+        const Names calls = views.calls();
+        return std::find(calls.begin(), calls.end(), "fileInfo " + text + " invalid") != calls.end();
+    }
+};
+
+// A settled file of mode 000 is one failed attempt with its cause, not a refusal: it stays in the
+// Source folder, and is not tried every cycle. Given its permission it is processed; a second
+// failure (after another change of its status, or when watching starts again) sends it to
+// Rejected. The readable file beside it is processed meanwhile.
+TEST_P(UnopenedSource, IsAFailedAttemptAndIsTriedAgainWhenItChanges)
+{
+    const UnopenedCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openFoldersToAll());
+    const std::string locked = writeSettled("Locked.wav", 2);
+    writeSettled("Readable.wav", 2);
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    UnprivilegedWatcher watcher(loop, locked);
+    services.watchFolderLoop = &watcher;
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return watcher.checked.load(); }));
+    ASSERT_EQ(watcher.openError.load(), EACCES) << "the watcher reads a file of mode 000";
+
+    const std::string cause = std::string(JobMessages::kSourceOpenFailed) + " " + std::strerror(EACCES) + ": " + locked;
+    ASSERT_TRUE(waitUntil([&] {
+        return fileInfoShown(kWatchSourceLeftText + std::string("Locked.wav: ") + cause) &&
+               filesIn(settings.processedFolder) == Names{"Readable.wav"};
+    })) << testing::PrintToString(views.calls());
+    // Cycles later, unchanged, it has not been tried again (a second failure would reject it).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(filesIn(folders.source()), Names{"Locked.wav"});
+    EXPECT_EQ(filesIn(settings.rejectedFolder), Names{});
+    EXPECT_EQ(eventsOf(kUsageScannedFileRejected), Names{});
+    EXPECT_TRUE(boxes.texts().empty());
+
+    c.change(*core, locked);
+    if (c.processed)
+    {
+        ASSERT_TRUE(waitUntil(
+            [&] { return filesIn(settings.processedFolder) == (Names{"Locked.wav", "Readable.wav"}); }));
+        EXPECT_EQ(filesIn(folders.destination()), outputNames({"Locked", "Readable"}));
+        EXPECT_EQ(filesIn(settings.rejectedFolder), Names{});
+    }
+    else
+    {
+        // The event follows the move and the file information.
+        ASSERT_TRUE(waitUntil([&] { return !eventsOf(kUsageScannedFileRejected).empty(); }));
+        EXPECT_EQ(filesIn(settings.rejectedFolder), Names{"Locked.wav"});
+        EXPECT_TRUE(fileInfoShown(kWatchRejectedText + std::string("Locked.wav: ") + cause))
+            << testing::PrintToString(views.calls());
+        EXPECT_EQ(eventsOf(kUsageScannedFileRejected), Names{kSourceOpenFailedReason});
+        EXPECT_EQ(filesIn(folders.destination()), outputNames({"Readable"}));
+    }
+    EXPECT_EQ(filesIn(folders.source()), Names{});
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UnopenedSource,
+    testing::Values(UnopenedCase{{"GivenItsPermission"},
+                                 [](AppCore&, const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0644), 0); },
+                                 true},
+                    UnopenedCase{{"PermissionsChangedStillUnreadable"},
+                                 [](AppCore&, const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0), 0); },
+                                 false},
+                    UnopenedCase{{"WatchingStartsAgain"},
+                                 [](AppCore& core, const std::string&) {
+                                     core.setWatching(false);
+                                     core.setWatching(true);
+                                 },
+                                 false}),
+    mivotest::CaseName());
+
+// ---------------------------------------------------------------------------
+// The watched folder renamed or removed while a job runs
+
+// A hook in the plug-in's processing renames or removes the watched folder during the first job.
+// The source leaves through the folder it was read from: renamed, into its own Processed (or
+// deleted there); removed, it is gone, and the file information says so. The old path is never
+// made again, so the next cycle's box names the true cause; the strip says nothing false; the
+// other file, not yet examined, stays in the renamed folder, not refused for a path that no longer
+// names it.
+struct FolderGoneCase : mivotest::NamedCase
+{
+    bool removed;
+    bool deleteSources;
+};
+
+class FolderGoneDuringAJob : public WatchedFolder, public testing::WithParamInterface<FolderGoneCase> {};
+
+TEST_P(FolderGoneDuringAJob, SourcesLeaveThroughTheFolderReadAndNothingIsMadeAgain)
+{
+    const FolderGoneCase& c = GetParam();
+    settings.delAfterProcess = c.deleteSources;
+    writeSettled("A.wav", 2);
+    writeSettled("B.wav", 2);
+    const std::string source = folders.source();
+    const std::string movedTo = source + ".moved";
+    effect.onProcess = [source, movedTo, removed = c.removed, done = false]() mutable {
+        if (std::exchange(done, true))
+            return;
+        if (removed)
+            std::filesystem::remove_all(source);
+        else
+            std::filesystem::rename(source, movedTo);
+    };
+    startWatching();
+    ASSERT_TRUE(waitUntil([&] { return !boxes.texts().empty(); })) << testing::PrintToString(views.calls());
+    EXPECT_EQ(boxes.texts(), Names{std::string(kWatchFolderGoneText) + " (" + std::strerror(ENOENT) +
+                                   "): " + source + kWatchStoppedText});
+    EXPECT_FALSE(std::filesystem::exists(source)) << "the watched folder was made again";
+    EXPECT_FALSE(core->isWatching());
+
+    // One job, before the folder went: its output stays.
+    const Names outputs = filesIn(folders.destination());
+    ASSERT_EQ(outputs.size(), 1u);
+    const std::string processed = outputs.front().substr(0, 1) + ".wav";
+    const std::string other = processed == "A.wav" ? "B.wav" : "A.wav";
+    EXPECT_EQ(logCount("cmd0 2"), 1u);
+
+    const Names calls = views.calls();
+    for (const std::string& call : calls)
+        EXPECT_EQ(call.find("replaced"), std::string::npos) << call;
+    if (c.removed)
+    {
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            std::string("fileInfo ") + kWatchSourceGoneText + processed +
+                                kWatchSourceFolderRemovedText + " invalid"),
+                  calls.end())
+            << testing::PrintToString(calls);
+        EXPECT_FALSE(std::filesystem::exists(movedTo));
+        return;
+    }
+    EXPECT_EQ(filesIn(movedTo), Names{other}) << "the file not yet examined stays where its folder went";
+    EXPECT_EQ(filesIn(movedTo + "/" + kProcessedFolderName), c.deleteSources ? Names{} : Names{processed});
+    EXPECT_FALSE(std::filesystem::exists(movedTo + "/" + kRejectedFolderName));
+    EXPECT_FALSE(std::filesystem::exists(movedTo + "/" + kWatchFolderLockFileName)) << "a claim left behind";
+    for (const std::string& call : calls)
+        EXPECT_EQ(call.rfind(std::string("fileInfo ") + kWatchSourceNotMovedText, 0), std::string::npos) << call;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FolderGoneDuringAJob,
+                         testing::Values(FolderGoneCase{{"RenamedSourceMovedToProcessed"}, false, false},
+                                         FolderGoneCase{{"RenamedSourceDeleted"}, false, true},
+                                         FolderGoneCase{{"Removed"}, true, false}),
+                         mivotest::CaseName());
 
 // A processed source's move into Processed as the user reads it: one that failed names its cause
 // and the folder; one whose rename was done but whose folder could not be flushed afterwards is
@@ -1153,7 +1385,7 @@ INSTANTIATE_TEST_SUITE_P(
                           [](HostFileCalls& calls, const std::string& processed) {
                               calls.renameNoReplace = [real = calls.renameNoReplace, processed](const char* from,
                                                                                                 const char* to) {
-                                  if (std::string(to).rfind(processed + "/", 0) == 0)
+                                  if (sameFolder(std::filesystem::path(to).parent_path(), processed))
                                   {
                                       errno = EPERM;
                                       return -1;
@@ -1165,7 +1397,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessedMoveCase{{"FolderFlushFailsAfterTheRename"},
                           [](HostFileCalls& calls, const std::string& processed) {
                               calls.syncFolder = [real = calls.syncFolder, processed](const char* folder) {
-                                  if (folder == processed)
+                                  if (sameFolder(folder, processed))
                                   {
                                       errno = EIO;
                                       return -1;

@@ -1,9 +1,9 @@
 // The whole MivoHost program under Xvfb, clicked where a person clicks by mistake or out of habit: greyed
 // buttons and bare ground over the hidden settings page, the when-added group over the hidden source rows,
 // Settings after watching, warning boxes closed by a key whose release never reaches them, a watched
-// folder renamed while watched, and a second MivoHost told to watch a folder that another watches. What
-// changed is read from the screenshots, the settings file the program writes at its close, and a stand-in
-// for the file manager.
+// folder renamed while watched (and while a file of it is processed), and a second MivoHost told to watch
+// a folder that another watches. What changed is read from the screenshots, the settings file the program
+// writes at its close, the folders, and a stand-in for the file manager.
 
 #include "MivoHostProgramFixture.h"
 #include "NamedCase.h"
@@ -484,6 +484,54 @@ TEST_F(MivoHostPages, AWatchedFolderRenamedStopsWatchingWithABox)
     ASSERT_TRUE(shot != nullptr && settingsEnabled(shot.get())) << "still watching";
     EXPECT_FALSE(fs::exists(movedTo + "/.mivohost-watch.lock")) << "a claim left in the folder where it went";
     EXPECT_EQ(closeWithButton(*programs.front()), 0);
+}
+
+// The watched folder renamed while MivoHost processes a file from it: the file goes to Processed in
+// the folder under its new name, the old path is not made again (nor anything in it), the output
+// stays, and the box that stops watching comes at the next look. The box and the strip are kept as
+// screenshots for a look.
+TEST_F(MivoHostPages, AWatchedFolderRenamedDuringAJobKeepsItsSourceAndIsNotMadeAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(saveSettings(true, kWhenAddedAnalyzeAndProcess));
+    fs::create_directories(watchedFolder);
+    const std::string programme = writeProgramme("Long.wav", 120.0, false, watchedFolder);
+    const timeval settled[2] = {{std::time(nullptr) - 41, 0}, {std::time(nullptr) - 41, 0}};
+    ASSERT_EQ(::utimes(programme.c_str(), settled), 0);
+    ASSERT_NO_FATAL_FAILURE(startAndShow());
+    ASSERT_NO_FATAL_FAILURE(setWatching(true));
+    // Busy: the shield lies over the editor while the job runs.
+    ASSERT_TRUE(waitUntil([&] { return isViewable(shieldWindow); }, std::chrono::seconds(60))) << "no job started";
+    const std::string movedTo = watchedFolder + ".moved";
+    fs::rename(watchedFolder, movedTo);
+    ASSERT_TRUE(isViewable(shieldWindow)) << "the job ended before the folder was renamed: nothing is tested";
+
+    xcb_window_t box = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (box = findWindow(false)) != XCB_WINDOW_NONE; }, std::chrono::seconds(120)))
+        << "no box";
+    {
+        const mivokit::CairoSurfacePtr boxShot =
+            screenshotShowing([](cairo_surface_t* image) { return boxInkColumns(image) > 200; }, box);
+        ASSERT_NE(boxShot, nullptr);
+        keep(boxShot.get(), "MivoHost_watched_folder_renamed_during_job_box");
+        pixelprobe::PngOnFailure png(boxShot.get(), "_renamed_during_job_box");
+        EXPECT_GT(boxInkColumns(boxShot.get()), 200) << "the box shows no text";
+    }
+    // By the box the job has ended and its source has been moved.
+    EXPECT_TRUE(fs::exists(movedTo + "/Processed/Long.wav")) << "the source did not go with its folder";
+    EXPECT_FALSE(fs::exists(watchedFolder)) << "the watched folder was made again";
+    EXPECT_FALSE(fs::exists(movedTo + "/Long.wav"));
+    EXPECT_EQ(wavFiles(destinationFolder).size(), 1u);
+    EXPECT_TRUE(closeBoxWithReturn()) << "the box did not close";
+    const mivokit::CairoSurfacePtr shot =
+        screenshotShowing([](cairo_surface_t* image) { return settingsEnabled(image) && fileInfoHasInk(image); });
+    ASSERT_NE(shot, nullptr);
+    keep(shot.get(), "MivoHost_watched_folder_renamed_during_job");
+    pixelprobe::PngOnFailure png(shot.get(), "_renamed_during_job");
+    EXPECT_TRUE(settingsEnabled(shot.get())) << "still watching";
+    EXPECT_TRUE(fileInfoHasInk(shot.get())) << "the strip names the file";
+    EXPECT_EQ(closeWithButton(*programs.front()), 0);
+    EXPECT_FALSE(fs::exists(watchedFolder)) << "the watched folder was made again at the close";
+    EXPECT_FALSE(fs::exists(movedTo + "/.mivohost-watch.lock")) << "a claim left in the folder where it went";
 }
 
 // Two MivoHost on one home, as on two machines that share it (each with its own runtime folder, so
