@@ -1153,8 +1153,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // A file the system will not open yet, as the watcher of an ordinary user meets it
 
-constexpr uid_t kNobody = 65534;
-
 // The real loop on a watch-folder thread of an unprivileged user's identity: setfsuid and setfsgid
 // change the file-system identity of the calling thread only, and take from it the power to read
 // past permissions, so that a file of mode 000 really is refused to it by the system while the
@@ -1166,8 +1164,8 @@ public:
 
     void run(AppCore& core) override
     {
-        ::setfsgid(kNobody);
-        ::setfsuid(kNobody);
+        ::setfsgid(kOtherGroupId);
+        ::setfsuid(kOtherUserId);
         const int fd = ::open(unreadable_.c_str(), O_RDONLY | O_CLOEXEC);
         openError = fd < 0 ? errno : 0;
         if (fd >= 0)
