@@ -160,9 +160,9 @@ class PlanTargetSweep : public testing::TestWithParam<SweepCase> {};
 // the edge programmes, and programmes that take more than 30 dB of drive): the modelled output
 // never falls as the target rises; the plan says the target is unreachable exactly where its
 // output misses it by more than unreachableToleranceLu, and once it says so it says so for every
-// louder target; and every plan ends within its bound of model runs. Then, on targets at and near
-// where the plan stops (0.05 LU under the loudest output it gives, 0.05 and 0.2 LU over it), the
-// warning against the real correction's output.
+// louder target; and every plan ends within its bound of model runs. Then, on targets just over the
+// loudest output the plan gives (0.05 and 0.2 LU: one real correction, at that output's gain), the
+// warning against the real correction's output (PlanStop checks more targets around it).
 TEST_P(PlanTargetSweep, OutputNeverFallsAndUnreachableMeansOneThing)
 {
     constexpr int rate = 48000;
@@ -201,7 +201,7 @@ TEST_P(PlanTargetSweep, OutputNeverFallsAndUnreachableMeansOneThing)
     }
     ASSERT_TRUE(unreachable) << "the sweep crosses the edge of what the limiter gives";
     bktest::RealCorrection real(programme.channels(), analysed);
-    for (double offset : {-0.05, 0.05, 0.2}) {
+    for (double offset : {0.05, 0.2}) {
         settings.targetLufs = loudest + offset;
         const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
         const double output = bktest::expectUnreachableWhereTheRealOutputMisses(real, settings, plan, c.modelAgreementLu);
