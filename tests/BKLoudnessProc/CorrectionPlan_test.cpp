@@ -64,7 +64,10 @@ TEST_P(PlanBeyondTheLimiter, TakesTheLeastGainNearTheLoudestOutput)
     double loudest = -std::numeric_limits<double>::infinity(), bought = loudest;
     const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
     const double limitStart = profileCeiling - bktest::amplitudeToDb(*std::max_element(analysed.source.truePeak, analysed.source.truePeak + analysed.source.channels));
-    for (double gain = limitStart; gain <= limitStart + bkloudness::largestScanDb + 1e-9; gain += 0.1) {
+    // These programmes stop climbing well within the 30 dB the range always holds: the plan's range
+    // ends there, and the scan covers it.
+    ASSERT_LE(plan.gainDb, limitStart + bkloudness::wholeScanDb);
+    for (double gain = limitStart; gain <= limitStart + bkloudness::wholeScanDb + 1e-9; gain += 0.1) {
         const double lufs = modelledLufs(analysed, settings, gain);
         loudest = std::max(loudest, lufs);
         if (gain - 1.0 < limitStart || lufs >= modelledLufs(analysed, settings, gain - 1.0) + bkloudness::plateauSlopeLuPerDb)
