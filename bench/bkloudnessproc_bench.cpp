@@ -358,8 +358,8 @@ void margin_LoudnessCost(benchmark::State& state)
 
 // A programme that takes more than 30 dB of drive into the limiter for a plain target: a 1 kHz
 // tone at -50 LUFS (each channel's sine as a mono programme of -50 LUFS reads) with one full-scale
-// sample each second (the clicks set the peak, the tone the loudness). -15 LUFS at -1 dBTP takes
-// some 35 dB of drive from where the clicks reach the ceiling.
+// sample each second (the clicks set the peak, the tone the loudness). -12 LUFS at -1 dBTP takes
+// some 36 dB of drive from where the clicks reach the ceiling.
 const std::vector<std::vector<float>>& deepDriveProgramme()
 {
     static const std::vector<std::vector<float>> planar = [] {
@@ -382,7 +382,7 @@ constexpr int deepDriveRow = contentCount;
 
 // Planning the correction gain with the limiter in the loop: the model's scan and search over the
 // record of a 20 s content programme, for the loud delivery (-9 LUFS at -1 dBTP, Max Boost
-// disregarded), and on the last row over deepDriveProgramme for -15 LUFS; planHoursPerSecond is how
+// disregarded), and on the last row over deepDriveProgramme for -12 LUFS; planHoursPerSecond is how
 // many hours of programme one second of planning covers, driveDB how far the gain drives the
 // programme's true peak over the limiter's ceiling.
 void plan_ClosedLoop(benchmark::State& state)
@@ -406,7 +406,7 @@ void plan_ClosedLoop(benchmark::State& state)
     bkloudness::LimiterModel model;
     model.prepare(rate, limiter.attackFrames(), bkloudness::TruePeakLimiter::holdRadius);
     bkloudness::CorrectionSettings settings;
-    settings.targetLufs = row == deepDriveRow ? -15.0 : -9.0;
+    settings.targetLufs = row == deepDriveRow ? -12.0 : -9.0;
     settings.thresholdDbtp = -1.0;
     const bkloudness::LoudnessMeasurement measured = source.measure();
     bkloudness::CorrectionPlan plan;
@@ -423,7 +423,7 @@ void plan_ClosedLoop(benchmark::State& state)
     state.counters["unreachable"] = (plan.warningBits & LoudnessWarningTargetUnreachable) != 0 ? 1.0 : 0.0;
     state.counters["planHoursPerSecond"] =
         benchmark::Counter(contentSeconds / 3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(row == deepDriveRow ? "1 kHz at -50 LUFS, clicks: 35 dB drive" : contentName(static_cast<Content>(row)));
+    state.SetLabel(row == deepDriveRow ? "1 kHz at -50 LUFS, clicks: 36 dB drive" : contentName(static_cast<Content>(row)));
 }
 
 } // namespace
