@@ -23,7 +23,9 @@ struct CorrectionPlan {
     double plannedLufs = std::numeric_limits<double>::quiet_NaN();
 };
 
-// Deviation from the target that still counts as reaching it (EBU R 128 permits +-0.5 LU).
+// How far the corrected output's integrated loudness may lie from the target before the corrected
+// output is reported to miss it (LoudnessWarningOutputMissesTarget; EBU R 128 permits +-0.5 LU).
+// The plan's own warning uses the finer unreachableToleranceLu.
 inline constexpr double targetToleranceLu = 0.5;
 // How far the output the plan foresees may lie from the target before the plan warns that the
 // target is out of reach: the tolerance of an integrated loudness measurement in EBU Tech 3341
