@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -355,12 +356,39 @@ void margin_LoudnessCost(benchmark::State& state)
     reportContent(state);
 }
 
-// Planning the correction gain with the limiter in the loop: the model's scan and search over the record
-// of a 20 s content programme, for the loud delivery; planHoursPerSecond is how many hours of
-// programme one second of planning covers.
+// A programme that takes more than 30 dB of drive into the limiter for a plain target: a 1 kHz
+// tone at -50 LUFS (each channel's sine as a mono programme of -50 LUFS reads) with one full-scale
+// sample each second (the clicks set the peak, the tone the loudness). -12 LUFS at -1 dBTP takes
+// some 36 dB of drive from where the clicks reach the ceiling.
+const std::vector<std::vector<float>>& deepDriveProgramme()
+{
+    static const std::vector<std::vector<float>> planar = [] {
+        const auto frames = static_cast<size_t>(contentSeconds) * rate;
+        // A sine's mean square is half its squared peak; K-weighting leaves 1 kHz within 0.1 dB.
+        const double amplitude = std::pow(10.0, (-50.0 + 0.691 + 3.0103) / 20.0);
+        std::vector<std::vector<float>> channels(2, std::vector<float>(frames));
+        for (auto& channel : channels) {
+            for (size_t i = 0; i < frames; ++i)
+                channel[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(i) / rate));
+            for (size_t second = 0; second < static_cast<size_t>(contentSeconds); ++second)
+                channel[second * rate + 960] = 1.0f;
+        }
+        return channels;
+    }();
+    return planar;
+}
+
+constexpr int deepDriveRow = contentCount;
+
+// Planning the correction gain with the limiter in the loop: the model's scan and search over the
+// record of a 20 s content programme, for the loud delivery (-9 LUFS at -1 dBTP, Max Boost
+// disregarded), and on the last row over deepDriveProgramme for -12 LUFS; planHoursPerSecond is how
+// many hours of programme one second of planning covers, driveDB how far the gain drives the
+// programme's true peak over the limiter's ceiling.
 void plan_ClosedLoop(benchmark::State& state)
 {
-    const ContentProgramme& programme = contentProgramme(static_cast<int>(state.range(0)));
+    const int row = static_cast<int>(state.range(0));
+    const std::vector<std::vector<float>>& planar = row == deepDriveRow ? deepDriveProgramme() : contentProgramme(row).planar;
     const bkloudness::ProcessorFormat format = *bkloudness::makeProcessorFormat({static_cast<float>(rate), 2});
     bkloudness::LoudnessMeter source;
     source.prepare(format);
@@ -370,7 +398,7 @@ void plan_ClosedLoop(benchmark::State& state)
     const float* pointers[2];
     for (int second = 0; second < contentSeconds; ++second) {
         for (int c = 0; c < 2; ++c)
-            pointers[c] = programme.planar[static_cast<size_t>(c)].data() + static_cast<size_t>(second) * rate;
+            pointers[c] = planar[static_cast<size_t>(c)].data() + static_cast<size_t>(second) * rate;
         source.process(pointers, rate);
     }
     bkloudness::TruePeakLimiter limiter;
@@ -378,7 +406,7 @@ void plan_ClosedLoop(benchmark::State& state)
     bkloudness::LimiterModel model;
     model.prepare(rate, limiter.attackFrames(), bkloudness::TruePeakLimiter::holdRadius);
     bkloudness::CorrectionSettings settings;
-    settings.targetLufs = -9.0;
+    settings.targetLufs = row == deepDriveRow ? -12.0 : -9.0;
     settings.thresholdDbtp = -1.0;
     const bkloudness::LoudnessMeasurement measured = source.measure();
     bkloudness::CorrectionPlan plan;
@@ -386,17 +414,21 @@ void plan_ClosedLoop(benchmark::State& state)
         plan = bkloudness::planCorrection(measured, settings, {&record, &model});
         benchmark::DoNotOptimize(plan);
     }
+    const double truePeak = *std::max_element(measured.truePeak, measured.truePeak + measured.channels);
+    const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
     state.counters["gainDB"] = plan.gainDb;
     state.counters["openLoopGainDB"] = settings.targetLufs - measured.integrated.lufs;
+    state.counters["driveDB"] = plan.gainDb + 20.0 * std::log10(truePeak) - profileCeiling;
     state.counters["modelRuns"] = plan.modelRuns;
+    state.counters["unreachable"] = (plan.warningBits & LoudnessWarningTargetUnreachable) != 0 ? 1.0 : 0.0;
     state.counters["planHoursPerSecond"] =
         benchmark::Counter(contentSeconds / 3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(contentName(static_cast<Content>(state.range(0))));
+    state.SetLabel(row == deepDriveRow ? "1 kHz at -50 LUFS, clicks: 36 dB drive" : contentName(static_cast<Content>(row)));
 }
 
 } // namespace
 
-BENCHMARK(plan_ClosedLoop)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(plan_ClosedLoop)->DenseRange(0, deepDriveRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(margin_LoudnessCost)->ArgsProduct({{0, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(content_OursAnalysis)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(content_Libebur128)->DenseRange(0, contentCount - 1)->Unit(benchmark::kMillisecond);

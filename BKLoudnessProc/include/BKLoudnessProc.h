@@ -20,18 +20,24 @@
 // from a compact record of the programme (every 3.3 ms at the product's rates its K-weighted
 // energy, its peak between samples and where the readings first come within 6, 3, 1 and 0 dB of
 // that peak, 6 bytes each: about 6.5 MB per hour) over which a model of the limiter is run, for
-// gains on a 1 dB grid from where the limiter starts acting (or Max Reduction) up to 30 dB above
-// that, no higher than Max Boost and the short-term ceiling allow. A step of the grid counts while
-// 1 dB more gain still adds at least 0.08 LU in the model (the first step always counts); the
-// loudest output over the steps that count is a property of the programme and the settings, never
-// of the target. Where it reaches the target, the least gain whose modelled output reaches the
-// target is taken; otherwise the least gain giving that loudest output: more would only flatten
-// the programme further for little or no loudness (a full-scale tone gets none; the 0.08 LU leaves
-// room for the real limiter, which near the plateau adds a little more than the model), and a
-// louder target never gives a quieter output. The analysis then warns that the target is
-// unreachable, and the output's miss is reported after the correction pass. The gain is then
-// lowered when a short-term ceiling is set so that the source's maximum short-term loudness lands
-// on it, and bounded by Max Boost and Max Reduction (which win over the ceiling). A correction the
+// gains on a 1 dB grid from where the limiter starts acting (or Max Reduction, where that is
+// higher) up to where more gain stops adding loudness: every gain within 30 dB of the grid's start,
+// then on while the climb goes on, until two steps in a row add less than 0.08 LU per dB (at most
+// 100 dB above the start), no higher than Max Boost and the short-term ceiling allow. A step of the
+// grid counts while 1 dB more gain still adds at least 0.08 LU in the model (the first step always
+// counts); the loudest output over the steps that count is a property of the programme and the
+// settings, never of the target. Where it reaches the target, the least gain whose modelled output
+// reaches the target is taken; otherwise the least gain giving that loudest output: more would
+// only flatten the programme further for little or no loudness (a full-scale tone gets none; the
+// 0.08 LU leaves room for the real limiter, which near the plateau adds a little more than the
+// model), and a louder target never gives a quieter output. A quiet programme under a few
+// full-scale clicks may take 40 dB of drive and more. The gain is then lowered when a short-term
+// ceiling is set so that the source's maximum short-term loudness lands on it, and bounded by Max
+// Boost and Max Reduction (which win over the ceiling). Max Reduction bounds how far the gain goes
+// down, never a boost the limiter needs: where it holds the gain above where the limiter starts,
+// the search runs from there. The analysis warns that the target is unreachable exactly where the
+// output it foresees at that gain (the model's where the limiter acts) misses the target by more
+// than 0.1 LU, and the output's miss is reported after the correction pass. A correction the
 // limiter does not act on is the input times one gain, exactly. The limiter keeps the reconstructed
 // output at or below the true-peak threshold, as the analysis meter reads it. Its detector must
 // fit in the latency, so on programmes with content close to the Nyquist frequency (clipped material,
@@ -48,8 +54,10 @@
 // (amortised: once the record fills, after about 55 minutes at the product's rates, one call
 // halves its resolution); Begin of a correction pass, and the first read of the analysis
 // results after new audio, plan the gain in time proportional to the programme's length: none to
-// about 30 runs of the model on everyday material, and on any programme at most 51 (the grid's 31
-// steps and 20 runs within one step), at some 40 ms per run per hour of programme.
+// about 30 runs of the model on everyday material, some 50 where a target beyond what the limiter
+// gives takes 50 dB of drive, and on any programme at most 121 (the grid's 101 steps and 20 runs
+// within one step), at some 40 ms per run per hour of programme (up to twice that driven 40 dB and
+// more into the limiter).
 // No exception leaves the library.
 #pragma once
 
@@ -152,12 +160,13 @@ static_assert(sizeof(LoudnessSummary) == 76, "LoudnessSummary is a 76-byte ABI r
 // Word 17 of a summary with a warning carries the bit pattern of 1.0f in its upper bits, so that it
 // reads as non-zero both as an integer and as a float; the reasons sit in the low bits.
 inline constexpr uint32_t LoudnessWarningFlag = 0x3F800000u;
-// The plan does not aim at the target: the limiter, as the analysis foresees it, gives no output
-// that loud within the gains searched while more gain still adds loudness (the plan takes the
-// loudest output it gives there; once set for a target, set for every louder one); or, where the
-// limiter does not act, Max Boost, Max Reduction or the short-term ceiling keep the gain more than
-// 0.5 dB from the gain that would reach the target (where it acts, the gains searched stop at Max
-// Boost and the short-term ceiling, and Max Reduction may hold the gain above the target's).
+// The output the plan foresees misses the target by more than 0.1 LU (the tolerance of an
+// integrated loudness measurement in EBU Tech 3341): the limiter, as the analysis foresees it,
+// gives no output that loud while more gain still adds loudness (the plan takes the loudest output
+// it gives; once set for a target by that, set for every louder one), or Max Boost, Max Reduction
+// or the short-term ceiling keep the gain from the gain that would reach the target (Max Reduction
+// may hold the output louder than it). A foreseen output within 0.1 LU of the target does not set
+// it; the corrected output's own miss is LoudnessWarningOutputMissesTarget.
 inline constexpr uint32_t LoudnessWarningTargetUnreachable = 1u << 0;
 // The short-term ceiling cannot be kept (the gain it needs lies beyond Max Reduction), or after
 // correction the output's maximum short-term loudness lies more than 0.1 LU above it.

@@ -38,10 +38,15 @@ double openLoopLufs(const LoudnessMeasurement& source, double gainDb) noexcept
     return source.blocks != nullptr ? source.blocks->lufsWithGain(gainDb) : source.integrated.lufs + gainDb;
 }
 
-// The gain whose output reaches `lufs` where the limiter does not act.
-double openLoopGain(const LoudnessMeasurement& source, double lufs) noexcept
+// The gain whose output reaches `lufs` where the limiter does not act; where asked, what its
+// output reads (`lufs`, unless a block crossing a gate makes the loudness jump over it).
+double openLoopGain(const LoudnessMeasurement& source, double lufs, double* reachedLufs = nullptr) noexcept
 {
-    return source.blocks != nullptr ? source.blocks->gainReaching(lufs) : lufs - source.integrated.lufs;
+    if (source.blocks != nullptr)
+        return source.blocks->gainReaching(lufs, reachedLufs);
+    if (reachedLufs != nullptr)
+        *reachedLufs = lufs;
+    return lufs - source.integrated.lufs;
 }
 
 // The limited loudness of the programme at a gain, with the ceiling the correction will use there.
@@ -54,9 +59,11 @@ public:
     {
     }
 
-    // The record's own reading of the unlimited output, so that its rounding cancels out: read in
-    // the first run of the model (NaN before it).
-    double unlimitedLufs() const noexcept { return unlimitedLufs_; }
+    // The model's scale against the source measurement's: the record's own reading of the
+    // unlimited output less the measured integrated loudness, so that the record's rounding
+    // cancels out. Read in the first run of the model (NaN before it, and where the record reads
+    // nothing).
+    double offsetLu() const noexcept { return unlimitedLufs_ - source_.integrated.lufs; }
 
     double lufsAt(double gainDb) noexcept override
     {
@@ -90,48 +97,46 @@ private:
     double profileCeiling_;
     double threshold_;
     LimiterForesight foresight_;
-    double keptGains_[keptCount] = {};
-    double keptLufs_[keptCount] = {};
+    double keptGains_[keptCount];   // the first kept_ hold runs
+    double keptLufs_[keptCount];
     double unlimitedLufs_ = std::numeric_limits<double>::quiet_NaN();
     int kept_ = 0;
     int runs_ = 0;
 };
 
-// The gain the plan applies before its bounds, the gain that would reach the target's aim
-// without them, and whether that aim is the target.
-struct LimitedGain {
-    double gainDb;
-    double reachingGainDb;
-    bool aimsAtTarget;
-    int modelRuns;
-};
-
-// The least gain whose limited output reaches the target, searched over the gains from where the
-// limiter starts acting (or lowerBoundDb, if higher) up to largestScanDb above that and no higher
-// than upperBoundDb (the bounds that lower the gain afterwards: searching beyond them could pick a
-// gain whose bounded output is quieter than that of a lower target); below where the limiter
-// starts, the output is the source raised by the gain. Where the limiter cannot give the target
-// within that range, the least gain that gives the loudest output it gives there while more drive
-// still buys loudness. The grid the search runs on starts where the range starts, so that loudest
-// output is the programme's and the settings', never the target's.
-LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettings& settings, double profileCeiling,
-                            double openLoopDb, double lowerBoundDb, double upperBoundDb, LimiterForesight foresight) noexcept
+// The gain where the programme's true peak reaches the profile's ceiling: above it the limiter
+// acts (+inf where the programme has no peak).
+double limitStartDb(const LoudnessMeasurement& source, double profileCeiling) noexcept
 {
-    const LimitedGain idle{openLoopDb, openLoopDb, true, 0};
     double peak = 0.0;
     for (int c = 0; c < source.channels; ++c)
         peak = std::max(peak, source.truePeak[c]);
-    if (!(peak > 0.0))
-        return idle;
-    const double limitStart = profileCeiling - amplitudeToDb(peak);
+    return peak > 0.0 ? profileCeiling - amplitudeToDb(peak) : std::numeric_limits<double>::infinity();
+}
+
+// The least gain whose limited output reaches the target, searched over the gains from where the
+// limiter starts acting (or lowerBoundDb, if higher) up to upperBoundDb (the bounds that lower the
+// gain afterwards: searching beyond them could pick a gain whose bounded output is quieter than
+// that of a lower target), within 30 dB of that start and beyond it while more drive still buys
+// loudness (searchGain); below where the limiter starts, the output is the source raised by the
+// gain. Where the limiter cannot give the target within that range, the least gain that gives the
+// loudest output it gives there while more drive still buys loudness. The grid the search runs on
+// starts where the range starts, so that loudest output is the programme's and the settings',
+// never the target's.
+double gainWithLimiter(const LoudnessMeasurement& source, const CorrectionSettings& settings, double limitStart, double openLoopDb,
+                       double lowerBoundDb, double upperBoundDb, ModelledLoudness& model) noexcept
+{
     const double from = std::max(limitStart, lowerBoundDb);
     const double to = std::min(from + largestScanDb, upperBoundDb);
     // Where the bounds keep the gain below where the limiter starts, or the open-loop gain lies
-    // below the range and its output is on target (the range's first gain gives at least as much,
-    // and counts: the search could only return the open-loop gain), the limiter does not act.
-    if (!(from < to) || (openLoopDb <= from && openLoopLufs(source, from) >= settings.targetLufs))
-        return idle;
-    ModelledLoudness model(source, settings, profileCeiling, foresight);
+    // below a range that starts where the limiter starts and its output is on target (the range's
+    // first gain gives at least as much, and counts: the search could only return the open-loop
+    // gain), the limiter does not act. Where Max Reduction starts the range above where the
+    // limiter starts, the limiter acts at the range's first gain and may take more than the gain
+    // adds: the search decides (Max Reduction bounds how far the gain may go down, never a boost
+    // the limiter needs).
+    if (!(from < to) || (openLoopDb <= from && from <= limitStart && openLoopLufs(source, from) >= settings.targetLufs))
+        return openLoopDb;
     // The scan's first gain, run first: the model reads the unlimited output on the way. Below the
     // open-loop gain the limited output is no louder than the unlimited one, which lies below the
     // target there: where some gain reaches the target, the scan from the grid's step at or below
@@ -139,16 +144,13 @@ LimitedGain gainWithLimiter(const LoudnessMeasurement& source, const CorrectionS
     // the unlimited one at a lower gain, the gain found still reaches the target.)
     const double start = scanStartDb(from, to, openLoopDb);
     model.lufsAt(start);
-    const double unlimited = model.unlimitedLufs();
-    if (!std::isfinite(unlimited))
-        return {openLoopDb, openLoopDb, true, model.runs()};
-    // The model's scale: its rounding of the record cancels out.
-    const double offset = unlimited - source.integrated.lufs;
+    if (!std::isfinite(model.offsetLu()))
+        return openLoopDb;
+    const double offset = model.offsetLu();
     const GainSearchResult r = searchGain(model, from, to, start, settings.targetLufs + offset);
     // Where the range's first gain already reaches the aim, a lower gain may: below the range the
     // output is the source raised by the gain.
-    const double gain = r.reachedAtStart ? std::min(from, openLoopGain(source, r.aimLufs - offset)) : r.gainDb;
-    return {gain, gain, r.aimsAtGoal, model.runs()};
+    return r.reachedAtStart ? std::min(from, openLoopGain(source, r.aimLufs - offset)) : r.gainDb;
 }
 
 } // namespace
@@ -214,20 +216,34 @@ CorrectionPlan planCorrection(const std::optional<LoudnessMeasurement>& source, 
     if (settings.maxBoostDb)
         upperBound = std::min(upperBound, *settings.maxBoostDb);
     const double lowerBound = settings.maxReductionDb ? *settings.maxReductionDb : -std::numeric_limits<double>::infinity();
-    const double openLoop = openLoopGain(*source, settings.targetLufs);
-    LimitedGain planned{openLoop, openLoop, true, 0};
-    if (foresight.record != nullptr && foresight.model != nullptr && !foresight.record->overflowed())
-        planned = gainWithLimiter(*source, settings, profileCeiling, openLoop, lowerBound, upperBound, foresight);
-    double gain = std::min(planned.gainDb, upperBound);
+    double openLoopLufsReached = settings.targetLufs;
+    const double openLoop = openLoopGain(*source, settings.targetLufs, &openLoopLufsReached);
+    const double limitStart = limitStartDb(*source, profileCeiling);
+    const bool foresees = foresight.record != nullptr && foresight.model != nullptr && !foresight.record->overflowed();
+    ModelledLoudness model(*source, settings, profileCeiling, foresight);
+    const double limitedGain = foresees ? gainWithLimiter(*source, settings, limitStart, openLoop, lowerBound, upperBound, model) : openLoop;
+    double gain = std::min(limitedGain, upperBound);
     gain = std::max(gain, lowerBound);
     plan.gainDb = gain;
-    plan.modelRuns = planned.modelRuns;
     plan.ceilingDbtp = profileCeiling - programmeMarginDb(*source, gain, profileCeiling, settings.thresholdDbtp);
-    // Out of reach: the limiter cannot give the target within the range searched (the plan aims
-    // at the loudest output it gives, below the target), or the bounds keep the gain more than the
-    // tolerance from the gain that would reach it (where the limiter acts, the range searched stops
-    // at Max Boost and the short-term ceiling already, so only Max Reduction can).
-    if (!planned.aimsAtTarget || std::abs(gain - planned.reachingGainDb) > targetToleranceLu)
+    // What the output will read: where the limiter acts at the gain, the model's (run at that gain
+    // already, unless a bound moved the gain off the gains the search ran); otherwise the source
+    // raised by the gain, gated anew (at the open-loop gain, what finding it read).
+    bool modelled = false;
+    if (foresees && gain > limitStart) {
+        const double lufs = model.lufsAt(gain);
+        modelled = std::isfinite(model.offsetLu());
+        if (modelled)
+            plan.plannedLufs = lufs - model.offsetLu();
+    }
+    if (!modelled)
+        plan.plannedLufs = gain == openLoop ? openLoopLufsReached : openLoopLufs(*source, gain);
+    plan.modelRuns = model.runs();
+    // Out of reach: the output the plan foresees misses the target by more than the tolerance,
+    // whether the limiter cannot give that much within the range searched (the plan takes the
+    // loudest output it gives there, below the target) or the bounds keep the gain from the gain
+    // that would reach it.
+    if (!(std::abs(plan.plannedLufs - settings.targetLufs) <= unreachableToleranceLu))
         plan.warningBits |= LoudnessWarningTargetUnreachable;
     if (ceilingGain && gain > *ceilingGain + shortTermCeilingToleranceLu)
         plan.warningBits |= LoudnessWarningShortTermCeiling;

@@ -29,7 +29,7 @@ namespace {
 
 // The grid of a search: fromDb + k steps, then toDb where it lies off the grid. A grid gain within
 // the resolution below toDb gives way to toDb (a step of a rounding error would decide the
-// plateau).
+// plateau). The steps up to wholeSteps() - 1 lie within wholeScanDb of fromDb.
 class Grid {
 public:
     Grid(double fromDb, double toDb) noexcept : fromDb_(fromDb), toDb_(std::min(toDb, fromDb + largestScanDb))
@@ -38,9 +38,11 @@ public:
             return;
         const int whole = static_cast<int>(std::floor((toDb_ - fromDb_) / gainSearchStepDb));
         steps_ = toDb_ - (fromDb_ + whole * gainSearchStepDb) < gainResolutionDb ? whole + 1 : whole + 2;
+        wholeSteps_ = std::min(steps_, static_cast<int>(wholeScanDb / gainSearchStepDb) + 1);
     }
 
     int steps() const noexcept { return steps_; }
+    int wholeSteps() const noexcept { return wholeSteps_; }
     double gainDb(int k) const noexcept { return k > 0 && k == steps_ - 1 ? toDb_ : fromDb_ + k * gainSearchStepDb; }
     // The step at or below gainDb (the first below the range, the last above it).
     int stepAtOrBelow(double gainDb) const noexcept
@@ -48,11 +50,14 @@ public:
         const double k = std::floor((gainDb - fromDb_) / gainSearchStepDb);
         return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(steps_ - 1)));
     }
+    // Where a scan from gainDb starts: the step at or below it, no further than the part run whole.
+    int scanStart(double gainDb) const noexcept { return std::min(stepAtOrBelow(gainDb), wholeSteps_ - 1); }
 
 private:
     double fromDb_;
     double toDb_;
     int steps_ = 1;
+    int wholeSteps_ = 1;
 };
 
 // The gain where the parabola through three points (gains[i], lufs[i]), taken as the gain as a
@@ -72,7 +77,7 @@ double inverseParabola(const double* gains, const double* lufs, double at) noexc
 double scanStartDb(double fromDb, double toDb, double openLoopDb) noexcept
 {
     const Grid grid(fromDb, toDb);
-    return grid.gainDb(grid.stepAtOrBelow(openLoopDb));
+    return grid.gainDb(grid.scanStart(openLoopDb));
 }
 
 GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double toDb, double startDb, double goalLufs) noexcept
@@ -95,15 +100,19 @@ GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double toD
     auto counts = [&](int k) {
         return k == 0 ? !std::isnan(lufsAt(0)) : climbsOver(lufsAt(k), lufsAt(k - 1), grid.gainDb(k) - grid.gainDb(k - 1));
     };
+    // Beyond the part run whole, the range goes on while the climb does: it ends after two steps in
+    // a row that do not count (one alone may be the model's unevenness, the climb going on after
+    // it). Where the climb has stopped within the part run whole, no step beyond it is run.
+    auto endsTheRange = [&](int k) { return k >= grid.wholeSteps() && !counts(k - 1) && !counts(k - 2); };
     result.loudestLufs = std::numeric_limits<double>::quiet_NaN();
     // Upwards from the step at or below the start, up to the first step that counts and reaches the
-    // goal: that step counts on the whole grid too, so the loudest output there reaches the goal and
-    // the aim is the goal either way. Where the start itself reaches the goal a lower step may too:
-    // the whole grid decides then.
-    const int start = grid.stepAtOrBelow(startDb);
+    // goal: that step counts on the whole range too, so the loudest output there reaches the goal
+    // and the aim is the goal either way. Where the start itself reaches the goal a lower step may
+    // too: the whole range decides then.
+    const int start = grid.scanStart(startDb);
     int reached = -1;
     if (start == 0 || !reaches(lufsAt(start), goalLufs)) {
-        for (int k = start; k < grid.steps() && reached < 0; ++k) {
+        for (int k = start; k < grid.steps() && reached < 0 && !endsTheRange(k); ++k) {
             if ((k > start || k == 0) && counts(k) && reaches(lufsAt(k), goalLufs))
                 reached = k;
         }
@@ -116,9 +125,9 @@ GainSearchResult searchGain(LimitedLoudness& loudness, double fromDb, double toD
         while (!reaches(lufs[reached], goalLufs))
             ++reached;
     } else {
-        // No step from the start on gives the goal: every step of the grid, for the loudest output.
+        // No step from the start on gives the goal: every step of the range, for the loudest output.
         double loudest = -std::numeric_limits<double>::infinity();
-        for (int k = 0; k < grid.steps(); ++k) {
+        for (int k = 0; k < grid.steps() && !endsTheRange(k); ++k) {
             if (counts(k))
                 loudest = std::max(loudest, lufs[k]);
         }

@@ -39,7 +39,7 @@ double IntegratedLoudness::lufsWithGain(double gainDb) const noexcept
     return powerToLufs(gated.powerSum / static_cast<double>(gated.count)) + gainDb;
 }
 
-double IntegratedLoudness::gainReaching(double lufs) const noexcept
+double IntegratedLoudness::gainReaching(double lufs, double* reachedLufs) const noexcept
 {
     // Between the gains where a block crosses a gate the loudness is the gain plus a constant, so
     // the step gain += lufs - lufsWithGain(gain) lands on the answer once no crossing lies between.
@@ -50,16 +50,28 @@ double IntegratedLoudness::gainReaching(double lufs) const noexcept
     // At 0 dB the loudness is the source's, finite: one end of the bracket.
     const double source = result().lufs;
     double below = -std::numeric_limits<double>::infinity(), reaching = std::numeric_limits<double>::infinity();
-    (source >= lufs ? reaching : below) = 0.0;
+    double reachingLufs = std::numeric_limits<double>::quiet_NaN();
+    if (source >= lufs) {
+        reaching = 0.0;
+        reachingLufs = source;
+    } else {
+        below = 0.0;
+    }
     double gain = lufs - source;
     for (int step = 0; step < largestSteps; ++step) {
-        const double off = lufsWithGain(gain) - lufs;
-        if (std::abs(off) <= resolutionDb * 1e-3)
+        const double gainLufs = lufsWithGain(gain);
+        const double off = gainLufs - lufs;
+        if (std::abs(off) <= resolutionDb * 1e-3) {
+            if (reachedLufs != nullptr)
+                *reachedLufs = gainLufs;
             return gain;
-        if (off > 0.0)
+        }
+        if (off > 0.0) {
             reaching = gain;
-        else
+            reachingLufs = gainLufs;
+        } else {
             below = gain;
+        }
         if (reaching - below <= resolutionDb)
             break;
         double next = gain - off;
@@ -67,6 +79,8 @@ double IntegratedLoudness::gainReaching(double lufs) const noexcept
             next = 0.5 * (below + reaching);
         gain = next;
     }
+    if (reachedLufs != nullptr)
+        *reachedLufs = std::isfinite(reaching) ? reachingLufs : lufsWithGain(gain);
     return std::isfinite(reaching) ? reaching : gain;
 }
 

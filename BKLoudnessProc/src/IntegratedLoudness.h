@@ -38,8 +38,9 @@ public:
 
     // The gain whose lufsWithGain is `lufs`, to within 1e-6 dB; where a block crossing a gate makes
     // the loudness jump over `lufs`, the gain just above the jump. Some block must pass both gates
-    // at 0 dB (result().lufs finite).
-    double gainReaching(double lufs) const noexcept;
+    // at 0 dB (result().lufs finite). Where asked, `reachedLufs` receives lufsWithGain of the gain
+    // returned.
+    double gainReaching(double lufs, double* reachedLufs = nullptr) const noexcept;
 
 private:
     LoudnessHistogram histogram_;

@@ -2,6 +2,7 @@
 // reaches them to where it cannot, through the public interface with libebur128 reading the
 // corrected output. A louder target never gives a quieter output, every miss is reported, and
 // once the plan says a target is out of reach it says so for every louder one.
+#include "DeepDriveProgrammes.h"
 #include "DialogueProgrammes.h"
 #include "EdgeProgrammes.h"
 #include "Ebur128Reference.h"
@@ -112,6 +113,18 @@ INSTANTIATE_TEST_SUITE_P(Dialogues, CorrectionAtTheEdge,
                              SweepCase{{"ShortRoomDialogue_LinearPcm"}, bktest::sweptRoomDialogue<1>, 0, -8.0, -4.5},
                              SweepCase{{"RoomCrackle_LinearPcm"}, bktest::sweptRoomDialogue<2>, 0, -10.0, -6.0},
                              SweepCase{{"BreathyRoomCrackle_Ac3Protect"}, bktest::sweptRoomDialogue<3>, 1, -13.0, -10.0}})),
+                         mivotest::CaseName());
+
+// A quiet tone and quiet dialogue under full-scale clicks, at a -2 dBTP threshold: from 30 dB of
+// drive into the limiter (where the plan used to stop, leaving -18 LUFS at -18.80 and -18.33 with
+// LinearPcm, -21.42 and -19.96 with Ac3Protect) up to where the tone or the dialogue itself
+// reaches the ceiling, 40-49 dB of gain. Whole in the optimised step only.
+INSTANTIATE_TEST_SUITE_P(DeepDrive, CorrectionAtTheEdge,
+                         testing::ValuesIn(bktest::rowsOfWholeTablesOnly(std::vector<SweepCase>{
+                             SweepCase{{"ToneClicks_LinearPcm"}, bktest::clicksOverQuietTone, 0, -19.0, -2.0, -2.0},
+                             SweepCase{{"ToneClicks_Ac3Protect"}, bktest::clicksOverQuietTone, 1, -21.0, -4.0, -2.0},
+                             SweepCase{{"DialogueClicks_LinearPcm"}, bktest::clicksOverQuietDialogue, 0, -19.0, -7.0, -2.0},
+                             SweepCase{{"DialogueClicks_Ac3Protect"}, bktest::clicksOverQuietDialogue, 1, -19.0, -10.0, -2.0}})),
                          mivotest::CaseName());
 
 } // namespace

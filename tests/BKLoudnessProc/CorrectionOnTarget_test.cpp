@@ -109,9 +109,9 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     // has to take off.
     const double overshootDb = sourcePeaks[key] + s.correctionGainDb - threshold;
     // Where 1 dB more drive buys less than 0.1 LU, the plan stops where it stopped buying loudness
-    // and says the target is out of reach: the pulled programme's loudness lies at or beyond that
-    // edge (dense and clipped programmes, and the targets that Max Boost set 0.1 LU below the
-    // loudest output within it).
+    // and, where that output misses the target by more than 0.1 LU, says the target is out of
+    // reach: the pulled programme's loudness lies at or beyond that edge (dense and clipped
+    // programmes, and the targets that Max Boost set 0.1 LU below the loudest output within it).
     const bool atTheEdge = (warningReasons(s) & LoudnessWarningTargetUnreachable) != 0;
     std::printf("[ table ] %-28s target %6.2f out %7.3f (%+.3f)  threshold %6.2f peak %7.3f (%+.3f) meter %7.3f  limiter %6.2f dB of %6.2f%s\n",
                 c.name.c_str(), target, outputLufs, outputLufs - target, threshold, outputPeakDbtp, outputPeakDbtp - threshold,
@@ -128,8 +128,10 @@ TEST_P(CorrectionOnTarget, OutputReachesTheTargetUnderTheThreshold)
     EXPECT_NEAR(outputLufs, target, c.pullDb > 6.0 ? 0.2 : 0.1);
     const double ceilingDepthDb = overshootDb + (c.profile == 0 ? 0.1 : 1.0);
     // A pull of 0, or a programme whose limited loudness stops growing where the limiter starts
-    // (the plan then stops there, and the target is that gain's output): no limiting.
-    if (c.pullDb == 0.0 || ceilingDepthDb < 0.0) {
+    // (the plan then stops there, its output within 0.1 LU of the target): no limiting. The plan
+    // finds that start from the output meter's reading of the source's true peak, up to 0.04 dB
+    // under the ideal one read here on clipped material.
+    if (c.pullDb == 0.0 || ceilingDepthDb < 0.05) {
         EXPECT_EQ(s.maxLimiterReductionDb, 0.0f);
         EXPECT_TRUE(isPureGain(programme.channels(), corrected)) << "a correction without limiting is a pure gain";
     } else {

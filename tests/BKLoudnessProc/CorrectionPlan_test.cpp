@@ -4,10 +4,12 @@
 // in the gain, and a plan that ends on a programme that used to hang it.
 #include "AnalysedProgramme.h"
 #include "CorrectionPlan.h"
+#include "DeepDriveProgrammes.h"
 #include "DialogueProgrammes.h"
 #include "EdgeProgrammes.h"
 #include "GainSearch.h"
 #include "NamedCase.h"
+#include "PlanAgainstRealLimiter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ namespace {
 using bkloudness::CorrectionSettings;
 
 // The library's header and README state the plan's bound of model runs.
-static_assert(bkloudness::largestPlanRuns == 51, "the stated bound of model runs per plan");
+static_assert(bkloudness::largestPlanRuns == 121, "the stated bound of model runs per plan");
 
 // The modelled output's loudness at a gain, with the ceiling the plan gives that gain.
 double modelledLufs(bktest::AnalysedProgramme& a, const CorrectionSettings& settings, double gainDb)
@@ -62,7 +64,10 @@ TEST_P(PlanBeyondTheLimiter, TakesTheLeastGainNearTheLoudestOutput)
     double loudest = -std::numeric_limits<double>::infinity(), bought = loudest;
     const double profileCeiling = settings.thresholdDbtp - bkloudness::limiterProfile(settings.profile).marginDb;
     const double limitStart = profileCeiling - bktest::amplitudeToDb(*std::max_element(analysed.source.truePeak, analysed.source.truePeak + analysed.source.channels));
-    for (double gain = limitStart; gain <= limitStart + bkloudness::largestScanDb + 1e-9; gain += 0.1) {
+    // These programmes stop climbing well within the 30 dB the range always holds: the plan's range
+    // ends there, and the scan covers it.
+    ASSERT_LE(plan.gainDb, limitStart + bkloudness::wholeScanDb);
+    for (double gain = limitStart; gain <= limitStart + bkloudness::wholeScanDb + 1e-9; gain += 0.1) {
         const double lufs = modelledLufs(analysed, settings, gain);
         loudest = std::max(loudest, lufs);
         if (gain - 1.0 < limitStart || lufs >= modelledLufs(analysed, settings, gain - 1.0) + bkloudness::plateauSlopeLuPerDb)
@@ -148,24 +153,29 @@ struct SweepCase : mivotest::NamedCase {
     double thresholdDbtp;
     double firstTargetLufs;
     double lastTargetLufs;
+    // How far the real limiter's output may lie from the model's where the plan stops.
+    double modelAgreementLu = bktest::modelAgreementLu;
 };
 
 class PlanTargetSweep : public testing::TestWithParam<SweepCase> {};
 
 // Targets in 0.5 LU steps over programmes whose limited loudness is not monotone in the gain (and
-// the edge programmes): the modelled output never falls as the target rises; the plan says the
-// target is unreachable exactly where its output aims below it (reached: within the search's
-// resolution), and once it says so it says so for every louder target; and every plan ends
-// within its bound of model runs.
+// the edge programmes, and programmes that take more than 30 dB of drive): the modelled output
+// never falls as the target rises; the plan says the target is unreachable exactly where its
+// output misses it by more than unreachableToleranceLu, and once it says so it says so for every
+// louder target; and every plan ends within its bound of model runs. Then, on targets just over the
+// loudest output the plan gives (0.05 and 0.2 LU: one real correction, at that output's gain), the
+// warning against the real correction's output (PlanStop checks more targets around it).
 TEST_P(PlanTargetSweep, OutputNeverFallsAndUnreachableMeansOneThing)
 {
     constexpr int rate = 48000;
     const SweepCase& c = GetParam();
-    bktest::AnalysedProgramme analysed(c.build(rate).channels(), rate);
+    const bktest::Programme programme = c.build(rate);
+    bktest::AnalysedProgramme analysed(programme.channels(), rate);
     CorrectionSettings settings;
     settings.thresholdDbtp = c.thresholdDbtp;
     settings.profile = c.profile;
-    double previous = -std::numeric_limits<double>::infinity();
+    double previous = -std::numeric_limits<double>::infinity(), loudest = previous;
     bool unreachable = false;
     const int targets = static_cast<int>(std::lround((c.lastTargetLufs - c.firstTargetLufs) / 0.5)) + 1;
     for (int k = 0; k < targets; ++k) {
@@ -176,24 +186,40 @@ TEST_P(PlanTargetSweep, OutputNeverFallsAndUnreachableMeansOneThing)
                     plan.gainDb, output, plan.warningBits, plan.modelRuns);
         EXPECT_LE(plan.modelRuns, bkloudness::largestPlanRuns) << "target " << settings.targetLufs;
         EXPECT_GE(output, previous - 0.01) << "target " << settings.targetLufs;
+        // The plan's own reading of its output is the model's (up to how the record's unlimited
+        // reading, which sets the model's scale, rounds).
+        EXPECT_NEAR(plan.plannedLufs, output, 0.01) << "target " << settings.targetLufs;
         const bool warned = (plan.warningBits & LoudnessWarningTargetUnreachable) != 0;
         if (unreachable) {
             EXPECT_TRUE(warned) << "target " << settings.targetLufs << ": the warning came and went";
         }
         if (warned) {
-            EXPECT_LT(output, settings.targetLufs) << "target " << settings.targetLufs;
+            EXPECT_GT(std::abs(output - settings.targetLufs), bkloudness::unreachableToleranceLu) << "target " << settings.targetLufs;
+            loudest = output;
         } else {
-            EXPECT_NEAR(output, settings.targetLufs, 0.01) << "target " << settings.targetLufs;
+            EXPECT_LE(std::abs(output - settings.targetLufs), bkloudness::unreachableToleranceLu) << "target " << settings.targetLufs;
         }
         unreachable = unreachable || warned;
         previous = output;
     }
-    EXPECT_TRUE(unreachable) << "the sweep crosses the edge of what the limiter gives";
+    ASSERT_TRUE(unreachable) << "the sweep crosses the edge of what the limiter gives";
+    bktest::RealCorrection real(programme.channels(), analysed);
+    for (double offset : {0.05, 0.2}) {
+        settings.targetLufs = loudest + offset;
+        const bkloudness::CorrectionPlan plan = bkloudness::planCorrection(analysed.source, settings, analysed.foresight());
+        const double output = bktest::expectUnreachableWhereTheRealOutputMisses(real, settings, plan, c.modelAgreementLu);
+        std::printf("[ near ] %-28s target %6.3f gain %7.2f modelled %8.3f real %8.3f warnings 0x%x\n", c.name.c_str(), settings.targetLufs,
+                    plan.gainDb, plan.plannedLufs, output, plan.warningBits);
+    }
 }
 
 // sineThenNoise: louder targets used to start the search higher and land 0.4-2.3 LU quieter
 // (LinearPcm: -15.5 LUFS reached, -15 gave -15.9 and -14 gave -16.5; AC3: -16 gave -16.8 and
 // -14.5 gave -17.8).
+// The 21 kHz bursts: near where the plan stops, the real limiter gives 0.25-0.3 LU more than the
+// model, which the plan goes by (0.2 LU more on the bursts' own plateau), so there a target 0.05-0.2
+// LU over the plateau the model foresees is warned unreachable while the real output comes within
+// 0.1 LU of it or passes it.
 // The room dialogues: where the search was anchored at the open-loop gain, the plateau it found
 // moved with the target's phase on its 1 dB grid: -8.5 LUFS gave -8.61 and -8 gave -9.21
 // (RoomDialogue, LinearPcm), -9.5 gave -10.52 and -9 gave -11.23 (ShortRoomDialogue, AC3), -7
@@ -207,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SweepCase{{"QuietPassages_Ac3Protect"}, bktest::burstsBetweenQuietPassages, LoudnessLimiterProfile::Ac3Protect, -1.0, -9.0, -3.0},
                     SweepCase{{"VoicedSpeech_LinearPcm"}, bktest::voicedSpeech, LoudnessLimiterProfile::LinearPcm, -1.0, -8.0, 0.0},
                     SweepCase{{"VoicedSpeech_Ac3Protect"}, bktest::voicedSpeech, LoudnessLimiterProfile::Ac3Protect, -1.0, -12.0, -6.0},
-                    SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, LoudnessLimiterProfile::LinearPcm, -1.0, -9.0, -2.0},
-                    SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, LoudnessLimiterProfile::Ac3Protect, -1.0, -12.0, -6.0},
+                    SweepCase{{"HighBursts_LinearPcm"}, bktest::highBursts, LoudnessLimiterProfile::LinearPcm, -1.0, -9.0, -2.0, 0.35},
+                    SweepCase{{"HighBursts_Ac3Protect"}, bktest::highBursts, LoudnessLimiterProfile::Ac3Protect, -1.0, -12.0, -6.0, 0.35},
                     SweepCase{{"Dialogue_LinearPcm"}, bktest::twoVoiceDialogue, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
                     SweepCase{{"Dialogue_Ac3Protect"}, bktest::twoVoiceDialogue, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
                     SweepCase{{"Crackle_LinearPcm"}, bktest::crackleOverDialogue, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
@@ -224,7 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SweepCase{{"RoomCrackle_LinearPcm"}, bktest::sweptRoomDialogue<2>, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
                     SweepCase{{"RoomCrackle_Ac3Protect"}, bktest::sweptRoomDialogue<2>, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
                     SweepCase{{"BreathyRoomCrackle_LinearPcm"}, bktest::sweptRoomDialogue<3>, LoudnessLimiterProfile::LinearPcm, -1.0, -16.0, 0.0},
-                    SweepCase{{"BreathyRoomCrackle_Ac3Protect"}, bktest::sweptRoomDialogue<3>, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0}),
+                    SweepCase{{"BreathyRoomCrackle_Ac3Protect"}, bktest::sweptRoomDialogue<3>, LoudnessLimiterProfile::Ac3Protect, -1.0, -16.0, 0.0},
+                    SweepCase{{"ToneClicks_LinearPcm"}, bktest::clicksOverQuietTone, LoudnessLimiterProfile::LinearPcm, -2.0, -22.0, -2.0},
+                    SweepCase{{"ToneClicks_Ac3Protect"}, bktest::clicksOverQuietTone, LoudnessLimiterProfile::Ac3Protect, -2.0, -22.0, -4.0},
+                    SweepCase{{"DialogueClicks_LinearPcm"}, bktest::clicksOverQuietDialogue, LoudnessLimiterProfile::LinearPcm, -2.0, -22.0, -8.0},
+                    SweepCase{{"DialogueClicks_Ac3Protect"}, bktest::clicksOverQuietDialogue, LoudnessLimiterProfile::Ac3Protect, -2.0, -22.0, -10.0}),
     mivotest::CaseName());
 
 // A 1 kHz tone at -76 LUFS (under the absolute gate) with one full-scale sample each second, asked

@@ -114,7 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                               LoudnessWarningTargetUnreachable},
                     LimitCase{"MaxReductionStopsShortOfTarget", steadyNoise, -10.0, [](LoudnessProcSettings& s) { s.maxReductionDb = -6.0f; }, -6.0,
                               LoudnessWarningTargetUnreachable},
-                    LimitCase{"ShortfallWithinHalfALuIsNoWarning", steadyNoise, -35.0, [](LoudnessProcSettings& s) { s.maxBoostDb = 11.7f; }, 11.7, 0u},
+                    // A shortfall of 0.3 LU is more than the plan's tolerance (it used to pass for
+                    // on target: the bound kept the gain less than 0.5 dB from the target's) ...
+                    LimitCase{"ShortfallOverATenthOfAnLuWarns", steadyNoise, -35.0, [](LoudnessProcSettings& s) { s.maxBoostDb = 11.7f; }, 11.7,
+                              LoudnessWarningTargetUnreachable},
+                    // ... one of 0.05 LU is within it.
+                    LimitCase{"ShortfallWithinATenthOfAnLuIsNoWarning", steadyNoise, -35.0, [](LoudnessProcSettings& s) { s.maxBoostDb = 11.95f; },
+                              11.95, 0u},
                     LimitCase{"DisregardedLimitsReachAnyTarget", steadyNoise, -52.0,
                               [](LoudnessProcSettings& s) {
                                   s.maxBoostDb = 100.0f;

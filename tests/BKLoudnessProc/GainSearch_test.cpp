@@ -2,8 +2,8 @@
 // bisects in, the least gain that reaches the goal, and at the edge of what the limiter gives, the
 // least gain giving the loudest output while more drive still buys loudness, found on a grid
 // anchored at the range's start so that it moves neither with the goal nor with where the scan
-// starts, and the output never falls as the goal rises; and on any curve (steps, -inf, NaN) it ends
-// within its bound of runs.
+// starts, and the output never falls as the goal rises; the range runs beyond 30 dB while the climb
+// counts; and on any curve (steps, -inf, NaN) it ends within its bound of runs.
 #include "GainSearch.h"
 #include "NamedCase.h"
 
@@ -93,6 +93,29 @@ double twoPlateaus(double g)
     if (g <= 18.0)
         return -14.79 + 0.5 * (g - 12.0);
     return -11.79 + 0.03 * (g - 18.0);
+}
+
+// Rises 0.8 LU per dB from -40 LUFS up to 45 dB (-4 LUFS), then holds: a quiet programme under a few
+// full-scale clicks, whose climb goes on far beyond 30 dB of drive.
+double deepClimb(double g)
+{
+    return -40.0 + 0.8 * std::min(g, 45.0);
+}
+
+// Rises 0.8 LU per dB from -40 LUFS up to 35 dB, falls 1 LU over the next 2 dB, then climbs 2 LU per
+// dB: beyond 30 dB two steps in a row that do not count end the range, so the climb after them is
+// not reached.
+double dipBeyondThirtyDb(double g)
+{
+    return g <= 35.0 ? -40.0 + 0.8 * g : g <= 37.0 ? -12.0 - 0.5 * (g - 35.0) : -13.0 + 2.0 * (g - 37.0);
+}
+
+// Rises 0.8 LU per dB from -40 LUFS up to 40 dB, 0.05 LU over the next dB, then 0.8 LU per dB again
+// up to 45 dB (-4.75 LUFS), then holds: one step under the plateau's slope beyond 30 dB does not end
+// the range.
+double blipBeyondThirtyDb(double g)
+{
+    return g <= 40.0 ? -40.0 + 0.8 * g : g <= 41.0 ? -8.0 + 0.05 * (g - 40.0) : -7.95 + 0.8 * (std::min(g, 45.0) - 41.0);
 }
 
 // Nothing passes the gates below 3 dB (-inf), then rises 1 LU per dB from -17 LUFS.
@@ -207,7 +230,22 @@ INSTANTIATE_TEST_SUITE_P(
         // The scan's start (10 dB) already reaches the goal: a lower step may too, the whole grid is scanned.
         SearchCase{{"StartThatReachesTheGoalScansFromTheRangesStart"}, rising, 0.0, 20.0, -17.8, 2.75, 2.0, 3.0, true, -17.8, true, 10.0},
         // The scan starts at 6 dB, the step at or below 6.5 dB: the least gain above it.
-        SearchCase{{"ScanFromTheStartFindsTheGoalAboveIt"}, saturating, 0.0, 20.0, -11.0, saturatingGain(-11.0), 4.0, 5.0, true, -11.0, true, 3.5}),
+        SearchCase{{"ScanFromTheStartFindsTheGoalAboveIt"}, saturating, 0.0, 20.0, -11.0, saturatingGain(-11.0), 4.0, 5.0, true, -11.0, true, 3.5},
+        // Beyond 30 dB the range goes on while the climb counts: -10 LUFS at 37.5 dB is reached, ...
+        SearchCase{{"GoalBeyondThirtyDbIsReached"}, deepClimb, 0.0, 100.0, -10.0, 37.5, 37.0, 38.0, true, -10.0, true, 30.0},
+        // ... also where the scan would start beyond 30 dB (it starts at 30 dB and climbs), ...
+        SearchCase{{"ScanStartingBeyondThirtyDbClimbsFromThirty"}, deepClimb, 0.0, 100.0, -6.0, 42.5, 42.0, 43.0, true, -6.0, true, 42.9},
+        // ... and out of reach, the loudest is where the climb stops, at 45 dB.
+        SearchCase{{"RangeEndsWhereTheClimbStopsBeyondThirtyDb"}, deepClimb, 0.0, 100.0, 0.0, 45.0, 44.0, 45.0, false, -4.0, true, 40.0},
+        // Beyond 30 dB two steps in a row that do not count end the range: the climb after them is not reached ...
+        SearchCase{{"DipBeyondThirtyDbEndsTheRange"}, dipBeyondThirtyDb, 0.0, 100.0, 0.0, 35.0, 34.0, 35.0, false, -12.0, true, 20.0},
+        // ... one alone does not.
+        SearchCase{{"OneStepUnderTheSlopeBeyondThirtyDbDoesNotEndTheRange"}, blipBeyondThirtyDb, 0.0, 100.0, 0.0, 45.0, 44.0, 45.0, false,
+                   blipBeyondThirtyDb(45.0), true, 20.0},
+        // A climb that never stops ends at the widest range, 100 dB above its start.
+        SearchCase{{"EndlessClimbEndsAtTheWidestRange"}, rising, 0.0, 1000.0, 200.0, 100.0, 99.0, 100.0, false, 60.0, true, 50.0},
+        // Max Boost (the range's end) cuts a climb beyond 30 dB.
+        SearchCase{{"RangeEndCutsAClimbBeyondThirtyDb"}, deepClimb, 0.0, 38.5, 0.0, 38.5, 38.0, 38.5, false, deepClimb(38.5), true, 35.0}),
     mivotest::CaseName());
 
 TEST(GainSearch, StopsScanningOnceAStepThatCountsReachesTheGoal)
@@ -238,6 +276,23 @@ TEST(GainSearch, RunsEveryStepOfTheGridOnceWhenTheGoalIsOutOfReach)
     }
 }
 
+// Out of reach over a range wider than 30 dB: the 31 steps within 30 dB of its start, then each
+// further step until two in a row have not counted, from any start; none where the climb stopped
+// before 30 dB.
+TEST(GainSearch, BeyondThirtyDbRunsStepsUntilTwoInARowDoNotCount)
+{
+    for (double start : {0.0, 12.0, 29.0, 31.0, 60.0}) {
+        Curve flatCurve(flat);
+        search(flatCurve, 0.0, 100.0, 0.0, start);
+        EXPECT_EQ(flatCurve.calls, 31) << "start " << start;
+        Curve deepCurve(deepClimb);
+        const GainSearchResult r = search(deepCurve, 0.0, 100.0, 0.0, start);
+        // Steps 0 to 45 count, 46 and 47 do not; the aim lies on the step at 45 dB.
+        EXPECT_EQ(deepCurve.calls, 48) << "start " << start;
+        EXPECT_EQ(r.runs, deepCurve.calls) << "start " << start;
+    }
+}
+
 // A step-shaped curve inside the bracket: false position alone took 57 runs on such a curve; with
 // a halving after every step that does not halve the bracket it ends within its bound.
 TEST(GainSearch, StepShapedCurveEndsWithinTheBoundOfAStep)
@@ -253,7 +308,8 @@ TEST(GainSearch, StepShapedCurveEndsWithinTheBoundOfAStep)
 }
 
 using CurveFunction = double (*)(double);
-const CurveFunction allCurves[] = {rising, saturating, peaked, humped, flat, creeping, twoPlateaus, silentBelow3dB, nanBelow3dB, nanEverywhere, stairs};
+const CurveFunction allCurves[] = {rising,        saturating,     peaked,      humped,        flat,  creeping,  twoPlateaus,
+                                   silentBelow3dB, nanBelow3dB,   nanEverywhere, stairs, deepClimb, dipBeyondThirtyDb, blipBeyondThirtyDb};
 
 // The loudest output is the curve's and the range's: from any start of the scan and for any goal
 // out of reach, the same.
@@ -261,16 +317,18 @@ TEST(GainSearch, LoudestOutputDependsNeitherOnTheStartNorOnTheGoal)
 {
     for (const CurveFunction& lufs : allCurves) {
         for (double from : {-3.7, 0.0, 2.5}) {
+          for (double span : {25.0, 70.0}) {
             Curve curve(lufs);
-            const GainSearchResult first = search(curve, from, from + 25.0, 100.0, from);
-            for (double start : {from, from + 3.3, from + 11.0, from + 24.5, from + 40.0}) {
-                for (double goal : {60.0, 90.0}) {
-                    const GainSearchResult r = search(curve, from, from + 25.0, goal, start);
+            const GainSearchResult first = search(curve, from, from + span, 400.0, from);
+            for (double start : {from, from + 3.3, from + 11.0, from + 24.5, from + 33.0, from + 40.0, from + 80.0}) {
+                for (double goal : {600.0, 900.0}) {
+                    const GainSearchResult r = search(curve, from, from + span, goal, start);
                     EXPECT_FALSE(r.aimsAtGoal);
                     EXPECT_EQ(r.loudestLufs, first.loudestLufs) << "start " << start << " curve " << (&lufs - allCurves);
                     EXPECT_EQ(r.gainDb, first.gainDb) << "start " << start << " curve " << (&lufs - allCurves);
                 }
             }
+          }
         }
     }
 }
@@ -278,7 +336,9 @@ TEST(GainSearch, LoudestOutputDependsNeitherOnTheStartNorOnTheGoal)
 // Goals in 0.05 LU steps from well below to well above each curve's loudest output, over ranges
 // with several starts, the scan starting where the plan starts it (the curves' unlimited output is
 // -20 LUFS + the gain, so the open-loop gain is goal + 20 dB): neither the output nor the gain may
-// fall as the goal rises, and every search ends within its bound of runs.
+// fall as the goal rises, and every search ends within its bound of runs. A gain where the curve
+// reads nothing (NaN or -inf) gives no output: it reads below any output, and is taken only where
+// nothing reads anything, at the range's start.
 TEST(GainSearch, OutputNeverFallsAsTheGoalRises)
 {
     for (const CurveFunction& lufs : allCurves) {
@@ -286,16 +346,18 @@ TEST(GainSearch, OutputNeverFallsAsTheGoalRises)
             Curve curve(lufs);
             const double to = from + bkloudness::largestScanDb;
             double lastOutput = -std::numeric_limits<double>::infinity(), lastGain = from;
-            for (double goal = -22.0; goal <= 0.0; goal += 0.05) {
+            for (double goal = -42.0; goal <= 0.0; goal += 0.05) {
                 curve.calls = 0;
                 const GainSearchResult r = search(curve, from, to, goal, scanStartDb(from, to, goal + 20.0));
                 EXPECT_LE(curve.calls, bkloudness::largestSearchRuns) << "goal " << goal << " from " << from;
-                const double output = curve(r.gainDb);
-                if (std::isnan(output))
-                    continue;
+                const double read = curve(r.gainDb);
+                const double output = std::isnan(read) ? -std::numeric_limits<double>::infinity() : read;
                 // The search leaves the output up to its resolution times the slope above the aim.
                 EXPECT_GE(output, lastOutput - 0.01) << "goal " << goal << " from " << from << " curve " << (&lufs - allCurves);
                 EXPECT_GE(r.gainDb, lastGain - bkloudness::gainResolutionDb) << "goal " << goal << " from " << from;
+                if (!std::isfinite(output)) {
+                    EXPECT_EQ(r.gainDb, from) << "goal " << goal << " from " << from << " curve " << (&lufs - allCurves);
+                }
                 EXPECT_LE(r.aimLufs, goal);
                 EXPECT_EQ(r.aimsAtGoal, r.aimLufs == goal);
                 lastOutput = std::max(lastOutput, output);
@@ -311,7 +373,7 @@ TEST(GainSearch, OutOfReachStaysOutOfReachForLouderGoals)
     for (CurveFunction lufs : allCurves) {
         Curve curve(lufs);
         bool outOfReach = false;
-        for (double goal = -22.0; goal <= 0.0; goal += 0.05) {
+        for (double goal = -42.0; goal <= 0.0; goal += 0.05) {
             const GainSearchResult r = search(curve, 0.0, bkloudness::largestScanDb, goal, scanStartDb(0.0, bkloudness::largestScanDb, goal + 20.0));
             if (outOfReach) {
                 EXPECT_FALSE(r.aimsAtGoal) << "goal " << goal;
@@ -344,7 +406,9 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ScanStart,
                                          ScanStartCase{{"BelowTheRange"}, 0.3, 20.0, -5.0, 0.3},
                                          // The last step is the range's end, off the grid.
                                          ScanStartCase{{"AboveARangeOffTheGrid"}, 0.3, 5.0, 9.0, 5.0},
-                                         ScanStartCase{{"AboveTheWidestRange"}, 0.3, 60.0, 45.0, 30.3},
+                                         // Beyond the 30 dB run whole, the scan climbs from there.
+                                         ScanStartCase{{"AboveThePartRunWhole"}, 0.3, 60.0, 45.0, 30.3},
+                                         ScanStartCase{{"AboveTheWidestRange"}, 0.3, 300.0, 150.0, 30.3},
                                          ScanStartCase{{"EmptyRange"}, 2.0, 2.0, 5.0, 2.0}),
                          mivotest::CaseName());
 

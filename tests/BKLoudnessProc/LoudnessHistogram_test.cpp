@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -127,8 +128,11 @@ TEST_P(HistogramAgainstPlainGating, GainReachingGivesTheLoudness)
     for (double p : blocks)
         integrated.addBlock(p);
     for (double lufs : {-60.0, -55.5, -50.0, -41.3, -23.0, -12.0, 0.0}) {
-        const double gain = integrated.gainReaching(lufs);
+        double told = std::numeric_limits<double>::quiet_NaN();
+        const double gain = integrated.gainReaching(lufs, &told);
         const double reached = integrated.lufsWithGain(gain);
+        // What it says the gain reaches is what the gain reaches.
+        EXPECT_EQ(told, reached) << "loudness " << lufs;
         // On the loudness, or just above a block's crossing of a gate that jumps over it.
         if (std::abs(reached - lufs) > 1e-6) {
             EXPECT_GT(reached, lufs) << "loudness " << lufs;

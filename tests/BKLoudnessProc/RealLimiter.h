@@ -2,6 +2,7 @@
 // limiter model against the limiter, and what the limiter gives where the plan stops, share it.
 #pragma once
 
+#include "Ebur128Reference.h"
 #include "LimiterProfile.h"
 #include "TestSignals.h"
 #include "TruePeakLimiter.h"
@@ -37,6 +38,13 @@ inline Channels realLimiter(const Channels& input, int rate, int latencyFrames, 
     for (auto& channel : output)
         channel.erase(channel.begin(), channel.begin() + latencyFrames);
     return output;
+}
+
+// The integrated loudness of realLimiter's output, as libebur128 reads it.
+inline double realOutputLufs(const Channels& input, int rate, int latencyFrames, double gainDb, double ceilingDbtp,
+                             const bkloudness::LimiterProfile& profile)
+{
+    return readWithEbur128(realLimiter(input, rate, latencyFrames, gainDb, ceilingDbtp, profile), rate).integratedLufs;
 }
 
 } // namespace bktest

@@ -81,6 +81,26 @@ inline Programme clippedMaster(int rate)
     return p;
 }
 
+// A saturated master, 6 s: pink noise, low sines and decaying kicks every 500 ms through a soft
+// saturator 8.5 dB into it, then raised 0.5 dB: -6.33 LUFS, +0.30 dBTP. At 0 dB of gain the
+// limiter (-1 dBTP threshold) takes 0.9 LU (LinearPcm) to 2 LU (Ac3Protect) off it.
+inline Programme saturatedMaster(int rate)
+{
+    Programme p(rate, 2);
+    p.pinkNoise(6.0, -20.0, 21);
+    for (auto& x : p.channels()) {
+        for (size_t i = 0; i < x.size(); ++i) {
+            const double t = static_cast<double>(i) / rate;
+            const double low = 0.15 * std::sin(2.0 * std::numbers::pi * 55.0 * t) + 0.1 * std::sin(2.0 * std::numbers::pi * 110.0 * t + 1.0);
+            const double sinceKick = std::fmod(t, 0.5);
+            const double kick = 0.4 * std::exp(-sinceKick * 20.0)
+                                * std::sin(2.0 * std::numbers::pi * (60.0 * sinceKick + 200.0 * sinceKick * std::exp(-sinceKick * 30.0)));
+            x[i] = static_cast<float>(dbToAmplitude(0.5) * std::tanh((x[i] + low + kick) * dbToAmplitude(8.5)));
+        }
+    }
+    return p;
+}
+
 // Loud, compressed material: pink noise at -12 dBFS RMS through a soft saturator, about -10 LUFS.
 inline Programme denseProgramme(int rate)
 {
