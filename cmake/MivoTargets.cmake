@@ -68,7 +68,8 @@ set(MIVO_THREAD_STARTERS
     platform/desktop/DesktopPrograms.cpp "startDetached|revealInFileManager"
     srv-core/statistics/TheExtraTimer.cpp "TheExtraTimer|startTimer\\("
     tests/aax/ContextRecord.cpp "renderOnThread"
-    tests/common/https-server/TestHttpsServer.cpp "TestHttpsServer")
+    tests/common/https-server/TestHttpsServer.cpp "TestHttpsServer"
+    tests/HostApp/OtherUser.h "runAsOtherUser")
 
 # A source line that starts a thread: a thread object made with its function, std::async,
 # pthread_create.
