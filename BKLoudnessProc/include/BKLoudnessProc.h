@@ -35,9 +35,10 @@
 // limiter does not act on is the input times one gain, exactly. The limiter keeps the reconstructed
 // output at or below the true-peak threshold, as the analysis meter reads it. Its detector must
 // fit in the latency, so on programmes with content close to the Nyquist frequency (clipped material,
-// near-Nyquist tones) its ceiling is lowered further by a margin that follows that content as the
-// analysis pass measured it; programmes without such content, or that the gain does not drive
-// into the ceiling, keep the profile's ceiling. The output of both passes is delayed by exactly the processing
+// near-Nyquist tones, full-band noise) its ceiling is lowered further by a margin that follows that
+// content as the analysis pass measured it, against the programme's true peak and against the
+// loudest point of each passage the gain drives into the ceiling; programmes without such content,
+// or that the gain does not drive into the ceiling, keep the profile's ceiling. The output of both passes is delayed by exactly the processing
 // latency: 29 frames at 44100 Hz, 31 at 48000 Hz, 61 at 96000 Hz (at other accepted rates 0.65 ms
 // rounded up, at least 26); a caller that appends that many frames of silence gets the whole
 // programme back.

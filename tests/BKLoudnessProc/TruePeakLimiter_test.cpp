@@ -32,13 +32,14 @@ std::vector<float> limit(const std::vector<float>& x, int rate, double gainDb, L
     EXPECT_TRUE(limiter.prepare(rate, 1, rate, latency));
     const LimiterProfile profile = bkloudness::limiterProfile(profileKind);
     bkloudness::TruePeakMeter meter;
-    meter.prepare(static_cast<int>(x.size()));
+    meter.prepare(static_cast<int>(x.size()), rate);
     meter.process(x.data(), static_cast<int>(x.size()));
     bkloudness::LoudnessMeasurement source;
     source.channels = 1;
     source.truePeak[0] = meter.truePeak();
     source.detectorShortfall[0] = meter.detectorShortfall();
     source.nearNyquistLevel[0] = meter.nearNyquistLevel();
+    bkloudness::NearNyquistShares::addCumulative(source.nearNyquistShares, meter.nearNyquistShares());
     const double profileCeiling = thresholdDbtp - profile.marginDb;
     limiter.start(bkloudness::dbToAmplitude(profileCeiling - bkloudness::programmeMarginDb(source, gainDb, profileCeiling, thresholdDbtp)), profile);
     std::vector<float> input = x;
@@ -58,10 +59,10 @@ std::vector<float> limit(const std::vector<float>& x, int rate, double gainDb, L
     return {output.begin() + latency, output.end()};
 }
 
-double truePeakDb(const std::vector<float>& x)
+double truePeakDb(const std::vector<float>& x, int rate)
 {
     bkloudness::TruePeakMeter meter;
-    meter.prepare(static_cast<int>(x.size()));
+    meter.prepare(static_cast<int>(x.size()), rate);
     meter.process(x.data(), static_cast<int>(x.size()));
     return bktest::amplitudeToDb(meter.truePeak());
 }
@@ -83,7 +84,7 @@ TEST_P(TruePeakCeiling, OutputNeverExceedsTheThreshold)
     c.build(programme);
     double lowestGain = 1.0;
     const std::vector<float> out = limit(programme.channels()[0], c.rate, c.gainDb, c.profile, &lowestGain);
-    EXPECT_LE(truePeakDb(out), thresholdDbtp);
+    EXPECT_LE(truePeakDb(out, c.rate), thresholdDbtp);
     EXPECT_LT(lowestGain, 1.0);
 }
 
@@ -135,7 +136,7 @@ TEST_P(TruePeakCeilingAtDepth, OutputNeverExceedsTheThresholdByAnIdealReconstruc
     const bktest::Programme programme = c.build(c.rate);
     const std::vector<float>& x = programme.channels()[0];
     const double profileCeiling = thresholdDbtp - bkloudness::limiterProfile(c.profile).marginDb;
-    const double gainDb = profileCeiling + c.driveDb - truePeakDb(x);
+    const double gainDb = profileCeiling + c.driveDb - truePeakDb(x, c.rate);
     double lowestGain = 1.0;
     const std::vector<float> out = limit(x, c.rate, gainDb, c.profile, &lowestGain);
     const double idealDbtp = bktest::amplitudeToDb(bktest::idealTruePeak(out));
