@@ -403,11 +403,11 @@ float TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t firs
     float halves[blockFrames + 8];
     coarse_.afterEach(x - 1, blockFrames + 8, halves);
     const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
-    // Most points of the curve are no local maximum above the window: finding those that are with
-    // compares over whole vectors leaves the loop below to visit only the candidates.
     // The block's loudest point on the coarse curve (its samples and the half-sample points
     // between and around them), or a steady block's fitted amplitude.
     const float coarseLargest = steady ? static_cast<float>(steadyPeak) : std::max(largestMagnitude(x, n), largestMagnitude(halves, n + 1));
+    // Most points of the curve are no local maximum above the window: finding those that are with
+    // compares over whole vectors leaves the loop below to visit only the candidates.
     const CoarseTops tops = findCoarseTops(x, halves, n, window);
     if ((tops.samples | tops.halves) == 0)
         return coarseLargest;

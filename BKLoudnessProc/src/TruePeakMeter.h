@@ -59,8 +59,9 @@ public:
     // Nyquist frequency, weighted as ToneFit::highShare (linear).
     double nearNyquistLevel() const noexcept { return read().nearNyquistLevel; }
 
-    // The same level of each block over the loudest sample within half a second of it, by how loud
-    // that sample is (NearNyquistShares).
+    // The same level of each block over the loudest point of the coarse curve within a quarter of a
+    // second either side of it, by how loud that point is (NearNyquistShares), scaled by how far the
+    // programme's loudest such point falls short of its true peak.
     const NearNyquistShares::Table& nearNyquistShares() const noexcept { return read().nearNyquistShares; }
 
     // Highest absolute sample value fed so far (linear, >= 0).
@@ -101,7 +102,7 @@ private:
     // reading of a lobe may fall short of the long one. Returns the block's loudest point on the
     // coarse curve (its samples and half-sample points), or its fitted amplitude when steady.
     float scanBlock(const float* data, int64_t dataBase, int64_t first, int64_t end, double steadyPeak, float errorBand,
-                   Reading& reading, Work& work) const noexcept;
+                    Reading& reading, Work& work) const noexcept;
     void refine(const float* data, int64_t dataBase, const Lobe& lobe, float sign, Reading& reading, Work& work) const noexcept;
     Lobe climbCheap(const float* data, int64_t dataBase, double position, float sign) const noexcept;
     float climbLong(const float* data, int64_t dataBase, const Lobe& start, float sign) const noexcept;
