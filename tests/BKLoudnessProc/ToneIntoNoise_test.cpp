@@ -133,7 +133,15 @@ std::vector<ToneIntoNoiseCase> toneIntoNoiseCases()
                     cases.push_back({{name + "_Drive" + std::to_string(drive) + "dB_" + std::to_string(rate) +
                                       (profile == LoudnessLimiterProfile::LinearPcm ? "_LinearPcm" : "_Ac3Protect")},
                                      name, build, rate, profile, drive});
-    return bktest::rowsThatRunHere(std::move(cases));
+    if (bktest::wholeTablesHere)
+        return cases;
+    // Under the sanitizers a row costs about a second (the limiter and an ideal reconstruction of
+    // 2.5-4 s of audio): every ninth, which rotates through the drives of each programme, rate and
+    // profile (31 drives a group), 42 rows.
+    std::vector<ToneIntoNoiseCase> kept;
+    for (size_t row = 0; row < cases.size(); row += 9)
+        kept.push_back(std::move(cases[row]));
+    return kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, CeilingAfterAFullScaleTone, testing::ValuesIn(toneIntoNoiseCases()), mivotest::CaseName());
