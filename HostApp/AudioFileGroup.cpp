@@ -8,6 +8,8 @@
 #include "SourceIdentity.h"
 #include "TemporaryFileRewrite.h"
 
+#include "BKLoudnessProc.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,7 +199,7 @@ void AudioFileGroup::closeInputs()
     info_ = SF_INFO{};
     isOpen_ = false;
     framesRead_ = 0;
-    nonFiniteRead_ = 0;
+    damagedRead_ = 0;
     readFailed_ = false;
     readFailureCause_.clear();
 }
@@ -309,7 +311,8 @@ bool AudioFileGroup::readBlockInto(float* const* buffers, std::int32_t& frames)
     for (std::int32_t channel = 0; channel < streamChannels; ++channel)
     {
         const float* buffer = buffers[channel];
-        nonFiniteRead_ += std::count_if(buffer, buffer + framesInBlock, [](float x) { return !std::isfinite(x); });
+        // As the plug-in's processor reads them: a NaN fails the compare as well.
+        damagedRead_ += std::count_if(buffer, buffer + framesInBlock, [](float x) { return !(std::abs(x) <= LoudnessLargestSample); });
     }
     framesRead_ += framesInBlock;
     frames = framesInBlock;
@@ -387,7 +390,7 @@ bool AudioFileGroup::rewindGroup()
             rewound = false;
     }
     framesRead_ = 0;
-    nonFiniteRead_ = 0;
+    damagedRead_ = 0;
     readFailed_ = false;
     readFailureCause_.clear();
     return rewound;

@@ -126,10 +126,11 @@ public:
     // Read it on the thread that wrote, or after that thread was joined.
     const std::string& writeFailureCause() const { return writeFailureCause_; }
 
-    // Samples read since the open or the last rewind that are not numbers (NaN, +inf, -inf: a
-    // float source from a faulty render or converter); the plug-in writes each as silence. Read it
-    // on the thread that read, or after that thread was joined.
-    std::int64_t nonFiniteSamplesRead() const { return nonFiniteRead_; }
+    // Damaged samples read since the open or the last rewind: not numbers (NaN, +inf, -inf) or
+    // beyond LoudnessLargestSample (+40 dBFS), as a float source from a faulty render or converter
+    // holds them; the plug-in reads and writes each as silence. Read it on the thread that read,
+    // or after that thread was joined.
+    std::int64_t damagedSamplesRead() const { return damagedRead_; }
 
     // Writes frames - offset frames of the output buffers, from frame offset on, to the outputs
     // (one interleaved file, or one per member). offset skips the plug-in's latency in the first
@@ -184,9 +185,9 @@ public:
         // is from the file read: " and the source's name (another file has its name, or it was
         // written since); "Source removed during processing, the output is from the file read: "
         // and the name (the file has no name left; a source that only has another name now, its
-        // folder renamed, gets no notice); "Samples of the source that are not
-        // numbers, written as silence: " and their count in the pass that made the outputs
-        // (nonFiniteSamplesRead); several are joined by " | ".
+        // folder renamed, gets no notice); "Samples of the source that are not numbers or lie
+        // beyond +40 dBFS, written as silence: " and their count in the pass that made the outputs
+        // (damagedSamplesRead); several are joined by " | ".
         std::string notice;
     };
 
@@ -302,7 +303,7 @@ private:
     std::int32_t blockSize_ = 0;    // frames per block; equals allocatedBlock_
     std::string tempFolder_;
     std::int64_t framesRead_ = 0;   // frames delivered since the open or the last rewind
-    std::int64_t nonFiniteRead_ = 0;   // of their samples, those that are not numbers
+    std::int64_t damagedRead_ = 0;     // of their samples, the damaged ones (damagedSamplesRead)
     bool readFailed_ = false;
     std::string readFailureCause_;
     std::string writeFailureCause_;

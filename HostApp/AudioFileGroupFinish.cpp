@@ -9,11 +9,14 @@
 #include "OutputPlacement.h"
 #include "SourceIdentity.h"
 
+#include "BKLoudnessProc.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <system_error>
 
 namespace {
@@ -77,6 +80,15 @@ SourceFate sourceFateOf(const std::string& path, const FileIdentity& identity, i
     return SourceFate::Moved;
 }
 
+// The file information's line on the damaged samples of a source, the bound named in dBFS as the
+// plug-in's processor sets it: "... not numbers or lie beyond +40 dBFS, written as silence: N".
+std::string damagedSamplesNotice(std::int64_t count)
+{
+    const long boundDbfs = std::lround(20.0 * std::log10(static_cast<double>(LoudnessLargestSample)));
+    return "Samples of the source that are not numbers or lie beyond +" + std::to_string(boundDbfs) +
+           " dBFS, written as silence: " + std::to_string(count);
+}
+
 } // namespace
 
 bool AudioFileGroup::finishOutputs(const float* summary, std::int32_t count, const HostJobSettings& jobSettings,
@@ -119,9 +131,8 @@ bool AudioFileGroup::finishOutputs(const float* summary, std::int32_t count, con
     outputs_.clear();
     // The plug-in reads such a sample as silence and writes it so; the summary's warning word says
     // that it met some, and the user learns how many.
-    if (nonFiniteRead_ > 0)
-        addNotice(finished.notice,
-                  "Samples of the source that are not numbers, written as silence: " + std::to_string(nonFiniteRead_));
+    if (damagedRead_ > 0)
+        addNotice(finished.notice, damagedSamplesNotice(damagedRead_));
     if (report != nullptr)
         *report = std::move(finished);
     return placed;

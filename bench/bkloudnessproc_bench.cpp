@@ -147,7 +147,7 @@ void stage_TruePeakMeter(benchmark::State& state)
     const TestProgramme& programme = programmeFor(static_cast<int>(state.range(0)));
     std::vector<bkloudness::TruePeakMeter> meters(programme.planar.size());
     for (auto& meter : meters)
-        meter.prepare(rate);
+        meter.prepare(rate, rate);
     for (auto _ : state) {
         double peak = 0.0;
         for (size_t c = 0; c < meters.size(); ++c) {

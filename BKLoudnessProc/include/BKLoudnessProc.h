@@ -41,9 +41,10 @@
 // limiter does not act on is the input times one gain, exactly. The limiter keeps the reconstructed
 // output at or below the true-peak threshold, as the analysis meter reads it. Its detector must
 // fit in the latency, so on programmes with content close to the Nyquist frequency (clipped material,
-// near-Nyquist tones) its ceiling is lowered further by a margin that follows that content as the
-// analysis pass measured it; programmes without such content, or that the gain does not drive
-// into the ceiling, keep the profile's ceiling. The output of both passes is delayed by exactly the processing
+// near-Nyquist tones, full-band noise) its ceiling is lowered further by a margin that follows that
+// content as the analysis pass measured it, against the programme's true peak and against the
+// loudest point of each passage the gain drives into the ceiling; programmes without such content,
+// or that the gain does not drive into the ceiling, keep the profile's ceiling. The output of both passes is delayed by exactly the processing
 // latency: 29 frames at 44100 Hz, 31 at 48000 Hz, 61 at 96000 Hz (at other accepted rates 0.65 ms
 // rounded up, at least 26); a caller that appends that many frames of silence gets the whole
 // programme back.
@@ -185,10 +186,26 @@ inline constexpr uint32_t LoudnessWarningOutputMissesTarget = 1u << 3;
 inline constexpr uint32_t LoudnessWarningTruePeakOverThreshold = 1u << 4;
 // The correction pass started without an analysis pass; it applies no gain, only the limiter.
 inline constexpr uint32_t LoudnessWarningNoAnalysis = 1u << 5;
-// A sample of the programme was not a number (NaN, +inf or -inf), in the analysis pass or the
-// correction pass: it was read as silence (by the meters, the plan and the limiter alike) and
-// written to the output as 0. The rest of the programme is corrected as if that sample were 0.
-inline constexpr uint32_t LoudnessWarningNonFiniteSamples = 1u << 6;
+// A sample of the programme was damaged, in the analysis pass or the correction pass: not a number
+// (NaN, +inf or -inf), or beyond LoudnessLargestSample (below): it was read as silence (by the
+// meters, the plan and the limiter alike) and written to the output as 0. The rest of the
+// programme is corrected as if that sample were 0.
+inline constexpr uint32_t LoudnessWarningDamagedSamples = 1u << 6;
+
+// The largest sample magnitude the processor reads: 100 (+40 dBFS). A sample beyond it is handled
+// as one that is not a number (LoudnessWarningDamagedSamples). No programme reaches it, while the
+// finite garbage of an uninitialised buffer in a faulty render (1e21, 5e19, 1e3) passes it:
+// - Real renders stay well under it: a floating-point mix runs at most a few tens of dB over full
+//   scale before its master limiter.
+// - The passes' arithmetic holds far beyond it: the limiter's detector squares differences of its
+//   reconstruction in float, which overflows from about 1e19 (+380 dBFS; one sample of 1e21 left
+//   the limiter's gain at 0 for the rest of the pass), and its gain comes out as exactly 0 below
+//   about 1e-16 (320 dB of reduction; one sample of 5e19 silenced 0.14 s). At the lowest ceiling (-30 dBTP, less
+//   the profile's and the programme's margins) a sample at the bound asks for less than that under
+//   any gain short of 230 dB, and the gain releases from that depth as from any other.
+// Read as audio, one sample of 1e3 in noise took the whole programme to Max Reduction. MivoHost
+// counts the samples it reports by this same bound.
+inline constexpr float LoudnessLargestSample = 100.0f;
 
 // Result codes of the processor's operations.
 enum class BKLoudnessProcResult : int32_t {
@@ -224,8 +241,8 @@ public:
     // Feeds `frames` frames (1 to one second of frames) of every channel in processor order; calls
     // the callback exactly once with exactly `frames` frames before returning. `scratch` is the
     // caller's 80-byte area and is not used. Results do not depend on how a programme is split into
-    // calls. A sample that is not a number (NaN, +inf, -inf) is read as 0 in both passes and comes
-    // out as 0 (see LoudnessWarningNonFiniteSamples). Returns Ok, InvalidArgument, NotConfigured or
+    // calls. A sample that is not a number (NaN, +inf, -inf) or beyond LoudnessLargestSample is read
+    // as 0 in both passes and comes out as 0 (see LoudnessWarningDamagedSamples). Returns Ok, InvalidArgument, NotConfigured or
     // NoPass (then nothing is processed and the callback is not called).
     virtual BKLoudnessProcResult Process(const float* const* channels, int32_t frames, void* scratch) = 0;
 

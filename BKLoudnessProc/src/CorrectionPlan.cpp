@@ -28,6 +28,11 @@ constexpr double shortfallScale = 1.6;
 // ceiling: a 12 dB pull is 12 dB of drive with either profile, and the headroom of Ac3Protect
 // (1 dB below the threshold) stays headroom rather than counting as depth.
 constexpr double calibratedDriveDb = 12.0;
+// A passage counts towards the margin where its loudest point comes within passageReachDb under
+// the level that the gain puts on the profile's ceiling (and up to 1 dB more: the share's level
+// counts whole): the limiter's ceiling lies under the profile's by the margin itself, and a
+// passage's lobes rise above the coarse reading of its loudest point.
+constexpr double passageReachDb = 1.0;
 constexpr double deepDriveMarginPerDb = 0.25;
 constexpr double deepDriveMarginDb = 0.45;
 
@@ -177,7 +182,12 @@ double programmeMarginDb(const LoudnessMeasurement& source, double gainDb, doubl
     // above the ceiling at 44.1 and 48 kHz, with the detector's shortfall at the highest lobe only
     // 0.2 dB: its other lobes are under-read more. fullBandMarginDb * level covers them with 0.1
     // dB to spare and stays above the square-root rule from a level of 0.032 up.
-    const double level = std::min(1.0, nearNyquist / peak);
+    // The level is read against the programme's true peak and, for each passage that the gain
+    // takes into the ceiling (its loudest point within passageReachDb under it), against that
+    // passage's own loudest point: noise under a full-scale tone is limited from a few dB of drive
+    // on, its lobes under-read as if it stood alone (NearNyquistShares.h).
+    const double passagesFromDbfs = profileCeilingDbtp - gainDb - passageReachDb;
+    const double level = std::min(1.0, std::max(nearNyquist / peak, nearNyquistShareFrom(source, passagesFromDbfs)));
     const double levelMargin = std::max(nearNyquistMarginDb * std::sqrt(level), fullBandMarginDb * level);
     // Beyond calibratedDriveDb the limiter acts on ever more of the programme's lobes, not only
     // those near its true peak, where the margins above were measured; the detector under-reads

@@ -3,6 +3,7 @@
 #include "LoudnessUnits.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bkloudness {
 
@@ -28,7 +29,7 @@ void LoudnessMeter::prepare(const ProcessorFormat& format)
     }
     peaks_.assign(static_cast<size_t>(format.channels), TruePeakMeter{});
     for (TruePeakMeter& meter : peaks_)
-        meter.prepare(format.maxFrames);
+        meter.prepare(format.maxFrames, format.sampleRateHz);
     momentary_.prepare(momentaryWindow100ms * format.subBlocksPer100ms);
     shortTerm_.prepare(shortTermWindow100ms * format.subBlocksPer100ms);
     integrated_.prepare();
@@ -135,8 +136,19 @@ LoudnessMeasurement LoudnessMeter::measure() const noexcept
         m.samplePeak[c] = peaks_[c].samplePeak();
         m.detectorShortfall[c] = peaks_[c].detectorShortfall();
         m.nearNyquistLevel[c] = peaks_[c].nearNyquistLevel();
+        NearNyquistShares::addCumulative(m.nearNyquistShares, peaks_[c].nearNyquistShares());
     }
     return m;
+}
+
+double nearNyquistShareFrom(const LoudnessMeasurement& measurement, double loudestDbfs) noexcept
+{
+    const double below = std::floor(NearNyquistShares::loudestLevelDbfs - loudestDbfs);
+    // No passage is louder than the loudest level.
+    if (!(below >= 0.0))
+        return 0.0;
+    const auto level = static_cast<size_t>(std::min(below, static_cast<double>(NearNyquistShares::levelCount - 1)));
+    return measurement.nearNyquistShares[level];
 }
 
 } // namespace bkloudness

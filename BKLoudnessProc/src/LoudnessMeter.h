@@ -29,7 +29,14 @@ struct LoudnessMeasurement {
     double samplePeak[maxChannels] = {};   // linear amplitude
     double detectorShortfall[maxChannels] = {};   // TruePeakMeter::detectorShortfall (>= 1)
     double nearNyquistLevel[maxChannels] = {};    // TruePeakMeter::nearNyquistLevel (linear)
+    // Over all channels, level k (NearNyquistShares): the largest near-Nyquist share of a passage
+    // whose loudest sample lies at that level or louder (TruePeakMeter::nearNyquistShares).
+    NearNyquistShares::Table nearNyquistShares{};
 };
+
+// The largest near-Nyquist share of a passage whose loudest point reaches loudestDbfs, or lies
+// less than 1 dB under it (the level that holds it counts whole); 0 where none.
+double nearNyquistShareFrom(const LoudnessMeasurement& measurement, double loudestDbfs) noexcept;
 
 // K-weights every channel, sums the weighted mean squares in sub-blocks of 100 ms / n (n from the
 // format, so at most 10 ms), and slides the 400 ms momentary and 3 s short-term windows over them

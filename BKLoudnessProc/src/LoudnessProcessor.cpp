@@ -46,8 +46,8 @@ BKLoudnessProcResult LoudnessProcessor::Configure(const LoudnessProcFormat* form
     context_ = nullptr;
     plan_ = {};
     sourcePlannedFrames_ = -1;
-    sourceNonFinite_ = 0;
-    correctionNonFinite_ = 0;
+    sourceDamaged_ = 0;
+    correctionDamaged_ = 0;
     return BKLoudnessProcResult::Ok;
 }
 
@@ -64,7 +64,7 @@ BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCal
         e.source.reset();
         e.record.reset();
         sourcePlannedFrames_ = -1;
-        sourceNonFinite_ = 0;
+        sourceDamaged_ = 0;
         e.delay.reset();
         pass_ = Pass::Analysis;
         analysed_ = true;
@@ -75,7 +75,7 @@ BKLoudnessProcResult LoudnessProcessor::Begin(int32_t mode, LoudnessProcessedCal
     e.limiter.start(dbToAmplitude(plan_.ceilingDbtp), limiterProfile(e.settings.profile));
     e.output.reset();
     primingLeft_ = e.format.latencyFrames;
-    correctionNonFinite_ = 0;
+    correctionDamaged_ = 0;
     pass_ = Pass::Correction;
     corrected_ = true;
     return BKLoudnessProcResult::Ok;
@@ -96,10 +96,10 @@ BKLoudnessProcResult LoudnessProcessor::Process(const float* const* channels, in
         const DenormalGuard guard;
         const FiniteInput::Read input = engine_->input.read(channels, frames);
         if (pass_ == Pass::Analysis) {
-            sourceNonFinite_ += input.nonFinite;
+            sourceDamaged_ += input.damaged;
             analyse(input.channels, frames);
         } else {
-            correctionNonFinite_ += input.nonFinite;
+            correctionDamaged_ += input.damaged;
             correct(input.channels, frames);
         }
     }
@@ -148,7 +148,7 @@ PassFacts LoudnessProcessor::analysisFacts() noexcept
     PassFacts facts;
     facts.mode = 1;
     facts.gainDb = plan.gainDb;
-    facts.warningBits = plan.warningBits | (sourceNonFinite_ > 0 ? LoudnessWarningNonFiniteSamples : 0u);
+    facts.warningBits = plan.warningBits | (sourceDamaged_ > 0 ? LoudnessWarningDamagedSamples : 0u);
     facts.sampleRateHz = e.format.sampleRateHz;
     return facts;
 }
@@ -162,8 +162,8 @@ PassFacts LoudnessProcessor::correctionFacts() const noexcept
     facts.lowestLimiterGain = e.limiter.lowestGain();
     facts.warningBits = plan_.warningBits | checkCorrectedOutput(e.output.measure(), e.settings);
     // The plan was made of the source with those samples silent, and the output holds them silent.
-    if (sourceNonFinite_ > 0 || correctionNonFinite_ > 0)
-        facts.warningBits |= LoudnessWarningNonFiniteSamples;
+    if (sourceDamaged_ > 0 || correctionDamaged_ > 0)
+        facts.warningBits |= LoudnessWarningDamagedSamples;
     facts.sampleRateHz = e.format.sampleRateHz;
     return facts;
 }

@@ -66,9 +66,9 @@ private:
     CorrectionPlan sourcePlan_;
     int64_t sourcePlannedFrames_ = -1;
     int64_t primingLeft_ = 0;          // leading output frames of the correction pass still to leave unmeasured
-    // Samples of each pass's input that were not numbers and were read as silence.
-    int64_t sourceNonFinite_ = 0;
-    int64_t correctionNonFinite_ = 0;
+    // Damaged samples of each pass's input (FiniteInput), read as silence.
+    int64_t sourceDamaged_ = 0;
+    int64_t correctionDamaged_ = 0;
 };
 
 } // namespace bkloudness

@@ -90,6 +90,17 @@ static_assert((TruePeakMeter::steadyReachBlocks + 1) * TruePeakMeter::blockFrame
 static_assert(2 * TruePeakMeter::steadyReachBlocks + 4 <= 128);
 // The scan starts where the long kernel first sees the first sample.
 constexpr int64_t origin = -longHalf;
+// read() scans the blocks without look-ahead, from fewer than lookAhead samples before the last
+// through the long kernel's reach after it.
+constexpr int maxTailBlocks = (lookAhead + longHalf) / TruePeakMeter::blockFrames + 2;
+// A block's near-Nyquist share is read against the loudest point within a quarter of a second
+// either side of it (NearNyquistShares): on noise that point is the passage's typical peak (a dB
+// or two under the loudest of a minute), and a passage of a second or more between louder ones
+// (speech between music, noise after a tone) is read against itself over most of its length. With
+// half a second, the first half second of 1.5 s of white noise after a full-scale tone was read
+// against the tone, and the rest gave too low a share: one of 16 such programmes still came out
+// 0.1 dB over the threshold at 12 dB of limiting.
+constexpr double sharePassageHalfSeconds = 0.25;
 
 int64_t floorDiv(int64_t a, int64_t b) noexcept
 {
@@ -214,8 +225,9 @@ const PolyphaseKernel& longKernel()
 
 } // namespace
 
-void TruePeakMeter::prepare(int maxFrames)
+void TruePeakMeter::prepare(int maxFrames, double sampleRateHz)
 {
+    shares_.prepare(static_cast<int>(std::lround(sharePassageHalfSeconds * sampleRateHz / blockFrames)), maxTailBlocks);
     fine_.prepare(fineTaps, phases, fineBeta);
     detector_.prepare();
     long_ = &longKernel();
@@ -235,6 +247,7 @@ void TruePeakMeter::reset() noexcept
     base_ = origin - historyBefore;
     count_ = -base_;
     running_ = {};
+    shares_.reset();
     samplePeak_ = 0.0;
     work_ = {};
     cachedFrames_ = -1;
@@ -256,8 +269,10 @@ void TruePeakMeter::process(const float* input, int frames) noexcept
                                         fits_[static_cast<size_t>(nextBlock_ % fits_.size())],
                                         fits_[static_cast<size_t>((nextBlock_ + 1) % fits_.size())]);
         const ToneFit& fit = fits_[static_cast<size_t>(nextBlock_ % fits_.size())];
-        running_.nearNyquistLevel = std::max(running_.nearNyquistLevel, std::sqrt(fit.highShare * fit.energy / blockFrames));
-        scanBlock(buffer_.data(), base_, first, first + blockFrames, steadyPeakOf(nextBlock_), band, running_, work_);
+        const double level = std::sqrt(fit.highShare * fit.energy / blockFrames);
+        running_.nearNyquistLevel = std::max(running_.nearNyquistLevel, level);
+        const float largest = scanBlock(buffer_.data(), base_, first, first + blockFrames, steadyPeakOf(nextBlock_), band, running_, work_);
+        shares_.add(static_cast<float>(level), largest);
         ++nextBlock_;
     }
     const int64_t keepFrom = blockStart(nextBlock_) - historyBefore;
@@ -338,27 +353,46 @@ const TruePeakMeter::Reading& TruePeakMeter::read() const noexcept
     const int64_t end = std::max<int64_t>(lastSample + longHalf + 1, 0);
     Reading reading = running_;
     Work work = work_;
+    float tailLevels[maxTailBlocks];
+    float tailLargest[maxTailBlocks];
+    int tailBlocks = 0;
     for (int64_t first = blockStart(nextBlock_); first < end; first += blockFrames) {
         const float* at = tail_.data() + (first - copyFrom);
         const ToneFit fit = fitTone(at, blockFrames);
-        reading.nearNyquistLevel = std::max(reading.nearNyquistLevel, std::sqrt(fit.highShare * fit.energy / blockFrames));
+        const double level = std::sqrt(fit.highShare * fit.energy / blockFrames);
+        reading.nearNyquistLevel = std::max(reading.nearNyquistLevel, level);
         const float band = errorBandFor(fitTone(at - blockFrames, blockFrames), fit, fitTone(at + blockFrames, blockFrames));
-        scanBlock(tail_.data(), copyFrom, first, std::min<int64_t>(first + blockFrames, end), -1.0, band, reading, work);
+        const float largest = scanBlock(tail_.data(), copyFrom, first, std::min<int64_t>(first + blockFrames, end), -1.0, band, reading, work);
+        if (tailBlocks < maxTailBlocks) {
+            tailLevels[tailBlocks] = static_cast<float>(level);
+            tailLargest[tailBlocks++] = largest;
+        }
     }
+    // The shares are read against the coarse curve's loudest points, which fall short of the true
+    // peak on clipped and near-band-edge content; scaled by that shortfall, the loudest passage is
+    // read against the programme's true peak as nearNyquistLevel is, the scale the programme
+    // margin was measured on.
+    reading.nearNyquistShares = shares_.read(tailLevels, tailLargest, tailBlocks);
+    float coarseLoudest = shares_.loudest();
+    for (int b = 0; b < tailBlocks; ++b)
+        coarseLoudest = std::max(coarseLoudest, tailLargest[b]);
+    if (reading.truePeak > coarseLoudest && coarseLoudest > 0.0f)
+        for (float& share : reading.nearNyquistShares)
+            share *= coarseLoudest / reading.truePeak;
     cachedFrames_ = lastSample;
     cached_ = reading;
     return cached_;
 }
 
-void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first, int64_t end, double steadyPeak,
-                              float errorBand, Reading& reading, Work& work) const noexcept
+float TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first, int64_t end, double steadyPeak,
+                               float errorBand, Reading& reading, Work& work) const noexcept
 {
     const float& runningPeak = reading.truePeak;
     const bool steady = steadyPeak >= 0.0;
     if (steady) {
         ++work.steadyBlocks;
         if (steadyPeak <= runningPeak * steadyTolerance)
-            return;
+            return static_cast<float>(steadyPeak);
     }
     const int n = static_cast<int>(end - first);
     const float* x = data + (first - dataBase);
@@ -369,11 +403,14 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
     float halves[blockFrames + 8];
     coarse_.afterEach(x - 1, blockFrames + 8, halves);
     const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
+    // The block's loudest point on the coarse curve (its samples and the half-sample points
+    // between and around them), or a steady block's fitted amplitude.
+    const float coarseLargest = steady ? static_cast<float>(steadyPeak) : std::max(largestMagnitude(x, n), largestMagnitude(halves, n + 1));
     // Most points of the curve are no local maximum above the window: finding those that are with
     // compares over whole vectors leaves the loop below to visit only the candidates.
     const CoarseTops tops = findCoarseTops(x, halves, n, window);
     if ((tops.samples | tops.halves) == 0)
-        return;
+        return coarseLargest;
 
     // Candidates: every local maximum of the coarse curve, at a sample or at a half-sample point.
     // A steady block climbs only its highest one.
@@ -408,6 +445,7 @@ void TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t first
         ++work.cheapClimbs;
         refine(data, dataBase, climbCheap(data, dataBase, bestPosition, bestSign), bestSign, reading, work);
     }
+    return coarseLargest;
 }
 
 void TruePeakMeter::refine(const float* data, int64_t dataBase, const Lobe& lobe, float sign, Reading& reading, Work& work) const noexcept

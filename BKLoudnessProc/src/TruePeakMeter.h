@@ -3,6 +3,7 @@
 
 #include "HalfSampleInterpolator.h"
 #include "InterSamplePeakDetector.h"
+#include "NearNyquistShares.h"
 #include "PolyphaseKernel.h"
 #include "SteadyTone.h"
 
@@ -37,8 +38,9 @@ namespace bkloudness {
 // abrupt start or end counts. Results do not depend on how the input is split into calls.
 class TruePeakMeter {
 public:
-    // Allocates for calls of up to maxFrames frames; may throw std::bad_alloc.
-    void prepare(int maxFrames);
+    // Allocates for calls of up to maxFrames frames of a programme at sampleRateHz; may throw
+    // std::bad_alloc.
+    void prepare(int maxFrames, double sampleRateHz);
 
     // Forgets all samples; keeps the allocation.
     void reset() noexcept;
@@ -56,6 +58,11 @@ public:
     // The loudest RMS level, over blocks of blockFrames, of the programme's content close to the
     // Nyquist frequency, weighted as ToneFit::highShare (linear).
     double nearNyquistLevel() const noexcept { return read().nearNyquistLevel; }
+
+    // The same level of each block over the loudest point of the coarse curve within a quarter of a
+    // second either side of it, by how loud that point is (NearNyquistShares), scaled by how far the
+    // programme's loudest such point falls short of its true peak.
+    const NearNyquistShares::Table& nearNyquistShares() const noexcept { return read().nearNyquistShares; }
 
     // Highest absolute sample value fed so far (linear, >= 0).
     double samplePeak() const noexcept { return samplePeak_; }
@@ -78,6 +85,7 @@ private:
         float truePeak = 0.0f;
         float detectorShortfall = 1.0f;
         double nearNyquistLevel = 0.0;
+        NearNyquistShares::Table nearNyquistShares{};   // filled by read() only
     };
     // Everything fed so far, the end padded with silence.
     const Reading& read() const noexcept;
@@ -91,9 +99,10 @@ private:
     // Scans positions [first, end) of `data`, whose element 0 is the sample at absolute index
     // dataBase, a block of at most blockFrames, and raises runningPeak. steadyPeak is the fitted
     // amplitude when the block is steady, otherwise negative; errorBand is how far the cheap
-    // reading of a lobe may fall short of the long one.
-    void scanBlock(const float* data, int64_t dataBase, int64_t first, int64_t end, double steadyPeak, float errorBand,
-                   Reading& reading, Work& work) const noexcept;
+    // reading of a lobe may fall short of the long one. Returns the block's loudest point on the
+    // coarse curve (its samples and half-sample points), or its fitted amplitude when steady.
+    float scanBlock(const float* data, int64_t dataBase, int64_t first, int64_t end, double steadyPeak, float errorBand,
+                    Reading& reading, Work& work) const noexcept;
     void refine(const float* data, int64_t dataBase, const Lobe& lobe, float sign, Reading& reading, Work& work) const noexcept;
     Lobe climbCheap(const float* data, int64_t dataBase, double position, float sign) const noexcept;
     float climbLong(const float* data, int64_t dataBase, const Lobe& start, float sign) const noexcept;
@@ -104,6 +113,7 @@ private:
     InterSamplePeakDetector detector_;
     const PolyphaseKernel* long_ = nullptr;    // shared table, built once per process
     HalfSampleInterpolator coarse_;
+    NearNyquistShares shares_;                 // of the blocks scanned so far
     std::vector<float> buffer_;                // samples at absolute indices [base_, base_ + count_)
     mutable std::vector<float> tail_;          // scratch for the zero-padded end in truePeak()
     int64_t base_ = 0;

@@ -1,7 +1,9 @@
 #include "CorrectionPlan.h"
 #include "DeepProgrammes.h"
 #include "IdealTruePeak.h"
+#include "LimiterGainRule.h"
 #include "LoudnessUnits.h"
+#include "NamedCase.h"
 #include "SanitizedSample.h"
 #include "TestSignals.h"
 #include "TruePeakLimiter.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -32,13 +35,14 @@ std::vector<float> limit(const std::vector<float>& x, int rate, double gainDb, L
     EXPECT_TRUE(limiter.prepare(rate, 1, rate, latency));
     const LimiterProfile profile = bkloudness::limiterProfile(profileKind);
     bkloudness::TruePeakMeter meter;
-    meter.prepare(static_cast<int>(x.size()));
+    meter.prepare(static_cast<int>(x.size()), rate);
     meter.process(x.data(), static_cast<int>(x.size()));
     bkloudness::LoudnessMeasurement source;
     source.channels = 1;
     source.truePeak[0] = meter.truePeak();
     source.detectorShortfall[0] = meter.detectorShortfall();
     source.nearNyquistLevel[0] = meter.nearNyquistLevel();
+    bkloudness::NearNyquistShares::addCumulative(source.nearNyquistShares, meter.nearNyquistShares());
     const double profileCeiling = thresholdDbtp - profile.marginDb;
     limiter.start(bkloudness::dbToAmplitude(profileCeiling - bkloudness::programmeMarginDb(source, gainDb, profileCeiling, thresholdDbtp)), profile);
     std::vector<float> input = x;
@@ -58,10 +62,10 @@ std::vector<float> limit(const std::vector<float>& x, int rate, double gainDb, L
     return {output.begin() + latency, output.end()};
 }
 
-double truePeakDb(const std::vector<float>& x)
+double truePeakDb(const std::vector<float>& x, int rate)
 {
     bkloudness::TruePeakMeter meter;
-    meter.prepare(static_cast<int>(x.size()));
+    meter.prepare(static_cast<int>(x.size()), rate);
     meter.process(x.data(), static_cast<int>(x.size()));
     return bktest::amplitudeToDb(meter.truePeak());
 }
@@ -83,7 +87,7 @@ TEST_P(TruePeakCeiling, OutputNeverExceedsTheThreshold)
     c.build(programme);
     double lowestGain = 1.0;
     const std::vector<float> out = limit(programme.channels()[0], c.rate, c.gainDb, c.profile, &lowestGain);
-    EXPECT_LE(truePeakDb(out), thresholdDbtp);
+    EXPECT_LE(truePeakDb(out, c.rate), thresholdDbtp);
     EXPECT_LT(lowestGain, 1.0);
 }
 
@@ -135,7 +139,7 @@ TEST_P(TruePeakCeilingAtDepth, OutputNeverExceedsTheThresholdByAnIdealReconstruc
     const bktest::Programme programme = c.build(c.rate);
     const std::vector<float>& x = programme.channels()[0];
     const double profileCeiling = thresholdDbtp - bkloudness::limiterProfile(c.profile).marginDb;
-    const double gainDb = profileCeiling + c.driveDb - truePeakDb(x);
+    const double gainDb = profileCeiling + c.driveDb - truePeakDb(x, c.rate);
     double lowestGain = 1.0;
     const std::vector<float> out = limit(x, c.rate, gainDb, c.profile, &lowestGain);
     const double idealDbtp = bktest::amplitudeToDb(bktest::idealTruePeak(out));
@@ -201,6 +205,88 @@ TEST_P(TruePeakLimiterDelay, PassesQuietSignalsDelayedByTheLatencyOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, TruePeakLimiterDelay, testing::Values(44100, 48000, 96000));
+
+struct ReleaseCase : mivotest::NamedCase {
+    float sample;
+    double gainDb;
+    LoudnessLimiterProfile profile;
+};
+
+class ReleaseFromALoneLoudSample : public testing::TestWithParam<ReleaseCase> {};
+
+// The processor reads samples up to LoudnessLargestSample (+40 dBFS). A lone sample up to there,
+// raised by a gain as large as a plan gives (Max Boost is below 100 dB) into the lowest ceiling
+// (-30 dBTP less the profile's and the programme's margins), takes the gain down as deep as it
+// must, some 170 dB, and the gain comes back from that depth as the release rule brings it: no
+// envelope stuck at 0, no gain lost to rounding. Beyond the bound (1e21) the detector's float
+// arithmetic overflowed and the gain stayed at 0 for the rest of the pass; at 5e19 it came out as
+// exactly 0 for 0.14 s.
+TEST_P(ReleaseFromALoneLoudSample, ReturnsWithinItsReleaseFromThatDepth)
+{
+    const ReleaseCase& c = GetParam();
+    constexpr int rate = 48000;
+    constexpr double ceilingDbtp = -31.5;
+    const int latency = bktest::expectedLatency(rate);
+    const LimiterProfile profile = bkloudness::limiterProfile(c.profile);
+    // A tone 10 dB under the ceiling once gained, the sample at 1 s in place of one of its samples.
+    bktest::Programme programme(rate, 1);
+    programme.sine(997.0, 4.0, ceilingDbtp - 10.0 - c.gainDb);
+    std::vector<float> x = programme.channels()[0];
+    const size_t at = rate;
+    x[at] = c.sample;
+    bkloudness::TruePeakLimiter limiter;
+    ASSERT_TRUE(limiter.prepare(rate, 1, rate, latency));
+    limiter.start(bkloudness::dbToAmplitude(ceilingDbtp), profile);
+    x.insert(x.end(), static_cast<size_t>(latency), 0.0f);
+    std::vector<float> out(x.size());
+    const auto gain = static_cast<float>(bkloudness::dbToAmplitude(c.gainDb));
+    for (size_t done = 0; done < x.size(); done += rate) {
+        const float* in[1] = {x.data() + done};
+        float* o[1] = {out.data() + done};
+        limiter.process(in, static_cast<int>(std::min<size_t>(rate, x.size() - done)), gain, o);
+    }
+    out.erase(out.begin(), out.begin() + latency);
+    x.resize(out.size());
+
+    // As deep as the sample asks, within what the detector's reading of a lone sample adds.
+    const double depthDb = -bkloudness::amplitudeToDb(limiter.lowestGain());
+    const double askedDb = bkloudness::amplitudeToDb(std::abs(c.sample) * gain) - ceilingDbtp;
+    EXPECT_GE(depthDb, askedDb - 0.01);
+    EXPECT_LE(depthDb, askedDb + 3.0);
+    // The frames the release rule takes from that depth to within 0.1 dB of unity, after the hold,
+    // the window that keeps the sample's requirement and the attack's averaging.
+    const double coefficient = 1.0 - std::exp(-1.0 / (profile.releaseMs * 1e-3 * rate));
+    double g = limiter.lowestGain();
+    int releaseFrames = 0;
+    while (g < bkloudness::dbToAmplitude(-0.1)) {
+        g = bkloudness::releasedGain(g, coefficient);
+        ++releaseFrames;
+    }
+    const auto allowed = static_cast<size_t>(releaseFrames + std::lround(profile.holdMs * 1e-3 * rate) + 2 * bkloudness::TruePeakLimiter::holdRadius +
+                                             2 * limiter.attackFrames());
+    size_t lastDown = at, nonFinite = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        nonFinite += std::isfinite(out[i]) ? 0 : 1;
+        if (i > at && x[i] != 0.0f && std::abs(out[i] / (gain * x[i])) < bkloudness::dbToAmplitude(-0.1))
+            lastDown = i;
+    }
+    EXPECT_EQ(nonFinite, 0u);
+    EXPECT_GT(lastDown, at) << "the gain came down";
+    EXPECT_LE(lastDown - at, allowed) << "depth " << depthDb << " dB: down " << (lastDown - at) << " frames, the release takes " << allowed;
+    EXPECT_LT(lastDown - at, static_cast<size_t>(3 * rate)) << "the gain stays down";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ReleaseFromALoneLoudSample,
+    testing::Values(ReleaseCase{{"TenAtUnityGain_LinearPcm"}, 10.0f, 0.0, LoudnessLimiterProfile::LinearPcm},
+                    ReleaseCase{{"NinetyNineGiven60dB_LinearPcm"}, 99.0f, 60.0, LoudnessLimiterProfile::LinearPcm},
+                    ReleaseCase{{"LargestGiven100dB_LinearPcm"}, LoudnessLargestSample, 100.0, LoudnessLimiterProfile::LinearPcm},
+                    ReleaseCase{{"MinusLargestGiven100dB_LinearPcm"}, -LoudnessLargestSample, 100.0, LoudnessLimiterProfile::LinearPcm},
+                    ReleaseCase{{"TenAtUnityGain_Ac3Protect"}, 10.0f, 0.0, LoudnessLimiterProfile::Ac3Protect},
+                    ReleaseCase{{"NinetyNineGiven60dB_Ac3Protect"}, 99.0f, 60.0, LoudnessLimiterProfile::Ac3Protect},
+                    ReleaseCase{{"LargestGiven100dB_Ac3Protect"}, LoudnessLargestSample, 100.0, LoudnessLimiterProfile::Ac3Protect},
+                    ReleaseCase{{"MinusLargestGiven100dB_Ac3Protect"}, -LoudnessLargestSample, 100.0, LoudnessLimiterProfile::Ac3Protect}),
+    mivotest::CaseName());
 
 // One gain for all channels: a peak in one channel lowers the other by the same amount.
 TEST(TruePeakLimiter, LinksTheChannels)

@@ -23,7 +23,7 @@ std::vector<float> fadedSine(double fractionOfRate, double phase, int frames, do
 double meterPeak(const std::vector<float>& x, const std::vector<int>& splits)
 {
     bkloudness::TruePeakMeter meter;
-    meter.prepare(48000);
+    meter.prepare(48000, 48000.0);
     size_t next = 0;
     for (size_t done = 0; done < x.size(); ++next) {
         const size_t n = std::min(x.size() - done, static_cast<size_t>(splits[next % splits.size()]));
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, TruePeakRing, testing::Values(true, false),
 TEST(TruePeakMeter, SilenceReadsZeroAndSamplePeakIsExact)
 {
     bkloudness::TruePeakMeter meter;
-    meter.prepare(64);
+    meter.prepare(64, 48000.0);
     std::vector<float> x(64, 0.0f);
     meter.process(x.data(), 64);
     EXPECT_EQ(meter.truePeak(), 0.0);

@@ -201,7 +201,7 @@ TEST(TruePeakWarning, FollowsTheReferenceOnClippedMaterial)
 double meterPeak(const std::vector<float>& x, bkloudness::TruePeakMeter::Work* work = nullptr)
 {
     bkloudness::TruePeakMeter meter;
-    meter.prepare(48000);
+    meter.prepare(48000, 48000.0);
     for (size_t done = 0; done < x.size();) {
         const size_t n = std::min<size_t>(48000, x.size() - done);
         meter.process(x.data() + done, static_cast<int>(n));

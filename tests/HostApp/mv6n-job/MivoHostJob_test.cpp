@@ -214,11 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodingCase{{"W64Float"}, SF_FORMAT_W64 | SF_FORMAT_FLOAT, "Mix.w64"}),
     mivotest::CaseName());
 
-// A float source from a faulty render holds samples that are not numbers: the output holds silence
-// in their places and nothing that is not a number, lands on the target, carries the warning in
-// its name, and the file information says how many there were. One +inf used to silence the whole
-// output; one NaN went through into it, under a clean name.
-class SourceWithNonFiniteSamples : public MivoHostJob
+// A float source from a faulty render holds damaged samples: not numbers, and finite garbage beyond
+// +40 dBFS. The output holds silence in their places and nothing that is not a number, lands on
+// the target, carries the warning in its name, and the file information says how many there were.
+// One +inf used to silence the whole output; one NaN went through into it, under a clean name; one
+// 1e21 silenced the rest of the output, one 1e3 took it to its largest reduction.
+class SourceWithDamagedSamples : public MivoHostJob
 {
 protected:
     void SetUp() override
@@ -229,16 +230,19 @@ protected:
     OutputFinisher realFinisher;  // outlives the core, which TearDown closes
 };
 
-TEST_F(SourceWithNonFiniteSamples, AreWrittenAsSilenceUnderAWarningNameAndCounted)
+TEST_F(SourceWithDamagedSamples, AreWrittenAsSilenceUnderAWarningNameAndCounted)
 {
     constexpr int kWavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     useSettings(kWhenAddedAnalyzeAndProcess);
     const std::string source = folders.source("Mix.wav");
     bktest::Channels samples = programme(2, 12.5);
     const std::size_t atNan = kRate * 2 + 5, atInf = kRate * 7, atMinusInf = samples[1].size() - 1;
+    const std::size_t atHuge = kRate * 4 + 11, atBeyond = kRate * 9 + 3;
     samples[0][atNan] = std::numeric_limits<float>::quiet_NaN();
     samples[1][atInf] = std::numeric_limits<float>::infinity();
     samples[1][atMinusInf] = -std::numeric_limits<float>::infinity();
+    samples[0][atHuge] = 1e21f;
+    samples[1][atBeyond] = -1e3f;
     writeChannels(source, samples, kWavFloat);
     SF_INFO in{};
     ASSERT_TRUE(std::isnan(readChannels(source, in)[0][atNan])) << "libsndfile keeps the NaN in the source";
@@ -263,10 +267,12 @@ TEST_F(SourceWithNonFiniteSamples, AreWrittenAsSilenceUnderAWarningNameAndCounte
     EXPECT_EQ(corrected[0][atNan], 0.0f);
     EXPECT_EQ(corrected[1][atInf], 0.0f);
     EXPECT_EQ(corrected[1][atMinusInf], 0.0f);
+    EXPECT_EQ(corrected[0][atHuge], 0.0f);
+    EXPECT_EQ(corrected[1][atBeyond], 0.0f);
     expectOnTarget(corrected);
     const std::vector<std::string> calls = views.calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(),
-                        "fileInfo Samples of the source that are not numbers, written as silence: 3 invalid"),
+                        "fileInfo Samples of the source that are not numbers or lie beyond +40 dBFS, written as silence: 5 invalid"),
               calls.end());
 }
 
