@@ -31,7 +31,7 @@ export LP_NUM_THREADS=0
 # The threaded executables' shards and every case of their threaded files, at least; sharded
 # registration whatever the tree cached (above), as only shards carry the label.
 expected_entries=68
-expected_cases=638
+expected_cases=648
 status=0
 "$root/scripts/ctest-at-least.sh" "$expected_entries" "$expected_cases" "$build" --output-on-failure -j "$jobs" \
   -L '^threaded$' || status=$?
