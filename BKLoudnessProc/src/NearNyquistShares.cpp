@@ -12,7 +12,7 @@ void NearNyquistShares::prepare(int passageHalfBlocks, int maxExtraBlocks)
     maxExtra_ = maxExtraBlocks;
     levels_.assign(static_cast<size_t>(ring_), 0.0f);
     loudests_.assign(static_cast<size_t>(ring_), 0.0f);
-    queue_.assign(static_cast<size_t>(ring_), 0);
+    queue_.assign(static_cast<size_t>(2 * ring_), Queued{});
     readQueue_.assign(static_cast<size_t>(ring_ + maxExtraBlocks + 1), 0);
     reset();
 }
@@ -21,10 +21,12 @@ void NearNyquistShares::reset() noexcept
 {
     std::fill(levels_.begin(), levels_.end(), 0.0f);
     std::fill(loudests_.begin(), loudests_.end(), 0.0f);
-    queueHead_ = 0;
-    queueSize_ = 0;
+    slot_ = 0;
+    queueBegin_ = 0;
+    queueEnd_ = 0;
     added_ = 0;
     loudest_ = 0.0f;
+    memo_ = {};
     table_.fill(0.0f);
 }
 
@@ -32,45 +34,6 @@ int NearNyquistShares::levelOf(double loudest) noexcept
 {
     const double below = std::floor(loudestLevelDbfs - 20.0 * std::log10(loudest));
     return static_cast<int>(std::clamp(below, 0.0, static_cast<double>(levelCount - 1)));
-}
-
-void NearNyquistShares::record(Table& table, float nearNyquistLevel, float passageLoudest) noexcept
-{
-    // A silent passage has no share; a block without near-Nyquist content adds none.
-    if (!(nearNyquistLevel > 0.0f) || !(passageLoudest > 0.0f))
-        return;
-    float& kept = table[static_cast<size_t>(levelOf(passageLoudest))];
-    kept = std::max(kept, nearNyquistLevel / passageLoudest);
-}
-
-void NearNyquistShares::add(float nearNyquistLevel, float loudest) noexcept
-{
-    const int64_t block = added_++;
-    const auto slot = static_cast<size_t>(block % ring_);
-    levels_[slot] = nearNyquistLevel;
-    loudests_[slot] = loudest;
-    loudest_ = std::max(loudest_, loudest);
-    // The queue keeps the blocks that no later one in the window reaches, so its first is the
-    // window's loudest.
-    while (queueSize_ > 0) {
-        const int64_t back = queue_[static_cast<size_t>((queueHead_ + queueSize_ - 1) % ring_)];
-        if (loudests_[static_cast<size_t>(back % ring_)] > loudest)
-            break;
-        --queueSize_;
-    }
-    queue_[static_cast<size_t>((queueHead_ + queueSize_) % ring_)] = block;
-    ++queueSize_;
-    while (queue_[static_cast<size_t>(queueHead_)] < block - 2 * half_) {
-        queueHead_ = (queueHead_ + 1) % ring_;
-        --queueSize_;
-    }
-    // The block half a window back now has its whole window: [block - 2 half, block] (cut at the
-    // first block).
-    const int64_t centre = block - half_;
-    if (centre >= 0) {
-        const int64_t loudestBlock = queue_[static_cast<size_t>(queueHead_)];
-        record(table_, levels_[static_cast<size_t>(centre % ring_)], loudests_[static_cast<size_t>(loudestBlock % ring_)]);
-    }
 }
 
 NearNyquistShares::Table NearNyquistShares::read(const float* extraLevels, const float* extraLoudest, int extraCount) const noexcept
@@ -88,6 +51,7 @@ NearNyquistShares::Table NearNyquistShares::read(const float* extraLevels, const
     auto levelAt = [&](int64_t block) {
         return block < added_ ? levels_[static_cast<size_t>(block % ring_)] : extraLevels[block - added_];
     };
+    LevelMemo memo;
     // A sliding maximum over [centre - half, centre + half], cut at both ends.
     const auto capacity = static_cast<int64_t>(readQueue_.size());
     int64_t head = 0, size = 0, next = from;
@@ -102,7 +66,7 @@ NearNyquistShares::Table NearNyquistShares::read(const float* extraLevels, const
             head = (head + 1) % capacity;
             --size;
         }
-        record(table, levelAt(centre), loudestAt(readQueue_[static_cast<size_t>(head)]));
+        record(table, levelAt(centre), loudestAt(readQueue_[static_cast<size_t>(head)]), memo);
     }
     return table;
 }

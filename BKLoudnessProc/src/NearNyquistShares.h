@@ -2,6 +2,7 @@
 // kept by how loud those points are.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -60,22 +61,94 @@ public:
     static void addCumulative(Table& fromLoudest, const Table& shares) noexcept;
 
 private:
-    static void record(Table& table, float nearNyquistLevel, float passageLoudest) noexcept;
+    // The level of the last passage's loudest point: a window's loudest point stays the same over
+    // many blocks, so most blocks take their level without a logarithm.
+    struct LevelMemo {
+        float loudest = -1.0f;
+        int level = 0;
+        int of(float passageLoudest) noexcept;
+    };
+
+    static void record(Table& table, float nearNyquistLevel, float passageLoudest, LevelMemo& memo) noexcept;
+
+    // A block in the queue below: its number and its loudest point.
+    struct Queued {
+        int64_t block = 0;
+        float loudest = 0.0f;
+    };
 
     int half_ = 0;                      // passage half-window in blocks
     int ring_ = 0;                      // capacity of the rings: a whole window, 2 half_ + 1
     int maxExtra_ = 0;
     std::vector<float> levels_;         // the last `ring_` blocks' near-Nyquist levels, by block modulo ring_
     std::vector<float> loudests_;       // and their loudest points
+    int slot_ = 0;                      // the next block's place in them: added_ modulo ring_
     // The blocks of the last window that no later block in it reaches, oldest first (so the first
-    // is the window's loudest): a ring of block numbers.
-    std::vector<int64_t> queue_;
-    int queueHead_ = 0;
-    int queueSize_ = 0;
+    // is the window's loudest), in [queueBegin_, queueEnd_) of room for two windows.
+    std::vector<Queued> queue_;
+    int queueBegin_ = 0;
+    int queueEnd_ = 0;
     int64_t added_ = 0;                 // blocks added since the reset
     float loudest_ = 0.0f;
+    LevelMemo memo_;
     Table table_{};                     // shares of the blocks whose whole window has been added
     mutable std::vector<int64_t> readQueue_;   // read()'s sliding maximum: a window and the extra blocks
 };
+
+inline int NearNyquistShares::LevelMemo::of(float passageLoudest) noexcept
+{
+    if (passageLoudest != loudest) {
+        loudest = passageLoudest;
+        level = levelOf(passageLoudest);
+    }
+    return level;
+}
+
+inline void NearNyquistShares::record(Table& table, float nearNyquistLevel, float passageLoudest, LevelMemo& memo) noexcept
+{
+    // A silent passage has no share; a block without near-Nyquist content adds none.
+    if (!(nearNyquistLevel > 0.0f) || !(passageLoudest > 0.0f))
+        return;
+    float& kept = table[static_cast<size_t>(memo.of(passageLoudest))];
+    kept = std::max(kept, nearNyquistLevel / passageLoudest);
+}
+
+inline void NearNyquistShares::add(float nearNyquistLevel, float loudest) noexcept
+{
+    // Once a block of every channel, defined here to be inlined into the meter's loop. The members
+    // are read into locals and written back once: the stores to the arrays would otherwise make
+    // the compiler read them again.
+    const int64_t block = added_++;
+    const int slot = slot_;
+    slot_ = slot + 1 == ring_ ? 0 : slot + 1;
+    levels_[static_cast<size_t>(slot)] = nearNyquistLevel;
+    loudests_[static_cast<size_t>(slot)] = loudest;
+    loudest_ = std::max(loudest_, loudest);
+    // The queue keeps the blocks of the window [block - 2 half, block] that no later one in it
+    // reaches, so its first is the window's loudest. The block that leaves the window goes first:
+    // through a fade, every block of the window is queued. It lives in [begin, end) of room for two
+    // windows, moved back to the start when it reaches the end: at most a window's entries once a
+    // window, and no wrapping of places on every step.
+    Queued* const queue = queue_.data();
+    int begin = queueBegin_, end = queueEnd_;
+    if (begin < end && queue[begin].block < block - 2 * half_)
+        ++begin;
+    while (end > begin && !(queue[end - 1].loudest > loudest))
+        --end;
+    if (end == static_cast<int>(queue_.size())) {
+        std::copy(queue + begin, queue + end, queue);
+        end -= begin;
+        begin = 0;
+    }
+    queue[end++] = {block, loudest};
+    queueBegin_ = begin;
+    queueEnd_ = end;
+    // The block half a window back now has its whole window: [block - 2 half, block] (cut at the
+    // first block).
+    if (block >= half_) {
+        const int centre = slot >= half_ ? slot - half_ : slot - half_ + ring_;
+        record(table_, levels_[static_cast<size_t>(centre)], queue[begin].loudest, memo_);
+    }
+}
 
 } // namespace bkloudness

@@ -127,10 +127,13 @@ float errorBandFor(const ToneFit& before, const ToneFit& block, const ToneFit& a
 // The local maxima of a block's coarse curve that top the window, one bit per position m < n
 // (n <= 32): in `samples` where |x[m]| > window, |x[m]| >= |halves[m]| and |x[m]| > |halves[m + 1]|;
 // in `halves` where the half-sample point after x[m] does the same between its samples:
-// |halves[m + 1]| > window, >= |x[m]|, > |x[m + 1]|. A NaN anywhere is no maximum.
+// |halves[m + 1]| > window, >= |x[m]|, > |x[m + 1]|. A NaN anywhere is no maximum. For a whole
+// block (n = 32), `largest` is the largest of |x[0 .. 31]| and |halves[0 .. 32]|: the block's
+// loudest point on the coarse curve, taken in the same pass.
 struct CoarseTops {
     uint32_t samples = 0;
     uint32_t halves = 0;
+    float largest = 0.0f;
 };
 static_assert(TruePeakMeter::blockFrames == 32, "one bit per position of a block, whole vectors of positions");
 
@@ -145,6 +148,7 @@ CoarseTops coarseTops(const float* x, const float* halves, int n, float window) 
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 w = _mm_set1_ps(window);
     __m128 h = _mm_and_ps(_mm_loadu_ps(halves), magnitude);
+    __m128 largest = h;
     for (int m = 0; m < TruePeakMeter::blockFrames; m += 4) {
         const __m128 next = _mm_and_ps(m + 4 < TruePeakMeter::blockFrames ? _mm_loadu_ps(halves + m + 4) : _mm_load_ss(halves + m + 4), magnitude);
         // halves[m + 1 .. m + 4]: the last three of h, then the first of next.
@@ -155,8 +159,12 @@ CoarseTops coarseTops(const float* x, const float* halves, int n, float window) 
         const __m128 halfTop = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(hAfter, w), _mm_cmpge_ps(hAfter, s)), _mm_cmpgt_ps(hAfter, sAfter));
         tops.samples |= static_cast<uint32_t>(_mm_movemask_ps(sampleTop)) << m;
         tops.halves |= static_cast<uint32_t>(_mm_movemask_ps(halfTop)) << m;
+        largest = _mm_max_ps(largest, _mm_max_ps(s, hAfter));
         h = next;
     }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, largest);
+    tops.largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
 #else
     for (int m = 0; m < TruePeakMeter::blockFrames; ++m) {
         const float s = std::abs(x[m]), sAfter = std::abs(x[m + 1]);
@@ -165,6 +173,7 @@ CoarseTops coarseTops(const float* x, const float* halves, int n, float window) 
             tops.samples |= 1u << m;
         if (hAfter > window && hAfter >= s && hAfter > sAfter)
             tops.halves |= 1u << m;
+        tops.largest = std::max(tops.largest, std::max(s, m == 0 ? std::max(h, hAfter) : hAfter));
     }
 #endif
     const uint32_t kept = n < 32 ? (1u << n) - 1u : ~0u;
@@ -183,6 +192,7 @@ BK_LOUDNESS_AVX2_TARGET CoarseTops coarseTopsAvx2(const float* x, const float* h
     // Moves each lane to the one below it, lane 0 to the top.
     const __m256i down = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
     __m256 h = _mm256_and_ps(_mm256_loadu_ps(halves), magnitude);
+    __m256 largest = h;
     for (int m = 0; m < TruePeakMeter::blockFrames; m += 8) {
         const __m256 next = _mm256_and_ps(m + 8 < TruePeakMeter::blockFrames ? _mm256_loadu_ps(halves + m + 8) : _mm256_broadcast_ss(halves + m + 8), magnitude);
         // halves[m + 1 .. m + 8]: the last seven of h, then the first of next.
@@ -195,8 +205,13 @@ BK_LOUDNESS_AVX2_TARGET CoarseTops coarseTopsAvx2(const float* x, const float* h
                                              _mm256_cmp_ps(hAfter, sAfter, _CMP_GT_OQ));
         tops.samples |= static_cast<uint32_t>(_mm256_movemask_ps(sampleTop)) << m;
         tops.halves |= static_cast<uint32_t>(_mm256_movemask_ps(halfTop)) << m;
+        largest = _mm256_max_ps(largest, _mm256_max_ps(s, hAfter));
         h = next;
     }
+    const __m128 half = _mm_max_ps(_mm256_castps256_ps128(largest), _mm256_extractf128_ps(largest, 1));
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, half);
+    tops.largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
     const uint32_t kept = n < 32 ? (1u << n) - 1u : ~0u;
     tops.samples &= kept;
     tops.halves &= kept;
@@ -403,12 +418,15 @@ float TruePeakMeter::scanBlock(const float* data, int64_t dataBase, int64_t firs
     float halves[blockFrames + 8];
     coarse_.afterEach(x - 1, blockFrames + 8, halves);
     const float window = steady ? 0.0f : runningPeak * (std::isinf(errorBand) ? nearNyquistCandidateWindow : candidateWindow);
-    // The block's loudest point on the coarse curve (its samples and the half-sample points
-    // between and around them), or a steady block's fitted amplitude.
-    const float coarseLargest = steady ? static_cast<float>(steadyPeak) : std::max(largestMagnitude(x, n), largestMagnitude(halves, n + 1));
     // Most points of the curve are no local maximum above the window: finding those that are with
     // compares over whole vectors leaves the loop below to visit only the candidates.
     const CoarseTops tops = findCoarseTops(x, halves, n, window);
+    // The block's loudest point on the coarse curve (its samples and the half-sample points
+    // between and around them), or a steady block's fitted amplitude; a block cut short (the
+    // programme's end, in read()) counts only its own points.
+    const float coarseLargest = steady          ? static_cast<float>(steadyPeak)
+                                : n == blockFrames ? tops.largest
+                                                   : std::max(largestMagnitude(x, n), largestMagnitude(halves, n + 1));
     if ((tops.samples | tops.halves) == 0)
         return coarseLargest;
 
