@@ -39,7 +39,7 @@ export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0:inte
 # the step, so that a selection, a filter (GTEST_FILTER set by the caller) or a registration that
 # matches too little never passes; raise them with the tests, lower them only with a test removed.
 expected_entries=115
-expected_cases=6296
+expected_cases=6302
 log="$build/Testing/Temporary/LastTest.log"
 rm -f "$log"
 status=0
