@@ -63,6 +63,22 @@ inline Programme pinkNoise(int rate)
     return p;
 }
 
+// The low end of a master at time t (seconds): sines at 55 and 110 Hz, and a decaying kick, its
+// pitch falling, every kickPeriod seconds.
+struct LowEnd {
+    double low;
+    double kick;
+};
+
+inline LowEnd lowEndAt(double t, double kickPeriod)
+{
+    const double low = 0.15 * std::sin(2.0 * std::numbers::pi * 55.0 * t) + 0.1 * std::sin(2.0 * std::numbers::pi * 110.0 * t + 1.0);
+    const double sinceKick = std::fmod(t, kickPeriod);
+    const double kick = 0.4 * std::exp(-sinceKick * 20.0)
+                        * std::sin(2.0 * std::numbers::pi * (60.0 * sinceKick + 200.0 * sinceKick * std::exp(-sinceKick * 30.0)));
+    return {low, kick};
+}
+
 // Pink noise, low sines and decaying kicks, driven 12 dB into clipping at full scale.
 inline Programme clippedMaster(int rate)
 {
@@ -71,11 +87,8 @@ inline Programme clippedMaster(int rate)
     for (auto& x : p.channels()) {
         for (size_t i = 0; i < x.size(); ++i) {
             const double t = static_cast<double>(i) / rate;
-            const double low = 0.15 * std::sin(2.0 * std::numbers::pi * 55.0 * t) + 0.1 * std::sin(2.0 * std::numbers::pi * 110.0 * t + 1.0);
-            const double sinceKick = std::fmod(t, 0.125);
-            const double kick = 0.4 * std::exp(-sinceKick * 20.0)
-                                * std::sin(2.0 * std::numbers::pi * (60.0 * sinceKick + 200.0 * sinceKick * std::exp(-sinceKick * 30.0)));
-            x[i] = static_cast<float>(std::clamp((x[i] + low + kick) * dbToAmplitude(12.0), -1.0, 1.0));
+            const LowEnd e = lowEndAt(t, 0.125);
+            x[i] = static_cast<float>(std::clamp((x[i] + e.low + e.kick) * dbToAmplitude(12.0), -1.0, 1.0));
         }
     }
     return p;
@@ -91,11 +104,8 @@ inline Programme saturatedMaster(int rate)
     for (auto& x : p.channels()) {
         for (size_t i = 0; i < x.size(); ++i) {
             const double t = static_cast<double>(i) / rate;
-            const double low = 0.15 * std::sin(2.0 * std::numbers::pi * 55.0 * t) + 0.1 * std::sin(2.0 * std::numbers::pi * 110.0 * t + 1.0);
-            const double sinceKick = std::fmod(t, 0.5);
-            const double kick = 0.4 * std::exp(-sinceKick * 20.0)
-                                * std::sin(2.0 * std::numbers::pi * (60.0 * sinceKick + 200.0 * sinceKick * std::exp(-sinceKick * 30.0)));
-            x[i] = static_cast<float>(dbToAmplitude(0.5) * std::tanh((x[i] + low + kick) * dbToAmplitude(8.5)));
+            const LowEnd e = lowEndAt(t, 0.5);
+            x[i] = static_cast<float>(dbToAmplitude(0.5) * std::tanh((x[i] + e.low + e.kick) * dbToAmplitude(8.5)));
         }
     }
     return p;
