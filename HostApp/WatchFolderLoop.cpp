@@ -523,13 +523,15 @@ void WatchFolderLoop::watchCycle(AppCore& core, const HostJobSettings& settings)
     // A surround member let in again (written anew, or given the permission it lacked) brings the
     // members of its group that were left beside it: alone, it would wait for them in vain and go
     // as a single file.
+    // The surround group of a member's path, "" for a file of no group.
+    const auto surroundGroupOf = [](const std::string& path) {
+        return surroundChannelIndex(path, nullptr) ? joinPath(folderOfPath(path), groupBaseName(path, true)) : std::string();
+    };
     for (std::size_t index = 0; index < left.size();)
     {
-        const std::string group = joinPath(folderOfPath(left[index].path), groupBaseName(left[index].path, true));
-        const bool groupLetIn = surroundChannelIndex(left[index].path, nullptr) &&
-                                std::any_of(scanned_.begin(), scanned_.end(), [&](const ScannedFile& file) {
-                                    return surroundChannelIndex(file.path, nullptr) &&
-                                           joinPath(folderOfPath(file.path), groupBaseName(file.path, true)) == group;
+        const std::string group = surroundGroupOf(left[index].path);
+        const bool groupLetIn = !group.empty() && std::any_of(scanned_.begin(), scanned_.end(), [&](const ScannedFile& file) {
+                                    return surroundGroupOf(file.path) == group;
                                 });
         if (!groupLetIn)
         {

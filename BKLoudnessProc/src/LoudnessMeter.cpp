@@ -3,7 +3,6 @@
 #include "LoudnessUnits.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace bkloudness {
 
@@ -143,12 +142,10 @@ LoudnessMeasurement LoudnessMeter::measure() const noexcept
 
 double nearNyquistShareFrom(const LoudnessMeasurement& measurement, double loudestDbfs) noexcept
 {
-    const double below = std::floor(NearNyquistShares::loudestLevelDbfs - loudestDbfs);
     // No passage is louder than the loudest level.
-    if (!(below >= 0.0))
+    if (!(loudestDbfs <= NearNyquistShares::loudestLevelDbfs))
         return 0.0;
-    const auto level = static_cast<size_t>(std::min(below, static_cast<double>(NearNyquistShares::levelCount - 1)));
-    return measurement.nearNyquistShares[level];
+    return measurement.nearNyquistShares[static_cast<size_t>(NearNyquistShares::levelOfDbfs(loudestDbfs))];
 }
 
 } // namespace bkloudness

@@ -32,7 +32,12 @@ void NearNyquistShares::reset() noexcept
 
 int NearNyquistShares::levelOf(double loudest) noexcept
 {
-    const double below = std::floor(loudestLevelDbfs - 20.0 * std::log10(loudest));
+    return levelOfDbfs(20.0 * std::log10(loudest));
+}
+
+int NearNyquistShares::levelOfDbfs(double loudestDbfs) noexcept
+{
+    const double below = std::floor(loudestLevelDbfs - loudestDbfs);
     return static_cast<int>(std::clamp(below, 0.0, static_cast<double>(levelCount - 1)));
 }
 

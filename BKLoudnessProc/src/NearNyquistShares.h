@@ -54,6 +54,8 @@ public:
 
     // The level of a table that holds passages whose loudest point is `loudest` (> 0).
     static int levelOf(double loudest) noexcept;
+    // The same of a loudest point given in dBFS.
+    static int levelOfDbfs(double loudestDbfs) noexcept;
 
     // Raises every level k of `fromLoudest` to the largest share of `shares` at levels 0 to k: a
     // table of channels merged so, level k reads the largest share of a passage whose loudest
